@@ -1,0 +1,149 @@
+#include "app/AppDelegate.h"
+
+#include "app/DevConfig.h"
+#include "app/EventTapManager.h"
+#include "app/HistoryManager.h"
+#include "app/PasteManager.h"
+#include "app/PermissionManager.h"
+#include "app/ShortcutManager.h"
+#include "app/SnippetManager.h"
+#include "app/SnippetWindowController.h"
+#include "app/UpdateManager.h"
+#include "panel/CandidateSessionController.h"
+#include "panel/CandidateWindow.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "settings/SettingsWindowController.h"
+#include "settings/SmartAccountWindowController.h"
+#include "smartfill/LocalBridgeServer.h"
+#include "snip/SnipManager.h"
+#include "sources/SmartSourceManager.h"
+
+#include <QPointer>
+
+using platform::Log;
+
+namespace {
+AppDelegate* currentDelegate = nullptr;
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+} // namespace
+
+AppDelegate::AppDelegate()
+    : historyManager(HistoryManager::shared())
+    , snippetManager(SnippetManager::shared())
+    , eventTapManager(std::make_unique<EventTapManager>())
+    , pasteManager(PasteManager::shared())
+    , candidateWindow(std::make_unique<CandidateWindow>())
+    , controller(std::make_unique<CandidateSessionController>())
+{
+    currentDelegate = this;
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (currentDelegate == this)
+        currentDelegate = nullptr;
+}
+
+AppDelegate* AppDelegate::shared()
+{
+    return currentDelegate;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    Log::line(QStringLiteral("[AppDelegate] didFinishLaunching"));
+    Log::line(QStringLiteral("[AppDelegate] starting LocalBridgeServer immediately"));
+    LocalBridgeServer::shared().start();
+    const QString launchedAt = platform::clock().now().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    Log::line(QStringLiteral("[AppDelegate] Vendrigal build launched at ") + launchedAt + QStringLiteral(" +0000"));
+    DevConfig::logLaunchSummary();
+    startMainAppWorkflow();
+}
+
+void AppDelegate::startMainAppWorkflow()
+{
+    Log::line(QStringLiteral("[AppDelegate] startMainAppWorkflow entered"));
+    if (hasStartedMainWorkflow)
+        return;
+    hasStartedMainWorkflow = true;
+
+    wireCallbacks();
+    setupMenu();
+    setupMainMenu();
+    PermissionManager::shared().startMonitoring();
+    ShortcutManager::shared().setup();
+    if (!eventTapManager->isRunning) {
+        QPointer<AppDelegate> weak(this);
+        eventTapManager->start([weak](const platform::InputEvent& event) -> std::optional<platform::InputEvent> {
+            return weak ? weak->handleEvent(event) : std::nullopt;
+        });
+    }
+    UpdateManager::shared();
+    Log::line(QStringLiteral("[AppDelegate] LocalBridgeServer should already be running"));
+    LocalBridgeServer::shared().start();
+
+    const PermissionManager& permissions = PermissionManager::shared();
+    Log::line(QStringLiteral("[AppDelegate] Launch complete. isOperational=") + boolText(permissions.isOperational)
+              + QStringLiteral(" canAX=") + boolText(permissions.canUseAccessibility));
+}
+
+void AppDelegate::wireCallbacks()
+{
+    QPointer<AppDelegate> weak(this);
+
+    historyManager.onAdded = [weak](int count, QScreen* screen) {
+        if (weak)
+            weak->showFeedback(count, std::nullopt, screen);
+    };
+    SmartSourceManager::shared().onChanged = [weak] {
+        if (weak && weak->controller->state.isOpen)
+            weak->controller->rebuildCandidates(weak->controller->state.selectedIndex);
+    };
+    controller->onUpdate = [weak](const CandidatePopupState& state) {
+        // Always posted, also from the main thread, so states reach the window in publication order.
+        platform::scheduler().after(std::chrono::milliseconds(0), [weak, state] {
+            if (weak)
+                weak->candidateWindow->update(state);
+        });
+    };
+    controller->onPreviewError = [weak](std::exception_ptr error) {
+        if (weak)
+            weak->handlePreviewError(error);
+    };
+    controller->onFormatError = [weak](std::exception_ptr error) {
+        if (weak)
+            weak->handleFormatError(error);
+    };
+    const auto signedOut = [weak] {
+        if (weak)
+            weak->showFeedbackMessage(QStringLiteral("Signed Out"));
+    };
+    SmartAccountWindowController::shared().onSignOut = signedOut;
+    SmartAccountWindowController::shared().viewModel.onSignOut = signedOut;
+    SettingsWindowController::shared().onSignOut = signedOut;
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    PermissionManager& permissions = PermissionManager::shared();
+    permissions.markTerminating();
+    permissions.stopMonitoring();
+    eventTapManager->stop();
+    ShortcutManager::shared().shutdown();
+    SnipManager::shared().cancel();
+    LocalBridgeServer::shared().stop();
+    closeAllWindows();
+}
+
+void AppDelegate::closeAllWindows()
+{
+    cancelCandidateMode();
+    if (snippetWindowController)
+        snippetWindowController->close();
+    closeFeedbackWindow();
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The two looks of the HUD.
+enum class FeedbackStyle { queue, smart };

@@ -1,0 +1,7 @@
+#include "app/HistoryManager.h"
+
+HistoryManager& HistoryManager::shared()
+{
+    static HistoryManager instance;
+    return instance;
+}

@@ -1,0 +1,7 @@
+#include "app/PasteManager.h"
+
+PasteManager& PasteManager::shared()
+{
+    static PasteManager instance;
+    return instance;
+}

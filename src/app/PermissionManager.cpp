@@ -1,0 +1,7 @@
+#include "app/PermissionManager.h"
+
+PermissionManager& PermissionManager::shared()
+{
+    static PermissionManager instance;
+    return instance;
+}

@@ -1,0 +1,7 @@
+#include "app/ShortcutManager.h"
+
+ShortcutManager& ShortcutManager::shared()
+{
+    static ShortcutManager instance;
+    return instance;
+}

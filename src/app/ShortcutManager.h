@@ -1,0 +1,9 @@
+#pragma once
+
+// Stand-in until this component is built: it does nothing and logs nothing of its own.
+class ShortcutManager {
+public:
+    static ShortcutManager& shared();
+    void setup() {}
+    void shutdown() {}
+};

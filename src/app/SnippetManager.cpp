@@ -1,0 +1,7 @@
+#include "app/SnippetManager.h"
+
+SnippetManager& SnippetManager::shared()
+{
+    static SnippetManager instance;
+    return instance;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+// Stand-in until this component is built: it does nothing and logs nothing of its own.
+class SnippetManager {
+public:
+    static SnippetManager& shared();
+
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+// Stand-in until the snippet editor is built.
+class SnippetWindowController {
+public:
+    void close() {}
+};

@@ -1,0 +1,7 @@
+#include "app/UpdateManager.h"
+
+UpdateManager& UpdateManager::shared()
+{
+    static UpdateManager instance;
+    return instance;
+}

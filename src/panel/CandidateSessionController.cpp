@@ -1,0 +1,8 @@
+#include "panel/CandidateSessionController.h"
+
+void CandidateSessionController::rebuildCandidates(int) {}
+
+void CandidateSessionController::close()
+{
+    state.isOpen = false;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "panel/CandidatePopupState.h"
+
+#include <chrono>
+#include <exception>
+#include <functional>
+
+// Stand-in until the paste panel is built.
+class CandidateSessionController {
+public:
+    CandidatePopupState state;
+    std::chrono::milliseconds bufferedPreviewRevealDelay{140};
+
+    std::function<void(const CandidatePopupState&)> onUpdate;
+    std::function<void(std::exception_ptr)> onPreviewError;
+    std::function<void(std::exception_ptr)> onFormatError;
+
+    void rebuildCandidates(int preserveIndex);
+    void close();
+};

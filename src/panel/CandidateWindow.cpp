@@ -1,0 +1,3 @@
+#include "panel/CandidateWindow.h"
+
+void CandidateWindow::update(const CandidatePopupState&) {}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+// The program's log: one line per event on standard output, UTF-8, flushed at once.
+// Never pass a secret value to it.
+class Log {
+public:
+    static void line(const QString& text);
+
+    // Tests capture the log by installing a sink; an empty function restores stdout.
+    using Sink = std::function<void(const QString&)>;
+    static void setSink(Sink sink);
+};
+
+} // namespace platform

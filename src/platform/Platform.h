@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/Scheduler.h"
+
+#include <memory>
+
+namespace platform {
+
+// The facilities the program uses of the desktop, behind interfaces. main() installs the X11 ones;
+// unit tests install the recording fakes of platform/fake. Each facility is reached through the
+// shorthand below it (platform::clock(), ...).
+class Platform {
+public:
+    std::shared_ptr<Clock> clock;
+    std::shared_ptr<Scheduler> scheduler;
+
+    static Platform& current();
+    static void install(Platform platform);
+};
+
+inline Clock& clock() { return *Platform::current().clock; }
+inline Scheduler& scheduler() { return *Platform::current().scheduler; }
+
+} // namespace platform

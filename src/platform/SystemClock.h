@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <QElapsedTimer>
+
+namespace platform {
+
+class SystemClock final : public Clock {
+public:
+    SystemClock();
+    QDateTime now() const override;
+    std::chrono::milliseconds monotonic() const override;
+    void sleep(std::chrono::milliseconds duration) override;
+
+private:
+    QElapsedTimer elapsed_;
+};
+
+} // namespace platform

@@ -1,0 +1,228 @@
+#include "platform/UserDefaults.h"
+
+#include "platform/Log.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <map>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+std::mutex& registryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<QString, std::unique_ptr<UserDefaults>>& registry()
+{
+    static std::map<QString, std::unique_ptr<UserDefaults>> suites;
+    return suites;
+}
+
+// Moves an unreadable file out of the way so that the next write cannot destroy what the user had.
+void setAside(const QString& path, const QString& reason)
+{
+    const QString kept = path + ".corrupt-" + QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss");
+    QFile::rename(path, kept);
+    Log::line(QStringLiteral("[UserDefaults] could not read %1 (%2); kept it as %3 and started empty")
+                  .arg(path, reason, kept));
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(QString suiteName)
+    : suiteName_(std::move(suiteName))
+{
+}
+
+UserDefaults& UserDefaults::standard()
+{
+    return suite(QString::fromLatin1(StandardSuite));
+}
+
+UserDefaults& UserDefaults::suite(const QString& name)
+{
+    std::lock_guard lock(registryMutex());
+    auto& slot = registry()[name];
+    if (!slot)
+        slot = std::make_unique<UserDefaults>(name);
+    return *slot;
+}
+
+void UserDefaults::resetAll()
+{
+    std::lock_guard lock(registryMutex());
+    registry().clear();
+}
+
+QString UserDefaults::configDirectory()
+{
+    const QByteArray overridden = qgetenv("VENDRIGAL_CONFIG_DIR");
+    if (!overridden.isEmpty())
+        return QString::fromLocal8Bit(overridden);
+    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+    const QString base = xdg.isEmpty() ? QDir::homePath() + "/.config" : QString::fromLocal8Bit(xdg);
+    return base + "/vendrigal";
+}
+
+QString UserDefaults::filePath() const
+{
+    return configDirectory() + "/" + suiteName_ + ".json";
+}
+
+void UserDefaults::loadIfNeeded() const
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    QFile file(filePath());
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        Log::line(QStringLiteral("[UserDefaults] could not open %1: %2").arg(file.fileName(), file.errorString()));
+        return;
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    if (error.error != QJsonParseError::NoError) {
+        setAside(filePath(), error.errorString());
+        return;
+    }
+    if (!document.isObject()) {
+        setAside(filePath(), QStringLiteral("not a JSON object"));
+        return;
+    }
+    values_ = document.object();
+}
+
+bool UserDefaults::writeLocked() const
+{
+    const QString path = filePath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        Log::line(QStringLiteral("[UserDefaults] could not create the folder of %1").arg(path));
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Log::line(QStringLiteral("[UserDefaults] could not write %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    file.write(QJsonDocument(values_).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        Log::line(QStringLiteral("[UserDefaults] could not write %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool UserDefaults::contains(const QString& key) const
+{
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    return values_.contains(key);
+}
+
+std::optional<QJsonValue> UserDefaults::value(const QString& key) const
+{
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    const auto it = values_.constFind(key);
+    if (it == values_.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+std::optional<QString> UserDefaults::string(const QString& key) const
+{
+    const auto stored = value(key);
+    if (!stored || !stored->isString())
+        return std::nullopt;
+    return stored->toString();
+}
+
+std::optional<qint64> UserDefaults::integer(const QString& key) const
+{
+    const auto stored = value(key);
+    if (!stored || !stored->isDouble())
+        return std::nullopt;
+    const double number = stored->toDouble();
+    const auto whole = static_cast<qint64>(number);
+    if (static_cast<double>(whole) != number)
+        return std::nullopt;
+    return whole;
+}
+
+std::optional<bool> UserDefaults::boolean(const QString& key) const
+{
+    const auto stored = value(key);
+    if (!stored || !stored->isBool())
+        return std::nullopt;
+    return stored->toBool();
+}
+
+std::optional<QStringList> UserDefaults::stringList(const QString& key) const
+{
+    const auto stored = value(key);
+    if (!stored || !stored->isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue& item : stored->toArray()) {
+        if (!item.isString())
+            return std::nullopt;
+        list.append(item.toString());
+    }
+    return list;
+}
+
+std::optional<QByteArray> UserDefaults::jsonData(const QString& key) const
+{
+    const auto stored = value(key);
+    if (!stored)
+        return std::nullopt;
+    if (stored->isArray())
+        return QJsonDocument(stored->toArray()).toJson(QJsonDocument::Compact);
+    if (stored->isObject())
+        return QJsonDocument(stored->toObject()).toJson(QJsonDocument::Compact);
+    return std::nullopt;
+}
+
+bool UserDefaults::set(const QString& key, const QJsonValue& value)
+{
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    values_.insert(key, value);
+    return writeLocked();
+}
+
+bool UserDefaults::setJsonData(const QString& key, const QByteArray& json)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || document.isNull()) {
+        Log::line(QStringLiteral("[UserDefaults] refused to store %1: not JSON (%2)").arg(key, error.errorString()));
+        return false;
+    }
+    return set(key, document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
+}
+
+bool UserDefaults::remove(const QString& key)
+{
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    if (!values_.contains(key))
+        return true;
+    values_.remove(key);
+    return writeLocked();
+}
+
+} // namespace platform

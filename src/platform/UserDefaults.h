@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <mutex>
+#include <optional>
+
+namespace platform {
+
+// The user's defaults: one JSON object per suite, kept in <config dir>/<suite>.json.
+// Values keep their JSON type (string, integral or fractional number, bool, array, object), so a reader
+// can tell a stored 10 from "10". The file is read once, on first use, and written whole and atomically
+// at every change. A file that cannot be read as JSON is set aside (never overwritten) and reported.
+// Safe to use from any thread.
+class UserDefaults {
+public:
+    static constexpr const char* StandardSuite = "com.vendrigal.Vendrigal";
+
+    static UserDefaults& standard();
+    static UserDefaults& suite(const QString& name);
+    // $VENDRIGAL_CONFIG_DIR, else $XDG_CONFIG_HOME/vendrigal, else ~/.config/vendrigal.
+    static QString configDirectory();
+    // Forgets every loaded suite, so the next use reads the files again (tests only).
+    static void resetAll();
+
+    QString filePath() const;
+    bool contains(const QString& key) const;
+    std::optional<QJsonValue> value(const QString& key) const;
+    std::optional<QString> string(const QString& key) const;
+    // Only a number without a fractional part counts as an integer.
+    std::optional<qint64> integer(const QString& key) const;
+    std::optional<bool> boolean(const QString& key) const;
+    std::optional<QStringList> stringList(const QString& key) const;
+    // A JSON array or object stored under the key, as compact JSON text.
+    std::optional<QByteArray> jsonData(const QString& key) const;
+
+    // Each setter writes the file; it returns false (after a log line) when the write failed.
+    bool set(const QString& key, const QJsonValue& value);
+    // Stores JSON text (an array or an object) as structured JSON, readable in the file.
+    bool setJsonData(const QString& key, const QByteArray& json);
+    bool remove(const QString& key);
+
+    explicit UserDefaults(QString suiteName);
+
+private:
+    void loadIfNeeded() const;
+    bool writeLocked() const;
+
+    QString suiteName_;
+    mutable std::mutex mutex_;
+    mutable bool loaded_ = false;
+    mutable QJsonObject values_;
+};
+
+} // namespace platform

@@ -1,0 +1,13 @@
+#include "platform/fake/FakePlatform.h"
+
+namespace platform::fake {
+
+void FakePlatform::install()
+{
+    Platform platform;
+    platform.clock = time;
+    platform.scheduler = time;
+    Platform::install(std::move(platform));
+}
+
+} // namespace platform::fake

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/fake/FakeScheduler.h"
+#include "platform/fake/Recorder.h"
+
+#include <memory>
+
+namespace platform::fake {
+
+// The recording doubles of every facility, installed together. Tests reach each fake through its field
+// to steer it (advance time, ...) and read what happened through `recorder`.
+class FakePlatform {
+public:
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<FakeScheduler> time = std::make_shared<FakeScheduler>();
+
+    // Makes these fakes the current platform.
+    void install();
+};
+
+} // namespace platform::fake

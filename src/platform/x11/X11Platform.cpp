@@ -1,0 +1,16 @@
+#include "platform/x11/X11Platform.h"
+
+#include "platform/SystemClock.h"
+#include "platform/TimerScheduler.h"
+
+namespace platform::x11 {
+
+Platform makeX11Platform()
+{
+    Platform platform;
+    platform.clock = std::make_shared<SystemClock>();
+    platform.scheduler = std::make_shared<TimerScheduler>();
+    return platform;
+}
+
+} // namespace platform::x11

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+namespace platform::x11 {
+
+// The X connection and root window that Qt already holds; the X11 facilities share them.
+class X11Session {
+public:
+    // Null when the program does not run on X11 (another Qt platform, or no display).
+    static X11Session* instance();
+
+    xcb_connection_t* connection() const { return connection_; }
+    xcb_window_t rootWindow() const { return root_; }
+
+private:
+    X11Session(xcb_connection_t* connection, xcb_window_t root);
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+};
+
+} // namespace platform::x11

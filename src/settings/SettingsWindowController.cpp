@@ -1,0 +1,7 @@
+#include "settings/SettingsWindowController.h"
+
+SettingsWindowController& SettingsWindowController::shared()
+{
+    static SettingsWindowController instance;
+    return instance;
+}

@@ -1,0 +1,7 @@
+#include "settings/SmartAccountWindowController.h"
+
+SmartAccountWindowController& SmartAccountWindowController::shared()
+{
+    static SmartAccountWindowController instance;
+    return instance;
+}

@@ -1,0 +1,7 @@
+#include "smartfill/LocalBridgeServer.h"
+
+LocalBridgeServer& LocalBridgeServer::shared()
+{
+    static LocalBridgeServer instance;
+    return instance;
+}

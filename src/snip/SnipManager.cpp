@@ -1,0 +1,7 @@
+#include "snip/SnipManager.h"
+
+SnipManager& SnipManager::shared()
+{
+    static SnipManager instance;
+    return instance;
+}

@@ -1,0 +1,7 @@
+#include "sources/SmartSourceManager.h"
+
+SmartSourceManager& SmartSourceManager::shared()
+{
+    static SmartSourceManager instance;
+    return instance;
+}
