@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
+#include "platform/Windows.h"
 
 #include <memory>
 
@@ -14,6 +15,7 @@ class Platform {
 public:
     std::shared_ptr<Clock> clock;
     std::shared_ptr<Scheduler> scheduler;
+    std::shared_ptr<Windows> windows;
 
     static Platform& current();
     static void install(Platform platform);
@@ -21,5 +23,6 @@ public:
 
 inline Clock& clock() { return *Platform::current().clock; }
 inline Scheduler& scheduler() { return *Platform::current().scheduler; }
+inline Windows& windows() { return *Platform::current().windows; }
 
 } // namespace platform

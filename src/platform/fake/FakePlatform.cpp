@@ -7,6 +7,7 @@ void FakePlatform::install()
     Platform platform;
     platform.clock = time;
     platform.scheduler = time;
+    platform.windows = windows;
     Platform::install(std::move(platform));
 }
 

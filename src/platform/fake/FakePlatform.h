@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/fake/FakeScheduler.h"
+#include "platform/fake/FakeWindows.h"
 #include "platform/fake/Recorder.h"
 
 #include <memory>
@@ -14,6 +15,7 @@ class FakePlatform {
 public:
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
     std::shared_ptr<FakeScheduler> time = std::make_shared<FakeScheduler>();
+    std::shared_ptr<FakeWindows> windows = std::make_shared<FakeWindows>(recorder, time);
 
     // Makes these fakes the current platform.
     void install();

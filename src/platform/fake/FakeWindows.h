@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/Windows.h"
+#include "platform/fake/Recorder.h"
+#include "platform/Clock.h"
+
+#include <QHash>
+#include <memory>
+
+namespace platform::fake {
+
+// Windows a test sets up: the front application, each application's focused window, and whether
+// activation moves the input focus. Activations are recorded as "activate <wmClass>".
+class FakeWindows final : public Windows {
+public:
+    FakeWindows(std::shared_ptr<Recorder> recorder, std::shared_ptr<Clock> clock);
+
+    std::optional<RunningApp> frontApplication() override { return front; }
+    std::optional<WindowInfo> focusedWindow(const RunningApp& app) override;
+    bool activate(const RunningApp& app) override;
+    bool hasInputFocus(const RunningApp& app) override;
+
+    std::optional<RunningApp> front;
+    // Focused window per process id; a missing entry means the window cannot be read.
+    QHash<qint64, WindowInfo> windowsByPid;
+    // When false, activation is asked for but the focus never arrives.
+    bool activationMovesFocus = true;
+    std::optional<RunningApp> focused;
+
+private:
+    std::shared_ptr<Recorder> recorder_;
+    std::shared_ptr<Clock> clock_;
+};
+
+} // namespace platform::fake
