@@ -1,10 +1,15 @@
 #pragma once
 
 #include "app/FeedbackStyle.h"
+#include "app/MainMenu.h"
+#include "app/ShortcutAction.h"
+#include "app/Snippet.h"
+#include "app/StatusMenuView.h"
 #include "platform/InputEvent.h"
 #include "platform/RunningApp.h"
 #include "platform/Scheduler.h"
 
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -50,6 +55,19 @@ public:
     // Status menu and application menu.
     void setupMenu();
     void setupMainMenu();
+    // Rebuilds the status menu's items; runs each time the menu is about to open.
+    void menuNeedsUpdate(QMenu* menu);
+    // Hands the action of a status-menu item to the action dispatcher; no action, nothing happens.
+    void handleMenuAction(std::optional<ShortcutAction> action);
+    void showAddSnippetWindow();
+    // Opens the editor for the snippet at `tag`; an index outside the list is ignored.
+    void editSnippetClicked(int tag);
+    // Opens the snippet editor for a snippet and its index, or empty (with an optional text) to add one.
+    void showSnippetWindow(const std::optional<Snippet>& snippet, std::optional<int> editingIndex,
+                           const std::optional<QString>& prefilledText);
+    void showSettings();
+    void quitApp();
+    void manualCheckForUpdates(QObject* sender);
 
     // Paste panel hosting.
     void cancelCandidateMode();
@@ -68,8 +86,15 @@ public:
     std::optional<platform::Scheduler::TaskId> feedbackCloseWorkItem;
     std::optional<QRect> lastHostWindowFrame;
     bool hasStartedMainWorkflow = false;
+    // The status item's menu, made with the item; and the application menu's keys.
+    std::unique_ptr<QMenu> statusMenu;
+    std::unique_ptr<MainMenu> mainMenu;
 
 private:
+    void populateHistoryMenu(QMenu* menu);
+    void pasteHistoryItem(int index);
+    void performMenuCommand(const StatusMenuItem& item);
+    StatusMenuView::Handlers statusMenuHandlers();
     void startMainAppWorkflow();
     void wireCallbacks();
     // Cancels the pending HUD close and drops the HUD window, so the next message makes a new one.

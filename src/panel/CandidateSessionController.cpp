@@ -1,6 +1,6 @@
 #include "panel/CandidateSessionController.h"
 
-void CandidateSessionController::rebuildCandidates(int) {}
+void CandidateSessionController::rebuildCandidates(std::optional<int>) {}
 
 void CandidateSessionController::close()
 {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <optional>
 
 // Stand-in until the paste panel is built.
 class CandidateSessionController {
@@ -16,6 +17,7 @@ public:
     std::function<void(std::exception_ptr)> onPreviewError;
     std::function<void(std::exception_ptr)> onFormatError;
 
-    void rebuildCandidates(int preserveIndex);
+    // No index: the selection starts over.
+    void rebuildCandidates(std::optional<int> preserveIndex);
     void close();
 };
