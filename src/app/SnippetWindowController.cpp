@@ -1,5 +1,7 @@
 #include "app/SnippetWindowController.h"
 
+#include "app/Shortcut.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -9,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 namespace {
@@ -17,6 +20,7 @@ constexpr int contentWidth = 350;
 constexpr int contentHeight = 260;
 constexpr int margin = 20;
 constexpr int labelWidth = 60;
+constexpr quint16 returnKeyCode = 36;
 
 bool isReturnKey(int key)
 {
@@ -56,22 +60,26 @@ void SnippetWindowController::buildWindow()
     textView->document()->setDocumentMargin(4);
     textView->installEventFilter(this);
 
-    hintLabel = new QLabel(QStringLiteral("Press Ctrl+↩ to save"), content);
+    hintLabel = new QLabel(QStringLiteral("Press %1 to save").arg(Shortcut(returnKeyCode, Shortcut::command).displayString()), content);
     QFont hintFont = QApplication::font();
     hintFont.setPixelSize(10);
     hintLabel->setFont(hintFont);
     hintLabel->setForegroundRole(QPalette::PlaceholderText);
 
     saveButton = new QPushButton(QStringLiteral("Save"), content);
-    saveButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     QObject::connect(saveButton, &QPushButton::clicked, this, [this] { saveClicked(); });
 
     deleteButton = new QPushButton(QStringLiteral("Delete"), content);
     QObject::connect(deleteButton, &QPushButton::clicked, this, [this] { deleteClicked(); });
 
     cancelButton = new QPushButton(QStringLiteral("Cancel"), content);
-    cancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
     QObject::connect(cancelButton, &QPushButton::clicked, this, [this] { cancelClicked(); });
+
+    // The buttons' keys, anywhere in the window: Ctrl+Return saves, Escape cancels.
+    QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), content), &QShortcut::activated, this,
+                     [this] { saveClicked(); });
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), content), &QShortcut::activated, this,
+                     [this] { cancelClicked(); });
 
     layoutContent();
     if (QScreen* screen = QGuiApplication::primaryScreen())

@@ -1,0 +1,200 @@
+#include "app/AppDelegate.h"
+
+#include "app/HistoryManager.h"
+#include "app/HistoryMenuItemView.h"
+#include "app/SnippetManager.h"
+#include "app/SnippetWindowController.h"
+#include "platform/UserDefaults.h"
+#include "support/TestEnvironment.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidgetAction>
+#include <gtest/gtest.h>
+
+using testsupport::FakeEnvironment;
+using testsupport::LogCapture;
+using testsupport::ScopedConfigDir;
+
+namespace {
+
+QMenu* submenu(QMenu* menu, const QString& title)
+{
+    for (QAction* action : menu->actions())
+        if (QMenu* child = action->menu<QMenu*>(); child && child->title() == title)
+            return child;
+    return nullptr;
+}
+
+QStringList texts(QMenu* menu)
+{
+    QStringList lines;
+    for (QAction* action : menu->actions())
+        lines.append(action->isSeparator() ? QStringLiteral("---") : action->text());
+    return lines;
+}
+
+std::vector<HistoryMenuItemView*> historyRows(QMenu* history)
+{
+    std::vector<HistoryMenuItemView*> rows;
+    for (QAction* action : history->actions())
+        if (auto* widgetAction = qobject_cast<QWidgetAction*>(action))
+            rows.push_back(qobject_cast<HistoryMenuItemView*>(widgetAction->defaultWidget()));
+    return rows;
+}
+
+// The delegate with an empty queue and no snippets, and the status menu as it opens.
+class AppDelegateMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HistoryManager::shared().clear();
+        SnippetManager::shared().snippets.clear();
+        SnippetManager::shared().save();
+    }
+    void TearDown() override
+    {
+        if (delegate.snippetWindowController)
+            delegate.snippetWindowController->close();
+    }
+
+    QMenu* openMenu()
+    {
+        delegate.menuNeedsUpdate(&menu);
+        return &menu;
+    }
+    QList<Snippet> storedSnippets() const
+    {
+        QList<Snippet> stored;
+        const QByteArray json = platform::UserDefaults::standard().jsonData("savedPermanentSnippets").value_or("[]");
+        for (const QJsonValue& value : QJsonDocument::fromJson(json).array())
+            stored.append(*Snippet::fromJson(value));
+        return stored;
+    }
+    void saveInEditor(const QString& trigger, const QString& text)
+    {
+        SnippetWindowController& editor = *delegate.snippetWindowController;
+        editor.triggerField->setText(trigger);
+        editor.textView->setPlainText(text);
+        editor.saveButton->click();
+    }
+
+    FakeEnvironment fakes;
+    ScopedConfigDir config;
+    LogCapture log;
+    AppDelegate delegate;
+    QMenu menu;
+};
+
+TEST_F(AppDelegateMenuTest, TheMenuShowsTitlesWithTheirKeysAndTheStoresContents)
+{
+    HistoryManager::shared().add("older");
+    HistoryManager::shared().add("newer");
+    SnippetManager::shared().addOrUpdate(Snippet{"r&d", "Research\tand development"});
+
+    QMenu* opened = openMenu();
+    const QStringList top = texts(opened);
+    EXPECT_EQ(top.value(2), "Copy to Queue\tAlt+C");
+    EXPECT_EQ(top.value(8), "Paste inline / Fill Row\tCtrl+\u2192");
+    EXPECT_EQ(top.last(), "Quit\tCtrl+Q");
+    // An "&" is no mnemonic and a tab does not reach the key column.
+    EXPECT_EQ(texts(submenu(opened, "Saved Snippets")), QStringList{"r&&d - Research and development"});
+
+    const std::vector<HistoryMenuItemView*> rows = historyRows(submenu(opened, "History"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->title(), "1. newer");
+    EXPECT_EQ(rows[1]->title(), "2. older");
+    EXPECT_GE(rows[0]->minimumWidth(), 300);
+
+    // Opening again rebuilds the menu from the stores, without keeping earlier items.
+    HistoryManager::shared().clear();
+    opened = openMenu();
+    EXPECT_EQ(texts(submenu(opened, "History")), QStringList{"No saved history"});
+    EXPECT_FALSE(submenu(opened, "History")->actions().first()->isEnabled());
+    EXPECT_EQ(texts(opened), top);
+}
+
+TEST_F(AppDelegateMenuTest, DeletingARowKeepsTheMenuOpenWithTheRowsRenumbered)
+{
+    for (const char* text : {"third", "second", "first"})
+        HistoryManager::shared().add(text);
+    QMenu* history = submenu(openMenu(), "History");
+    ASSERT_EQ(historyRows(history).size(), 3u);
+
+    historyRows(history)[1]->deleteButton->click();
+
+    EXPECT_EQ(HistoryManager::shared().items(), (QStringList{"first", "third"}));
+    EXPECT_EQ(platform::UserDefaults::standard().stringList("savedSnippets"), (QStringList{"first", "third"}));
+    ASSERT_EQ(submenu(&menu, "History"), history) << "the same submenu is refilled";
+    const std::vector<HistoryMenuItemView*> rows = historyRows(history);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->title(), "1. first");
+    EXPECT_EQ(rows[1]->title(), "2. third");
+
+    // A row of the earlier filling that is still on screen deletes its own index, or nothing.
+    HistoryManager::shared().clear();
+    rows[1]->didClickDelete();
+    EXPECT_EQ(texts(history), QStringList{"No saved history"});
+}
+
+TEST_F(AppDelegateMenuTest, SnippetsAreAddedEditedAndDeletedThroughTheEditor)
+{
+    delegate.showAddSnippetWindow();
+    ASSERT_TRUE(delegate.snippetWindowController);
+    saveInEditor(" sig ", "Best,\nMe\n");
+    delegate.showAddSnippetWindow();
+    saveInEditor("note", "Second");
+    EXPECT_EQ(storedSnippets(), (QList<Snippet>{{"sig", "Best,\nMe"}, {"note", "Second"}}));
+
+    // Editing the second snippet replaces it in place; the menu passes the item's tag.
+    delegate.editSnippetClicked(1);
+    EXPECT_EQ(delegate.snippetWindowController->triggerField->text(), "note");
+    saveInEditor("addr", "Main St 1");
+    EXPECT_EQ(storedSnippets(), (QList<Snippet>{{"sig", "Best,\nMe"}, {"addr", "Main St 1"}}));
+
+    // Deleting the first one.
+    delegate.editSnippetClicked(0);
+    ASSERT_TRUE(delegate.snippetWindowController->onDelete);
+    delegate.snippetWindowController->onDelete();
+    EXPECT_EQ(storedSnippets(), (QList<Snippet>{{"addr", "Main St 1"}}));
+    EXPECT_EQ(SnippetManager::shared().snippets, storedSnippets());
+
+    // An add has no snippet to delete; a stale index deletes nothing.
+    delegate.showSnippetWindow(std::nullopt, std::nullopt, QStringLiteral("prefilled"));
+    delegate.snippetWindowController->onDelete();
+    delegate.showSnippetWindow(Snippet{"gone", "x"}, 7, std::nullopt);
+    delegate.snippetWindowController->onDelete();
+    EXPECT_EQ(storedSnippets(), (QList<Snippet>{{"addr", "Main St 1"}}));
+}
+
+TEST_F(AppDelegateMenuTest, OutOfRangeSnippetTagsOpenNothing)
+{
+    SnippetManager::shared().addOrUpdate(Snippet{"sig", "text"});
+    for (const int tag : {-1, 1, 99})
+        delegate.editSnippetClicked(tag);
+    EXPECT_FALSE(delegate.snippetWindowController);
+
+    // A snippet item chosen in the menu opens the editor for that snippet.
+    QMenu* snippets = submenu(openMenu(), "Saved Snippets");
+    snippets->actions().first()->trigger();
+    ASSERT_TRUE(delegate.snippetWindowController);
+    EXPECT_EQ(delegate.snippetWindowController->window()->windowTitle(), "Edit Snippet");
+    EXPECT_TRUE(delegate.snippetWindowController->window()->isVisible());
+}
+
+TEST_F(AppDelegateMenuTest, ActionItemsAreLoggedAndHandedOn)
+{
+    QMenu* opened = openMenu();
+    opened->actions().at(3)->trigger();
+    EXPECT_EQ(log.count("[AppDelegate] Menu action triggered: Cut to Queue"), 1);
+
+    delegate.handleMenuAction(std::nullopt);
+    EXPECT_EQ(log.lines.filter("Menu action triggered").size(), 1);
+}
+
+} // namespace
