@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
 #include "platform/Windows.h"
+#include "platform/Workspace.h"
 
 #include <memory>
 
@@ -16,6 +17,7 @@ public:
     std::shared_ptr<Clock> clock;
     std::shared_ptr<Scheduler> scheduler;
     std::shared_ptr<Windows> windows;
+    std::shared_ptr<Workspace> workspace;
 
     static Platform& current();
     static void install(Platform platform);
@@ -24,5 +26,6 @@ public:
 inline Clock& clock() { return *Platform::current().clock; }
 inline Scheduler& scheduler() { return *Platform::current().scheduler; }
 inline Windows& windows() { return *Platform::current().windows; }
+inline Workspace& workspace() { return *Platform::current().workspace; }
 
 } // namespace platform
