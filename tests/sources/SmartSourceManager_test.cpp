@@ -44,6 +44,12 @@ QString repeated(const QString& piece, int times)
 class SmartSourceManagerTest : public ::testing::Test {
 protected:
     platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+    // Starts a table case on empty defaults.
+    void freshDefaults()
+    {
+        defaults().remove(key);
+        defaults().remove(unreadableKey);
+    }
     void storeRaw(const QByteArray& json) { ASSERT_TRUE(defaults().setJsonData(key, json)); }
     QByteArray stored() { return defaults().jsonData(key).value_or(QByteArray()); }
     // A store counting its change reports.
@@ -154,7 +160,7 @@ TEST_F(SmartSourceManagerTest, RefusesEmptyTextsAndDuplicates)
          textSource("two", {}, {}, "https://example.com/b"), nullptr},
     };
     for (const auto& c : cases) {
-        testsupport::ScopedConfigDir fresh;
+        freshDefaults();
         auto store = makeStore();
         ASSERT_TRUE(store->add(c.stored)) << c.name;
         changes = 0;
@@ -186,7 +192,7 @@ TEST_F(SmartSourceManagerTest, AddStoresNormalisedTextAndDisplayTexts)
         {"preview cut at 180", "body text", "t", longLine, "t", longLine.left(180) + ellipsis},
     };
     for (const auto& c : cases) {
-        testsupport::ScopedConfigDir fresh;
+        freshDefaults();
         auto store = makeStore();
         ASSERT_TRUE(store->add(textSource(c.rawText, c.title, c.preview))) << c.name;
         EXPECT_EQ(store->sources[0].title, c.expectedTitle) << c.name;
@@ -356,7 +362,7 @@ TEST_F(SmartSourceManagerTest, UpdateContentTitleAndKindRules)
          SmartSourceType::page, "Stored", "https://fetched.example"},
     };
     for (const auto& c : cases) {
-        testsupport::ScopedConfigDir fresh;
+        freshDefaults();
         auto store = makeStore();
         SmartSource source = textSource("stored text", c.storedTitle, "p", "https://stored.example");
         source.type = c.storedType;
