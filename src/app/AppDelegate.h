@@ -68,6 +68,9 @@ public:
     void showSettings();
     void quitApp();
     void manualCheckForUpdates(QObject* sender);
+    // The Debug submenu's actions.
+    void debugAddSmartSource();
+    void debugClearSmartSources();
 
     // Paste panel hosting.
     void cancelCandidateMode();

@@ -12,6 +12,7 @@
 #include "panel/CandidateSessionController.h"
 #include "platform/Log.h"
 #include "settings/SettingsWindowController.h"
+#include "sources/SmartSourceManager.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -146,9 +147,9 @@ void AppDelegate::performMenuCommand(const StatusMenuItem& item)
     case StatusMenuCommand::checkForUpdates: manualCheckForUpdates(statusMenu.get()); break;
     case StatusMenuCommand::settings: showSettings(); break;
     case StatusMenuCommand::quit: quitApp(); break;
-    case StatusMenuCommand::debugAddSmartSource:
-    case StatusMenuCommand::debugBridgeStatus:
-    case StatusMenuCommand::debugClearSmartSources: break;
+    case StatusMenuCommand::debugAddSmartSource: debugAddSmartSource(); break;
+    case StatusMenuCommand::debugBridgeStatus: break;
+    case StatusMenuCommand::debugClearSmartSources: debugClearSmartSources(); break;
     }
 }
 
@@ -219,4 +220,18 @@ void AppDelegate::setupMainMenu()
 {
     if (!mainMenu)
         mainMenu = std::make_unique<MainMenu>(this);
+}
+
+void AppDelegate::debugAddSmartSource()
+{
+    SmartSourceManager::shared().debugAddSampleSource();
+    showFeedbackMessage(QStringLiteral("Debug Smart Source Added"));
+}
+
+void AppDelegate::debugClearSmartSources()
+{
+    // Empties the list, saves it and reports the change.
+    SmartSourceManager::shared().clear();
+    controller->rebuildCandidates(std::nullopt);
+    showFeedbackMessage(QStringLiteral("Debug Smart Sources Cleared"));
 }

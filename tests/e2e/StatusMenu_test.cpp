@@ -1,0 +1,234 @@
+// The tray menu and the snippet editor on a real display with a tray host: the user's clicks and keys
+// come from xdotool, the results are read from the settings file and the program's log.
+#include "E2EHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRect>
+#include <QSaveFile>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString output(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+void xdotool(const QStringList& arguments)
+{
+    QProcess::execute(QStringLiteral("xdotool"), arguments);
+}
+
+QRect windowGeometry(const QString& window)
+{
+    QRect rect;
+    for (const QString& line : output("xdotool", {"getwindowgeometry", "--shell", window}).split('\n')) {
+        const QString value = line.section('=', 1);
+        if (line.startsWith("X="))
+            rect.moveLeft(value.toInt());
+        else if (line.startsWith("Y="))
+            rect.moveTop(value.toInt());
+        else if (line.startsWith("WIDTH="))
+            rect.setWidth(value.toInt());
+        else if (line.startsWith("HEIGHT="))
+            rect.setHeight(value.toInt());
+    }
+    return rect;
+}
+
+QStringList visibleWindows(qint64 pid)
+{
+    return output("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n', Qt::SkipEmptyParts);
+}
+
+// Without --sync: xdotool waits for a motion that never comes when the pointer is there already.
+void moveMouse(const QPoint& point)
+{
+    xdotool({"mousemove", QString::number(point.x()), QString::number(point.y())});
+    QThread::msleep(200);
+}
+
+void click(const QPoint& point)
+{
+    moveMouse(point);
+    xdotool({"click", "1"});
+}
+
+void key(const QString& name)
+{
+    xdotool({"key", name});
+    QThread::msleep(120);
+}
+
+QString screenshotPath(const QString& name)
+{
+    const QString folder = QDir(QStringLiteral(VENDRIGAL_SOURCE_DIR)).filePath("build/screenshots");
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(name);
+}
+
+// The program with a prepared queue, its tray icon docked, and helpers to open its menus.
+class StatusMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        writeSettings(QJsonObject{{"savedSnippets", QJsonArray{"alpha text", "beta text", "gamma text"}}});
+        app.start();
+        ASSERT_TRUE(app.waitForLineStartingWith("[AppDelegate] Launch complete."))
+            << app.standardError().toStdString();
+        ASSERT_TRUE(e2e::waitUntil([this] { return !trayIcon().isEmpty(); }, 10s)) << "the icon never docked";
+    }
+    void TearDown() override { xdotool({"key", "Escape", "Escape", "Escape"}); }
+
+    void writeSettings(const QJsonObject& settings)
+    {
+        QSaveFile file(settingsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(settings).toJson());
+        ASSERT_TRUE(file.commit());
+    }
+    QJsonObject settings() const
+    {
+        QFile file(settingsPath());
+        file.open(QIODevice::ReadOnly);
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+    QString settingsPath() const { return QDir(app.configDir()).filePath("com.vendrigal.Vendrigal.json"); }
+
+    // The icon in the tray host: the program's small window docked in the panel.
+    QString trayIcon() const
+    {
+        for (const QString& window : visibleWindows(app.pid())) {
+            const QRect rect = windowGeometry(window);
+            if (rect.width() <= 32 && rect.height() <= 32 && rect.width() > 4)
+                return window;
+        }
+        return {};
+    }
+    // The program's popup windows that are open now, besides `except`.
+    QStringList openMenus(const QStringList& except = {}) const
+    {
+        QStringList menus;
+        for (const QString& window : visibleWindows(app.pid()))
+            if (!except.contains(window) && window != trayIcon() && windowGeometry(window).height() > 40)
+                menus.append(window);
+        return menus;
+    }
+    // Clicks the tray icon and waits for the status menu.
+    QString openStatusMenu()
+    {
+        const QStringList before = openMenus();
+        click(windowGeometry(trayIcon()).center());
+        QString menu;
+        e2e::waitUntil([&] {
+            const QStringList now = openMenus(before);
+            menu = now.value(0);
+            return !menu.isEmpty();
+        }, 5s);
+        QThread::msleep(300);
+        return menu;
+    }
+    // Opens History (the first item) from the open status menu; returns its submenu window.
+    QString openHistory(const QString& statusMenu)
+    {
+        key("Down");
+        key("Right");
+        QString history;
+        e2e::waitUntil([&] {
+            history = openMenus({statusMenu}).value(0);
+            return !history.isEmpty();
+        }, 5s);
+        QThread::msleep(300);
+        return history;
+    }
+    // The middle of History row `index` (from 0) of `rows`, at `x` from the row's left edge.
+    QPoint historyRow(const QString& history, int index, int rows, int fromLeft) const
+    {
+        const QRect rect = windowGeometry(history);
+        const int padding = (rect.height() - rows * 28) / 2;
+        return QPoint(rect.left() + fromLeft, rect.top() + padding + index * 28 + 14);
+    }
+    QStringList storedQueue() const
+    {
+        QStringList queue;
+        for (const QJsonValue& value : settings().value("savedSnippets").toArray())
+            queue.append(value.toString());
+        return queue;
+    }
+
+    e2e::VendrigalProcess app;
+};
+
+TEST_F(StatusMenuTest, TheTrayMenuOpensAndARowIsDeletedWhileItStaysOpen)
+{
+    const QString statusMenu = openStatusMenu();
+    ASSERT_FALSE(statusMenu.isEmpty()) << "clicking the tray icon opened no menu";
+    const QString history = openHistory(statusMenu);
+    ASSERT_FALSE(history.isEmpty()) << "History did not open";
+    EXPECT_EQ(QProcess::execute("import", {"-window", "root", screenshotPath("status-menu.png")}), 0);
+
+    // Hovering the second row shows its delete button at the right edge; clicking it deletes the row.
+    const QRect rows = windowGeometry(history);
+    moveMouse(historyRow(history, 1, 3, 40));
+    click(historyRow(history, 1, 3, rows.width() - 10 - 11));
+    ASSERT_TRUE(e2e::waitUntil([this] { return storedQueue().size() == 2; }, 5s)) << storedQueue().join('|').toStdString();
+    EXPECT_EQ(storedQueue(), (QStringList{"alpha text", "gamma text"}));
+
+    QThread::msleep(300);
+    EXPECT_TRUE(visibleWindows(app.pid()).contains(history)) << "the menu stays open after a delete";
+    EXPECT_EQ(QProcess::execute("import", {"-window", "root", screenshotPath("status-menu-after-delete.png")}), 0);
+}
+
+TEST_F(StatusMenuTest, ASnippetAddedInTheEditorIsStored)
+{
+    const QString statusMenu = openStatusMenu();
+    ASSERT_FALSE(statusMenu.isEmpty());
+    // From the bottom: Quit, Settings..., Check for Updates..., Add Snippet...
+    for (int i = 0; i < 4; ++i)
+        key("Up");
+    key("Return");
+
+    QString editor;
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        editor = output("xdotool", {"search", "--onlyvisible", "--name", "^Add Snippet$"}).section('\n', 0, 0);
+        return !editor.isEmpty();
+    }, 5s)) << "the snippet editor did not open";
+    xdotool({"windowactivate", "--sync", editor});
+    QThread::msleep(300);
+    xdotool({"type", "--delay", "20", "  sig  "});
+    key("Tab");
+    xdotool({"type", "--delay", "20", "Best regards"});
+    key("Return");
+    xdotool({"type", "--delay", "20", "Me"});
+    EXPECT_EQ(QProcess::execute("import", {"-window", "root", screenshotPath("snippet-editor.png")}), 0);
+    key("ctrl+Return");
+
+    ASSERT_TRUE(e2e::waitUntil([this] { return settings().contains("savedPermanentSnippets"); }, 5s));
+    const QJsonArray snippets = settings().value("savedPermanentSnippets").toArray();
+    ASSERT_EQ(snippets.size(), 1);
+    EXPECT_EQ(snippets[0].toObject(), (QJsonObject{{"trigger", "sig"}, {"text", "Best regards\nMe"}}));
+    EXPECT_TRUE(e2e::waitUntil([&] { return output("xdotool", {"search", "--onlyvisible", "--name", "^Add Snippet$"}).isEmpty(); }, 3s))
+        << "the editor closes after saving";
+}
+
+TEST_F(StatusMenuTest, QuitFromTheMenuEndsTheProgramThroughItsShutDown)
+{
+    const QString statusMenu = openStatusMenu();
+    ASSERT_FALSE(statusMenu.isEmpty());
+    key("Up");
+    key("Return");
+    EXPECT_EQ(app.waitForExit(), 0) << app.lines().join('\n').toStdString();
+}
+
+} // namespace
