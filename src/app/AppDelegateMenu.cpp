@@ -204,6 +204,12 @@ void AppDelegate::showSnippetWindow(const std::optional<Snippet>& snippet, std::
 
 void AppDelegate::showSettings()
 {
+    QWidget* window = SettingsWindowController::shared().window();
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void AppDelegate::quitApp()
