@@ -101,7 +101,8 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu)
     inputs.snippets = snippetManager.snippets;
     inputs.shortcutFor = [](ShortcutAction action) { return AppSettings::shared().shortcut(action); };
     inputs.debugMenuEnabled = DevConfig::isDebugMenuEnabled();
-    inputs.smartAIMode = DevConfig::smartAIClientMode();
+    if (inputs.debugMenuEnabled)
+        inputs.smartAIMode = DevConfig::smartAIClientMode();
     StatusMenuView::fill(menu, StatusMenuModel::items(inputs), statusMenuHandlers());
 }
 
