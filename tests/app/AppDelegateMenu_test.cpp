@@ -5,6 +5,7 @@
 #include "app/SnippetManager.h"
 #include "app/SnippetWindowController.h"
 #include "platform/UserDefaults.h"
+#include "sources/SmartSourceManager.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonArray>
@@ -195,6 +196,32 @@ TEST_F(AppDelegateMenuTest, ActionItemsAreLoggedAndHandedOn)
 
     delegate.handleMenuAction(std::nullopt);
     EXPECT_EQ(log.lines.filter("Menu action triggered").size(), 1);
+}
+
+TEST_F(AppDelegateMenuTest, TheDebugSubmenuNeedsBothSwitchesAndItsActionsWork)
+{
+    testsupport::ScopedEnv env;
+    env.set("VENDRIGAL_ENABLE_DEBUG_MENU", "1");
+    env.unset("VENDRIGAL_INTERNAL_DEBUG");
+    EXPECT_EQ(submenu(openMenu(), "Debug"), nullptr);
+
+    env.set("VENDRIGAL_INTERNAL_DEBUG", "yes");
+    QMenu* debug = submenu(openMenu(), "Debug");
+    ASSERT_NE(debug, nullptr);
+    EXPECT_EQ(texts(debug), (QStringList{"Add Smart Source", "Bridge Status", "Clear Smart Sources", "---",
+                                         "Smart AI Mode: Openai"}));
+
+    SmartSourceManager& sources = SmartSourceManager::shared();
+    sources.clear();
+    int changes = 0;
+    sources.onChanged = [&changes] { ++changes; };
+    debug->actions().at(0)->trigger();
+    EXPECT_EQ(sources.sources.size(), 1);
+    debug->actions().at(2)->trigger();
+    EXPECT_TRUE(sources.sources.isEmpty());
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(platform::UserDefaults::standard().jsonData("vendrigal_smart_sources"), QByteArray("[]"));
+    sources.onChanged = nullptr;
 }
 
 } // namespace
