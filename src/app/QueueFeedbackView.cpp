@@ -160,24 +160,28 @@ void QueueFeedbackView::syncWithState()
 QueueFeedbackView::MessageLayout QueueFeedbackView::messageLayout() const
 {
     const bool hasAction = state_.actionTitle().has_value();
+    const int maxLines = hasAction ? 2 : 3;
+    const double width = cardRect().width() - 2 * padding;
+    const QString text = state_.message().value_or(QString());
     MessageLayout layout;
     layout.font = font();
     layout.font.setPixelSize(hasAction ? 13 : 14);
     layout.font.setWeight(QFont::DemiBold);
-    const int maxLines = hasAction ? 2 : 3;
-    const double width = cardRect().width() - 2 * padding;
-    const QString text = state_.message().value_or(QString());
-    const QFontMetricsF metrics(layout.font);
-    // The text shrinks, down to 0.82 of its size, until it fits its lines; what still does not fit is cut.
-    for (double scale = 1.0; scale >= minimumTextScale - 1e-9; scale -= 0.01) {
-        layout.scale = scale;
-        layout.lines = wrap(text, metrics, width / scale);
-        if (layout.lines.size() <= maxLines)
-            return layout;
+    // The text shrinks, down to 0.82 of its size, until it fits its lines. Desktop fonts run wider than
+    // the one the card was drawn for, so a condensed face is tried before anything is cut.
+    for (const int stretch : {int(QFont::Unstretched), int(QFont::Condensed)}) {
+        layout.font.setStretch(stretch);
+        const QFontMetricsF metrics(layout.font);
+        for (double scale = 1.0; scale >= minimumTextScale - 1e-9; scale -= 0.01) {
+            layout.scale = scale;
+            layout.lines = wrap(text, metrics, width / scale);
+            if (layout.lines.size() <= maxLines)
+                return layout;
+        }
     }
     const QString kept = layout.lines.mid(maxLines - 1).join(QLatin1Char(' '));
     layout.lines = layout.lines.mid(0, maxLines - 1);
-    layout.lines.append(metrics.elidedText(kept, Qt::ElideRight, width / layout.scale));
+    layout.lines.append(QFontMetricsF(layout.font).elidedText(kept, Qt::ElideRight, width / layout.scale));
     return layout;
 }
 
