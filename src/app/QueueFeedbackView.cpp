@@ -192,7 +192,7 @@ double QueueFeedbackView::messageBlockHeight(const MessageLayout& layout) const
 
 void QueueFeedbackView::layoutButton()
 {
-    if (!button_->isVisible())
+    if (button_->isHidden())
         return;
     const QRectF card = cardRect();
     const QSize size = button_->sizeHint();
@@ -225,7 +225,7 @@ void QueueFeedbackView::paintEvent(QPaintEvent*)
     if (state_.message()) {
         const MessageLayout layout = messageLayout();
         const double lineHeight = QFontMetricsF(layout.font).lineSpacing() * layout.scale;
-        const double buttonBlock = button_->isVisible() ? 12.0 + button_->height() : 0.0;
+        const double buttonBlock = button_->isHidden() ? 0.0 : 12.0 + button_->height();
         double top = card.center().y() - (messageBlockHeight(layout) + buttonBlock) / 2;
         painter.setFont(layout.font);
         painter.setPen(Qt::white);
