@@ -207,6 +207,16 @@ void QueueFeedbackView::resizeEvent(QResizeEvent*)
     layoutButton();
 }
 
+void QueueFeedbackView::showEvent(QShowEvent*)
+{
+    ringStates_.pulse.setPaused(false);
+}
+
+void QueueFeedbackView::hideEvent(QHideEvent*)
+{
+    ringStates_.pulse.setPaused(true);
+}
+
 void QueueFeedbackView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -219,8 +229,17 @@ void QueueFeedbackView::paintEvent(QPaintEvent*)
     QLinearGradient gradient(card.topLeft(), card.bottomLeft());
     gradient.setColorAt(0.0, cardTopColor(state_.style()));
     gradient.setColorAt(1.0, cardBottomColor(state_.style()));
-    HudShadow::drawWithShadow(painter, card, rgb(0, 0, 0, 0.4), 12.0, QPointF(0, 6),
-                              [&](QPainter& target) { target.fillPath(cardPath, gradient); });
+    const qreal scale = HudShadow::deviceScale(painter);
+    if (card.size() != cardShadowSize_ || scale != cardShadowScale_) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(QPointF(), card.size()), cardCornerRadius, cardCornerRadius);
+        cardShadow_ = HudShadow::render(QRectF(QPointF(), card.size()), rgb(0, 0, 0, 0.4), 12.0, scale,
+                                        [&](QPainter& target) { target.fillPath(shape, Qt::black); });
+        cardShadowSize_ = card.size();
+        cardShadowScale_ = scale;
+    }
+    painter.drawImage(card.topLeft() + cardShadow_.origin + QPointF(0, 6), cardShadow_.image);
+    painter.fillPath(cardPath, gradient);
 
     if (state_.message()) {
         const MessageLayout layout = messageLayout();
