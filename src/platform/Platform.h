@@ -6,7 +6,9 @@
 #include "platform/Permissions.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
+#include "platform/SecretService.h"
 #include "platform/Windows.h"
+#include "platform/Workspace.h"
 
 #include <memory>
 
@@ -25,6 +27,8 @@ public:
     std::shared_ptr<Desktop> desktop;
     // May be null; callers then see no screens.
     std::shared_ptr<Screens> screens;
+    std::shared_ptr<SecretService> secrets;
+    std::shared_ptr<Workspace> workspace;
 
     static Platform& current();
     static void install(Platform platform);
@@ -36,5 +40,7 @@ inline Windows& windows() { return *Platform::current().windows; }
 inline Permissions& permissions() { return *Platform::current().permissions; }
 inline EventTap& eventTap() { return *Platform::current().eventTap; }
 inline Desktop& desktop() { return *Platform::current().desktop; }
+inline SecretService& secrets() { return *Platform::current().secrets; }
+inline Workspace& workspace() { return *Platform::current().workspace; }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "app/FeedbackWindow.h"
 #include "app/PermissionManager.h"
 #include "app/QueueFeedbackView.h"
+#include "panel/GoogleSheetsBridgeInstaller.h"
 #include "panel/SmartFillUXError.h"
 #include "smartfill/SmartAIClientError.h"
 #include "support/TestEnvironment.h"
@@ -139,15 +140,14 @@ TEST_F(AppDelegateFeedbackTest, ConnectionErrorCarriesAButtonForFourSecondsThenA
 
 TEST_F(AppDelegateFeedbackTest, ConnectButtonHidesAtOnceAndOpensTheExtensionPage)
 {
-    int opened = 0;
-    delegate.openGoogleSheetsInstallPage = [&opened] { ++opened; };
     delegate.handlePreviewError(std::make_exception_ptr(SmartFillUXError(SmartFillUXError::Kind::sheetContextRequired)));
     settle();
     fakes().time->advance(1000ms);
     ASSERT_TRUE(visible());
     window()->view()->actionButton()->click();
     EXPECT_FALSE(visible());
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(fakes().recorder->descriptions().filter("open "),
+              QStringList({"open " + GoogleSheetsBridgeInstaller::chromeWebStoreURL().toString()}));
 
     // The cancelled 4 s hide does not cut a later message short.
     fakes().time->advance(2500ms);
@@ -301,7 +301,7 @@ TEST_F(AppDelegateFeedbackTest, UpgradePageOpensEvenWhenTheMessageWasGated)
         std::make_exception_ptr(SmartAIClientError::subscriptionRequired(402, "pay", "https://example.com/u")));
     fakes().time->advance(500ms);
     EXPECT_FALSE(window());
-    EXPECT_EQ(fakes().desktop->openedUrls, QList<QUrl>({QUrl("https://example.com/u")}));
+    EXPECT_EQ(fakes().recorder->descriptions(), QStringList({"open https://example.com/u"}));
 }
 
 } // namespace

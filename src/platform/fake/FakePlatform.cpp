@@ -12,6 +12,8 @@ void FakePlatform::install()
     platform.eventTap = eventTap;
     platform.desktop = desktop;
     platform.screens = screens;
+    platform.secrets = secrets;
+    platform.workspace = workspace;
     Platform::install(std::move(platform));
 }
 

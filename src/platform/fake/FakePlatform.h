@@ -6,7 +6,9 @@
 #include "platform/fake/FakePermissions.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeScreens.h"
+#include "platform/fake/FakeSecretService.h"
 #include "platform/fake/FakeWindows.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/Recorder.h"
 
 #include <memory>
@@ -24,6 +26,8 @@ public:
     std::shared_ptr<FakeEventTap> eventTap = std::make_shared<FakeEventTap>(recorder, time);
     std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>(recorder, time);
     std::shared_ptr<FakeScreens> screens = std::make_shared<FakeScreens>();
+    std::shared_ptr<FakeSecretService> secrets = std::make_shared<FakeSecretService>(recorder, time);
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>(recorder, time);
 
     // Makes these fakes the current platform.
     void install();

@@ -6,6 +6,8 @@
 #include "platform/x11/X11EventTap.h"
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11Screens.h"
+#include "platform/x11/LibsecretService.h"
+#include "platform/x11/X11Workspace.h"
 
 namespace platform::x11 {
 
@@ -18,6 +20,8 @@ Platform makeX11Platform()
     platform.eventTap = std::make_shared<X11EventTap>();
     platform.desktop = std::make_shared<X11Desktop>();
     platform.screens = std::make_shared<X11Screens>();
+    platform.secrets = std::make_shared<LibsecretService>();
+    platform.workspace = std::make_shared<X11Workspace>();
     return platform;
 }
 
