@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QGuiApplication>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -53,6 +54,16 @@ TEST_F(AppDelegateFeedbackTest, ShowsInALaterTurnAtThirtyPercentOfTheVisibleFram
     EXPECT_EQ(window()->geometry(), QRect(552, 479, 176, 176));
     EXPECT_TRUE(window()->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_TRUE(window()->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+}
+
+TEST_F(AppDelegateFeedbackTest, CallsFromAnotherThreadShowOnTheMainThread)
+{
+    std::thread worker([this] { delegate.showFeedbackMessage("Copy Failed"); });
+    worker.join();
+    QCoreApplication::processEvents();
+    settle();
+    EXPECT_EQ(shownMessage(), "Copy Failed");
+    EXPECT_EQ(window()->thread(), QCoreApplication::instance()->thread());
 }
 
 TEST_F(AppDelegateFeedbackTest, OriginTableForVisibleFrames)
