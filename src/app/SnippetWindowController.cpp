@@ -1,6 +1,7 @@
 #include "app/SnippetWindowController.h"
 
 #include "app/Shortcut.h"
+#include "platform/Platform.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -122,7 +123,7 @@ void SnippetWindowController::saveClicked()
     const QString trigger = triggerField->text().trimmed();
     const QString text = textView->toPlainText().trimmed();
     if (trigger.isEmpty() || text.isEmpty()) {
-        QApplication::beep();
+        platform::desktop().beep();
         return;
     }
     if (onSave)

@@ -1,5 +1,7 @@
 #include "app/SnippetWindowController.h"
 
+#include "support/TestEnvironment.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +47,7 @@ protected:
         return alert;
     }
 
+    testsupport::FakeEnvironment fakes;
     SnippetWindowController editor;
     QList<Snippet> saved;
     int deletes = 0;
@@ -78,6 +81,7 @@ TEST_F(SnippetEditorTest, SaveTrimsBothFieldsAndCloses)
     editor.saveButton->click();
     EXPECT_EQ(saved, (QList<Snippet>{{"sig", "Best regards,\nMe"}}));
     EXPECT_FALSE(isOpen());
+    EXPECT_FALSE(fakes.fakes.recorder->descriptions().contains("beep"));
 }
 
 TEST_F(SnippetEditorTest, BlankInputIsRefusedAndTheWindowKeepsItsContents)
@@ -93,6 +97,7 @@ TEST_F(SnippetEditorTest, BlankInputIsRefusedAndTheWindowKeepsItsContents)
         EXPECT_EQ(editor.textView->toPlainText(), text);
     }
     EXPECT_TRUE(saved.isEmpty());
+    EXPECT_EQ(fakes.fakes.recorder->descriptions(), QStringList(int(cases.size()), "beep"));
 }
 
 TEST_F(SnippetEditorTest, ReturnKeysInTheTextSaveOrBreakTheLine)
