@@ -71,6 +71,12 @@ void key(const QString& name)
     QThread::msleep(120);
 }
 
+// The first visible window whose name matches, or nothing.
+QString findWindow(const QString& namePattern)
+{
+    return output("xdotool", {"search", "--onlyvisible", "--name", namePattern}).section('\n', 0, 0);
+}
+
 QString screenshotPath(const QString& name)
 {
     const QString folder = QDir(QStringLiteral(VENDRIGAL_SOURCE_DIR)).filePath("build/screenshots");
@@ -200,10 +206,8 @@ TEST_F(StatusMenuTest, ASnippetAddedInTheEditorIsStored)
     key("Return");
 
     QString editor;
-    ASSERT_TRUE(e2e::waitUntil([&] {
-        editor = output("xdotool", {"search", "--onlyvisible", "--name", "^Add Snippet$"}).section('\n', 0, 0);
-        return !editor.isEmpty();
-    }, 5s)) << "the snippet editor did not open";
+    ASSERT_TRUE(e2e::waitUntil([&] { return !(editor = findWindow("^Add Snippet$")).isEmpty(); }, 5s))
+        << "the snippet editor did not open";
     xdotool({"windowactivate", "--sync", editor});
     QThread::msleep(300);
     xdotool({"type", "--delay", "20", "  sig  "});
@@ -218,14 +222,20 @@ TEST_F(StatusMenuTest, ASnippetAddedInTheEditorIsStored)
     const QJsonArray snippets = settings().value("savedPermanentSnippets").toArray();
     ASSERT_EQ(snippets.size(), 1);
     EXPECT_EQ(snippets[0].toObject(), (QJsonObject{{"trigger", "sig"}, {"text", "Best regards\nMe"}}));
-    EXPECT_TRUE(e2e::waitUntil([&] { return output("xdotool", {"search", "--onlyvisible", "--name", "^Add Snippet$"}).isEmpty(); }, 3s))
+    EXPECT_TRUE(e2e::waitUntil([] { return findWindow("^Add Snippet$").isEmpty(); }, 3s))
         << "the editor closes after saving";
 }
 
 TEST_F(StatusMenuTest, QuitFromTheMenuEndsTheProgramThroughItsShutDown)
 {
-    const QString statusMenu = openStatusMenu();
-    ASSERT_FALSE(statusMenu.isEmpty());
+    // With the snippet editor open, Quit closes it on the way out.
+    ASSERT_FALSE(openStatusMenu().isEmpty());
+    for (int i = 0; i < 4; ++i)
+        key("Up");
+    key("Return");
+    ASSERT_TRUE(e2e::waitUntil([] { return !findWindow("^Add Snippet$").isEmpty(); }, 5s));
+
+    ASSERT_FALSE(openStatusMenu().isEmpty());
     key("Up");
     key("Return");
     EXPECT_EQ(app.waitForExit(), 0) << app.lines().join('\n').toStdString();
