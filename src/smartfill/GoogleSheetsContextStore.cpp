@@ -9,6 +9,21 @@
 
 using platform::Log;
 
+namespace {
+
+// A text in double quotes with quotes, backslashes and line breaks escaped, as list notation writes it.
+QString quotedForLog(QString text)
+{
+    text.replace(u'\\', QStringLiteral("\\\\"));
+    text.replace(u'"', QStringLiteral("\\\""));
+    text.replace(u'\n', QStringLiteral("\\n"));
+    text.replace(u'\r', QStringLiteral("\\r"));
+    text.replace(u'\t', QStringLiteral("\\t"));
+    return u'"' + text + u'"';
+}
+
+} // namespace
+
 GoogleSheetsContextStore& GoogleSheetsContextStore::shared()
 {
     static GoogleSheetsContextStore instance;
@@ -28,7 +43,7 @@ void GoogleSheetsContextStore::update(const GoogleSheetsContext& context)
     if (!context.neighboringHeaders.isEmpty() && DevConfig::isDebugMenuEnabled()) {
         QStringList quoted;
         for (const QString& header : context.neighboringHeaders)
-            quoted.append(u'"' + header + u'"');
+            quoted.append(quotedForLog(header));
         Log::line(QStringLiteral("Google Sheets headers: [") + quoted.join(QStringLiteral(", ")) + u']');
     }
 }
