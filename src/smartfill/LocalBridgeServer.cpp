@@ -9,14 +9,24 @@
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QSocketNotifier>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using platform::Log;
 
 namespace {
+
+// The bridge thread keeps its own time for idle connections: the program's scheduler serves the main
+// thread only.
+using Clock = std::chrono::steady_clock;
 
 const QByteArray healthBody = R"({ "ok": true, "service": "Vendrigal LocalBridgeServer" })";
 const QByteArray acceptedBody = R"({ "ok": true })";
@@ -61,86 +71,32 @@ void deliverToStore(const GoogleSheetsContext& context)
     }
 }
 
-// One accepted connection: collects the request, answers once, closes. Lives on the bridge thread.
-class Connection : public QObject {
-public:
-    Connection(QTcpSocket* socket, const LocalBridgeServer& server, std::chrono::milliseconds idleTimeout,
-               qsizetype maxRequestBytes, QObject* parent)
-        : QObject(parent)
-        , socket_(socket)
-        , server_(server)
-        , maxRequestBytes_(maxRequestBytes)
-    {
-        socket_->setParent(this);
-        idle_.setSingleShot(true);
-        idle_.setInterval(idleTimeout);
-        connect(&idle_, &QTimer::timeout, this, [this] { close(); });
-        connect(socket_, &QTcpSocket::readyRead, this, [this] { receive(); });
-        connect(socket_, &QTcpSocket::disconnected, this, [this] { close(); });
-        connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-            // A peer that closes is no error; errors after the answer was sent are ignored.
-            if (!answered_ && error != QAbstractSocket::RemoteHostClosedError)
-                Log::line(QStringLiteral("Bridge Server read error: ") + socket_->errorString());
-            close();
-        });
-        idle_.start();
-        receive();
-    }
-
-private:
-    void receive()
-    {
-        if (answered_) {
-            socket_->readAll();
-            return;
-        }
-        // Never hold more than one byte past the limit: that is enough to know the request is too large.
-        const qint64 room = maxRequestBytes_ + 1 - buffer_.size();
-        if (room > 0 && socket_->bytesAvailable() > 0) {
-            buffer_ += socket_->read(room);
-            idle_.start();
-        }
-        if (const auto answer = server_.respond(buffer_)) {
-            answered_ = true;
-            buffer_.clear();
-            socket_->write(*answer);
-            socket_->disconnectFromHost();
-        }
-    }
-
-    void close()
-    {
-        if (closed_)
-            return;
-        closed_ = true;
-        idle_.stop();
-        socket_->abort();
-        deleteLater();
-    }
-
-    QTcpSocket* socket_;
-    const LocalBridgeServer& server_;
-    qsizetype maxRequestBytes_;
-    QByteArray buffer_;
-    QTimer idle_;
-    bool answered_ = false;
-    bool closed_ = false;
-};
-
 } // namespace
 
-// The listener and its connections, on the bridge thread.
+// The listener and its connections, on the bridge thread. Connections are plain descriptors rather than
+// QTcpSocket objects: a request usually arrives whole with its connection and is answered at once,
+// without any per-connection object; only a request that comes in pieces gets a read notifier.
 class LocalBridgeServer::Worker : public QObject {
 public:
     explicit Worker(LocalBridgeServer& server)
         : server_(server)
     {
+        sweep_->setInterval(std::max(server_.options_.idleTimeout / 4, std::chrono::milliseconds(10)));
+        connect(sweep_, &QTimer::timeout, this, [this] { dropIdleConnections(); });
+    }
+
+    ~Worker() override
+    {
+        for (auto& [fd, connection] : connections_)
+            ::close(int(fd));
     }
 
     // Returns the error text, or none once listening.
     std::optional<QString> listen()
     {
-        auto* listener = new QTcpServer(this);
+        auto* listener = new Listener(this);
+        listener->onIncoming = [this](qintptr fd) { accept(fd); };
+        listener->setListenBacklogSize(SOMAXCONN);
         if (!listener->listen(QHostAddress::LocalHost, server_.options_.port)) {
             const QString error = listener->errorString();
             delete listener;
@@ -148,7 +104,6 @@ public:
         }
         listener_ = listener;
         server_.port_ = listener->serverPort();
-        connect(listener, &QTcpServer::newConnection, this, [this] { acceptConnections(); });
         connect(listener, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
             const QString error = listener_->errorString();
             Log::line(QStringLiteral("LocalBridgeServer state changed: failed(") + error + u')');
@@ -167,19 +122,137 @@ public:
     }
 
 private:
-    void acceptConnections()
+    class Listener : public QTcpServer {
+    public:
+        using QTcpServer::QTcpServer;
+        std::function<void(qintptr)> onIncoming;
+
+    protected:
+        void incomingConnection(qintptr fd) override { onIncoming(fd); }
+    };
+
+    struct Connection {
+        QByteArray buffer;
+        QSocketNotifier* notifier = nullptr;
+        Clock::time_point lastActivity;
+        // Answered; what the client still sends is read and dropped until it closes.
+        bool draining = false;
+    };
+
+    enum class Next { wait, close };
+
+    void accept(qintptr fd)
     {
-        while (listener_ && listener_->hasPendingConnections()) {
-            QTcpSocket* socket = listener_->nextPendingConnection();
-            if (openConnections_ >= server_.options_.maxConnections) {
-                socket->abort();
-                socket->deleteLater();
+        if (int(connections_.size()) >= server_.options_.maxConnections) {
+            ::close(int(fd));
+            return;
+        }
+        int nonBlocking = 1;
+        ::ioctl(int(fd), FIONBIO, &nonBlocking);
+        Connection connection;
+        connection.lastActivity = Clock::now();
+        if (serve(fd, connection) == Next::close) {
+            ::close(int(fd));
+            return;
+        }
+        connection.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(connection.notifier, &QSocketNotifier::activated, this, [this, fd] { readable(fd); });
+        connections_.emplace(fd, std::move(connection));
+        if (!sweep_->isActive())
+            sweep_->start();
+    }
+
+    void readable(qintptr fd)
+    {
+        const auto it = connections_.find(fd);
+        if (it != connections_.end() && serve(fd, it->second) == Next::close)
+            closeConnection(it);
+    }
+
+    // Reads what has arrived and answers once the request allows it.
+    Next serve(qintptr fd, Connection& connection)
+    {
+        const qsizetype limit = server_.options_.maxRequestBytes + 1;
+        std::optional<QByteArray> answer;
+        bool assessed = true; // the buffer has not grown since it was last looked at
+        bool finished = false;
+        bool drained = false;
+        char chunk[65536];
+        while (connection.draining || connection.buffer.size() < limit) {
+            const qsizetype room = connection.draining ? qsizetype(sizeof chunk)
+                                                       : std::min<qsizetype>(sizeof chunk, limit - connection.buffer.size());
+            const ssize_t n = ::recv(int(fd), chunk, size_t(room), 0);
+            if (n > 0) {
+                connection.lastActivity = Clock::now();
+                if (connection.draining)
+                    continue;
+                connection.buffer.append(chunk, n);
+                assessed = false;
+                // A short read has usually emptied the socket: answer without asking it again.
+                if (n < room) {
+                    answer = server_.respond(connection.buffer);
+                    assessed = true;
+                    if (answer) {
+                        drained = true;
+                        break;
+                    }
+                }
                 continue;
             }
-            ++openConnections_;
-            auto* connection =
-                new Connection(socket, server_, server_.options_.idleTimeout, server_.options_.maxRequestBytes, this);
-            connect(connection, &QObject::destroyed, this, [this] { --openConnections_; });
+            if (n == 0) {
+                finished = true;
+                break;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                drained = true;
+                break;
+            }
+            // A peer that resets or aborts is no error; errors after the answer are ignored.
+            if (errno != ECONNRESET && errno != ECONNABORTED && !connection.draining)
+                Log::line(QStringLiteral("Bridge Server read error: ") + QString::fromLocal8Bit(std::strerror(errno)));
+            return Next::close;
+        }
+        if (connection.draining)
+            return finished ? Next::close : Next::wait;
+
+        if (!assessed)
+            answer = server_.respond(connection.buffer);
+        if (answer) {
+            connection.buffer.clear();
+            // A fresh connection's send buffer holds the short answer whole; a failed send is not retried.
+            (void)::send(int(fd), answer->constData(), size_t(answer->size()), MSG_NOSIGNAL);
+            if (finished || drained)
+                return Next::close;
+            // Unread bytes remain: closing now would reset the connection and could lose the answer.
+            ::shutdown(int(fd), SHUT_WR);
+            connection.draining = true;
+            return Next::wait;
+        }
+        // A peer that stops sending before its request is complete gets no answer.
+        return finished ? Next::close : Next::wait;
+    }
+
+    void closeConnection(std::map<qintptr, Connection>::iterator it)
+    {
+        if (QSocketNotifier* notifier = it->second.notifier) {
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+        }
+        ::close(int(it->first));
+        connections_.erase(it);
+        if (connections_.empty())
+            sweep_->stop();
+    }
+
+    void dropIdleConnections()
+    {
+        const auto cutoff = Clock::now() - server_.options_.idleTimeout;
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            const auto current = it++;
+            if (current->second.lastActivity <= cutoff)
+                closeConnection(current);
         }
     }
 
@@ -191,8 +264,10 @@ private:
     }
 
     LocalBridgeServer& server_;
-    QTcpServer* listener_ = nullptr;
-    int openConnections_ = 0;
+    Listener* listener_ = nullptr;
+    std::map<qintptr, Connection> connections_;
+    // A child, so that it moves to the bridge thread with the worker.
+    QTimer* sweep_ = new QTimer(this);
 };
 
 LocalBridgeServer::Options LocalBridgeServer::defaultOptions()
