@@ -9,6 +9,8 @@
 #include "smartfill/LocalBridgeServer.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -29,7 +31,26 @@ using Clock = std::chrono::steady_clock;
 struct RunResult {
     std::vector<double> latenciesMs;
     long failures = 0;
+    double bridgeCpuSeconds = 0;
 };
+
+// CPU time (user + system) the bridge thread has used so far, read from /proc by its thread name.
+double bridgeThreadCpuSeconds()
+{
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("com.vendrigal"))
+            continue;
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray text = stat.readAll();
+        // Fields after the parenthesised name: state is field 3, utime 14, stime 15.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    }
+    return 0;
+}
 
 // One request on a new connection; true when a complete 2xx answer came back.
 bool roundTrip(quint16 port, const std::string& request)
@@ -61,6 +82,7 @@ bool roundTrip(quint16 port, const std::string& request)
 
 RunResult run(quint16 port, const std::string& request, int connections, std::chrono::seconds duration)
 {
+    const double cpuBefore = bridgeThreadCpuSeconds();
     std::vector<RunResult> perThread(static_cast<size_t>(connections));
     std::vector<std::thread> threads;
     const auto end = Clock::now() + duration;
@@ -84,6 +106,7 @@ RunResult run(quint16 port, const std::string& request, int connections, std::ch
         total.failures += result.failures;
     }
     std::sort(total.latenciesMs.begin(), total.latenciesMs.end());
+    total.bridgeCpuSeconds = bridgeThreadCpuSeconds() - cpuBefore;
     return total;
 }
 
@@ -96,10 +119,12 @@ double percentile(const std::vector<double>& sorted, double p)
 
 void report(const char* name, const RunResult& result, std::chrono::seconds duration)
 {
-    std::printf("%-22s %9.0f req/s   p50 %6.3f ms   p99 %6.3f ms   max %7.3f ms   failures %ld\n", name,
-                double(result.latenciesMs.size()) / double(duration.count()), percentile(result.latenciesMs, 50),
+    const double requests = double(result.latenciesMs.size());
+    std::printf("%-18s %8.0f req/s   p50 %6.3f ms   p99 %6.3f ms   max %8.3f ms   failures %ld   "
+                "bridge thread %5.1f us CPU/request\n",
+                name, requests / double(duration.count()), percentile(result.latenciesMs, 50),
                 percentile(result.latenciesMs, 99), result.latenciesMs.empty() ? 0.0 : result.latenciesMs.back(),
-                result.failures);
+                result.failures, requests > 0 ? result.bridgeCpuSeconds * 1e6 / requests : 0.0);
 }
 
 std::string contextBody(size_t size)
@@ -141,10 +166,19 @@ int main(int argc, char** argv)
     const std::string post = "POST /google-sheets/live-selection HTTP/1.1\r\n" + host
         + "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 
-    std::printf("bridge on 127.0.0.1:%u, %d connections, %lld s per run, one request per connection\n", port,
-                connections, static_cast<long long>(duration.count()));
+    std::printf("bridge on 127.0.0.1:%u, %d connections, %lld s per run, one request per connection, %ld CPUs\n",
+                port, connections, static_cast<long long>(duration.count()), sysconf(_SC_NPROCESSORS_ONLN));
     report("GET /health", run(port, health, connections, duration), duration);
     report("POST 2 KB context", run(port, post, connections, duration), duration);
+
+    // The request handling alone, without sockets: parsing, routing, decoding and logging.
+    const QByteArray postBytes = QByteArray::fromStdString(post);
+    constexpr int rounds = 20000;
+    const auto start = Clock::now();
+    for (int i = 0; i < rounds; ++i)
+        (void)server.respond(postBytes);
+    std::printf("%-18s %8.1f us per request (handling only, no sockets)\n", "POST 2 KB context",
+                std::chrono::duration<double, std::micro>(Clock::now() - start).count() / rounds);
     server.stop();
     return 0;
 }

@@ -40,48 +40,54 @@ QString typeName(const QJsonValue& value)
     throw GoogleSheetsContextDecodingError(text.toStdString());
 }
 
-bool isMissing(const QJsonObject& object, const QString& key)
+// The member's value, or none when it is absent or null.
+std::optional<QJsonValue> present(const QJsonObject& object, const QString& key)
 {
     const auto it = object.constFind(key);
-    return it == object.constEnd() || it->isNull();
+    if (it == object.constEnd() || it->isNull())
+        return std::nullopt;
+    return QJsonValue(*it);
 }
 
 std::optional<QString> stringIfPresent(const QJsonObject& object, const QString& key)
 {
-    if (isMissing(object, key))
+    const auto value = present(object, key);
+    if (!value)
         return std::nullopt;
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        mismatch(key, "a string", value);
-    return value.toString();
+    if (!value->isString())
+        mismatch(key, "a string", *value);
+    return value->toString();
 }
 
 // A JSON number with an integral value that fits an int; any other present value fails.
 std::optional<int> decodeFlexibleIntIfPresent(const QJsonObject& object, const QString& key)
 {
-    if (isMissing(object, key))
+    const auto value = present(object, key);
+    if (!value)
         return std::nullopt;
-    const QJsonValue value = object.value(key);
-    if (value.isDouble()) {
-        const double number = value.toDouble();
+    if (value->isDouble()) {
+        const double number = value->toDouble();
         if (std::trunc(number) == number && number >= std::numeric_limits<int>::min()
             && number <= std::numeric_limits<int>::max())
             return int(number);
     }
-    mismatch(key, "an integer", value);
+    mismatch(key, "an integer", *value);
 }
 
 std::optional<QStringList> stringListIfPresent(const QJsonObject& object, const QString& key)
 {
-    if (isMissing(object, key))
+    const auto value = present(object, key);
+    if (!value)
         return std::nullopt;
-    const QJsonValue value = object.value(key);
-    if (!value.isArray())
-        mismatch(key, "an array of strings", value);
+    if (!value->isArray())
+        mismatch(key, "an array of strings", *value);
+    const QJsonArray array = value->toArray();
     QStringList list;
-    for (const QJsonValue& element : value.toArray()) {
+    list.reserve(array.size());
+    // Element references read the strings in place, without a QJsonValue per element.
+    for (const auto element : array) {
         if (!element.isString())
-            mismatch(key, "an array of strings", element);
+            mismatch(key, "an array of strings", QJsonValue(element));
         list.append(element.toString());
     }
     return list;
@@ -89,12 +95,12 @@ std::optional<QStringList> stringListIfPresent(const QJsonObject& object, const 
 
 std::optional<bool> boolIfPresent(const QJsonObject& object, const QString& key)
 {
-    if (isMissing(object, key))
+    const auto value = present(object, key);
+    if (!value)
         return std::nullopt;
-    const QJsonValue value = object.value(key);
-    if (!value.isBool())
-        mismatch(key, "a Boolean", value);
-    return value.toBool();
+    if (!value->isBool())
+        mismatch(key, "a Boolean", *value);
+    return value->toBool();
 }
 
 // ---- the deep search of the fallback --------------------------------------------------------------
@@ -281,7 +287,8 @@ GoogleSheetsContext GoogleSheetsContext::decode(const QByteArray& json)
                                            .value_or(!context.neighboringHeaders.isEmpty());
     context.columnExamples = stringListIfPresent(object, QStringLiteral("columnExamples")).value_or(QStringList());
     context.bridgeVersion = stringIfPresent(object, QStringLiteral("bridgeVersion")).value_or(context.bridgeVersion);
-    context.timestamp = stringIfPresent(object, QStringLiteral("timestamp")).value_or(currentTimestamp());
+    const auto timestamp = stringIfPresent(object, QStringLiteral("timestamp"));
+    context.timestamp = timestamp ? *timestamp : currentTimestamp();
     return context;
 }
 
@@ -318,7 +325,8 @@ std::optional<GoogleSheetsContext> GoogleSheetsContext::decodeFlexible(const QBy
         findBool(root, list({"hasConfirmedTableContext"})).value_or(!context.neighboringHeaders.isEmpty());
     context.columnExamples = findStringArray(root, list({"columnExamples", "examples"}));
     context.bridgeVersion = findString(root, list({"bridgeVersion"})).value_or(QStringLiteral("flexible-fallback"));
-    context.timestamp = findString(root, list({"timestamp"})).value_or(currentTimestamp());
+    const auto timestamp = findString(root, list({"timestamp"}));
+    context.timestamp = timestamp ? *timestamp : currentTimestamp();
     return context;
 }
 
