@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-// Where a fill lands, taken once from the sheet context that the browser extension posted.
+// Where a Smart Fill lands, taken once from the sheet context the browser extension posted.
 struct SmartFillTargetContext {
     std::optional<QString> appName;
     std::optional<QString> activeCell;
@@ -15,3 +17,7 @@ struct SmartFillTargetContext {
 
     bool operator==(const SmartFillTargetContext&) const = default;
 };
+
+QJsonObject toJson(const SmartFillTargetContext& context);
+std::optional<SmartFillTargetContext> smartFillTargetContextFromJson(const QJsonValue& json,
+                                                                     QString* error = nullptr);

@@ -8,6 +8,8 @@ void FakePlatform::install()
     platform.clock = time;
     platform.scheduler = time;
     platform.windows = windows;
+    platform.secrets = secrets;
+    platform.workspace = workspace;
     Platform::install(std::move(platform));
 }
 

@@ -2,7 +2,9 @@
 
 #include "platform/Platform.h"
 #include "platform/fake/FakeScheduler.h"
+#include "platform/fake/FakeSecretService.h"
 #include "platform/fake/FakeWindows.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/Recorder.h"
 
 #include <memory>
@@ -16,6 +18,8 @@ public:
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
     std::shared_ptr<FakeScheduler> time = std::make_shared<FakeScheduler>();
     std::shared_ptr<FakeWindows> windows = std::make_shared<FakeWindows>(recorder, time);
+    std::shared_ptr<FakeSecretService> secrets = std::make_shared<FakeSecretService>(recorder, time);
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>(recorder, time);
 
     // Makes these fakes the current platform.
     void install();
