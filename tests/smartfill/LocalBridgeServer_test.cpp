@@ -365,6 +365,42 @@ TEST_F(LocalBridgeServerTest, BadClientsNeverStopTheListener)
     EXPECT_EQ(exchange(port, {"GET /health HTTP/1.1\r\n" + host + "\r\n"}).bytes, expectedResponse("200 OK", health));
 }
 
+TEST_F(LocalBridgeServerTest, WaitingConnectionsAreCapped)
+{
+    server->stop();
+    LocalBridgeServer::Options options;
+    options.port = 0;
+    options.maxConnections = 2;
+    options.idleTimeout = 400ms;
+    LocalBridgeServer capped(options);
+    capped.start();
+    host = "Host: 127.0.0.1:" + QByteArray::number(capped.port()) + "\r\n";
+
+    // Two clients that send half a request hold the two places; a third waiting client is let go at once,
+    // while a request that arrives whole is still answered.
+    std::vector<std::unique_ptr<QTcpSocket>> waiting;
+    for (int i = 0; i < 2; ++i) {
+        waiting.push_back(std::make_unique<QTcpSocket>());
+        waiting.back()->connectToHost(QStringLiteral("127.0.0.1"), capped.port());
+        ASSERT_TRUE(waiting.back()->waitForConnected(2000));
+        waiting.back()->write("GET /health HTTP/1.1\r\n");
+        waiting.back()->waitForBytesWritten(2000);
+    }
+    QThread::msleep(100);
+    QElapsedTimer clock;
+    clock.start();
+    const Reply third = exchange(capped.port(), {"GET /health HTTP/1.1\r\n"});
+    EXPECT_TRUE(third.closed);
+    EXPECT_TRUE(third.bytes.isEmpty());
+    EXPECT_LT(clock.elapsed(), 300) << "let go before its idle time";
+
+    // Once the waiting clients have timed out, there is room again.
+    QThread::msleep(600);
+    EXPECT_EQ(exchange(capped.port(), {"GET /health", " HTTP/1.1\r\n" + host + "\r\n"}, 50ms).bytes,
+              expectedResponse("200 OK", health));
+    capped.stop();
+}
+
 TEST_F(LocalBridgeServerTest, InvalidJsonPreviewOnlyWithTheDebugMenu)
 {
     exchange(port, {post("not json at all")});
