@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -75,7 +74,8 @@ void deliverToStore(const GoogleSheetsContext& context)
 
 // The listener and its connections, on the bridge thread. Connections are plain descriptors rather than
 // QTcpSocket objects: a request usually arrives whole with its connection and is answered at once,
-// without any per-connection object; only a request that comes in pieces gets a read notifier.
+// without any per-connection object; only a request that comes in pieces gets a read notifier. Every
+// receive and send is non-blocking (MSG_DONTWAIT), so the descriptors need no mode change.
 class LocalBridgeServer::Worker : public QObject {
 public:
     explicit Worker(LocalBridgeServer& server)
@@ -147,8 +147,6 @@ private:
             ::close(int(fd));
             return;
         }
-        int nonBlocking = 1;
-        ::ioctl(int(fd), FIONBIO, &nonBlocking);
         Connection connection;
         connection.lastActivity = Clock::now();
         if (serve(fd, connection) == Next::close) {
@@ -181,7 +179,7 @@ private:
         while (connection.draining || connection.buffer.size() < limit) {
             const qsizetype room = connection.draining ? qsizetype(sizeof chunk)
                                                        : std::min<qsizetype>(sizeof chunk, limit - connection.buffer.size());
-            const ssize_t n = ::recv(int(fd), chunk, size_t(room), 0);
+            const ssize_t n = ::recv(int(fd), chunk, size_t(room), MSG_DONTWAIT);
             if (n > 0) {
                 connection.lastActivity = Clock::now();
                 if (connection.draining)
@@ -222,7 +220,7 @@ private:
         if (answer) {
             connection.buffer.clear();
             // A fresh connection's send buffer holds the short answer whole; a failed send is not retried.
-            (void)::send(int(fd), answer->constData(), size_t(answer->size()), MSG_NOSIGNAL);
+            (void)::send(int(fd), answer->constData(), size_t(answer->size()), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (finished || drained)
                 return Next::close;
             // Unread bytes remain: closing now would reset the connection and could lose the answer.
