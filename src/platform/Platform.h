@@ -1,7 +1,11 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/Desktop.h"
+#include "platform/EventTap.h"
+#include "platform/Permissions.h"
 #include "platform/Scheduler.h"
+#include "platform/Screens.h"
 #include "platform/SecretService.h"
 #include "platform/Windows.h"
 #include "platform/Workspace.h"
@@ -18,6 +22,11 @@ public:
     std::shared_ptr<Clock> clock;
     std::shared_ptr<Scheduler> scheduler;
     std::shared_ptr<Windows> windows;
+    std::shared_ptr<Permissions> permissions;
+    std::shared_ptr<EventTap> eventTap;
+    std::shared_ptr<Desktop> desktop;
+    // May be null; callers then see no screens.
+    std::shared_ptr<Screens> screens;
     std::shared_ptr<SecretService> secrets;
     std::shared_ptr<Workspace> workspace;
 
@@ -28,6 +37,9 @@ public:
 inline Clock& clock() { return *Platform::current().clock; }
 inline Scheduler& scheduler() { return *Platform::current().scheduler; }
 inline Windows& windows() { return *Platform::current().windows; }
+inline Permissions& permissions() { return *Platform::current().permissions; }
+inline EventTap& eventTap() { return *Platform::current().eventTap; }
+inline Desktop& desktop() { return *Platform::current().desktop; }
 inline SecretService& secrets() { return *Platform::current().secrets; }
 inline Workspace& workspace() { return *Platform::current().workspace; }
 

@@ -8,6 +8,10 @@ void FakePlatform::install()
     platform.clock = time;
     platform.scheduler = time;
     platform.windows = windows;
+    platform.permissions = permissions;
+    platform.eventTap = eventTap;
+    platform.desktop = desktop;
+    platform.screens = screens;
     platform.secrets = secrets;
     platform.workspace = workspace;
     Platform::install(std::move(platform));
