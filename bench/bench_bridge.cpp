@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/SystemClock.h"
+#include "smartfill/BridgeRequestHandler.h"
 #include "smartfill/LocalBridgeServer.h"
 
 #include <QCoreApplication>
@@ -172,11 +173,12 @@ int main(int argc, char** argv)
     report("POST 2 KB context", run(port, post, connections, duration), duration);
 
     // The request handling alone, without sockets: parsing, routing, decoding and logging.
+    const BridgeRequestHandler handler(port, options.maxRequestBytes, {}, [](const GoogleSheetsContext&) {});
     const QByteArray postBytes = QByteArray::fromStdString(post);
     constexpr int rounds = 20000;
     const auto start = Clock::now();
     for (int i = 0; i < rounds; ++i)
-        (void)server.respond(postBytes);
+        (void)handler.respond(postBytes);
     std::printf("%-18s %8.1f us per request (handling only, no sockets)\n", "POST 2 KB context",
                 std::chrono::duration<double, std::micro>(Clock::now() - start).count() / rounds);
     server.stop();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "smartfill/BridgeRequestHandler.h"
 #include "smartfill/GoogleSheetsContext.h"
 
 #include <QByteArray>
@@ -56,26 +57,16 @@ public:
     bool isRunning() const { return isRunning_; }
     bool hasListener() const { return hasListener_; }
     // The port listened on (the chosen one when the options asked for any).
-    quint16 port() const { return port_; }
-
-    // The answer to one connection's bytes received so far, or none while more are needed. Runs on the
-    // bridge thread; logs and delivers a context as the request demands.
-    std::optional<QByteArray> respond(const QByteArray& received) const;
-
-    // The strict decoding, else the fallback; throws the strict decoding's error when both fail.
-    static GoogleSheetsContext decodeGoogleSheetsContext(const QByteArray& body);
+    quint16 port() const { return handler_.port(); }
 
 private:
     class Worker;
     friend class Worker;
 
-    bool isAllowedHost(const QString& host) const;
-    bool isAllowedOrigin(const QString& origin) const;
-    QByteArray processRequest(const QString& requestLine, const QByteArray& body, const QString& origin) const;
     void listenerFailed(const QString& error);
 
     Options options_;
-    std::atomic<quint16> port_;
+    BridgeRequestHandler handler_;
     std::atomic<bool> isRunning_ = false;
     std::atomic<bool> hasListener_ = false;
     QThread* thread_ = nullptr;

@@ -1,5 +1,5 @@
 #include "smartfill/GoogleSheetsContext.h"
-#include "smartfill/LocalBridgeServer.h"
+#include "smartfill/BridgeRequestHandler.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonDocument>
@@ -190,12 +190,12 @@ TEST_F(GoogleSheetsContextTest, BridgeFallsBackToTheAliasesOnlyWhenTheStrictDeco
         log.lines.clear();
         GoogleSheetsContext expected = defaults(QStringLiteral("flexible-fallback"));
         testCase.expect(expected);
-        EXPECT_EQ(LocalBridgeServer::decodeGoogleSheetsContext(testCase.body), expected) << testCase.name;
+        EXPECT_EQ(BridgeRequestHandler::decodeGoogleSheetsContext(testCase.body), expected) << testCase.name;
         EXPECT_EQ(log.lines, QStringList{"Google Sheets bridge decoded with flexible fallback"}) << testCase.name;
     }
 
     log.lines.clear();
-    LocalBridgeServer::decodeGoogleSheetsContext(R"({"activeCell":"B4"})");
+    BridgeRequestHandler::decodeGoogleSheetsContext(R"({"activeCell":"B4"})");
     EXPECT_TRUE(log.lines.isEmpty()) << "no fallback line after a strict decoding";
 }
 
@@ -203,11 +203,11 @@ TEST_F(GoogleSheetsContextTest, BridgeThrowsTheStrictErrorWhenTheFallbackFindsNo
 {
     for (const char* body : {R"({"app":5})", R"({"app":5,"activeRow":3,"headers":[""]})", R"([{"activeCell":"B4"}])",
                              "garbage"}) {
-        EXPECT_THROW(LocalBridgeServer::decodeGoogleSheetsContext(body), GoogleSheetsContextDecodingError) << body;
+        EXPECT_THROW(BridgeRequestHandler::decodeGoogleSheetsContext(body), GoogleSheetsContextDecodingError) << body;
         EXPECT_EQ(GoogleSheetsContext::decodeFlexible(body), std::nullopt) << body;
     }
     try {
-        LocalBridgeServer::decodeGoogleSheetsContext(R"({"app":5})");
+        BridgeRequestHandler::decodeGoogleSheetsContext(R"({"app":5})");
     } catch (const GoogleSheetsContextDecodingError& error) {
         EXPECT_STREQ(error.what(), R"(Type mismatch for key "app": expected a string, found a number)");
     }
