@@ -3,13 +3,10 @@
 #include "smartfill/BridgeRequestHandler.h"
 #include "smartfill/GoogleSheetsContext.h"
 
-#include <QByteArray>
 #include <QStringList>
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <memory>
-#include <optional>
 
 class QThread;
 
@@ -30,7 +27,8 @@ public:
         std::chrono::milliseconds idleTimeout = std::chrono::seconds(10);
         // A request (head and body) larger than this is answered "413 Payload Too Large".
         qsizetype maxRequestBytes = 1024 * 1024;
-        // Connections beyond this many at once are closed as soon as they are accepted.
+        // At most this many connections may wait for the rest of their request; a further one that
+        // cannot be answered at once is closed.
         int maxConnections = 128;
         // Further origins served besides the extensions and the spreadsheet site. Only test harnesses
         // that host their own bridge set this; the program never reads it from a setting.
