@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QVariant>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 namespace {
@@ -105,6 +106,72 @@ std::optional<bool> boolIfPresent(const QJsonObject& object, const QString& key)
 
 // ---- the deep search of the fallback --------------------------------------------------------------
 
+// The parsed JSON as a tree of nodes that can be told apart, so that the label search of a header
+// object runs once per object however many searches reach it (otherwise a deeply nested body would
+// cost time in proportion to its depth times its size).
+struct Node {
+    QJsonValue::Type type = QJsonValue::Null;
+    QString text;
+    double number = 0;
+    std::optional<qint64> integer; // a number the parser read as a whole number
+    bool boolean = false;
+    std::vector<std::pair<QString, const Node*>> members;
+    std::vector<const Node*> elements;
+    // The label search's result, once made.
+    mutable std::optional<std::optional<QString>> label;
+};
+
+class JsonTree {
+public:
+    explicit JsonTree(const QJsonValue& value)
+        : root_(add(value))
+    {
+    }
+    const Node& root() const { return *root_; }
+
+private:
+    const Node* add(const QJsonValue& value)
+    {
+        Node& node = nodes_.emplace_back();
+        node.type = value.type();
+        switch (node.type) {
+        case QJsonValue::String:
+            node.text = value.toString();
+            break;
+        case QJsonValue::Double: {
+            node.number = value.toDouble();
+            const QVariant variant = value.toVariant();
+            if (variant.typeId() == QMetaType::LongLong)
+                node.integer = variant.toLongLong();
+            break;
+        }
+        case QJsonValue::Bool:
+            node.boolean = value.toBool();
+            break;
+        case QJsonValue::Object: {
+            const QJsonObject object = value.toObject();
+            node.members.reserve(size_t(object.size()));
+            for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+                node.members.emplace_back(it.key(), add(it.value()));
+            break;
+        }
+        case QJsonValue::Array: {
+            const QJsonArray array = value.toArray();
+            node.elements.reserve(size_t(array.size()));
+            for (const auto element : array)
+                node.elements.push_back(add(QJsonValue(element)));
+            break;
+        }
+        default:
+            break;
+        }
+        return &node;
+    }
+
+    std::deque<Node> nodes_;
+    const Node* root_;
+};
+
 // What a rule makes of a member named by an alias: nothing usable (the walk goes on), a value, or an
 // end of this object's search without a value.
 template <typename T>
@@ -130,50 +197,40 @@ bool givesResult(const Outcome<QStringList>& outcome)
 }
 
 template <typename T, typename Rule>
-Outcome<T> walk(const QJsonValue& value, const QStringList& keys, const Rule& rule)
+Outcome<T> walk(const Node& node, const QStringList& keys, const Rule& rule)
 {
-    if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            if (!keys.contains(it.key()))
+    if (node.type == QJsonValue::Object) {
+        for (const auto& [name, value] : node.members) {
+            if (!keys.contains(name))
                 continue;
-            Outcome<T> outcome = rule(it.value());
+            Outcome<T> outcome = rule(*value);
             if (outcome.kind != Outcome<T>::nothing)
                 return outcome;
         }
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            Outcome<T> outcome = walk<T>(it.value(), keys, rule);
+        for (const auto& [name, value] : node.members) {
+            Outcome<T> outcome = walk<T>(*value, keys, rule);
             if (givesResult(outcome))
                 return outcome;
         }
         return {};
     }
-    if (value.isArray()) {
-        for (const QJsonValue& element : value.toArray()) {
-            Outcome<T> outcome = walk<T>(element, keys, rule);
-            if (givesResult(outcome))
-                return outcome;
-        }
+    for (const Node* element : node.elements) {
+        Outcome<T> outcome = walk<T>(*element, keys, rule);
+        if (givesResult(outcome))
+            return outcome;
     }
     return {};
 }
 
-QString numberText(const QJsonValue& value)
+Outcome<QString> textRule(const Node& node)
 {
-    const QVariant variant = value.toVariant();
-    if (variant.typeId() == QMetaType::LongLong)
-        return QString::number(variant.toLongLong());
-    return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-}
-
-Outcome<QString> textRule(const QJsonValue& value)
-{
-    if (value.isString() && !value.toString().isEmpty())
-        return Outcome<QString>::of(value.toString());
-    if (value.isBool())
-        return Outcome<QString>::of(value.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
-    if (value.isDouble())
-        return Outcome<QString>::of(numberText(value));
+    if (node.type == QJsonValue::String && !node.text.isEmpty())
+        return Outcome<QString>::of(node.text);
+    if (node.type == QJsonValue::Bool)
+        return Outcome<QString>::of(node.boolean ? QStringLiteral("1") : QStringLiteral("0"));
+    if (node.type == QJsonValue::Double)
+        return Outcome<QString>::of(node.integer ? QString::number(*node.integer)
+                                                 : QString::number(node.number, 'g', QLocale::FloatingPointShortest));
     return {};
 }
 
@@ -191,63 +248,104 @@ std::optional<int> parseInteger(const QString& text)
     return ok ? std::optional(number) : std::nullopt;
 }
 
-Outcome<int> intRule(const QJsonValue& value)
+Outcome<int> intRule(const Node& node)
 {
-    if (value.isBool())
-        return Outcome<int>::of(value.toBool() ? 1 : 0);
-    if (value.isDouble()) {
+    if (node.type == QJsonValue::Bool)
+        return Outcome<int>::of(node.boolean ? 1 : 0);
+    if (node.type == QJsonValue::Double) {
         // A number whose integer part does not fit is not usable, rather than wrapped around.
-        const double whole = std::trunc(value.toDouble());
+        const double whole = std::trunc(node.number);
         if (whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max())
             return Outcome<int>::of(int(whole));
         return {};
     }
-    if (value.isString()) {
-        const auto number = parseInteger(value.toString());
+    if (node.type == QJsonValue::String) {
+        const auto number = parseInteger(node.text);
         return number ? Outcome<int>::of(*number) : Outcome<int>::ended();
     }
     return {};
 }
 
-Outcome<bool> boolRule(const QJsonValue& value)
+Outcome<bool> boolRule(const Node& node)
 {
-    if (value.isBool())
-        return Outcome<bool>::of(value.toBool());
-    if (value.isDouble())
-        return Outcome<bool>::of(value.toDouble() != 0);
-    if (value.isString()) {
-        const QString lowered = value.toString().toLower();
+    if (node.type == QJsonValue::Bool)
+        return Outcome<bool>::of(node.boolean);
+    if (node.type == QJsonValue::Double)
+        return Outcome<bool>::of(node.number != 0);
+    if (node.type == QJsonValue::String) {
+        const QString lowered = node.text.toLower();
         return Outcome<bool>::of(lowered == u"1" || lowered == u"true" || lowered == u"yes");
     }
     return {};
 }
 
-const QStringList& headerLabelKeys()
+std::optional<QString> findText(const Node& node, const QStringList& keys)
+{
+    const auto outcome = walk<QString>(node, keys, textRule);
+    return outcome.kind == Outcome<QString>::found ? std::optional(outcome.value) : std::nullopt;
+}
+
+// The text a header object names: the text search for "label", "name", "title", "value" and "header",
+// written out so that each node's result is kept and no subtree is searched twice.
+const std::optional<QString>& headerLabel(const Node& node)
 {
     static const QStringList keys = {QStringLiteral("label"), QStringLiteral("name"), QStringLiteral("title"),
                                      QStringLiteral("value"), QStringLiteral("header")};
-    return keys;
+    if (node.label)
+        return *node.label;
+    std::optional<QString> found;
+    for (const auto& [name, value] : node.members) {
+        if (!keys.contains(name))
+            continue;
+        if (auto outcome = textRule(*value); outcome.kind == Outcome<QString>::found) {
+            found = std::move(outcome.value);
+            break;
+        }
+    }
+    for (auto it = node.members.begin(); !found && it != node.members.end(); ++it)
+        found = headerLabel(*it->second);
+    for (auto it = node.elements.begin(); !found && it != node.elements.end(); ++it)
+        found = headerLabel(**it);
+    node.label = std::move(found);
+    return *node.label;
 }
 
-Outcome<QStringList> stringListRule(const QJsonValue& value)
+Outcome<QStringList> stringListRule(const Node& node)
 {
-    if (!value.isArray())
+    if (node.type != QJsonValue::Array)
         return {};
-    const QJsonArray array = value.toArray();
-    const bool allStrings = std::all_of(array.begin(), array.end(), [](const QJsonValue& e) { return e.isString(); });
+    const bool allStrings = std::all_of(node.elements.begin(), node.elements.end(),
+                                        [](const Node* element) { return element->type == QJsonValue::String; });
     QStringList list;
-    for (const QJsonValue& element : array) {
-        if (element.isString()) {
-            if (!element.toString().isEmpty())
-                list.append(element.toString());
-        } else if (element.isObject()) {
-            if (const auto label = GoogleSheetsContext::findString(element, headerLabelKeys()))
+    for (const Node* element : node.elements) {
+        if (element->type == QJsonValue::String) {
+            if (!element->text.isEmpty())
+                list.append(element->text);
+        } else if (element->type == QJsonValue::Object) {
+            if (const auto& label = headerLabel(*element))
                 list.append(*label);
         }
     }
     if (allStrings || !list.isEmpty())
         return Outcome<QStringList>::of(list);
     return {};
+}
+
+QStringList findTextList(const Node& node, const QStringList& keys)
+{
+    return walk<QStringList>(node, keys, stringListRule).value;
+}
+
+std::optional<int> findInteger(const Node& node, const QStringList& keys)
+{
+    const auto outcome = walk<int>(node, keys, intRule);
+    return outcome.kind == Outcome<int>::found ? std::optional(outcome.value) : std::nullopt;
+}
+
+std::optional<bool> findBoolean(const Node& node, const QStringList& keys)
+{
+    const auto outcome = walk<bool>(node, keys, boolRule);
+    return outcome.kind == Outcome<bool>::found ? std::optional(outcome.value) : std::nullopt;
 }
 
 } // namespace
@@ -298,7 +396,8 @@ std::optional<GoogleSheetsContext> GoogleSheetsContext::decodeFlexible(const QBy
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
-    const QJsonValue root(document.object());
+    const JsonTree tree{QJsonValue(document.object())};
+    const Node& root = tree.root();
     const auto list = [](std::initializer_list<const char*> names) {
         QStringList keys;
         for (const char* name : names)
@@ -307,50 +406,47 @@ std::optional<GoogleSheetsContext> GoogleSheetsContext::decodeFlexible(const QBy
     };
 
     GoogleSheetsContext context;
-    context.activeCell = findString(root, list({"activeCell", "cell", "a1Notation"})).value_or(QString());
+    context.activeCell = findText(root, list({"activeCell", "cell", "a1Notation"})).value_or(QString());
     context.neighboringHeaders =
-        findStringArray(root, list({"neighboringHeaders", "headers", "headerValues", "neighboring_headers"}));
-    context.fieldName = findString(root, list({"fieldName", "header", "activeHeader", "columnHeader"}));
+        findTextList(root, list({"neighboringHeaders", "headers", "headerValues", "neighboring_headers"}));
+    context.fieldName = findText(root, list({"fieldName", "header", "activeHeader", "columnHeader"}));
     if (!context.fieldName && context.activeCell.isEmpty() && context.neighboringHeaders.isEmpty())
         return std::nullopt;
 
-    context.app = findString(root, list({"app", "appName"})).value_or(context.app);
-    context.url = findString(root, list({"url"})).value_or(QString());
-    context.spreadsheetId = findString(root, list({"spreadsheetId", "spreadsheetID"})).value_or(QString());
-    context.gid = findString(root, list({"gid", "sheetId", "sheetID"})).value_or(QString());
-    context.sheetName = findString(root, list({"sheetName", "tabName"}));
-    context.activeRow = findInt(root, list({"activeRow", "row"})).value_or(0);
-    context.activeColumn = findInt(root, list({"activeColumn", "column", "col"})).value_or(0);
+    context.app = findText(root, list({"app", "appName"})).value_or(context.app);
+    context.url = findText(root, list({"url"})).value_or(QString());
+    context.spreadsheetId = findText(root, list({"spreadsheetId", "spreadsheetID"})).value_or(QString());
+    context.gid = findText(root, list({"gid", "sheetId", "sheetID"})).value_or(QString());
+    context.sheetName = findText(root, list({"sheetName", "tabName"}));
+    context.activeRow = findInteger(root, list({"activeRow", "row"})).value_or(0);
+    context.activeColumn = findInteger(root, list({"activeColumn", "column", "col"})).value_or(0);
     context.hasConfirmedTableContext =
-        findBool(root, list({"hasConfirmedTableContext"})).value_or(!context.neighboringHeaders.isEmpty());
-    context.columnExamples = findStringArray(root, list({"columnExamples", "examples"}));
-    context.bridgeVersion = findString(root, list({"bridgeVersion"})).value_or(QStringLiteral("flexible-fallback"));
-    const auto timestamp = findString(root, list({"timestamp"}));
+        findBoolean(root, list({"hasConfirmedTableContext"})).value_or(!context.neighboringHeaders.isEmpty());
+    context.columnExamples = findTextList(root, list({"columnExamples", "examples"}));
+    context.bridgeVersion = findText(root, list({"bridgeVersion"})).value_or(QStringLiteral("flexible-fallback"));
+    const auto timestamp = findText(root, list({"timestamp"}));
     context.timestamp = timestamp ? *timestamp : currentTimestamp();
     return context;
 }
 
 std::optional<QString> GoogleSheetsContext::findString(const QJsonValue& value, const QStringList& keys)
 {
-    const auto outcome = walk<QString>(value, keys, textRule);
-    return outcome.kind == Outcome<QString>::found ? std::optional(outcome.value) : std::nullopt;
+    return findText(JsonTree(value).root(), keys);
 }
 
 QStringList GoogleSheetsContext::findStringArray(const QJsonValue& value, const QStringList& keys)
 {
-    return walk<QStringList>(value, keys, stringListRule).value;
+    return findTextList(JsonTree(value).root(), keys);
 }
 
 std::optional<int> GoogleSheetsContext::findInt(const QJsonValue& value, const QStringList& keys)
 {
-    const auto outcome = walk<int>(value, keys, intRule);
-    return outcome.kind == Outcome<int>::found ? std::optional(outcome.value) : std::nullopt;
+    return findInteger(JsonTree(value).root(), keys);
 }
 
 std::optional<bool> GoogleSheetsContext::findBool(const QJsonValue& value, const QStringList& keys)
 {
-    const auto outcome = walk<bool>(value, keys, boolRule);
-    return outcome.kind == Outcome<bool>::found ? std::optional(outcome.value) : std::nullopt;
+    return findBoolean(JsonTree(value).root(), keys);
 }
 
 QString GoogleSheetsContext::currentTimestamp()
