@@ -255,6 +255,10 @@ TEST_F(GoogleSheetsContextTest, DeepSearchRules)
     EXPECT_EQ(GoogleSheetsContext::findStringArray(json(R"({"headers":[{"meta":{"name":"N"}},["no"]]})"), headers),
               QStringList({"N"}));
     EXPECT_EQ(GoogleSheetsContext::findStringArray(json(R"({"headers":"A,B"})"), headers), QStringList());
+    // A header object's label is searched deeply, also through nested header lists.
+    EXPECT_EQ(GoogleSheetsContext::findStringArray(
+                  json(R"({"headers":[{"x":{"headers":[{"title":"Inner"},{"id":1}]}},{"y":[{"value":2}]},{"z":1}]})"), headers),
+              QStringList({"Inner", "2"}));
 }
 
 TEST_F(GoogleSheetsContextTest, MissingTimestampIsTheCurrentTimeInUtc)
