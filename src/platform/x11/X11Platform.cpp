@@ -2,6 +2,8 @@
 
 #include "platform/SystemClock.h"
 #include "platform/TimerScheduler.h"
+#include "platform/x11/X11Session.h"
+#include "platform/x11/X11Windows.h"
 
 namespace platform::x11 {
 
@@ -10,6 +12,8 @@ Platform makeX11Platform()
     Platform platform;
     platform.clock = std::make_shared<SystemClock>();
     platform.scheduler = std::make_shared<TimerScheduler>();
+    if (X11Session* session = X11Session::instance())
+        platform.windows = std::make_shared<X11Windows>(session->connection(), session->rootWindow());
     return platform;
 }
 
