@@ -8,6 +8,7 @@ void FakePlatform::install()
     platform.clock = time;
     platform.scheduler = time;
     platform.windows = windows;
+    platform.clipboard = clipboard;
     Platform::install(std::move(platform));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/SystemClock.h"
 #include "platform/TimerScheduler.h"
+#include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11Session.h"
 #include "platform/x11/X11Windows.h"
 
@@ -12,8 +13,10 @@ Platform makeX11Platform()
     Platform platform;
     platform.clock = std::make_shared<SystemClock>();
     platform.scheduler = std::make_shared<TimerScheduler>();
-    if (X11Session* session = X11Session::instance())
+    X11Session* session = X11Session::instance();
+    if (session)
         platform.windows = std::make_shared<X11Windows>(session->connection(), session->rootWindow());
+    platform.clipboard = std::make_shared<X11Clipboard>(session ? session->connection() : nullptr);
     return platform;
 }
 
