@@ -2,6 +2,7 @@
 
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/Keyboard.h"
 #include "platform/Scheduler.h"
 #include "platform/Windows.h"
 
@@ -18,6 +19,7 @@ public:
     std::shared_ptr<Scheduler> scheduler;
     std::shared_ptr<Windows> windows;
     std::shared_ptr<Clipboard> clipboard;
+    std::shared_ptr<Keyboard> keyboard;
 
     static Platform& current();
     static void install(Platform platform);
@@ -27,5 +29,6 @@ inline Clock& clock() { return *Platform::current().clock; }
 inline Scheduler& scheduler() { return *Platform::current().scheduler; }
 inline Windows& windows() { return *Platform::current().windows; }
 inline Clipboard& clipboard() { return *Platform::current().clipboard; }
+inline Keyboard& keyboard() { return *Platform::current().keyboard; }
 
 } // namespace platform

@@ -9,6 +9,7 @@ void FakePlatform::install()
     platform.scheduler = time;
     platform.windows = windows;
     platform.clipboard = clipboard;
+    platform.keyboard = keyboard;
     Platform::install(std::move(platform));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeKeyboard.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeWindows.h"
 #include "platform/fake/Recorder.h"
@@ -18,6 +19,7 @@ public:
     std::shared_ptr<FakeScheduler> time = std::make_shared<FakeScheduler>();
     std::shared_ptr<FakeWindows> windows = std::make_shared<FakeWindows>(recorder, time);
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>(recorder, time);
+    std::shared_ptr<FakeKeyboard> keyboard = std::make_shared<FakeKeyboard>(recorder, time, windows);
 
     // Makes these fakes the current platform.
     void install();

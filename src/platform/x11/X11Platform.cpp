@@ -3,6 +3,7 @@
 #include "platform/SystemClock.h"
 #include "platform/TimerScheduler.h"
 #include "platform/x11/X11Clipboard.h"
+#include "platform/x11/X11Keyboard.h"
 #include "platform/x11/X11Session.h"
 #include "platform/x11/X11Windows.h"
 
@@ -14,8 +15,10 @@ Platform makeX11Platform()
     platform.clock = std::make_shared<SystemClock>();
     platform.scheduler = std::make_shared<TimerScheduler>();
     X11Session* session = X11Session::instance();
-    if (session)
+    if (session) {
         platform.windows = std::make_shared<X11Windows>(session->connection(), session->rootWindow());
+        platform.keyboard = std::make_shared<X11Keyboard>(session->connection(), session->rootWindow());
+    }
     platform.clipboard = std::make_shared<X11Clipboard>(session ? session->connection() : nullptr);
     return platform;
 }
