@@ -2,6 +2,7 @@
 
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/HotKeys.h"
 #include "platform/Keyboard.h"
 #include "platform/Scheduler.h"
 #include "platform/Windows.h"
@@ -20,6 +21,7 @@ public:
     std::shared_ptr<Windows> windows;
     std::shared_ptr<Clipboard> clipboard;
     std::shared_ptr<Keyboard> keyboard;
+    std::shared_ptr<HotKeys> hotKeys;
 
     static Platform& current();
     static void install(Platform platform);
@@ -30,5 +32,6 @@ inline Scheduler& scheduler() { return *Platform::current().scheduler; }
 inline Windows& windows() { return *Platform::current().windows; }
 inline Clipboard& clipboard() { return *Platform::current().clipboard; }
 inline Keyboard& keyboard() { return *Platform::current().keyboard; }
+inline HotKeys& hotKeys() { return *Platform::current().hotKeys; }
 
 } // namespace platform

@@ -10,6 +10,7 @@ void FakePlatform::install()
     platform.windows = windows;
     platform.clipboard = clipboard;
     platform.keyboard = keyboard;
+    platform.hotKeys = hotKeys;
     Platform::install(std::move(platform));
 }
 

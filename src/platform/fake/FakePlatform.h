@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeHotKeys.h"
 #include "platform/fake/FakeKeyboard.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeWindows.h"
@@ -20,6 +21,7 @@ public:
     std::shared_ptr<FakeWindows> windows = std::make_shared<FakeWindows>(recorder, time);
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>(recorder, time);
     std::shared_ptr<FakeKeyboard> keyboard = std::make_shared<FakeKeyboard>(recorder, time, windows);
+    std::shared_ptr<FakeHotKeys> hotKeys = std::make_shared<FakeHotKeys>(recorder, time);
 
     // Makes these fakes the current platform.
     void install();

@@ -3,6 +3,7 @@
 #include "platform/SystemClock.h"
 #include "platform/TimerScheduler.h"
 #include "platform/x11/X11Clipboard.h"
+#include "platform/x11/X11HotKeys.h"
 #include "platform/x11/X11Keyboard.h"
 #include "platform/x11/X11Session.h"
 #include "platform/x11/X11Windows.h"
@@ -18,6 +19,7 @@ Platform makeX11Platform()
     if (session) {
         platform.windows = std::make_shared<X11Windows>(session->connection(), session->rootWindow());
         platform.keyboard = std::make_shared<X11Keyboard>(session->connection(), session->rootWindow());
+        platform.hotKeys = std::make_shared<X11HotKeys>(session->connection(), session->rootWindow());
     }
     platform.clipboard = std::make_shared<X11Clipboard>(session ? session->connection() : nullptr);
     return platform;
