@@ -5,6 +5,7 @@
 #include "platform/HotKeys.h"
 #include "platform/Keyboard.h"
 #include "platform/Scheduler.h"
+#include "platform/SecretService.h"
 #include "platform/Windows.h"
 
 #include <memory>
@@ -22,6 +23,7 @@ public:
     std::shared_ptr<Clipboard> clipboard;
     std::shared_ptr<Keyboard> keyboard;
     std::shared_ptr<HotKeys> hotKeys;
+    std::shared_ptr<SecretService> secrets;
 
     static Platform& current();
     static void install(Platform platform);
@@ -33,5 +35,6 @@ inline Windows& windows() { return *Platform::current().windows; }
 inline Clipboard& clipboard() { return *Platform::current().clipboard; }
 inline Keyboard& keyboard() { return *Platform::current().keyboard; }
 inline HotKeys& hotKeys() { return *Platform::current().hotKeys; }
+inline SecretService& secrets() { return *Platform::current().secrets; }
 
 } // namespace platform

@@ -11,6 +11,7 @@ void FakePlatform::install()
     platform.clipboard = clipboard;
     platform.keyboard = keyboard;
     platform.hotKeys = hotKeys;
+    platform.secrets = secrets;
     Platform::install(std::move(platform));
 }
 

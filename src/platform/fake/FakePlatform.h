@@ -5,6 +5,7 @@
 #include "platform/fake/FakeHotKeys.h"
 #include "platform/fake/FakeKeyboard.h"
 #include "platform/fake/FakeScheduler.h"
+#include "platform/fake/FakeSecretService.h"
 #include "platform/fake/FakeWindows.h"
 #include "platform/fake/Recorder.h"
 
@@ -22,6 +23,7 @@ public:
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>(recorder, time);
     std::shared_ptr<FakeKeyboard> keyboard = std::make_shared<FakeKeyboard>(recorder, time, windows);
     std::shared_ptr<FakeHotKeys> hotKeys = std::make_shared<FakeHotKeys>(recorder, time);
+    std::shared_ptr<FakeSecretService> secrets = std::make_shared<FakeSecretService>(recorder, time);
 
     // Makes these fakes the current platform.
     void install();

@@ -2,6 +2,7 @@
 
 #include "platform/SystemClock.h"
 #include "platform/TimerScheduler.h"
+#include "platform/x11/LibsecretService.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11HotKeys.h"
 #include "platform/x11/X11Keyboard.h"
@@ -15,6 +16,7 @@ Platform makeX11Platform()
     Platform platform;
     platform.clock = std::make_shared<SystemClock>();
     platform.scheduler = std::make_shared<TimerScheduler>();
+    platform.secrets = std::make_shared<LibsecretService>();
     X11Session* session = X11Session::instance();
     if (session) {
         platform.windows = std::make_shared<X11Windows>(session->connection(), session->rootWindow());

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks, printing their figures. Benchmarks that need a display run inside a
+# private desktop session.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+scripts/setup.sh
+scripts/build.sh
+for bench in build/bench/bench_*; do
+  [ -x "$bench" ] || continue
+  case "$(basename "$bench")" in
+    bench_launch) scripts/session.sh "$bench" build/src/vendrigal build/bench/bare_tray 7 ;;
+    *) "$bench" ;;
+  esac
+done

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs a command inside a private desktop session: Xvfb, the openbox window manager, the trayer tray
+# host, a D-Bus session bus and an unlocked gnome-keyring (Secret Service). Everything it started is
+# stopped when the command ends; the command's exit code is returned.
+#   scripts/session.sh COMMAND [ARGS...]
+set -uo pipefail
+
+if [ $# -eq 0 ]; then
+  echo "usage: scripts/session.sh COMMAND [ARGS...]" >&2
+  exit 2
+fi
+
+if [ -z "${VENDRIGAL_SESSION_INNER:-}" ]; then
+  # Give the session its own bus, keyring folder and runtime folder.
+  state="$(mktemp -d /tmp/vendrigal-session.XXXXXX)"
+  chmod 700 "$state"
+  mkdir -p "$state/data" "$state/runtime" "$state/config"
+  chmod 700 "$state/runtime"
+  VENDRIGAL_SESSION_INNER=1 VENDRIGAL_SESSION_STATE="$state" \
+    XDG_DATA_HOME="$state/data" XDG_RUNTIME_DIR="$state/runtime" \
+    dbus-run-session -- "$0" "$@"
+  rc=$?
+  rm -rf "$state"
+  exit $rc
+fi
+
+pids=()
+cleanup() {
+  for ((i=${#pids[@]}-1; i>=0; i--)); do kill "${pids[$i]}" 2>/dev/null; done
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+# A free display number.
+display=""
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "session: no free X display number" >&2; exit 1; }
+
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$VENDRIGAL_SESSION_STATE/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY="$display"
+for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+xdpyinfo >/dev/null 2>&1 || { echo "session: Xvfb did not start" >&2; cat "$VENDRIGAL_SESSION_STATE/xvfb.log" >&2; exit 1; }
+
+openbox --config-file /dev/null >"$VENDRIGAL_SESSION_STATE/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+
+trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false \
+  >"$VENDRIGAL_SESSION_STATE/trayer.log" 2>&1 &
+pids+=($!)
+
+# An unlocked keyring for the Secret Service: a fresh login keyring with a throwaway password.
+eval "$(printf '%s' ci-pass | gnome-keyring-daemon --unlock --components=secrets --daemonize 2>/dev/null)"
+export GNOME_KEYRING_CONTROL
+
+"$@"

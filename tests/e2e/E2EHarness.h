@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+
+namespace e2e {
+
+// Pumps the event loop until the condition holds or the time is up.
+inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// The real vendrigal binary, started on the session's display with a private settings folder.
+// Its stdout is collected line by line.
+class VendrigalProcess {
+public:
+    explicit VendrigalProcess(QString configDir = {})
+        : configDir_(configDir.isEmpty() ? ownConfig_.path() : std::move(configDir))
+    {
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] { readLines(); });
+    }
+    ~VendrigalProcess()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(3000);
+        }
+    }
+
+    QString configDir() const { return configDir_; }
+    QProcessEnvironment& environment() { return environment_; }
+
+    void start()
+    {
+        environment_.insert("VENDRIGAL_CONFIG_DIR", configDir_);
+        environment_.insert("QT_QPA_PLATFORM", "xcb");
+        process_.setProcessEnvironment(environment_);
+        process_.start(QStringLiteral(VENDRIGAL_BINARY), {});
+        process_.waitForStarted(5000);
+    }
+
+    bool waitForLine(const QString& line, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        return waitUntil([&] { return lines_.contains(line); }, timeout);
+    }
+    bool waitForLineStartingWith(const QString& prefix, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        return waitUntil([&] { return !linesStartingWith(prefix).isEmpty(); }, timeout);
+    }
+    QStringList linesStartingWith(const QString& prefix) const
+    {
+        QStringList found;
+        for (const QString& line : lines_)
+            if (line.startsWith(prefix))
+                found.append(line);
+        return found;
+    }
+
+    // Sends SIGTERM and waits for the exit; returns the exit code, or -1 when it did not end normally.
+    int terminate(std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+        return waitForExit(timeout);
+    }
+    int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        waitUntil([&] { return process_.state() == QProcess::NotRunning; }, timeout);
+        readLines();
+        if (process_.state() != QProcess::NotRunning || process_.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return process_.exitCode();
+    }
+
+    qint64 pid() const { return process_.processId(); }
+    const QStringList& lines() const { return lines_; }
+    QString standardError() { return QString::fromUtf8(process_.readAllStandardError()); }
+
+private:
+    void readLines()
+    {
+        buffer_ += process_.readAllStandardOutput();
+        qsizetype end = 0;
+        while ((end = buffer_.indexOf('\n')) >= 0) {
+            lines_.append(QString::fromUtf8(buffer_.left(end)));
+            buffer_.remove(0, end + 1);
+        }
+    }
+
+    QTemporaryDir ownConfig_;
+    QString configDir_;
+    QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
+    QProcess process_;
+    QByteArray buffer_;
+    QStringList lines_;
+};
+
+} // namespace e2e
