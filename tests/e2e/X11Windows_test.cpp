@@ -76,4 +76,32 @@ TEST_F(X11WindowsTest, AWindowThatClosedCannotBeReadOrActivated)
     EXPECT_FALSE(windows.hasInputFocus(gone));
 }
 
+TEST(X11WindowsWithoutWindowManagerTest, TheInputFocusStandsInForTheActiveWindow)
+{
+    e2e::BareXServer server;
+    ASSERT_FALSE(server.name.isEmpty());
+    e2e::X11Display bare(server.name);
+    ASSERT_TRUE(bare.isValid());
+    X11Windows windows(bare.connection, bare.root);
+
+    e2e::FixtureEditor editor(QStringLiteral("Alone"), server.name);
+    ASSERT_NE(editor.pid, 0);
+    RunningApp app;
+    app.pid = editor.pid;
+    app.window = editor.window;
+
+    // Without a window manager nothing is active until the program sets the input focus itself.
+    ASSERT_TRUE(e2e::waitUntil([&] { return windows.focusedWindow(app).has_value(); }, 5s));
+    EXPECT_FALSE(windows.hasInputFocus(app));
+    EXPECT_EQ(windows.frontApplication(), std::nullopt);
+    ASSERT_TRUE(windows.activate(app));
+    EXPECT_TRUE(e2e::waitUntil([&] { return windows.hasInputFocus(app); }, 2s));
+    const auto front = windows.frontApplication();
+    ASSERT_TRUE(front.has_value());
+    EXPECT_EQ(front->pid, editor.pid);
+    EXPECT_EQ(front->window, editor.window);
+    // No decoration: the frame is the window itself.
+    EXPECT_EQ(windows.focusedWindow(app)->frame.size(), QSize(480, 320));
+}
+
 } // namespace
