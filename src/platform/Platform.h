@@ -7,6 +7,7 @@
 #include "platform/Scheduler.h"
 #include "platform/SecretService.h"
 #include "platform/Windows.h"
+#include "platform/Workspace.h"
 
 #include <memory>
 
@@ -24,6 +25,7 @@ public:
     std::shared_ptr<Keyboard> keyboard;
     std::shared_ptr<HotKeys> hotKeys;
     std::shared_ptr<SecretService> secrets;
+    std::shared_ptr<Workspace> workspace;
 
     static Platform& current();
     static void install(Platform platform);
@@ -36,5 +38,6 @@ inline Clipboard& clipboard() { return *Platform::current().clipboard; }
 inline Keyboard& keyboard() { return *Platform::current().keyboard; }
 inline HotKeys& hotKeys() { return *Platform::current().hotKeys; }
 inline SecretService& secrets() { return *Platform::current().secrets; }
+inline Workspace& workspace() { return *Platform::current().workspace; }
 
 } // namespace platform

@@ -12,6 +12,7 @@ void FakePlatform::install()
     platform.keyboard = keyboard;
     platform.hotKeys = hotKeys;
     platform.secrets = secrets;
+    platform.workspace = workspace;
     Platform::install(std::move(platform));
 }
 

@@ -7,6 +7,7 @@
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeSecretService.h"
 #include "platform/fake/FakeWindows.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/Recorder.h"
 
 #include <memory>
@@ -24,6 +25,7 @@ public:
     std::shared_ptr<FakeKeyboard> keyboard = std::make_shared<FakeKeyboard>(recorder, time, windows);
     std::shared_ptr<FakeHotKeys> hotKeys = std::make_shared<FakeHotKeys>(recorder, time);
     std::shared_ptr<FakeSecretService> secrets = std::make_shared<FakeSecretService>(recorder, time);
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>(recorder, time);
 
     // Makes these fakes the current platform.
     void install();

@@ -8,6 +8,7 @@
 #include "platform/x11/X11Keyboard.h"
 #include "platform/x11/X11Session.h"
 #include "platform/x11/X11Windows.h"
+#include "platform/x11/X11Workspace.h"
 
 namespace platform::x11 {
 
@@ -17,6 +18,7 @@ Platform makeX11Platform()
     platform.clock = std::make_shared<SystemClock>();
     platform.scheduler = std::make_shared<TimerScheduler>();
     platform.secrets = std::make_shared<LibsecretService>();
+    platform.workspace = std::make_shared<X11Workspace>();
     X11Session* session = X11Session::instance();
     if (session) {
         platform.windows = std::make_shared<X11Windows>(session->connection(), session->rootWindow());
