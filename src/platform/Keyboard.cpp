@@ -58,7 +58,7 @@ bool Keyboard::waitForFocus(const RunningApp& target)
     while (!desktop.hasInputFocus(target)) {
         if (clock().monotonic() >= deadline)
             return false;
-        clock().sleep(eventSpacing);
+        clock().sleep(focusPollInterval);
     }
     return true;
 }
