@@ -46,6 +46,31 @@ TEST_F(X11WindowsTest, ReadsTheFrontApplicationItsTitleAndItsFrame)
     EXPECT_TRUE(windows.hasInputFocus(front));
 }
 
+TEST_F(X11WindowsTest, ReadsTheIcccmNameWhenThereIsNoNetWmName)
+{
+    // A window as xterm makes it: only WM_NAME, in Latin-1.
+    xcb_connection_t* c = display.connection;
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, display.root, 10, 10, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const char wmClass[] = "xterm\0XTerm";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
+    const QByteArray title = QStringLiteral("café").toLatin1();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, title.size(),
+                        title.constData());
+    xcb_map_window(c, window);
+    xcb_flush(c);
+
+    X11Windows windows(display.connection, display.root);
+    RunningApp app;
+    app.window = window;
+    std::optional<platform::WindowInfo> info;
+    ASSERT_TRUE(e2e::waitUntil([&] { return (info = windows.focusedWindow(app)).has_value(); }, 2s));
+    EXPECT_EQ(info->title, QStringLiteral("café"));
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
+}
+
 TEST_F(X11WindowsTest, ActivatesAnApplicationBehindAnother)
 {
     e2e::FixtureEditor first(QStringLiteral("First"));
