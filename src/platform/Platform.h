@@ -4,7 +4,11 @@
 #include "platform/Clock.h"
 #include "platform/HotKeys.h"
 #include "platform/Keyboard.h"
+#include "platform/Desktop.h"
+#include "platform/EventTap.h"
+#include "platform/Permissions.h"
 #include "platform/Scheduler.h"
+#include "platform/Screens.h"
 #include "platform/SecretService.h"
 #include "platform/Windows.h"
 #include "platform/Workspace.h"
@@ -24,6 +28,11 @@ public:
     std::shared_ptr<Clipboard> clipboard;
     std::shared_ptr<Keyboard> keyboard;
     std::shared_ptr<HotKeys> hotKeys;
+    std::shared_ptr<Permissions> permissions;
+    std::shared_ptr<EventTap> eventTap;
+    std::shared_ptr<Desktop> desktop;
+    // May be null; callers then see no screens.
+    std::shared_ptr<Screens> screens;
     std::shared_ptr<SecretService> secrets;
     std::shared_ptr<Workspace> workspace;
 
@@ -37,6 +46,9 @@ inline Windows& windows() { return *Platform::current().windows; }
 inline Clipboard& clipboard() { return *Platform::current().clipboard; }
 inline Keyboard& keyboard() { return *Platform::current().keyboard; }
 inline HotKeys& hotKeys() { return *Platform::current().hotKeys; }
+inline Permissions& permissions() { return *Platform::current().permissions; }
+inline EventTap& eventTap() { return *Platform::current().eventTap; }
+inline Desktop& desktop() { return *Platform::current().desktop; }
 inline SecretService& secrets() { return *Platform::current().secrets; }
 inline Workspace& workspace() { return *Platform::current().workspace; }
 

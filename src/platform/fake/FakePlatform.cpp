@@ -11,6 +11,10 @@ void FakePlatform::install()
     platform.clipboard = clipboard;
     platform.keyboard = keyboard;
     platform.hotKeys = hotKeys;
+    platform.permissions = permissions;
+    platform.eventTap = eventTap;
+    platform.desktop = desktop;
+    platform.screens = screens;
     platform.secrets = secrets;
     platform.workspace = workspace;
     Platform::install(std::move(platform));

@@ -2,6 +2,10 @@
 
 #include "platform/SystemClock.h"
 #include "platform/TimerScheduler.h"
+#include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11EventTap.h"
+#include "platform/x11/X11Permissions.h"
+#include "platform/x11/X11Screens.h"
 #include "platform/x11/LibsecretService.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11HotKeys.h"
@@ -17,6 +21,10 @@ Platform makeX11Platform()
     Platform platform;
     platform.clock = std::make_shared<SystemClock>();
     platform.scheduler = std::make_shared<TimerScheduler>();
+    platform.permissions = std::make_shared<X11Permissions>();
+    platform.eventTap = std::make_shared<X11EventTap>();
+    platform.desktop = std::make_shared<X11Desktop>();
+    platform.screens = std::make_shared<X11Screens>();
     platform.secrets = std::make_shared<LibsecretService>();
     platform.workspace = std::make_shared<X11Workspace>();
     X11Session* session = X11Session::instance();
