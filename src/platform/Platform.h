@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/HotKeys.h"
+#include "platform/Keyboard.h"
 #include "platform/Desktop.h"
 #include "platform/EventTap.h"
 #include "platform/Permissions.h"
@@ -22,6 +25,9 @@ public:
     std::shared_ptr<Clock> clock;
     std::shared_ptr<Scheduler> scheduler;
     std::shared_ptr<Windows> windows;
+    std::shared_ptr<Clipboard> clipboard;
+    std::shared_ptr<Keyboard> keyboard;
+    std::shared_ptr<HotKeys> hotKeys;
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<EventTap> eventTap;
     std::shared_ptr<Desktop> desktop;
@@ -37,6 +43,9 @@ public:
 inline Clock& clock() { return *Platform::current().clock; }
 inline Scheduler& scheduler() { return *Platform::current().scheduler; }
 inline Windows& windows() { return *Platform::current().windows; }
+inline Clipboard& clipboard() { return *Platform::current().clipboard; }
+inline Keyboard& keyboard() { return *Platform::current().keyboard; }
+inline HotKeys& hotKeys() { return *Platform::current().hotKeys; }
 inline Permissions& permissions() { return *Platform::current().permissions; }
 inline EventTap& eventTap() { return *Platform::current().eventTap; }
 inline Desktop& desktop() { return *Platform::current().desktop; }

@@ -8,6 +8,9 @@ void FakePlatform::install()
     platform.clock = time;
     platform.scheduler = time;
     platform.windows = windows;
+    platform.clipboard = clipboard;
+    platform.keyboard = keyboard;
+    platform.hotKeys = hotKeys;
     platform.permissions = permissions;
     platform.eventTap = eventTap;
     platform.desktop = desktop;

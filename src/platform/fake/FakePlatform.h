@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeHotKeys.h"
+#include "platform/fake/FakeKeyboard.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakeEventTap.h"
 #include "platform/fake/FakePermissions.h"
@@ -22,6 +25,9 @@ public:
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
     std::shared_ptr<FakeScheduler> time = std::make_shared<FakeScheduler>();
     std::shared_ptr<FakeWindows> windows = std::make_shared<FakeWindows>(recorder, time);
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>(recorder, time);
+    std::shared_ptr<FakeKeyboard> keyboard = std::make_shared<FakeKeyboard>(recorder, time, windows);
+    std::shared_ptr<FakeHotKeys> hotKeys = std::make_shared<FakeHotKeys>(recorder, time);
     std::shared_ptr<FakePermissions> permissions = std::make_shared<FakePermissions>(recorder, time);
     std::shared_ptr<FakeEventTap> eventTap = std::make_shared<FakeEventTap>(recorder, time);
     std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>(recorder, time);

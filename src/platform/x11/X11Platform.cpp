@@ -7,6 +7,11 @@
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11Screens.h"
 #include "platform/x11/LibsecretService.h"
+#include "platform/x11/X11Clipboard.h"
+#include "platform/x11/X11HotKeys.h"
+#include "platform/x11/X11Keyboard.h"
+#include "platform/x11/X11Session.h"
+#include "platform/x11/X11Windows.h"
 #include "platform/x11/X11Workspace.h"
 
 namespace platform::x11 {
@@ -22,6 +27,13 @@ Platform makeX11Platform()
     platform.screens = std::make_shared<X11Screens>();
     platform.secrets = std::make_shared<LibsecretService>();
     platform.workspace = std::make_shared<X11Workspace>();
+    X11Session* session = X11Session::instance();
+    if (session) {
+        platform.windows = std::make_shared<X11Windows>(session->connection(), session->rootWindow());
+        platform.keyboard = std::make_shared<X11Keyboard>(session->connection(), session->rootWindow());
+        platform.hotKeys = std::make_shared<X11HotKeys>(session->connection(), session->rootWindow());
+    }
+    platform.clipboard = std::make_shared<X11Clipboard>(session ? session->connection() : nullptr);
     return platform;
 }
 

@@ -1,0 +1,7 @@
+#include "app/ActionHandler.h"
+
+ActionHandler& ActionHandler::shared()
+{
+    static ActionHandler instance;
+    return instance;
+}
