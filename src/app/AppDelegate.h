@@ -74,6 +74,7 @@ public:
     void manualCheckForUpdates(QObject* sender);
     // The Debug submenu's actions.
     void debugAddSmartSource();
+    void debugBridgeStatus();
     void debugClearSmartSources();
 
     // Paste panel hosting.

@@ -2,9 +2,11 @@
 // actions and the delegate's side of the snippet editor.
 #include "app/AppDelegate.h"
 
+#include "app/ActionHandler.h"
 #include "app/AppSettings.h"
 #include "app/DevConfig.h"
 #include "app/HistoryManager.h"
+#include "app/PasteService.h"
 #include "app/SnippetManager.h"
 #include "app/SnippetWindowController.h"
 #include "app/StatusMenuModel.h"
@@ -12,6 +14,8 @@
 #include "panel/CandidateSessionController.h"
 #include "platform/Log.h"
 #include "settings/SettingsWindowController.h"
+#include "smartfill/GoogleSheetsContextStore.h"
+#include "smartfill/LocalBridgeServer.h"
 #include "sources/SmartSourceManager.h"
 
 #include <QApplication>
@@ -30,6 +34,11 @@ using platform::Log;
 namespace {
 
 const QString statusGlyph = QStringLiteral("\u29C9");
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 // A font that draws the status glyph itself rather than through a fallback box, if one is installed.
 std::optional<QFont> fontWithStatusGlyph(int pixelSize)
@@ -149,7 +158,7 @@ void AppDelegate::performMenuCommand(const StatusMenuItem& item)
     case StatusMenuCommand::settings: showSettings(); break;
     case StatusMenuCommand::quit: quitApp(); break;
     case StatusMenuCommand::debugAddSmartSource: debugAddSmartSource(); break;
-    case StatusMenuCommand::debugBridgeStatus: break;
+    case StatusMenuCommand::debugBridgeStatus: debugBridgeStatus(); break;
     case StatusMenuCommand::debugClearSmartSources: debugClearSmartSources(); break;
     }
 }
@@ -159,12 +168,19 @@ void AppDelegate::handleMenuAction(std::optional<ShortcutAction> action)
     if (!action)
         return;
     Log::line(QStringLiteral("[AppDelegate] Menu action triggered: ") + title(*action));
+    ActionHandler::shared().handleShortcutAction(*action);
 }
 
 void AppDelegate::pasteHistoryItem(int index)
 {
     if (index < 0 || index >= historyManager.items().size())
         return;
+    const QString text = historyManager.items().at(index);
+    const std::optional<platform::RunningApp> target = previousActiveApp;
+    cancelCandidateMode();
+    PasteService::shared().insert(text, target);
+    if (AppSettings::deletePastedQueueItems())
+        historyManager.deleteAt(index);
 }
 
 void AppDelegate::showAddSnippetWindow()
@@ -241,4 +257,32 @@ void AppDelegate::debugClearSmartSources()
     SmartSourceManager::shared().clear();
     controller->rebuildCandidates(std::nullopt);
     showFeedbackMessage(QStringLiteral("Debug Smart Sources Cleared"));
+}
+
+void AppDelegate::debugBridgeStatus()
+{
+    const QString prefix = QStringLiteral("[Debug Bridge Status] ");
+    const LocalBridgeServer& bridge = LocalBridgeServer::shared();
+    Log::line(prefix + QStringLiteral("LocalBridgeServer running=") + boolText(bridge.isRunning())
+              + QStringLiteral(", listener != nil: ") + boolText(bridge.hasListener()));
+
+    // Read without taking it: the next Smart Fill still gets this context.
+    const std::optional<GoogleSheetsContext>& context = GoogleSheetsContextStore::shared().latestContext;
+    if (!context) {
+        Log::line(prefix + QStringLiteral("latest GoogleSheetsContext=nil"));
+        Log::line(prefix + QStringLiteral("activeCell=nil, fieldName=nil, headerCount=0"));
+        Log::line(prefix + QStringLiteral("latestSmartFillTargetContext=nil"));
+        showFeedbackMessage(QStringLiteral("Bridge: No Context"));
+        return;
+    }
+    const QString fieldName = context->fieldName.value_or(QStringLiteral("nil"));
+    const QString headerCount = QString::number(context->neighboringHeaders.size());
+    Log::line(prefix + QStringLiteral("latest GoogleSheetsContext app=") + context->app + QStringLiteral(", url=")
+              + context->url + QStringLiteral(", spreadsheetId=") + context->spreadsheetId + QStringLiteral(", gid=")
+              + context->gid);
+    Log::line(prefix + QStringLiteral("activeCell=") + context->activeCell + QStringLiteral(", fieldName=") + fieldName
+              + QStringLiteral(", headerCount=") + headerCount + QStringLiteral(", timestamp=") + context->timestamp);
+    Log::line(prefix + QStringLiteral("latestSmartFillTargetContext activeCell=") + context->activeCell
+              + QStringLiteral(", fieldName=") + fieldName + QStringLiteral(", headers=") + headerCount);
+    showFeedbackMessage(QStringLiteral("Bridge: ") + context->activeCell + QStringLiteral(" / ") + fieldName);
 }

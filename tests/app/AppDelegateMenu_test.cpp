@@ -1,10 +1,12 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppSettings.h"
 #include "app/HistoryManager.h"
 #include "app/HistoryMenuItemView.h"
 #include "app/SnippetManager.h"
 #include "app/SnippetWindowController.h"
 #include "platform/UserDefaults.h"
+#include "smartfill/GoogleSheetsContextStore.h"
 #include "sources/SmartSourceManager.h"
 #include "support/TestEnvironment.h"
 
@@ -14,6 +16,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QWidgetAction>
 #include <gtest/gtest.h>
@@ -143,6 +146,64 @@ TEST_F(AppDelegateMenuTest, DeletingARowKeepsTheMenuOpenWithTheRowsRenumbered)
     EXPECT_EQ(texts(history), QStringList{"No saved history"});
 }
 
+TEST_F(AppDelegateMenuTest, ClickingARowPastesItIntoThePanelsLastTargetAndDeletesItOnlyWhenAsked)
+{
+    HistoryManager::shared().add("older");
+    HistoryManager::shared().add("newer");
+    const platform::RunningApp editor{4242, 77, "fixture-editor", "fixture-editor", "Editor"};
+    delegate.previousActiveApp = editor;
+    AppSettings::setDeletePastedQueueItems(false);
+    fakes.fakes.recorder->clear();
+
+    QTest::mouseClick(historyRows(submenu(openMenu(), "History"))[1], Qt::LeftButton, {}, QPoint(40, 14));
+    fakes.fakes.time->runUntilIdle();
+    const QStringList events = fakes.fakes.recorder->descriptions();
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.first(), "clipboard set older");
+    EXPECT_TRUE(events.contains("activate fixture-editor")) << events.join('\n').toStdString();
+    EXPECT_TRUE(events.contains("key down 9 -> fixture-editor")) << "Ctrl+V reaches the target";
+    EXPECT_EQ(HistoryManager::shared().items(), (QStringList{"newer", "older"}));
+
+    AppSettings::setDeletePastedQueueItems(true);
+    fakes.fakes.recorder->clear();
+    QTest::mouseClick(historyRows(submenu(openMenu(), "History"))[0], Qt::LeftButton, {}, QPoint(40, 14));
+    fakes.fakes.time->runUntilIdle();
+    EXPECT_EQ(fakes.fakes.recorder->descriptions().value(0), "clipboard set newer");
+    EXPECT_EQ(HistoryManager::shared().items(), QStringList{"older"});
+    AppSettings::setDeletePastedQueueItems(false);
+}
+
+TEST_F(AppDelegateMenuTest, BridgeStatusReportsTheLatestContextWithoutTakingIt)
+{
+    GoogleSheetsContextStore& store = GoogleSheetsContextStore::shared();
+    store.latestContext.reset();
+    delegate.debugBridgeStatus();
+    EXPECT_EQ(log.lines.filter("[Debug Bridge Status]").mid(1),
+              (QStringList{"[Debug Bridge Status] latest GoogleSheetsContext=nil",
+                           "[Debug Bridge Status] activeCell=nil, fieldName=nil, headerCount=0",
+                           "[Debug Bridge Status] latestSmartFillTargetContext=nil"}));
+    EXPECT_TRUE(log.lines.contains("[Debug Bridge Status] LocalBridgeServer running=false, listener != nil: false"));
+
+    GoogleSheetsContext context;
+    context.url = "https://docs.google.com/spreadsheets/d/abc/edit";
+    context.spreadsheetId = "abc";
+    context.gid = "0";
+    context.activeCell = "B2";
+    context.neighboringHeaders = {"Name", "Email", "Phone"};
+    context.timestamp = "2026-01-02T03:04:05Z";
+    store.latestContext = context;
+    log.lines.clear();
+    delegate.debugBridgeStatus();
+    EXPECT_EQ(log.lines.filter("[Debug Bridge Status]").mid(1),
+              (QStringList{"[Debug Bridge Status] latest GoogleSheetsContext app=Google Sheets, "
+                           "url=https://docs.google.com/spreadsheets/d/abc/edit, spreadsheetId=abc, gid=0",
+                           "[Debug Bridge Status] activeCell=B2, fieldName=nil, headerCount=3, "
+                           "timestamp=2026-01-02T03:04:05Z",
+                           "[Debug Bridge Status] latestSmartFillTargetContext activeCell=B2, fieldName=nil, headers=3"}));
+    EXPECT_EQ(store.latestContext, context) << "the context stays for the next Smart Fill";
+    store.latestContext.reset();
+}
+
 TEST_F(AppDelegateMenuTest, SnippetsAreAddedEditedAndDeletedThroughTheEditor)
 {
     delegate.showAddSnippetWindow();
@@ -191,6 +252,7 @@ TEST_F(AppDelegateMenuTest, OutOfRangeSnippetTagsOpenNothing)
 TEST_F(AppDelegateMenuTest, ActionItemsAreLoggedAndHandedOn)
 {
     QMenu* opened = openMenu();
+    // The dispatcher gates it (no permission here), so only the menu's own line shows.
     opened->actions().at(3)->trigger();
     EXPECT_EQ(log.count("[AppDelegate] Menu action triggered: Cut to Queue"), 1);
 
