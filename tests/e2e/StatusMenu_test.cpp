@@ -1,6 +1,7 @@
 // The tray menu and the snippet editor on a real display with a tray host: the user's clicks and keys
 // come from xdotool, the results are read from the settings file and the program's log.
 #include "E2EHarness.h"
+#include "X11Display.h"
 
 #include <QDir>
 #include <QFile>
@@ -196,6 +197,26 @@ TEST_F(StatusMenuTest, TheTrayMenuOpensAndARowIsDeletedWhileItStaysOpen)
     EXPECT_EQ(QProcess::execute("import", {"-window", "root", screenshotPath("status-menu-after-delete.png")}), 0);
 }
 
+TEST_F(StatusMenuTest, AHistoryRowIsPastedIntoTheFrontApplication)
+{
+    e2e::FixtureEditor editor(QStringLiteral("Paste Target"));
+    ASSERT_NE(editor.window, 0u);
+    xdotool({"windowactivate", "--sync", QString::number(editor.window)});
+    ASSERT_TRUE(editor.waitForLine("focus-in"));
+
+    const QString statusMenu = openStatusMenu();
+    ASSERT_FALSE(statusMenu.isEmpty());
+    const QString history = openHistory(statusMenu);
+    ASSERT_FALSE(history.isEmpty());
+    click(historyRow(history, 1, 3, 60));
+
+    EXPECT_TRUE(editor.waitForLine("text=beta text")) << editor.lines.join('\n').toStdString();
+    EXPECT_TRUE(e2e::waitUntil([&] { return !visibleWindows(app.pid()).contains(statusMenu); }, 3s))
+        << "the menu closes when a row is clicked";
+    EXPECT_EQ(storedQueue(), (QStringList{"alpha text", "beta text", "gamma text"}))
+        << "without \"Delete items after paste\" the entry stays";
+}
+
 TEST_F(StatusMenuTest, ASnippetAddedInTheEditorIsStored)
 {
     const QString statusMenu = openStatusMenu();
@@ -239,6 +260,8 @@ TEST_F(StatusMenuTest, QuitFromTheMenuEndsTheProgramThroughItsShutDown)
     key("Up");
     key("Return");
     EXPECT_EQ(app.waitForExit(), 0) << app.lines().join('\n').toStdString();
+    EXPECT_TRUE(app.lines().contains("[ShortcutManager] shutdown() — unregistering all hotkeys"))
+        << "the shut-down sequence ran";
 }
 
 } // namespace
