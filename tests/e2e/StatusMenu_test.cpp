@@ -183,11 +183,11 @@ TEST_F(StatusMenuTest, TheTrayMenuOpensAndARowIsDeletedWhileItStaysOpen)
     ASSERT_FALSE(statusMenu.isEmpty()) << "clicking the tray icon opened no menu";
     const QString history = openHistory(statusMenu);
     ASSERT_FALSE(history.isEmpty()) << "History did not open";
-    EXPECT_EQ(QProcess::execute("import", {"-window", "root", screenshotPath("status-menu.png")}), 0);
 
     // Hovering the second row shows its delete button at the right edge; clicking it deletes the row.
     const QRect rows = windowGeometry(history);
     moveMouse(historyRow(history, 1, 3, 40));
+    EXPECT_EQ(QProcess::execute("import", {"-window", "root", screenshotPath("status-menu.png")}), 0);
     click(historyRow(history, 1, 3, rows.width() - 10 - 11));
     ASSERT_TRUE(e2e::waitUntil([this] { return storedQueue().size() == 2; }, 5s)) << storedQueue().join('|').toStdString();
     EXPECT_EQ(storedQueue(), (QStringList{"alpha text", "gamma text"}));
