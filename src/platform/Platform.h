@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
+#include "platform/SecretService.h"
 #include "platform/Windows.h"
 
 #include <memory>
@@ -16,6 +17,7 @@ public:
     std::shared_ptr<Clock> clock;
     std::shared_ptr<Scheduler> scheduler;
     std::shared_ptr<Windows> windows;
+    std::shared_ptr<SecretService> secrets;
 
     static Platform& current();
     static void install(Platform platform);
@@ -24,5 +26,6 @@ public:
 inline Clock& clock() { return *Platform::current().clock; }
 inline Scheduler& scheduler() { return *Platform::current().scheduler; }
 inline Windows& windows() { return *Platform::current().windows; }
+inline SecretService& secrets() { return *Platform::current().secrets; }
 
 } // namespace platform

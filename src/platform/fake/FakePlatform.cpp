@@ -8,6 +8,7 @@ void FakePlatform::install()
     platform.clock = time;
     platform.scheduler = time;
     platform.windows = windows;
+    platform.secrets = secrets;
     Platform::install(std::move(platform));
 }
 

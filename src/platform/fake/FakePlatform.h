@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/fake/FakeScheduler.h"
+#include "platform/fake/FakeSecretService.h"
 #include "platform/fake/FakeWindows.h"
 #include "platform/fake/Recorder.h"
 
@@ -16,6 +17,7 @@ public:
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
     std::shared_ptr<FakeScheduler> time = std::make_shared<FakeScheduler>();
     std::shared_ptr<FakeWindows> windows = std::make_shared<FakeWindows>(recorder, time);
+    std::shared_ptr<FakeSecretService> secrets = std::make_shared<FakeSecretService>(recorder, time);
 
     // Makes these fakes the current platform.
     void install();

@@ -2,6 +2,7 @@
 
 #include "platform/SystemClock.h"
 #include "platform/TimerScheduler.h"
+#include "platform/x11/LibsecretService.h"
 
 namespace platform::x11 {
 
@@ -10,6 +11,7 @@ Platform makeX11Platform()
     Platform platform;
     platform.clock = std::make_shared<SystemClock>();
     platform.scheduler = std::make_shared<TimerScheduler>();
+    platform.secrets = std::make_shared<LibsecretService>();
     return platform;
 }
 
