@@ -1,9 +1,46 @@
 #pragma once
 
-// Stand-in until the panel models are built: the fields the application core reads.
-struct CandidatePopupState {
-    bool isOpen = false;
-    int selectedIndex = 0;
+#include "panel/CandidateItem.h"
+#include "panel/PopupMode.h"
+#include "panel/PreviewItem.h"
+#include "panel/SmartFillMode.h"
 
-    bool operator==(const CandidatePopupState&) const = default;
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+// The paste panel's whole state. The session controller owns the one live instance and hands a copy to
+// the window after every change.
+struct CandidatePopupState {
+    // The list.
+    bool isOpen = false;
+    PopupMode mode = PopupMode::queue;
+    QString query;
+    int selectedIndex = 0;
+    int visibleStartIndex = 0;
+    // Nine rows shown instead of four.
+    bool isCandidateListExpanded = false;
+    QList<CandidateItem> items;
+
+    // The Smart Fill preview; none outside a preview.
+    std::optional<SmartFillMode> smartFillMode;
+    QList<PreviewItem> previewItems;
+    QString commonFormatInstruction;
+    // Field label to its format instruction.
+    QMap<QString, QString> formatInstructions;
+    bool isPreviewLoading = false;
+    // Index in previewItems of the row being extracted now.
+    std::optional<int> previewLoadingIndex;
+    // Indexes in previewItems whose extraction has finished.
+    QSet<int> previewFinishedIndexes;
+
+    // Opens the panel on a new list: everything else back to its initial value.
+    void reset(PopupMode newMode, QList<CandidateItem> newItems);
+    // Closes the panel. Mode, selection and scroll position are kept; the next reset sets them again.
+    void close();
+
+private:
+    void clearPreview();
 };

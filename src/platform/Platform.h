@@ -4,6 +4,7 @@
 #include "platform/Scheduler.h"
 #include "platform/SecretService.h"
 #include "platform/Windows.h"
+#include "platform/Workspace.h"
 
 #include <memory>
 
@@ -18,6 +19,7 @@ public:
     std::shared_ptr<Scheduler> scheduler;
     std::shared_ptr<Windows> windows;
     std::shared_ptr<SecretService> secrets;
+    std::shared_ptr<Workspace> workspace;
 
     static Platform& current();
     static void install(Platform platform);
@@ -27,5 +29,6 @@ inline Clock& clock() { return *Platform::current().clock; }
 inline Scheduler& scheduler() { return *Platform::current().scheduler; }
 inline Windows& windows() { return *Platform::current().windows; }
 inline SecretService& secrets() { return *Platform::current().secrets; }
+inline Workspace& workspace() { return *Platform::current().workspace; }
 
 } // namespace platform

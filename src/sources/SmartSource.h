@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -22,3 +24,9 @@ struct SmartSource {
 
     bool operator==(const SmartSource&) const = default;
 };
+
+// The stored form: one object with a key per field; "sourceURL" is left out when there is none and may
+// be missing or null when read; "type" must be one of the four raw values. A failed decode gives none
+// and, when asked, the reason.
+QJsonObject toJson(const SmartSource& source);
+std::optional<SmartSource> smartSourceFromJson(const QJsonValue& json, QString* error = nullptr);

@@ -1,7 +1,281 @@
 #include "sources/SmartSourceManager.h"
 
+#include "app/GraphemeText.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+#include <algorithm>
+
+using platform::Log;
+
+namespace {
+
+constexpr qsizetype titleLength = 72;
+constexpr qsizetype previewLength = 180;
+
+QString linesAsSpaces(QString text)
+{
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+
+// The address as written back after parsing, or the trimmed text when it does not parse; none when
+// it is empty after trimming.
+std::optional<QString> canonicalAddress(const std::optional<QString>& address)
+{
+    if (!address)
+        return std::nullopt;
+    const QString trimmed = address->trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QUrl url(trimmed, QUrl::StrictMode);
+    return url.isValid() ? url.toString(QUrl::FullyEncoded) : trimmed;
+}
+
+bool isLegacyDebugSample(const SmartSource& source)
+{
+    return source.title == QStringLiteral("Sample Smart Source")
+        || source.preview == QStringLiteral("This is a test preview.")
+        || source.rawText.contains(QStringLiteral("sample smart source used for debugging"));
+}
+
+// Adds values to the list kept under the key for entries that could not be read.
+void setAside(const QString& key, const QJsonArray& unreadable)
+{
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    QJsonArray kept = defaults.value(key).value_or(QJsonValue()).toArray();
+    for (const QJsonValue& value : unreadable)
+        kept.append(value);
+    defaults.set(key, kept);
+}
+
+} // namespace
+
 SmartSourceManager& SmartSourceManager::shared()
 {
     static SmartSourceManager instance;
     return instance;
+}
+
+SmartSourceManager::SmartSourceManager()
+{
+    load();
+}
+
+QString SmartSourceManager::normalizeRawText(const QString& text)
+{
+    QString unified = text;
+    unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+
+    QStringList kept;
+    for (const QString& line : unified.split(QLatin1Char('\n'))) {
+        // simplified() collapses exactly the white space set used throughout: category Z, tab,
+        // U+000A..U+000D and U+0085.
+        const QString collapsed = line.simplified();
+        if (!collapsed.isEmpty() || (!kept.isEmpty() && !kept.last().isEmpty()))
+            kept.append(collapsed);
+    }
+    return kept.join(QLatin1Char('\n')).trimmed();
+}
+
+QString SmartSourceManager::makeTitle(const QString& text)
+{
+    const QString normalized = normalizeRawText(text);
+    for (const QString& rawLine : normalized.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.split(QLatin1Char(' ')).size() >= 2 && GraphemeText::count(line) >= 12)
+            return GraphemeText::truncated(line, titleLength);
+    }
+    return GraphemeText::truncated(linesAsSpaces(normalized), titleLength);
+}
+
+QString SmartSourceManager::normalizeDisplayText(const QString& text, const QString& fallback, qsizetype maxLength)
+{
+    const QString oneLine = linesAsSpaces(normalizeRawText(text)).simplified();
+    const QString chosen = oneLine.isEmpty() ? fallback : oneLine;
+    return GraphemeText::truncated(linesAsSpaces(chosen), maxLength);
+}
+
+QString SmartSourceManager::previewFallback(const QString& normalizedText)
+{
+    return GraphemeText::truncated(linesAsSpaces(normalizedText), previewLength);
+}
+
+bool SmartSourceManager::add(const SmartSource& source)
+{
+    const QString normalized = normalizeRawText(source.rawText);
+    if (normalized.isEmpty()) {
+        Log::line(QStringLiteral("[SmartSourceManager] skipped empty Smart Source"));
+        return false;
+    }
+    for (const SmartSource& stored : sources) {
+        if (normalizeRawText(stored.rawText) == normalized) {
+            Log::line(QStringLiteral("[SmartSourceManager] skipped duplicate Smart Source"));
+            return false;
+        }
+    }
+    if (const auto address = canonicalAddress(source.sourceURL)) {
+        for (const SmartSource& stored : sources) {
+            if (canonicalAddress(stored.sourceURL) == address) {
+                Log::line(QStringLiteral("[SmartSourceManager] skipped duplicate Smart Source URL"));
+                return false;
+            }
+        }
+    }
+
+    SmartSource value = source;
+    value.rawText = normalized;
+    value.title = normalizeDisplayText(source.title, makeTitle(normalized), titleLength);
+    value.preview = normalizeDisplayText(source.preview, previewFallback(normalized), previewLength);
+    sources.prepend(value);
+    if (sources.size() > maxSources)
+        sources.removeLast();
+    changed();
+    return true;
+}
+
+std::optional<SmartSource> SmartSourceManager::updateContent(const QUuid& id, const SmartSource& fetchedSource)
+{
+    const QString normalized = normalizeRawText(fetchedSource.rawText);
+    if (normalized.isEmpty())
+        return std::nullopt;
+    const auto it = std::find_if(sources.begin(), sources.end(), [&](const SmartSource& s) { return s.id == id; });
+    if (it == sources.end())
+        return std::nullopt;
+
+    SmartSource merged = *it;
+    if (merged.type == SmartSourceType::unknown)
+        merged.type = fetchedSource.type;
+    merged.rawText = normalized;
+    merged.title = normalizeDisplayText(
+        fetchedSource.title, normalizeDisplayText(it->title, makeTitle(normalized), titleLength), titleLength);
+    merged.preview = normalizeDisplayText(fetchedSource.preview, previewFallback(normalized), previewLength);
+    if (fetchedSource.sourceURL)
+        merged.sourceURL = fetchedSource.sourceURL;
+    if (merged == *it)
+        return merged;
+
+    *it = merged;
+    changed();
+    Log::line(QStringLiteral("[SmartSourceManager] updated URL Smart Source content: ") + merged.title);
+    return merged;
+}
+
+void SmartSourceManager::updateTitle(const QUuid& id, const QString& title)
+{
+    const QString newTitle = normalizeDisplayText(title, QString(), titleLength);
+    if (newTitle.isEmpty())
+        return;
+    const auto it = std::find_if(sources.begin(), sources.end(), [&](const SmartSource& s) { return s.id == id; });
+    if (it == sources.end() || it->title == newTitle)
+        return;
+    it->title = newTitle;
+    changed();
+    Log::line(QStringLiteral("[SmartSourceManager] updated AI title: ") + newTitle);
+}
+
+void SmartSourceManager::remove(const QUuid& id)
+{
+    sources.removeIf([&](const SmartSource& s) { return s.id == id; });
+    changed();
+}
+
+void SmartSourceManager::clear()
+{
+    sources.clear();
+    changed();
+}
+
+std::optional<SmartSource> SmartSourceManager::source(const QUuid& id) const
+{
+    for (const SmartSource& stored : sources) {
+        if (stored.id == id)
+            return stored;
+    }
+    return std::nullopt;
+}
+
+void SmartSourceManager::changed()
+{
+    save();
+    if (onChanged)
+        onChanged();
+}
+
+void SmartSourceManager::save()
+{
+    QJsonArray array;
+    for (const SmartSource& source : sources)
+        array.append(toJson(source));
+    platform::UserDefaults::standard().setJsonData(QString::fromLatin1(storageKey),
+                                                   QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+void SmartSourceManager::load()
+{
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    const QString key = QString::fromLatin1(storageKey);
+    if (!defaults.contains(key))
+        return;
+    const auto data = defaults.jsonData(key);
+    const QJsonDocument document = data ? QJsonDocument::fromJson(*data) : QJsonDocument();
+
+    // Each entry is read on its own: an entry that cannot be read is set aside with a log line instead
+    // of costing the whole list, and the readable ones are kept.
+    QJsonArray unreadable;
+    QStringList problems;
+    if (document.isArray()) {
+        const QJsonArray array = document.array();
+        for (qsizetype index = 0; index < array.size(); ++index) {
+            QString error;
+            if (const auto source = smartSourceFromJson(array.at(index), &error)) {
+                sources.append(*source);
+            } else {
+                unreadable.append(array.at(index));
+                problems.append(QStringLiteral("entry %1: %2").arg(index).arg(error));
+            }
+        }
+    } else {
+        unreadable.append(defaults.value(key).value_or(QJsonValue()));
+        problems.append(QStringLiteral("the stored value is not a list"));
+    }
+    if (!unreadable.isEmpty()) {
+        Log::line(QStringLiteral("Failed to load Smart Sources: ") + problems.join(QStringLiteral("; ")));
+        setAside(QString::fromLatin1(unreadableStorageKey), unreadable);
+        Log::line(QStringLiteral("[SmartSourceManager] kept %1 unreadable Smart Source entries under %2")
+                      .arg(unreadable.size())
+                      .arg(QString::fromLatin1(unreadableStorageKey)));
+    }
+
+    const qsizetype removed = sources.removeIf(isLegacyDebugSample);
+    // Once set aside, the unreadable entries leave the list, so that the next launch does not set them
+    // aside a second time.
+    if (removed > 0 || !unreadable.isEmpty())
+        save();
+    if (removed > 0)
+        Log::line(QStringLiteral("Removed legacy debug Smart Sources: ") + QString::number(removed));
+}
+
+void SmartSourceManager::debugAddSampleSource()
+{
+    const QDateTime now = platform::clock().now();
+    const QString text =
+        QStringLiteral("Debug source created at ") + now.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+    SmartSource source;
+    source.id = QUuid::createUuid();
+    source.type = SmartSourceType::text;
+    source.title = QStringLiteral("Debug Smart Source");
+    source.preview = text;
+    source.rawText = text;
+    source.createdAt = now;
+    add(source);
+    Log::line(QStringLiteral("Debug: Added Smart Source. Total count: ") + QString::number(sources.size()));
 }

@@ -1,10 +1,53 @@
 #pragma once
 
-#include <functional>
+#include "sources/SmartSource.h"
 
-// Stand-in until this component is built: it does nothing and logs nothing of its own.
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+// The one store of Smart Sources: at most 10, newest first, kept as JSON in the user defaults and
+// written whole at every change. Main thread only.
 class SmartSourceManager {
 public:
     static SmartSourceManager& shared();
+    // A store loaded from the user defaults; the program uses shared(), tests make their own.
+    SmartSourceManager();
+
+    // Read directly by the panel and the capture paths; assigning it neither saves nor reports.
+    QList<SmartSource> sources;
+    // Runs synchronously after every change the store makes and saves.
     std::function<void()> onChanged;
+
+    static constexpr int maxSources = 10;
+    static constexpr const char* storageKey = "vendrigal_smart_sources";
+    // Where stored entries that cannot be read are set aside, so that the next save does not lose them.
+    static constexpr const char* unreadableStorageKey = "vendrigal_smart_sources_unreadable";
+
+    // Stores the source first; false (after a log line) when its text is empty or duplicates a stored
+    // source's text or address.
+    bool add(const SmartSource& source);
+    // Merges a fetched page into the stored source; the merged source, or none when nothing was merged.
+    std::optional<SmartSource> updateContent(const QUuid& id, const SmartSource& fetchedSource);
+    void updateTitle(const QUuid& id, const QString& title);
+    void remove(const QUuid& id);
+    void clear();
+    std::optional<SmartSource> source(const QUuid& id) const;
+    void save();
+    void debugAddSampleSource();
+
+    // Line breaks unified, white space within lines collapsed, runs of blank lines reduced to one,
+    // ends trimmed; empty when the text has nothing visible.
+    static QString normalizeRawText(const QString& text);
+    // A one-line fallback title: the first line of two words and 12 characters or more, else the
+    // whole text, cut at 72 characters.
+    static QString makeTitle(const QString& text);
+
+private:
+    void load();
+    static QString normalizeDisplayText(const QString& text, const QString& fallback, qsizetype maxLength);
+    static QString previewFallback(const QString& normalizedText);
+    void changed();
 };

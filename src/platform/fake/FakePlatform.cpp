@@ -9,6 +9,7 @@ void FakePlatform::install()
     platform.scheduler = time;
     platform.windows = windows;
     platform.secrets = secrets;
+    platform.workspace = workspace;
     Platform::install(std::move(platform));
 }
 

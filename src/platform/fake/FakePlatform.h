@@ -4,6 +4,7 @@
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeSecretService.h"
 #include "platform/fake/FakeWindows.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/Recorder.h"
 
 #include <memory>
@@ -18,6 +19,7 @@ public:
     std::shared_ptr<FakeScheduler> time = std::make_shared<FakeScheduler>();
     std::shared_ptr<FakeWindows> windows = std::make_shared<FakeWindows>(recorder, time);
     std::shared_ptr<FakeSecretService> secrets = std::make_shared<FakeSecretService>(recorder, time);
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>(recorder, time);
 
     // Makes these fakes the current platform.
     void install();

@@ -3,6 +3,7 @@
 #include "platform/SystemClock.h"
 #include "platform/TimerScheduler.h"
 #include "platform/x11/LibsecretService.h"
+#include "platform/x11/X11Workspace.h"
 
 namespace platform::x11 {
 
@@ -12,6 +13,7 @@ Platform makeX11Platform()
     platform.clock = std::make_shared<SystemClock>();
     platform.scheduler = std::make_shared<TimerScheduler>();
     platform.secrets = std::make_shared<LibsecretService>();
+    platform.workspace = std::make_shared<X11Workspace>();
     return platform;
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace platform {
+
+// Opening addresses in a browser. Only http and https addresses are ever opened.
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+
+    static bool isOpenable(const QUrl& url)
+    {
+        const QString scheme = url.scheme().toLower();
+        return url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https");
+    }
+
+    // Where the application with the identifier is installed (its executable), or none.
+    virtual std::optional<QString> applicationLocation(const QString& bundleIdentifier) = 0;
+    // Opens the address in the user's default browser; false when it was refused or could not be handed on.
+    virtual bool open(const QUrl& url) = 0;
+    // Opens the address with the application installed at `applicationLocation`.
+    virtual bool open(const QUrl& url, const QString& applicationLocation) = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,61 @@
+#include "platform/x11/X11Workspace.h"
+
+#include "platform/Log.h"
+
+#include <QDesktopServices>
+#include <QHash>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace platform::x11 {
+
+namespace {
+
+// The executables that install an application known by its identifier, in order of preference.
+const QHash<QString, QStringList>& executablesByIdentifier()
+{
+    static const QHash<QString, QStringList> table = {
+        {QStringLiteral("com.google.Chrome"), {QStringLiteral("google-chrome-stable"), QStringLiteral("google-chrome")}},
+        {QStringLiteral("org.chromium.Chromium"), {QStringLiteral("chromium"), QStringLiteral("chromium-browser")}},
+        {QStringLiteral("org.mozilla.firefox"), {QStringLiteral("firefox"), QStringLiteral("firefox-esr")}},
+    };
+    return table;
+}
+
+bool refuse(const QUrl& url)
+{
+    if (Workspace::isOpenable(url))
+        return false;
+    Log::line(QStringLiteral("[Workspace] refused to open an address that is not http or https: ")
+              + url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment));
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> X11Workspace::applicationLocation(const QString& bundleIdentifier)
+{
+    for (const QString& name : executablesByIdentifier().value(bundleIdentifier)) {
+        const QString path = QStandardPaths::findExecutable(name);
+        if (!path.isEmpty())
+            return path;
+    }
+    return std::nullopt;
+}
+
+bool X11Workspace::open(const QUrl& url)
+{
+    if (refuse(url))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+bool X11Workspace::open(const QUrl& url, const QString& applicationLocation)
+{
+    if (refuse(url))
+        return false;
+    return QProcess::startDetached(applicationLocation, {url.toString(QUrl::FullyEncoded)});
+}
+
+} // namespace platform::x11

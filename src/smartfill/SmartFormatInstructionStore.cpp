@@ -1,0 +1,123 @@
+#include "smartfill/SmartFormatInstructionStore.h"
+
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using platform::Log;
+
+SmartFormatInstructionStore& SmartFormatInstructionStore::shared()
+{
+    static SmartFormatInstructionStore instance;
+    return instance;
+}
+
+SmartFormatInstructionStore::SmartFormatInstructionStore()
+{
+    load();
+}
+
+QString SmartFormatInstructionStore::normalizedKey(const QString& label)
+{
+    // simplified() splits at the white space set used throughout (category Z, tab, U+000A..U+000D,
+    // U+0085) and rejoins the parts with one space.
+    return label.simplified().toLower();
+}
+
+QMap<QString, QString> SmartFormatInstructionStore::instructions(const QStringList& labels) const
+{
+    QMap<QString, QString> found;
+    for (const QString& label : labels) {
+        const QString instruction = instructionsByKey_.value(normalizedKey(label));
+        if (!instruction.isEmpty())
+            found.insert(label, instruction);
+    }
+    return found;
+}
+
+void SmartFormatInstructionStore::setInstruction(const QString& instruction, const QString& label)
+{
+    const QString key = normalizedKey(label);
+    const QString text = instruction.trimmed();
+    if (!text.isEmpty()) {
+        instructionsByKey_.insert(key, text);
+        Log::line(QStringLiteral("SmartFormatInstructionStore saved instruction: label=") + label);
+    } else {
+        instructionsByKey_.remove(key);
+        Log::line(QStringLiteral("SmartFormatInstructionStore removed instruction: label=") + label);
+    }
+    save();
+}
+
+void SmartFormatInstructionStore::setCommonInstruction(const QString& instruction)
+{
+    commonInstructionValue_ = instruction.trimmed();
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    if (!commonInstructionValue_.isEmpty()) {
+        defaults.set(QString::fromLatin1(commonStorageKey), commonInstructionValue_);
+        Log::line(QStringLiteral("SmartFormatInstructionStore saved common instruction"));
+    } else {
+        defaults.remove(QString::fromLatin1(commonStorageKey));
+        Log::line(QStringLiteral("SmartFormatInstructionStore removed common instruction"));
+    }
+}
+
+void SmartFormatInstructionStore::setInstructions(const QMap<QString, QString>& instructionsByLabel)
+{
+    for (auto it = instructionsByLabel.cbegin(); it != instructionsByLabel.cend(); ++it)
+        setInstruction(it.value(), it.key());
+}
+
+void SmartFormatInstructionStore::load()
+{
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    commonInstructionValue_ = defaults.string(QString::fromLatin1(commonStorageKey)).value_or(QString());
+
+    const QString key = QString::fromLatin1(storageKey);
+    if (!defaults.contains(key))
+        return;
+    const auto data = defaults.jsonData(key);
+    const QJsonDocument document = data ? QJsonDocument::fromJson(*data) : QJsonDocument();
+
+    // Members that are not strings, or a value that is no object at all, are set aside with a log line
+    // rather than overwritten by the next save; the readable members are kept.
+    QJsonObject unreadable;
+    QString problem;
+    if (document.isObject()) {
+        const QJsonObject object = document.object();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            if (it.value().isString())
+                instructionsByKey_.insert(it.key(), it.value().toString());
+            else
+                unreadable.insert(it.key(), it.value());
+        }
+        if (!unreadable.isEmpty())
+            problem = QStringLiteral("%1 instructions are not text: %2")
+                          .arg(unreadable.size())
+                          .arg(unreadable.keys().join(QStringLiteral(", ")));
+    } else {
+        unreadable.insert(QStringLiteral("storedValue"), defaults.value(key).value_or(QJsonValue()));
+        problem = QStringLiteral("the stored value is not a JSON object");
+    }
+
+    if (!unreadable.isEmpty()) {
+        Log::line(QStringLiteral("SmartFormatInstructionStore load failed: ") + problem);
+        QJsonObject kept = defaults.value(QString::fromLatin1(unreadableStorageKey)).value_or(QJsonValue()).toObject();
+        for (auto it = unreadable.constBegin(); it != unreadable.constEnd(); ++it)
+            kept.insert(it.key(), it.value());
+        defaults.set(QString::fromLatin1(unreadableStorageKey), kept);
+        save();
+    }
+    Log::line(QStringLiteral("SmartFormatInstructionStore loaded: count=") + QString::number(instructionsByKey_.size()));
+}
+
+void SmartFormatInstructionStore::save()
+{
+    QJsonObject object;
+    for (auto it = instructionsByKey_.cbegin(); it != instructionsByKey_.cend(); ++it)
+        object.insert(it.key(), it.value());
+    platform::UserDefaults::standard().setJsonData(QString::fromLatin1(storageKey),
+                                                   QJsonDocument(object).toJson(QJsonDocument::Compact));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The user's format instructions for Smart Fill: one common to every field, and one per field label,
+// found again by the label's normalised form. Kept in the user defaults; main thread only.
+class SmartFormatInstructionStore {
+public:
+    static SmartFormatInstructionStore& shared();
+    // A store loaded from the user defaults; the program uses shared(), tests make their own.
+    SmartFormatInstructionStore();
+
+    static constexpr const char* storageKey = "vendrigal_smart_format_instructions";
+    static constexpr const char* commonStorageKey = "vendrigal_smart_common_format_instruction";
+    // Where stored entries that cannot be read are set aside, so that the next save does not lose them.
+    static constexpr const char* unreadableStorageKey = "vendrigal_smart_format_instructions_unreadable";
+
+    // The common instruction, trimmed; empty when there is none.
+    const QString& commonInstructionValue() const { return commonInstructionValue_; }
+    // Each given label (unchanged) with the non-empty instruction stored under its normalised form.
+    QMap<QString, QString> instructions(const QStringList& labels) const;
+    // Stores the trimmed instruction under the label's normalised form, or removes it when empty.
+    void setInstruction(const QString& instruction, const QString& label);
+    void setCommonInstruction(const QString& instruction);
+    void setInstructions(const QMap<QString, QString>& instructionsByLabel);
+
+    // The label split at white space and line breaks, rejoined with single spaces, in lower case.
+    static QString normalizedKey(const QString& label);
+
+private:
+    void load();
+    void save();
+
+    QMap<QString, QString> instructionsByKey_;
+    QString commonInstructionValue_;
+};
