@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
 #include "platform/SecretService.h"
@@ -20,6 +21,7 @@ public:
     std::shared_ptr<Windows> windows;
     std::shared_ptr<SecretService> secrets;
     std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<Clipboard> clipboard;
 
     static Platform& current();
     static void install(Platform platform);
@@ -30,5 +32,6 @@ inline Scheduler& scheduler() { return *Platform::current().scheduler; }
 inline Windows& windows() { return *Platform::current().windows; }
 inline SecretService& secrets() { return *Platform::current().secrets; }
 inline Workspace& workspace() { return *Platform::current().workspace; }
+inline Clipboard& clipboard() { return *Platform::current().clipboard; }
 
 } // namespace platform

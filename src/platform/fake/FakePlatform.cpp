@@ -10,6 +10,7 @@ void FakePlatform::install()
     platform.windows = windows;
     platform.secrets = secrets;
     platform.workspace = workspace;
+    platform.clipboard = clipboard;
     Platform::install(std::move(platform));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeSecretService.h"
 #include "platform/fake/FakeWindows.h"
@@ -20,6 +21,7 @@ public:
     std::shared_ptr<FakeWindows> windows = std::make_shared<FakeWindows>(recorder, time);
     std::shared_ptr<FakeSecretService> secrets = std::make_shared<FakeSecretService>(recorder, time);
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>(recorder, time);
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>(recorder, time);
 
     // Makes these fakes the current platform.
     void install();

@@ -4,6 +4,9 @@
 #include "platform/TimerScheduler.h"
 #include "platform/x11/LibsecretService.h"
 #include "platform/x11/X11Workspace.h"
+#include "platform/x11/X11Clipboard.h"
+#include "platform/x11/X11Session.h"
+#include "platform/x11/X11Windows.h"
 
 namespace platform::x11 {
 
@@ -14,6 +17,10 @@ Platform makeX11Platform()
     platform.scheduler = std::make_shared<TimerScheduler>();
     platform.secrets = std::make_shared<LibsecretService>();
     platform.workspace = std::make_shared<X11Workspace>();
+    X11Session* session = X11Session::instance();
+    if (session)
+        platform.windows = std::make_shared<X11Windows>(session->connection(), session->rootWindow());
+    platform.clipboard = std::make_shared<X11Clipboard>(session ? session->connection() : nullptr);
     return platform;
 }
 

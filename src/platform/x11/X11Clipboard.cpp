@@ -1,0 +1,70 @@
+#include "platform/x11/X11Clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <cstdlib>
+
+namespace platform::x11 {
+
+X11Clipboard::X11Clipboard(xcb_connection_t* connection)
+    : connection_(connection)
+{
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, &context_, [this](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard && !writing_)
+            changedByAnotherClient();
+    });
+}
+
+std::optional<QString> X11Clipboard::text()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data || !data->hasText())
+        return std::nullopt;
+    return data->text();
+}
+
+void X11Clipboard::setText(const QString& text)
+{
+    writing_ = true;
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    writing_ = false;
+    ++changeCount_;
+}
+
+void X11Clipboard::clear()
+{
+    writing_ = true;
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    writing_ = false;
+    ++changeCount_;
+}
+
+void X11Clipboard::changedByAnotherClient()
+{
+    // Clearing a selection that another client owned makes the server report the new owner "none" a
+    // moment later; that echo is not a new change (and an empty clipboard holds no new text anyway).
+    if (selectionHasNoOwner())
+        return;
+    ++changeCount_;
+}
+
+bool X11Clipboard::selectionHasNoOwner()
+{
+    if (!connection_)
+        return false;
+    static constexpr char name[] = "CLIPBOARD";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return false;
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+        connection_, xcb_get_selection_owner(connection_, atom->atom), nullptr);
+    const bool none = owner && owner->owner == XCB_WINDOW_NONE;
+    std::free(owner);
+    std::free(atom);
+    return none;
+}
+
+} // namespace platform::x11

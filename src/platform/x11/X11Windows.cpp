@@ -1,0 +1,239 @@
+#include "platform/x11/X11Windows.h"
+
+#include "platform/AppIdentity.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace platform::x11 {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// WM_CLASS holds two NUL-terminated strings: the instance name, then the class name.
+std::pair<QString, QString> splitWmClass(const QByteArray& raw)
+{
+    const QList<QByteArray> parts = raw.split('\0');
+    const QString instance = parts.size() > 0 ? QString::fromLocal8Bit(parts.at(0)) : QString();
+    const QString className = parts.size() > 1 ? QString::fromLocal8Bit(parts.at(1)) : QString();
+    return {instance, className};
+}
+
+} // namespace
+
+X11Windows::X11Windows(xcb_connection_t* connection, xcb_window_t root)
+    : connection_(connection)
+    , root_(root)
+{
+}
+
+xcb_atom_t X11Windows::atom(const char* name)
+{
+    const QByteArray key(name);
+    if (const auto it = atoms_.constFind(key); it != atoms_.constEnd())
+        return it.value();
+    Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(key.size()), name), nullptr));
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    if (value != XCB_ATOM_NONE)
+        atoms_.insert(key, value);
+    return value;
+}
+
+QByteArray X11Windows::property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint32_t maxLongs)
+{
+    if (window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE)
+        return {};
+    const auto cookie = xcb_get_property(connection_, 0, window, property, type, 0, maxLongs);
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, nullptr));
+    if (!reply || reply->type == XCB_ATOM_NONE)
+        return {};
+    const int length = xcb_get_property_value_length(reply.get());
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
+}
+
+std::optional<uint32_t> X11Windows::cardinal(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+{
+    const QByteArray raw = property(window, name, type, 1);
+    if (raw.size() < int(sizeof(uint32_t)))
+        return std::nullopt;
+    uint32_t value = 0;
+    std::memcpy(&value, raw.constData(), sizeof value);
+    return value;
+}
+
+bool X11Windows::windowManagerSupportsActivation()
+{
+    const QByteArray supported = property(root_, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    const xcb_atom_t wanted = atom("_NET_ACTIVE_WINDOW");
+    const auto* atoms = reinterpret_cast<const xcb_atom_t*>(supported.constData());
+    for (int i = 0; i < supported.size() / int(sizeof(xcb_atom_t)); ++i) {
+        if (atoms[i] == wanted)
+            return true;
+    }
+    return false;
+}
+
+xcb_window_t X11Windows::activeClientWindow()
+{
+    if (windowManagerSupportsActivation()) {
+        if (const auto active = cardinal(root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW); active && *active)
+            return *active;
+    }
+    return inputFocusClientWindow();
+}
+
+xcb_window_t X11Windows::inputFocusClientWindow()
+{
+    Reply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    if (!reply || reply->focus == XCB_WINDOW_NONE || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT
+        || reply->focus == root_)
+        return XCB_WINDOW_NONE;
+    return clientWindowOf(reply->focus);
+}
+
+xcb_window_t X11Windows::clientWindowOf(xcb_window_t window)
+{
+    xcb_window_t topLevel = XCB_WINDOW_NONE;
+    for (xcb_window_t current = window; current != XCB_WINDOW_NONE && current != root_;) {
+        if (!property(current, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 64).isEmpty())
+            return current;
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, current), nullptr));
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        topLevel = current;
+        current = tree->parent;
+    }
+    return topLevel;
+}
+
+qint64 X11Windows::pidOf(xcb_window_t window)
+{
+    return cardinal(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL).value_or(0);
+}
+
+QString X11Windows::titleOf(xcb_window_t window)
+{
+    const QByteArray netName = property(window, atom("_NET_WM_NAME"), atom("UTF8_STRING"));
+    if (!netName.isEmpty())
+        return QString::fromUtf8(netName);
+    // Clients such as xterm set only the ICCCM name, in Latin-1 (STRING) or a compound text.
+    return QString::fromLocal8Bit(property(window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY));
+}
+
+std::optional<QRect> X11Windows::frameOf(xcb_window_t window)
+{
+    Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    if (!geometry)
+        return std::nullopt;
+    Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr));
+    if (!origin)
+        return std::nullopt;
+    // _NET_FRAME_EXTENTS: left, right, top, bottom.
+    uint32_t extents[4] = {0, 0, 0, 0};
+    const QByteArray raw = property(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
+    if (raw.size() >= int(sizeof extents))
+        std::memcpy(extents, raw.constData(), sizeof extents);
+    return QRect(origin->dst_x - int(extents[0]), origin->dst_y - int(extents[2]),
+                 geometry->width + int(extents[0] + extents[1]), geometry->height + int(extents[2] + extents[3]));
+}
+
+std::optional<RunningApp> X11Windows::describe(xcb_window_t window)
+{
+    if (window == XCB_WINDOW_NONE)
+        return std::nullopt;
+    const auto [instance, className] = splitWmClass(property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 64));
+    RunningApp app;
+    app.pid = pidOf(window);
+    app.window = window;
+    app.wmClass = className.isEmpty() ? instance : className;
+    app.bundleIdentifier = AppIdentity::bundleIdentifier(app.wmClass);
+    app.localizedName = app.wmClass;
+    return app;
+}
+
+std::optional<RunningApp> X11Windows::frontApplication()
+{
+    return describe(activeClientWindow());
+}
+
+bool X11Windows::belongsTo(xcb_window_t window, const RunningApp& app)
+{
+    if (window == XCB_WINDOW_NONE)
+        return false;
+    if (window == app.window)
+        return app.pid == 0 || pidOf(window) == app.pid;
+    return app.pid != 0 && pidOf(window) == app.pid;
+}
+
+xcb_window_t X11Windows::windowFor(const RunningApp& app)
+{
+    if (app.window != XCB_WINDOW_NONE && frameOf(app.window) && belongsTo(app.window, app))
+        return app.window;
+    if (app.pid == 0)
+        return XCB_WINDOW_NONE;
+    const QByteArray clients = property(root_, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    const auto* windows = reinterpret_cast<const xcb_window_t*>(clients.constData());
+    for (int i = 0; i < clients.size() / int(sizeof(xcb_window_t)); ++i) {
+        if (pidOf(windows[i]) == app.pid)
+            return windows[i];
+    }
+    return XCB_WINDOW_NONE;
+}
+
+std::optional<WindowInfo> X11Windows::focusedWindow(const RunningApp& app)
+{
+    xcb_window_t window = activeClientWindow();
+    if (!belongsTo(window, app))
+        window = windowFor(app);
+    if (window == XCB_WINDOW_NONE)
+        return std::nullopt;
+    const std::optional<QRect> frame = frameOf(window);
+    if (!frame)
+        return std::nullopt;
+    return WindowInfo{window, titleOf(window), *frame};
+}
+
+bool X11Windows::activate(const RunningApp& app)
+{
+    const xcb_window_t window = windowFor(app);
+    if (window == XCB_WINDOW_NONE)
+        return false;
+    if (windowManagerSupportsActivation()) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom("_NET_ACTIVE_WINDOW");
+        message.data.data32[0] = 2; // source indication: a pager, which window managers obey
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        message.data.data32[2] = activeClientWindow();
+        const auto cookie = xcb_send_event_checked(
+            connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&message));
+        Reply<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
+        return !error;
+    }
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    const auto cookie = xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    Reply<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
+    return !error;
+}
+
+bool X11Windows::hasInputFocus(const RunningApp& app)
+{
+    return belongsTo(inputFocusClientWindow(), app);
+}
+
+} // namespace platform::x11

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/Windows.h"
+
+#include <xcb/xcb.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <optional>
+
+namespace platform::x11 {
+
+// Front application, windows and activation through EWMH, on the connection Qt holds. Without a window
+// manager (no _NET_ACTIVE_WINDOW) the input focus stands in for the active window, and activation sets
+// the input focus and raises the window itself.
+class X11Windows final : public Windows {
+public:
+    // The program passes the connection Qt holds (X11Session); tests may pass a connection of their own.
+    X11Windows(xcb_connection_t* connection, xcb_window_t root);
+
+    std::optional<RunningApp> frontApplication() override;
+    std::optional<WindowInfo> focusedWindow(const RunningApp& app) override;
+    bool activate(const RunningApp& app) override;
+    bool hasInputFocus(const RunningApp& app) override;
+
+private:
+    xcb_atom_t atom(const char* name);
+    QByteArray property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint32_t maxLongs = 4096);
+    std::optional<uint32_t> cardinal(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
+    bool windowManagerSupportsActivation();
+    // The window the window manager marks active, else the input focus's client window.
+    xcb_window_t activeClientWindow();
+    xcb_window_t inputFocusClientWindow();
+    // The client (top-level, WM_CLASS-carrying) window that contains `window`.
+    xcb_window_t clientWindowOf(xcb_window_t window);
+    std::optional<RunningApp> describe(xcb_window_t window);
+    qint64 pidOf(xcb_window_t window);
+    QString titleOf(xcb_window_t window);
+    std::optional<QRect> frameOf(xcb_window_t window);
+    // The window to act on for an application: its own window while it still belongs to it, else the
+    // first client window of its process.
+    xcb_window_t windowFor(const RunningApp& app);
+    bool belongsTo(xcb_window_t window, const RunningApp& app);
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    QHash<QByteArray, xcb_atom_t> atoms_;
+};
+
+} // namespace platform::x11

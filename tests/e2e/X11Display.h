@@ -1,0 +1,132 @@
+#pragma once
+
+// Support for end-to-end tests of the X11 facilities: a connection of the test's own to $DISPLAY and
+// the fixture editor as a child process.
+
+#include <xcb/xcb.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+namespace e2e {
+
+// The test's own connection to the display the session runs; invalid when there is none.
+class X11Display {
+public:
+    X11Display()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            return;
+        int screenNumber = 0;
+        connection = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            connection = nullptr;
+            return;
+        }
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screenNumber; ++i)
+            xcb_screen_next(&it);
+        root = it.data->root;
+    }
+    ~X11Display()
+    {
+        if (connection)
+            xcb_disconnect(connection);
+    }
+    X11Display(const X11Display&) = delete;
+    X11Display& operator=(const X11Display&) = delete;
+
+    bool isValid() const { return connection != nullptr; }
+
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+};
+
+// Waits, while keeping the Qt event loop turning, until the condition holds or the time runs out.
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// Runs a shell command and waits for it.
+inline int run(const QString& program, const QStringList& arguments)
+{
+    return QProcess::execute(program, arguments);
+}
+
+// The fixture editor: a text window that logs the keys and text it receives.
+class FixtureEditor {
+public:
+    explicit FixtureEditor(const QString& title = QStringLiteral("Fixture Editor"))
+    {
+        process.setProgram(QStringLiteral(VENDRIGAL_FIXTURE_EDITOR));
+        process.setArguments({QStringLiteral("--title"), title});
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        // The unit-test main runs this process offscreen; the fixture must show a real window.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        process.setProcessEnvironment(environment);
+        process.start();
+        static const QRegularExpression ready(QStringLiteral("^ready pid=(\\d+) window=(\\d+)$"));
+        waitForLine([&](const QString& line) {
+            const auto match = ready.match(line);
+            if (match.hasMatch()) {
+                pid = match.captured(1).toLongLong();
+                window = match.captured(2).toUInt();
+            }
+            return match.hasMatch();
+        });
+    }
+    ~FixtureEditor()
+    {
+        process.terminate();
+        if (!process.waitForFinished(2000))
+            process.kill();
+        process.waitForFinished(2000);
+    }
+
+    // Reads output until a line satisfies the predicate; false on time-out.
+    bool waitForLine(const std::function<bool(const QString&)>& predicate, int timeoutMs = 5000)
+    {
+        return waitUntil(
+            [&] {
+                while (process.canReadLine()) {
+                    const QString line = QString::fromUtf8(process.readLine()).trimmed();
+                    lines.append(line);
+                    if (predicate(line))
+                        return true;
+                }
+                process.waitForReadyRead(10);
+                return false;
+            },
+            timeoutMs);
+    }
+    bool waitForLine(const QString& exact, int timeoutMs = 5000)
+    {
+        if (lines.contains(exact))
+            return true;
+        return waitForLine([&](const QString& line) { return line == exact; }, timeoutMs);
+    }
+
+    QProcess process;
+    qint64 pid = 0;
+    quint32 window = 0;
+    QStringList lines;
+};
+
+} // namespace e2e
