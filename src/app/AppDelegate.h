@@ -9,19 +9,23 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class CandidateSessionController;
 class CandidateWindow;
 class EventTapManager;
+class FeedbackWindow;
 class HistoryManager;
 class PasteManager;
 class QScreen;
 class QSystemTrayIcon;
 class SnippetManager;
 class SnippetWindowController;
+class SmartFillUXError;
 
 // The one application delegate: creates and owns the long-lived parts of the program, runs the launch
 // and shut-down sequences and hosts the HUD, the status menu and the paste panel. Other components reach
@@ -65,13 +69,24 @@ public:
     std::unique_ptr<SnippetWindowController> snippetWindowController;
     std::unique_ptr<CandidateSessionController> controller;
     std::optional<platform::RunningApp> previousActiveApp;
+    // The HUD window, made by the first message that passes the gate and kept until closeAllWindows().
+    QPointer<FeedbackWindow> feedbackWindow;
     std::optional<platform::Scheduler::TaskId> feedbackCloseWorkItem;
     std::optional<QRect> lastHostWindowFrame;
     bool hasStartedMainWorkflow = false;
+    // Opens the browser extension's page; "Connect Google Sheets" on the HUD calls it.
+    std::function<void()> openGoogleSheetsInstallPage;
 
 private:
     void startMainAppWorkflow();
     void wireCallbacks();
     // Cancels the pending HUD close and drops the HUD window, so the next message makes a new one.
     void closeFeedbackWindow();
+    void showFeedbackUI(std::optional<int> count, std::optional<QString> message, std::optional<FeedbackStyle> style,
+                        QScreen* screen, std::chrono::milliseconds duration, std::optional<QString> actionTitle,
+                        std::function<void()> action);
+    static FeedbackStyle feedbackStyle(const std::optional<QString>& message, std::optional<int> count);
+    void showSmartFillUXError(const SmartFillUXError& error);
+    // The common part of the preview and format error handlers; `fallback` is the text of other errors.
+    void showSmartFillError(std::exception_ptr error, const QString& fallback);
 };

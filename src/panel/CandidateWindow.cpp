@@ -1,3 +1,5 @@
 #include "panel/CandidateWindow.h"
 
 void CandidateWindow::update(const CandidatePopupState&) {}
+
+void CandidateWindow::stopAutoFill(bool) {}

@@ -6,4 +6,5 @@
 class CandidateWindow {
 public:
     void update(const CandidatePopupState& state);
+    void stopAutoFill(bool showFeedback);
 };

@@ -2,8 +2,12 @@
 
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/Desktop.h"
+#include "platform/EventTap.h"
+#include "platform/Permissions.h"
 #include "platform/Scheduler.h"
 #include "platform/SecretService.h"
+#include "platform/Screens.h"
 #include "platform/Windows.h"
 #include "platform/Workspace.h"
 
@@ -22,6 +26,11 @@ public:
     std::shared_ptr<SecretService> secrets;
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<Clipboard> clipboard;
+    std::shared_ptr<Permissions> permissions;
+    std::shared_ptr<EventTap> eventTap;
+    std::shared_ptr<Desktop> desktop;
+    // May be null; callers then see no screens.
+    std::shared_ptr<Screens> screens;
 
     static Platform& current();
     static void install(Platform platform);
@@ -33,5 +42,8 @@ inline Windows& windows() { return *Platform::current().windows; }
 inline SecretService& secrets() { return *Platform::current().secrets; }
 inline Workspace& workspace() { return *Platform::current().workspace; }
 inline Clipboard& clipboard() { return *Platform::current().clipboard; }
+inline Permissions& permissions() { return *Platform::current().permissions; }
+inline EventTap& eventTap() { return *Platform::current().eventTap; }
+inline Desktop& desktop() { return *Platform::current().desktop; }
 
 } // namespace platform

@@ -11,6 +11,10 @@ void FakePlatform::install()
     platform.secrets = secrets;
     platform.workspace = workspace;
     platform.clipboard = clipboard;
+    platform.permissions = permissions;
+    platform.eventTap = eventTap;
+    platform.desktop = desktop;
+    platform.screens = screens;
     Platform::install(std::move(platform));
 }
 

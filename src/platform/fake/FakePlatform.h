@@ -4,6 +4,10 @@
 #include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeSecretService.h"
+#include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakeEventTap.h"
+#include "platform/fake/FakePermissions.h"
+#include "platform/fake/FakeScreens.h"
 #include "platform/fake/FakeWindows.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/Recorder.h"
@@ -22,6 +26,10 @@ public:
     std::shared_ptr<FakeSecretService> secrets = std::make_shared<FakeSecretService>(recorder, time);
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>(recorder, time);
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>(recorder, time);
+    std::shared_ptr<FakePermissions> permissions = std::make_shared<FakePermissions>(recorder, time);
+    std::shared_ptr<FakeEventTap> eventTap = std::make_shared<FakeEventTap>(recorder, time);
+    std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>(recorder, time);
+    std::shared_ptr<FakeScreens> screens = std::make_shared<FakeScreens>();
 
     // Makes these fakes the current platform.
     void install();

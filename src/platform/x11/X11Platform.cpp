@@ -7,6 +7,10 @@
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11Session.h"
 #include "platform/x11/X11Windows.h"
+#include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11EventTap.h"
+#include "platform/x11/X11Permissions.h"
+#include "platform/x11/X11Screens.h"
 
 namespace platform::x11 {
 
@@ -21,6 +25,10 @@ Platform makeX11Platform()
     if (session)
         platform.windows = std::make_shared<X11Windows>(session->connection(), session->rootWindow());
     platform.clipboard = std::make_shared<X11Clipboard>(session ? session->connection() : nullptr);
+    platform.permissions = std::make_shared<X11Permissions>();
+    platform.eventTap = std::make_shared<X11EventTap>();
+    platform.desktop = std::make_shared<X11Desktop>();
+    platform.screens = std::make_shared<X11Screens>();
     return platform;
 }
 

@@ -1,0 +1,4 @@
+#pragma once
+
+// Which central motif the HUD's ring shows.
+enum class FeedbackMotif { queue, smart };

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace platform {
+
+// The desktop's access rights the program depends on.
+class Permissions {
+public:
+    virtual ~Permissions() = default;
+    // Whether the program may read other applications' windows and send them keys. `prompt` asks the
+    // user for the right where the desktop has a way to ask (X11 has none).
+    virtual bool isAccessibilityTrusted(bool prompt) = 0;
+    // Whether the program may capture the screen; recorded and logged only.
+    virtual bool canRecordScreen() = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,19 @@
+#include "platform/fake/FakePermissions.h"
+
+namespace platform::fake {
+
+FakePermissions::FakePermissions(std::shared_ptr<Recorder> recorder, std::shared_ptr<Clock> clock)
+    : recorder_(std::move(recorder))
+    , clock_(std::move(clock))
+{
+}
+
+bool FakePermissions::isAccessibilityTrusted(bool prompt)
+{
+    ++accessibilityChecks;
+    if (prompt)
+        recorder_->record(clock_->monotonic(), QStringLiteral("accessibility prompt"));
+    return accessibility;
+}
+
+} // namespace platform::fake

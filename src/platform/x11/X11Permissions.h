@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/Permissions.h"
+
+namespace platform::x11 {
+
+// On X11 every client may read other windows and send keys through XTEST, so the program is trusted in
+// an X11 session whose server has XTEST, and not trusted elsewhere (Wayland, no display).
+//
+// For tests, the environment variable VENDRIGAL_TEST_ACCESSIBILITY_FILE names a file that is read at
+// every check: "0" withdraws the right, "1" grants it; a missing file or other content leaves the
+// session's own answer.
+class X11Permissions final : public Permissions {
+public:
+    bool isAccessibilityTrusted(bool prompt) override;
+    bool canRecordScreen() override;
+
+private:
+    bool sessionHasXTest();
+};
+
+} // namespace platform::x11
