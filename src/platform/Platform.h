@@ -5,6 +5,8 @@
 #include "platform/Desktop.h"
 #include "platform/EventTap.h"
 #include "platform/Permissions.h"
+#include "platform/HotKeys.h"
+#include "platform/Keyboard.h"
 #include "platform/Scheduler.h"
 #include "platform/SecretService.h"
 #include "platform/Screens.h"
@@ -31,6 +33,8 @@ public:
     std::shared_ptr<Desktop> desktop;
     // May be null; callers then see no screens.
     std::shared_ptr<Screens> screens;
+    std::shared_ptr<Keyboard> keyboard;
+    std::shared_ptr<HotKeys> hotKeys;
 
     static Platform& current();
     static void install(Platform platform);
@@ -45,5 +49,7 @@ inline Clipboard& clipboard() { return *Platform::current().clipboard; }
 inline Permissions& permissions() { return *Platform::current().permissions; }
 inline EventTap& eventTap() { return *Platform::current().eventTap; }
 inline Desktop& desktop() { return *Platform::current().desktop; }
+inline Keyboard& keyboard() { return *Platform::current().keyboard; }
+inline HotKeys& hotKeys() { return *Platform::current().hotKeys; }
 
 } // namespace platform

@@ -3,6 +3,12 @@
 // Support for end-to-end tests of the X11 facilities: a connection of the test's own to $DISPLAY and
 // the fixture editor as a child process.
 
+#include "platform/Platform.h"
+#include "platform/SystemClock.h"
+#include "platform/TimerScheduler.h"
+#include "platform/x11/X11Keyboard.h"
+#include "platform/x11/X11Windows.h"
+
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
@@ -47,6 +53,46 @@ public:
 
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = XCB_WINDOW_NONE;
+};
+
+// Installs the real windows and keyboard facilities on the test's connection, with real time, while
+// it lives; the recording fakes come back afterwards.
+class ScopedX11Platform {
+public:
+    explicit ScopedX11Platform(const X11Display& display)
+        : saved_(platform::Platform::current())
+    {
+        platform::Platform real = saved_;
+        real.clock = std::make_shared<platform::SystemClock>();
+        real.scheduler = std::make_shared<platform::TimerScheduler>();
+        real.windows = std::make_shared<platform::x11::X11Windows>(display.connection, display.root);
+        real.keyboard = std::make_shared<platform::x11::X11Keyboard>(display.connection, display.root);
+        platform::Platform::install(std::move(real));
+    }
+    ~ScopedX11Platform() { platform::Platform::install(saved_); }
+
+private:
+    platform::Platform saved_;
+};
+
+// Owns the clipboard with a text for as long as it lives (xclip in the foreground).
+class ClipboardOwner {
+public:
+    explicit ClipboardOwner(const QByteArray& text)
+    {
+        process.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                                 QStringLiteral("clipboard")});
+        process.waitForStarted();
+        process.write(text);
+        process.closeWriteChannel();
+        QThread::msleep(200);
+    }
+    ~ClipboardOwner()
+    {
+        process.terminate();
+        process.waitForFinished(2000);
+    }
+    QProcess process;
 };
 
 // Waits, while keeping the Qt event loop turning, until the condition holds or the time runs out.

@@ -15,6 +15,8 @@ void FakePlatform::install()
     platform.eventTap = eventTap;
     platform.desktop = desktop;
     platform.screens = screens;
+    platform.keyboard = keyboard;
+    platform.hotKeys = hotKeys;
     Platform::install(std::move(platform));
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 #include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeHotKeys.h"
+#include "platform/fake/FakeKeyboard.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeSecretService.h"
 #include "platform/fake/FakeDesktop.h"
@@ -30,6 +32,8 @@ public:
     std::shared_ptr<FakeEventTap> eventTap = std::make_shared<FakeEventTap>(recorder, time);
     std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>(recorder, time);
     std::shared_ptr<FakeScreens> screens = std::make_shared<FakeScreens>();
+    std::shared_ptr<FakeKeyboard> keyboard = std::make_shared<FakeKeyboard>(recorder, time, windows);
+    std::shared_ptr<FakeHotKeys> hotKeys = std::make_shared<FakeHotKeys>(recorder, time);
 
     // Makes these fakes the current platform.
     void install();

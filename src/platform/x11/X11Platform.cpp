@@ -5,6 +5,8 @@
 #include "platform/x11/LibsecretService.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/X11Clipboard.h"
+#include "platform/x11/X11HotKeys.h"
+#include "platform/x11/X11Keyboard.h"
 #include "platform/x11/X11Session.h"
 #include "platform/x11/X11Windows.h"
 #include "platform/x11/X11Desktop.h"
@@ -22,8 +24,11 @@ Platform makeX11Platform()
     platform.secrets = std::make_shared<LibsecretService>();
     platform.workspace = std::make_shared<X11Workspace>();
     X11Session* session = X11Session::instance();
-    if (session)
+    if (session) {
         platform.windows = std::make_shared<X11Windows>(session->connection(), session->rootWindow());
+        platform.keyboard = std::make_shared<X11Keyboard>(session->connection(), session->rootWindow());
+        platform.hotKeys = std::make_shared<X11HotKeys>(session->connection(), session->rootWindow());
+    }
     platform.clipboard = std::make_shared<X11Clipboard>(session ? session->connection() : nullptr);
     platform.permissions = std::make_shared<X11Permissions>();
     platform.eventTap = std::make_shared<X11EventTap>();

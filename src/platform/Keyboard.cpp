@@ -1,0 +1,66 @@
+#include "platform/Keyboard.h"
+
+#include "platform/KeyCodes.h"
+#include "platform/Platform.h"
+
+#include <QList>
+
+namespace platform {
+
+namespace {
+// The order in which modifier keys go down; they come up in reverse.
+constexpr struct {
+    quint32 flag;
+    quint16 keyCode;
+} modifierOrder[] = {
+    {ModifierFlag::command, KeyCode::command},
+    {ModifierFlag::option, KeyCode::option},
+    {ModifierFlag::shift, KeyCode::shift},
+    {ModifierFlag::control, KeyCode::control},
+};
+} // namespace
+
+bool Keyboard::press(quint16 keyCode, quint32 modifierFlags, const std::optional<RunningApp>& target)
+{
+    if (target && !waitForFocus(*target))
+        return false;
+    releaseHeldKeys();
+
+    QList<std::pair<quint16, bool>> events;
+    for (const auto& modifier : modifierOrder) {
+        if (modifierFlags & modifier.flag)
+            events.append({modifier.keyCode, true});
+    }
+    events.append({keyCode, true});
+    events.append({keyCode, false});
+    for (auto it = modifierOrder + std::size(modifierOrder); it != modifierOrder;) {
+        --it;
+        if (modifierFlags & it->flag)
+            events.append({it->keyCode, false});
+    }
+
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        if (i > 0)
+            clock().sleep(eventSpacing);
+        post(events.at(i).first, events.at(i).second);
+    }
+    return true;
+}
+
+bool Keyboard::waitForFocus(const RunningApp& target)
+{
+    Windows& desktop = windows();
+    if (desktop.hasInputFocus(target))
+        return true;
+    if (!desktop.activate(target))
+        return false;
+    const auto deadline = clock().monotonic() + focusTimeout;
+    while (!desktop.hasInputFocus(target)) {
+        if (clock().monotonic() >= deadline)
+            return false;
+        clock().sleep(eventSpacing);
+    }
+    return true;
+}
+
+} // namespace platform

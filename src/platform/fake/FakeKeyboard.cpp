@@ -1,0 +1,29 @@
+#include "platform/fake/FakeKeyboard.h"
+
+namespace platform::fake {
+
+FakeKeyboard::FakeKeyboard(std::shared_ptr<Recorder> recorder, std::shared_ptr<Clock> clock,
+                           std::shared_ptr<FakeWindows> windows)
+    : recorder_(std::move(recorder))
+    , clock_(std::move(clock))
+    , windows_(std::move(windows))
+{
+}
+
+void FakeKeyboard::releaseHeldKeys()
+{
+    for (const quint16 key : std::as_const(heldKeys))
+        recorder_->record(clock_->monotonic(), QStringLiteral("release held %1").arg(key));
+    heldKeys.clear();
+}
+
+void FakeKeyboard::post(quint16 keyCode, bool down)
+{
+    const QString receiver = windows_->focused ? windows_->focused->wmClass : QStringLiteral("none");
+    recorder_->record(clock_->monotonic(), QStringLiteral("key %1 %2 -> %3")
+                                               .arg(down ? QStringLiteral("down") : QStringLiteral("up"))
+                                               .arg(keyCode)
+                                               .arg(receiver));
+}
+
+} // namespace platform::fake

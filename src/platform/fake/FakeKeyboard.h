@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/Keyboard.h"
+#include "platform/fake/FakeWindows.h"
+#include "platform/fake/Recorder.h"
+
+#include <QList>
+#include <memory>
+
+namespace platform::fake {
+
+// Records each key event with its fake time and the application that has the input focus, as
+// "key down 55 -> <wmClass>" (or "-> none"), and each release of a held key as "release held 58".
+class FakeKeyboard final : public Keyboard {
+public:
+    FakeKeyboard(std::shared_ptr<Recorder> recorder, std::shared_ptr<Clock> clock,
+                 std::shared_ptr<FakeWindows> windows);
+
+    // Keys the user holds down (model key codes), released by the next press.
+    QList<quint16> heldKeys;
+
+protected:
+    void releaseHeldKeys() override;
+    void post(quint16 keyCode, bool down) override;
+
+private:
+    std::shared_ptr<Recorder> recorder_;
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<FakeWindows> windows_;
+};
+
+} // namespace platform::fake

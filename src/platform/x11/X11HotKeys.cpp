@@ -1,0 +1,181 @@
+#include "platform/x11/X11HotKeys.h"
+
+#include "platform/KeyCodes.h"
+#include "platform/x11/KeyTable.h"
+
+#include <xcb/xcb_keysyms.h>
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+
+namespace platform::x11 {
+
+namespace {
+constexpr xcb_keysym_t altL = 0xffe9, altR = 0xffea, metaL = 0xffe7, metaR = 0xffe8;
+constexpr xcb_keysym_t superL = 0xffeb, superR = 0xffec, numLock = 0xff7f;
+} // namespace
+
+X11HotKeys::X11HotKeys(xcb_connection_t* connection, xcb_window_t root)
+    : connection_(connection)
+    , root_(root)
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+X11HotKeys::~X11HotKeys()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    for (const QList<Grab>& grabs : std::as_const(grabs_))
+        ungrab(grabs);
+    xcb_flush(connection_);
+}
+
+X11HotKeys::ModifierMasks X11HotKeys::readModifierMasks()
+{
+    ModifierMasks masks;
+    xcb_get_modifier_mapping_reply_t* mapping =
+        xcb_get_modifier_mapping_reply(connection_, xcb_get_modifier_mapping(connection_), nullptr);
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection_);
+    if (mapping && symbols) {
+        const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(mapping);
+        const int perModifier = mapping->keycodes_per_modifier;
+        // Modifiers 3 to 7 are Mod1 to Mod5, whose meaning the keyboard mapping decides.
+        for (int modifier = 3; modifier < 8; ++modifier) {
+            for (int i = 0; i < perModifier; ++i) {
+                const xcb_keycode_t keycode = keycodes[modifier * perModifier + i];
+                if (keycode == 0)
+                    continue;
+                const xcb_keysym_t keysym = xcb_key_symbols_get_keysym(symbols, keycode, 0);
+                const uint16_t mask = uint16_t(1u << modifier);
+                if (keysym == altL || keysym == altR || keysym == metaL || keysym == metaR)
+                    masks.alt = mask;
+                else if (keysym == superL || keysym == superR)
+                    masks.super = mask;
+                else if (keysym == numLock)
+                    masks.numLock = mask;
+            }
+        }
+    }
+    if (symbols)
+        xcb_key_symbols_free(symbols);
+    std::free(mapping);
+    return masks;
+}
+
+uint16_t X11HotKeys::maskFor(quint32 modifierFlags, const ModifierMasks& masks) const
+{
+    uint16_t mask = 0;
+    if (modifierFlags & ModifierFlag::command)
+        mask |= XCB_MOD_MASK_CONTROL;
+    if (modifierFlags & ModifierFlag::option)
+        mask |= masks.alt;
+    if (modifierFlags & ModifierFlag::shift)
+        mask |= XCB_MOD_MASK_SHIFT;
+    if (modifierFlags & ModifierFlag::control)
+        mask |= masks.super;
+    return mask;
+}
+
+int X11HotKeys::registerHotKey(Id id, quint16 keyCode, quint32 modifierFlags)
+{
+    unregisterHotKey(id);
+    const std::optional<quint32> keysym = KeyTable::keysym(keyCode);
+    if (!keysym)
+        return statusNoSuchKey;
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection_);
+    xcb_keycode_t* keycodes = symbols ? xcb_key_symbols_get_keycode(symbols, *keysym) : nullptr;
+    QList<xcb_keycode_t> keys;
+    for (xcb_keycode_t* k = keycodes; k && *k != XCB_NO_SYMBOL; ++k)
+        keys.append(*k);
+    std::free(keycodes);
+    if (symbols)
+        xcb_key_symbols_free(symbols);
+    if (keys.isEmpty())
+        return statusNoSuchKey;
+
+    masks_ = readModifierMasks();
+    const uint16_t base = maskFor(modifierFlags, masks_);
+    const uint16_t lockVariants[] = {0, XCB_MOD_MASK_LOCK, masks_.numLock, uint16_t(XCB_MOD_MASK_LOCK | masks_.numLock)};
+
+    QList<Grab> grabs;
+    QList<xcb_void_cookie_t> cookies;
+    for (const xcb_keycode_t keycode : std::as_const(keys)) {
+        for (const uint16_t variant : lockVariants) {
+            const Grab grab{keycode, uint16_t(base | variant)};
+            grabs.append(grab);
+            cookies.append(xcb_grab_key_checked(connection_, 1, root_, grab.modifiers, grab.keycode,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        }
+    }
+    int status = 0;
+    QList<Grab> held;
+    for (qsizetype i = 0; i < cookies.size(); ++i) {
+        if (xcb_generic_error_t* error = xcb_request_check(connection_, cookies.at(i))) {
+            if (status == 0)
+                status = error->error_code;
+            std::free(error);
+        } else {
+            held.append(grabs.at(i));
+        }
+    }
+    if (status != 0) {
+        // Half a hot key is worse than none: give back the variants that did succeed.
+        ungrab(held);
+        xcb_flush(connection_);
+        return status;
+    }
+    grabs_.insert(id, grabs);
+    return 0;
+}
+
+void X11HotKeys::unregisterHotKey(Id id)
+{
+    const auto it = grabs_.find(id);
+    if (it == grabs_.end())
+        return;
+    ungrab(it.value());
+    grabs_.erase(it);
+    xcb_flush(connection_);
+}
+
+void X11HotKeys::ungrab(const QList<Grab>& grabs)
+{
+    for (const Grab& grab : grabs)
+        xcb_ungrab_key(connection_, grab.keycode, root_, grab.modifiers);
+}
+
+bool X11HotKeys::handleEvent(const xcb_generic_event_t* event)
+{
+    if (!event || (event->response_type & 0x7f) != XCB_KEY_PRESS)
+        return false;
+    const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
+    if (press->root != root_)
+        return false;
+    // Caps Lock and Num Lock do not take part in the match.
+    const uint16_t lockMask = XCB_MOD_MASK_LOCK | masks_.numLock;
+    for (auto it = grabs_.cbegin(); it != grabs_.cend(); ++it) {
+        for (const Grab& grab : it.value()) {
+            if (grab.keycode != press->detail || (grab.modifiers & ~lockMask) != (press->state & ~lockMask & 0xff))
+                continue;
+            // The press started an active keyboard grab; end it so simulated keys reach the focused window.
+            xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+            xcb_flush(connection_);
+            if (onHotKeyPressed)
+                onHotKeyPressed(it.key());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    return handleEvent(static_cast<const xcb_generic_event_t*>(message));
+}
+
+} // namespace platform::x11

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/HotKeys.h"
+
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QHash>
+#include <QList>
+
+namespace platform::x11 {
+
+// Hot keys as passive key grabs on the root window, one per key code and NumLock/CapsLock variant.
+// When one fires, the keyboard grab it started is released at once, so the keys the program then
+// simulates reach the focused window. Presses arrive through Qt's native event filter, on the main thread.
+class X11HotKeys final : public HotKeys, public QAbstractNativeEventFilter {
+public:
+    // The program passes the connection Qt holds and is then fed by Qt's event loop; a test passing a
+    // connection of its own feeds the events to `handleEvent` itself.
+    X11HotKeys(xcb_connection_t* connection, xcb_window_t root);
+    ~X11HotKeys() override;
+
+    int registerHotKey(Id id, quint16 keyCode, quint32 modifierFlags) override;
+    void unregisterHotKey(Id id) override;
+
+    // True when the event was the press of a registered hot key (it is consumed).
+    bool handleEvent(const xcb_generic_event_t* event);
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    struct Grab {
+        xcb_keycode_t keycode;
+        uint16_t modifiers;
+    };
+    struct ModifierMasks {
+        uint16_t alt = XCB_MOD_MASK_1;
+        uint16_t super = XCB_MOD_MASK_4;
+        uint16_t numLock = XCB_MOD_MASK_2;
+    };
+    ModifierMasks readModifierMasks();
+    uint16_t maskFor(quint32 modifierFlags, const ModifierMasks& masks) const;
+    void ungrab(const QList<Grab>& grabs);
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    ModifierMasks masks_;
+    QHash<Id, QList<Grab>> grabs_;
+};
+
+} // namespace platform::x11

@@ -1,0 +1,75 @@
+#include "X11Display.h"
+
+#include "platform/KeyCodes.h"
+
+#include <gtest/gtest.h>
+
+using platform::RunningApp;
+namespace ModifierFlag = platform::ModifierFlag;
+
+namespace {
+
+class X11KeyboardTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!display.isValid())
+            GTEST_SKIP() << "needs an X display with a window manager";
+        real = std::make_unique<e2e::ScopedX11Platform>(display);
+    }
+    void TearDown() override { e2e::run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("alt")}); }
+
+    RunningApp frontApp(qint64 pid)
+    {
+        std::optional<RunningApp> front;
+        e2e::waitUntil([&] {
+            front = platform::windows().frontApplication();
+            return front && front->pid == pid;
+        });
+        return front.value_or(RunningApp{});
+    }
+
+    e2e::X11Display display;
+    std::unique_ptr<e2e::ScopedX11Platform> real;
+};
+
+TEST_F(X11KeyboardTest, CtrlVPastesTheClipboardIntoTheTarget)
+{
+    e2e::ClipboardOwner clipboard("pasted by Vendrigal");
+    e2e::FixtureEditor editor;
+    const RunningApp target = frontApp(editor.pid);
+    ASSERT_EQ(target.pid, editor.pid);
+
+    EXPECT_TRUE(platform::keyboard().press(platform::KeyCode::v, ModifierFlag::command, target));
+    EXPECT_TRUE(editor.waitForLine(QStringLiteral("text=pasted by Vendrigal")));
+}
+
+TEST_F(X11KeyboardTest, AKeyTheUserStillHoldsIsReleasedBeforeTheCombination)
+{
+    e2e::ClipboardOwner clipboard("no alt");
+    e2e::FixtureEditor editor;
+    const RunningApp target = frontApp(editor.pid);
+    // The user still holds Alt from the hot key.
+    ASSERT_EQ(e2e::run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("alt")}), 0);
+    ASSERT_TRUE(editor.waitForLine([](const QString& line) { return line.startsWith("key-press keysym=0xffe9"); }));
+
+    EXPECT_TRUE(platform::keyboard().press(platform::KeyCode::v, ModifierFlag::command, target));
+
+    // Ctrl+V arrives without Alt (Ctrl+Alt+V would paste nothing).
+    EXPECT_TRUE(editor.waitForLine(QStringLiteral("key-press keysym=0x76 mods=ctrl")));
+    EXPECT_TRUE(editor.waitForLine(QStringLiteral("text=no alt")));
+}
+
+TEST_F(X11KeyboardTest, KeysForAnotherApplicationActivateItFirst)
+{
+    e2e::FixtureEditor target(QStringLiteral("Target"));
+    const RunningApp targetApp = frontApp(target.pid);
+    e2e::FixtureEditor other(QStringLiteral("Other"));
+    ASSERT_EQ(frontApp(other.pid).pid, other.pid);
+
+    EXPECT_TRUE(platform::keyboard().press(platform::KeyCode::a, 0, targetApp));
+    EXPECT_TRUE(target.waitForLine(QStringLiteral("text=a")));
+    EXPECT_FALSE(other.lines.contains(QStringLiteral("text=a")));
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+#include "platform/KeyCodes.h"
+#include "platform/x11/KeyTable.h"
+
+#include <gtest/gtest.h>
+
+using platform::x11::KeyTable;
+namespace ModifierFlag = platform::ModifierFlag;
+
+namespace {
+
+TEST(KeyTableTest, EveryWritableKeyCodeRoundTripsThroughItsKeysym)
+{
+    int mapped = 0;
+    for (quint32 code = 0; code < 128; ++code) {
+        const auto keysym = KeyTable::keysym(quint16(code));
+        if (!keysym)
+            continue;
+        ++mapped;
+        EXPECT_EQ(KeyTable::keyCode(*keysym), quint16(code)) << "key code " << code;
+    }
+    // Letters, digits, punctuation, editing and navigation keys, modifiers, F1-F20 and the keypad.
+    EXPECT_GE(mapped, 100);
+}
+
+TEST(KeyTableTest, KnownKeysMapToTheirKeysyms)
+{
+    const struct {
+        quint16 keyCode;
+        quint32 keysym;
+    } cases[] = {
+        {12, 'q'}, {13, 'w'}, {9, 'v'}, {8, 'c'}, {7, 'x'}, {0, 'a'}, {18, '1'}, {29, '0'},
+        {48, 0xff09}, {49, ' '}, {53, 0xff1b}, {51, 0xff08}, {36, 0xff0d},
+        {123, 0xff51}, {124, 0xff53}, {125, 0xff54}, {126, 0xff52},
+        // Modifier keys on Linux: command is Ctrl, option Alt, shift Shift, control Super.
+        {55, 0xffe3}, {58, 0xffe9}, {56, 0xffe1}, {59, 0xffeb},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeyTable::keysym(c.keyCode), c.keysym) << "key code " << c.keyCode;
+}
+
+TEST(KeyTableTest, ReadsOtherSpellingsOfAKeyAndRefusesUnknownOnes)
+{
+    EXPECT_EQ(KeyTable::keyCode('V'), quint16(9));       // Shift or Caps Lock held
+    EXPECT_EQ(KeyTable::keyCode('!'), quint16(18));      // Shift+1 on the US layout
+    EXPECT_EQ(KeyTable::keyCode(0xfe20), quint16(48));   // ISO_Left_Tab is Shift+Tab
+    EXPECT_EQ(KeyTable::keyCode(0xffe4), quint16(54));   // Control_R
+    EXPECT_EQ(KeyTable::keyCode(0x1000416), std::nullopt); // a Cyrillic letter
+    EXPECT_EQ(KeyTable::keysym(10), std::nullopt);       // no key on this code
+    EXPECT_EQ(KeyTable::keysym(52), std::nullopt);
+}
+
+TEST(KeyTableTest, ModifierBitsTranslateToTheirKeysBothWays)
+{
+    const struct {
+        quint32 flag;
+        quint16 left;
+        quint16 right;
+    } cases[] = {
+        {ModifierFlag::command, 55, 54},
+        {ModifierFlag::option, 58, 61},
+        {ModifierFlag::shift, 56, 60},
+        {ModifierFlag::control, 59, 62},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KeyTable::modifierKeyCode(c.flag), c.left);
+        EXPECT_EQ(KeyTable::modifierFlag(c.left), c.flag);
+        EXPECT_EQ(KeyTable::modifierFlag(c.right), c.flag);
+    }
+    EXPECT_EQ(KeyTable::modifierKeyCode(ModifierFlag::command | ModifierFlag::shift), std::nullopt);
+    EXPECT_EQ(KeyTable::modifierFlag(9), 0u);
+}
+
+} // namespace
