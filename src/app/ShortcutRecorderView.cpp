@@ -1,7 +1,7 @@
 #include "app/ShortcutRecorderView.h"
 
 #include "platform/KeyCodes.h"
-#include "platform/KeyEventReader.h"
+#include "platform/QtKeyEvents.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -88,7 +88,7 @@ bool ShortcutRecorderView::eventFilter(QObject* watched, QEvent* event)
         return QAbstractButton::eventFilter(watched, event);
     const auto& key = static_cast<const QKeyEvent&>(*event);
     // A modifier pressed on its own is part of the combination still being typed.
-    if (platform::KeyEventReader::isModifierKey(key))
+    if (platform::QtKeyEvents::isModifierKey(key))
         return true;
     record(key);
     return true;
@@ -96,14 +96,14 @@ bool ShortcutRecorderView::eventFilter(QObject* watched, QEvent* event)
 
 void ShortcutRecorderView::record(const QKeyEvent& event)
 {
-    const std::optional<quint16> keyCode = platform::KeyEventReader::keyCode(event);
+    const std::optional<quint16> keyCode = platform::QtKeyEvents::keyCode(event);
     // A key the shortcut model cannot name is not taken; recording goes on.
     if (!keyCode)
         return;
     if (*keyCode != platform::KeyCode::escape) {
-        shortcut_ = Shortcut(*keyCode, platform::KeyEventReader::modifierFlags(event));
-        if (onShortcutChanged)
-            onShortcutChanged(shortcut_);
+        shortcut_ = Shortcut(*keyCode, platform::QtKeyEvents::modifierFlags(event.modifiers()));
+        if (onChanged)
+            onChanged(shortcut_);
     }
     stopRecording();
 }

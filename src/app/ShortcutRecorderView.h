@@ -27,7 +27,7 @@ public:
     QString labelText() const;
 
     // The binding's other side: called with every newly recorded shortcut.
-    std::function<void(const Shortcut&)> onShortcutChanged;
+    std::function<void(const Shortcut&)> onChanged;
 
     QSize sizeHint() const override;
 

@@ -1,5 +1,5 @@
 #include "app/PasteManager.h"
-#include "app/PermissionManager.h"
+#include "ScopedPermissions.h"
 #include "platform/Platform.h"
 #include "support/TestEnvironment.h"
 
@@ -10,41 +10,6 @@ using platform::RunningApp;
 using platform::fake::RecordedEvent;
 
 namespace {
-
-// Sets the permission flags for one test and puts the earlier ones back.
-class ScopedPermissions {
-public:
-    ScopedPermissions(bool operational, bool terminating)
-        : saved_(PermissionManager::shared())
-    {
-        set(operational, terminating);
-    }
-    ~ScopedPermissions()
-    {
-        PermissionManager& p = PermissionManager::shared();
-        p.canUseAccessibility = saved_.canUseAccessibility;
-        p.isOperational = saved_.isOperational;
-        p.isTerminating = saved_.isTerminating;
-    }
-    void set(bool operational, bool terminating)
-    {
-        PermissionManager& p = PermissionManager::shared();
-        p.canUseAccessibility = operational;
-        p.isOperational = operational;
-        p.isTerminating = terminating;
-    }
-
-private:
-    struct Flags {
-        explicit Flags(const PermissionManager& p)
-            : canUseAccessibility(p.canUseAccessibility)
-            , isOperational(p.isOperational)
-            , isTerminating(p.isTerminating)
-        {
-        }
-        bool canUseAccessibility, isOperational, isTerminating;
-    } saved_;
-};
 
 RunningApp editorApp()
 {
@@ -80,7 +45,7 @@ protected:
 
     testsupport::FakeEnvironment env;
     platform::fake::FakePlatform& fakes = env.fakes;
-    ScopedPermissions permissions{true, false};
+    testsupport::ScopedPermissions permissions{true, false};
     testsupport::LogCapture log;
 };
 

@@ -28,7 +28,7 @@ protected:
     ShortcutRecorderViewTest()
         : view(ShortcutAction::copyToQueue, defaultShortcut(ShortcutAction::copyToQueue))
     {
-        view.onShortcutChanged = [this](const Shortcut& shortcut) { reported.append(shortcut); };
+        view.onChanged = [this](const Shortcut& shortcut) { reported.append(shortcut); };
         view.show();
         editor.show();
     }

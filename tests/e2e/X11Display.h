@@ -1,18 +1,12 @@
 #pragma once
 
-// Support for end-to-end tests of the X11 facilities: a connection of the test's own to $DISPLAY and
-// the fixture editor as a child process.
+// Support for end-to-end tests of the X11 facilities: a connection of the test's own to $DISPLAY, the
+// fixture editor as a child process and a clipboard owner.
 
-#include "platform/Platform.h"
-#include "platform/SystemClock.h"
-#include "platform/TimerScheduler.h"
-#include "platform/x11/X11Keyboard.h"
-#include "platform/x11/X11Windows.h"
+#include "E2EHarness.h"
 
 #include <xcb/xcb.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -55,26 +49,6 @@ public:
     xcb_window_t root = XCB_WINDOW_NONE;
 };
 
-// Installs the real windows and keyboard facilities on the test's connection, with real time, while
-// it lives; the recording fakes come back afterwards.
-class ScopedX11Platform {
-public:
-    explicit ScopedX11Platform(const X11Display& display)
-        : saved_(platform::Platform::current())
-    {
-        platform::Platform real = saved_;
-        real.clock = std::make_shared<platform::SystemClock>();
-        real.scheduler = std::make_shared<platform::TimerScheduler>();
-        real.windows = std::make_shared<platform::x11::X11Windows>(display.connection, display.root);
-        real.keyboard = std::make_shared<platform::x11::X11Keyboard>(display.connection, display.root);
-        platform::Platform::install(std::move(real));
-    }
-    ~ScopedX11Platform() { platform::Platform::install(saved_); }
-
-private:
-    platform::Platform saved_;
-};
-
 // Owns the clipboard with a text for as long as it lives (xclip in the foreground).
 class ClipboardOwner {
 public:
@@ -94,20 +68,6 @@ public:
     }
     QProcess process;
 };
-
-// Waits, while keeping the Qt event loop turning, until the condition holds or the time runs out.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 // Runs a shell command and waits for it.
 inline int run(const QString& program, const QStringList& arguments)
@@ -160,7 +120,7 @@ public:
                 process.waitForReadyRead(10);
                 return false;
             },
-            timeoutMs);
+            std::chrono::milliseconds(timeoutMs));
     }
     bool waitForLine(const QString& exact, int timeoutMs = 5000)
     {

@@ -11,6 +11,8 @@ using platform::HotKeys;
 using platform::x11::X11HotKeys;
 namespace ModifierFlag = platform::ModifierFlag;
 
+using namespace std::chrono_literals;
+
 namespace {
 
 constexpr quint16 f12 = 111;
@@ -41,7 +43,7 @@ protected:
                 }
                 return fired.has_value();
             },
-            3000);
+            3s);
         return fired;
     }
 

@@ -1,22 +1,19 @@
 #include "X11Display.h"
 
 #include "platform/KeyCodes.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
 using platform::RunningApp;
 namespace ModifierFlag = platform::ModifierFlag;
 
+using namespace std::chrono_literals;
+
 namespace {
 
 class X11KeyboardTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!display.isValid())
-            GTEST_SKIP() << "needs an X display with a window manager";
-        real = std::make_unique<e2e::ScopedX11Platform>(display);
-    }
     void TearDown() override { e2e::run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("alt")}); }
 
     RunningApp frontApp(qint64 pid)
@@ -25,12 +22,10 @@ protected:
         e2e::waitUntil([&] {
             front = platform::windows().frontApplication();
             return front && front->pid == pid;
-        });
+        }, 5s);
         return front.value_or(RunningApp{});
     }
 
-    e2e::X11Display display;
-    std::unique_ptr<e2e::ScopedX11Platform> real;
 };
 
 TEST_F(X11KeyboardTest, CtrlVPastesTheClipboardIntoTheTarget)

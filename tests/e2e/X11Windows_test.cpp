@@ -7,6 +7,8 @@
 using platform::RunningApp;
 using platform::x11::X11Windows;
 
+using namespace std::chrono_literals;
+
 namespace {
 
 class X11WindowsTest : public testing::Test {
@@ -28,7 +30,7 @@ TEST_F(X11WindowsTest, ReadsTheFrontApplicationItsTitleAndItsFrame)
     ASSERT_TRUE(e2e::waitUntil([&] {
         const auto front = windows.frontApplication();
         return front && front->pid == editor.pid;
-    }));
+    }, 5s));
     const RunningApp front = *windows.frontApplication();
     EXPECT_EQ(front.window, editor.window);
     EXPECT_EQ(front.wmClass, QStringLiteral("vendrigal-fixture-editor"));
@@ -48,15 +50,15 @@ TEST_F(X11WindowsTest, ActivatesAnApplicationBehindAnother)
 {
     e2e::FixtureEditor first(QStringLiteral("First"));
     X11Windows windows(display.connection, display.root);
-    ASSERT_TRUE(e2e::waitUntil([&] { return windows.frontApplication() && windows.frontApplication()->pid == first.pid; }));
+    ASSERT_TRUE(e2e::waitUntil([&] { return windows.frontApplication() && windows.frontApplication()->pid == first.pid; }, 5s));
     const RunningApp firstApp = *windows.frontApplication();
 
     e2e::FixtureEditor second(QStringLiteral("Second"));
-    ASSERT_TRUE(e2e::waitUntil([&] { return windows.frontApplication() && windows.frontApplication()->pid == second.pid; }));
+    ASSERT_TRUE(e2e::waitUntil([&] { return windows.frontApplication() && windows.frontApplication()->pid == second.pid; }, 5s));
     EXPECT_FALSE(windows.hasInputFocus(firstApp));
 
     ASSERT_TRUE(windows.activate(firstApp));
-    EXPECT_TRUE(e2e::waitUntil([&] { return windows.hasInputFocus(firstApp); }, 2000));
+    EXPECT_TRUE(e2e::waitUntil([&] { return windows.hasInputFocus(firstApp); }, 2s));
     EXPECT_EQ(windows.frontApplication()->pid, first.pid);
 }
 
@@ -66,10 +68,10 @@ TEST_F(X11WindowsTest, AWindowThatClosedCannotBeReadOrActivated)
     RunningApp gone;
     {
         e2e::FixtureEditor editor;
-        ASSERT_TRUE(e2e::waitUntil([&] { return windows.frontApplication() && windows.frontApplication()->pid == editor.pid; }));
+        ASSERT_TRUE(e2e::waitUntil([&] { return windows.frontApplication() && windows.frontApplication()->pid == editor.pid; }, 5s));
         gone = *windows.frontApplication();
     }
-    EXPECT_TRUE(e2e::waitUntil([&] { return !windows.focusedWindow(gone).has_value(); }, 2000));
+    EXPECT_TRUE(e2e::waitUntil([&] { return !windows.focusedWindow(gone).has_value(); }, 2s));
     EXPECT_FALSE(windows.activate(gone));
     EXPECT_FALSE(windows.hasInputFocus(gone));
 }
