@@ -17,6 +17,40 @@ QString searchForm(const QString& text)
     return text.toLower().normalized(QString::NormalizationForm_C);
 }
 
+bool isAscii(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+char16_t asciiLower(QChar c)
+{
+    const char16_t unit = c.unicode();
+    return unit >= 'A' && unit <= 'Z' ? char16_t(unit + ('a' - 'A')) : unit;
+}
+
+// Substring test of an ASCII text against a lower-case ASCII query, ignoring the text's letter case.
+bool asciiContains(const QString& text, const QString& query)
+{
+    const qsizetype last = text.size() - query.size();
+    for (qsizetype start = 0; start <= last; ++start) {
+        qsizetype matched = 0;
+        while (matched < query.size() && asciiLower(text.at(start + matched)) == query.at(matched).unicode())
+            ++matched;
+        if (matched == query.size())
+            return true;
+    }
+    return false;
+}
+
+// Whether the text contains the query, the query given in its search form. ASCII texts and queries are
+// matched in place, sparing the copy that the search form costs.
+bool containsQuery(const QString& text, const QString& query, bool queryIsAscii)
+{
+    if (queryIsAscii && isAscii(text))
+        return asciiContains(text, query);
+    return searchForm(text).contains(query);
+}
+
 // Orders by Unicode scalar value. UTF-16 order differs only where a surrogate pair meets a code unit
 // from U+E000 to U+FFFF; shifting the units puts the pairs last, as their scalar values are.
 int compareByScalars(const QString& a, const QString& b)
@@ -74,15 +108,22 @@ QList<Snippet> SnippetManager::search(const QString& query) const
     if (query.isEmpty())
         return snippets;
     const QString needle = searchForm(query);
-    QList<Snippet> triggerMatches;
-    QList<Snippet> textMatches;
-    for (const Snippet& snippet : snippets) {
-        if (searchForm(snippet.trigger).contains(needle))
-            triggerMatches.append(snippet);
-        else if (searchForm(snippet.text).contains(needle))
-            textMatches.append(snippet);
+    const bool needleIsAscii = isAscii(needle);
+    std::vector<qsizetype> triggerMatches;
+    std::vector<qsizetype> textMatches;
+    for (qsizetype i = 0; i < snippets.size(); ++i) {
+        if (containsQuery(snippets.at(i).trigger, needle, needleIsAscii))
+            triggerMatches.push_back(i);
+        else if (containsQuery(snippets.at(i).text, needle, needleIsAscii))
+            textMatches.push_back(i);
     }
-    return triggerMatches + textMatches;
+    QList<Snippet> result;
+    result.reserve(qsizetype(triggerMatches.size() + textMatches.size()));
+    for (const auto* positions : {&triggerMatches, &textMatches}) {
+        for (const qsizetype position : *positions)
+            result.append(snippets.at(position));
+    }
+    return result;
 }
 
 QList<Snippet> SnippetManager::searchByTrigger(const QString& query) const
@@ -98,11 +139,12 @@ QList<Snippet> SnippetManager::searchByTrigger(const QString& query) const
         bool exact;
         bool prefix;
     };
+    const bool needleIsAscii = isAscii(needle);
     std::vector<Match> matches;
     for (qsizetype i = 0; i < snippets.size(); ++i) {
-        QString trigger = searchForm(snippets.at(i).trigger);
-        if (!trigger.contains(needle))
+        if (!containsQuery(snippets.at(i).trigger, needle, needleIsAscii))
             continue;
+        QString trigger = searchForm(snippets.at(i).trigger);
         const bool exact = trigger == needle;
         const bool prefix = trigger.startsWith(needle);
         matches.push_back({std::move(trigger), i, exact, prefix});

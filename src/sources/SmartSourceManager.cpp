@@ -69,19 +69,39 @@ SmartSourceManager::SmartSourceManager()
 
 QString SmartSourceManager::normalizeRawText(const QString& text)
 {
-    QString unified = text;
-    unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-
-    QStringList kept;
-    for (const QString& line : unified.split(QLatin1Char('\n'))) {
-        // simplified() collapses exactly the white space set used throughout: category Z, tab,
-        // U+000A..U+000D and U+0085.
-        const QString collapsed = line.simplified();
-        if (!collapsed.isEmpty() || (!kept.isEmpty() && !kept.last().isEmpty()))
-            kept.append(collapsed);
+    // One pass over the text, equivalent to: unify CR LF and CR to LF, split into lines, collapse each
+    // line's white space runs to one space and trim it, drop leading blank lines, reduce every run of
+    // blank lines to one, join with LF and trim. Fetched pages are large, so no per-line copies.
+    // QChar::isSpace is exactly the white space set used throughout: category Z, tab, U+000A..U+000D
+    // and U+0085 (all of them in the BMP, so a surrogate is never taken for one).
+    QString normalized;
+    normalized.reserve(text.size());
+    int lineBreaks = 0; // since the last visible character
+    bool spaceInLine = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            ++lineBreaks;
+            spaceInLine = false;
+        } else if (c.isSpace()) {
+            spaceInLine = true;
+        } else {
+            if (!normalized.isEmpty()) {
+                if (lineBreaks >= 2)
+                    normalized += QStringLiteral("\n\n");
+                else if (lineBreaks == 1)
+                    normalized += QLatin1Char('\n');
+                else if (spaceInLine)
+                    normalized += QLatin1Char(' ');
+            }
+            normalized += c;
+            lineBreaks = 0;
+            spaceInLine = false;
+        }
     }
-    return kept.join(QLatin1Char('\n')).trimmed();
+    return normalized;
 }
 
 QString SmartSourceManager::makeTitle(const QString& text)

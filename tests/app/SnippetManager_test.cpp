@@ -134,13 +134,16 @@ TEST_F(SnippetManagerTest, Search)
         {"Address2", "PO Box"},
         {"caf\u00E9", "with accent"},
         {"x", "cafe\u0301 written apart"},
+        // The Kelvin sign lower-cases to an ASCII k.
+        {"\u212Aelvin", "temperature"},
     };
     struct Row {
         QString query;
         QStringList expected;
     };
     const Row rows[] = {
-        {"", {"addr", "sig", "hello", "Address2", "caf\u00E9", "x"}},
+        {"", {"addr", "sig", "hello", "Address2", "caf\u00E9", "x", "\u212Aelvin"}},
+        {"kel", {"\u212Aelvin"}},
         // Trigger matches first, the text match after them.
         {"ADDR", {"addr", "Address2", "hello"}},
         {"regards", {"sig"}},

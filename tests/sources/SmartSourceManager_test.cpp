@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using testsupport::LogCapture;
@@ -89,6 +91,41 @@ TEST(SmartSourceText, NormalizeRawText)
     // The same words with other spacing normalise alike, so they count as one text.
     EXPECT_EQ(SmartSourceManager::normalizeRawText("Alpha  beta \r\n\r\n\r\n\r\nGamma"),
               SmartSourceManager::normalizeRawText("Alpha beta\n\nGamma"));
+}
+
+// The normalisation step by step, as the store defines it, to check the one-pass version against.
+QString normalizedByLines(const QString& text)
+{
+    QString unified = text;
+    unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList kept;
+    for (const QString& line : unified.split(QLatin1Char('\n'))) {
+        const QString collapsed = line.split(QRegularExpression(QStringLiteral("[\\p{Z}\\t\\x{0A}-\\x{0D}\\x{85}]+")),
+                                             Qt::SkipEmptyParts)
+                                      .join(QLatin1Char(' '));
+        if (!collapsed.isEmpty() || (!kept.isEmpty() && !kept.last().isEmpty()))
+            kept.append(collapsed);
+    }
+    QString joined = kept.join(QLatin1Char('\n'));
+    while (!joined.isEmpty() && joined.back() == QLatin1Char('\n'))
+        joined.chop(1);
+    return joined;
+}
+
+TEST(SmartSourceText, NormalizeRawTextAgreesWithTheLineByLineDefinition)
+{
+    const QStringList alphabet{"a", "b", " ", "\t", "\r", "\n", "\r\n", QString::fromUtf8("\u2028"),
+                               QString::fromUtf8("\u0085"), QString::fromUtf8("\u00a0"), QString::fromUtf8("\u200b"),
+                               QString::fromUtf8("\U0001F600"), "\v", QString::fromUtf8("\u3000")};
+    QRandomGenerator random(20240601);
+    for (int run = 0; run < 5000; ++run) {
+        QString text;
+        const int length = random.bounded(24);
+        for (int i = 0; i < length; ++i)
+            text += alphabet[random.bounded(int(alphabet.size()))];
+        ASSERT_EQ(SmartSourceManager::normalizeRawText(text), normalizedByLines(text)) << text.toStdString();
+    }
 }
 
 TEST(SmartSourceText, MakeTitleCountsCharactersAsTheUserSeesThem)

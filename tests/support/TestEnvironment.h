@@ -27,18 +27,27 @@ public:
 class ScopedConfigDir {
 public:
     ScopedConfigDir()
+        : previous_(qEnvironmentVariableIsSet("VENDRIGAL_CONFIG_DIR") ? std::optional(qgetenv("VENDRIGAL_CONFIG_DIR"))
+                                                                       : std::nullopt)
     {
         qputenv("VENDRIGAL_CONFIG_DIR", dir.path().toLocal8Bit());
         platform::UserDefaults::resetAll();
     }
+    // Restores the folder that was in force before, so nested scopes never reach the real one.
     ~ScopedConfigDir()
     {
-        qunsetenv("VENDRIGAL_CONFIG_DIR");
+        if (previous_)
+            qputenv("VENDRIGAL_CONFIG_DIR", *previous_);
+        else
+            qunsetenv("VENDRIGAL_CONFIG_DIR");
         platform::UserDefaults::resetAll();
     }
     QString path() const { return dir.path(); }
 
     QTemporaryDir dir;
+
+private:
+    std::optional<QByteArray> previous_;
 };
 
 // Sets environment variables while it lives and restores what was there before.

@@ -1,0 +1,100 @@
+// Figures for the persistent stores: one queue addition with a full queue (which writes the whole
+// defaults file) and the paste panel's snippet searches over a thousand snippets.
+#include "app/AppSettings.h"
+#include "app/HistoryManager.h"
+#include "app/SnippetManager.h"
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakePlatform.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+platform::fake::FakePlatform& fakes()
+{
+    static platform::fake::FakePlatform instance;
+    return instance;
+}
+
+// A line of the length of a typical copied sentence.
+QString entryText(int n)
+{
+    return QStringLiteral("Copied line %1: the quick brown fox jumps over the lazy dog, caf\u00E9 \U0001F600").arg(n);
+}
+
+void BM_HistoryAddWithFullQueue(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    qputenv("VENDRIGAL_CONFIG_DIR", dir.path().toLocal8Bit());
+    platform::UserDefaults::resetAll();
+    AppSettings::setHistoryLimit(999, false);
+    HistoryManager queue;
+    for (int i = 0; i < 999; ++i)
+        queue.add(entryText(i));
+    int n = 1000;
+    for (auto _ : state) {
+        queue.add(entryText(n++));
+        if (n % 1000 == 0) {
+            state.PauseTiming();
+            fakes().time->runUntilIdle();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["entries"] = double(queue.items().size());
+    fakes().time->runUntilIdle();
+    platform::UserDefaults::resetAll();
+    qunsetenv("VENDRIGAL_CONFIG_DIR");
+}
+BENCHMARK(BM_HistoryAddWithFullQueue)->Unit(benchmark::kMicrosecond);
+
+SnippetManager& thousandSnippets()
+{
+    static SnippetManager* manager = [] {
+        QTemporaryDir dir;
+        qputenv("VENDRIGAL_CONFIG_DIR", dir.path().toLocal8Bit());
+        platform::UserDefaults::resetAll();
+        auto* made = new SnippetManager();
+        const QStringList words = {"sig", "addr", "Signature", "design", "meeting", "reply", "Thanks", "caf\u00E9"};
+        for (int i = 0; i < 1000; ++i) {
+            made->snippets.append({words.at(i % words.size()) + QString::number(i),
+                                   QStringLiteral("Snippet text number %1 with a few words, regards and an address")
+                                       .arg(i)});
+        }
+        platform::UserDefaults::resetAll();
+        qunsetenv("VENDRIGAL_CONFIG_DIR");
+        return made;
+    }();
+    return *manager;
+}
+
+// "sig" matches a quarter of the triggers (sig…, Signature…, design…), so the ranking sort has work.
+void BM_SnippetSearchByTrigger(benchmark::State& state)
+{
+    SnippetManager& manager = thousandSnippets();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(manager.searchByTrigger(QStringLiteral("sig")));
+    state.counters["matches"] = double(manager.searchByTrigger(QStringLiteral("sig")).size());
+}
+BENCHMARK(BM_SnippetSearchByTrigger)->Unit(benchmark::kMicrosecond);
+
+void BM_SnippetSearchAllKeys(benchmark::State& state)
+{
+    SnippetManager& manager = thousandSnippets();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(manager.search(QStringLiteral("regards")));
+}
+BENCHMARK(BM_SnippetSearchAllKeys)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    fakes().install();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
