@@ -56,14 +56,13 @@ void ActionHandler::sendSmartCopy(const Capture& capture)
     const PermissionManager& permissions = PermissionManager::shared();
     if (!isCurrent(capture) || !permissions.isOperational || !permissions.canUseAccessibility)
         return;
-    if (capture.frontApp)
-        platform::windows().activate(*capture.frontApp);
     // With the marker on the clipboard, a copied text equal to the earlier clipboard text is still new.
     platform::Clipboard& clipboard = platform::clipboard();
     clipboard.clear();
     clipboard.setText(capture.marker);
     const qint64 markerChangeCount = clipboard.changeCount();
 
+    // Sent once the front application has the input focus (the keyboard activates it when needed).
     PasteManager& pasteManager = capture.delegate->pasteManager;
     pasteManager.simulateCmdKey(platform::KeyCode::c, capture.frontApp);
     pasteManager.checkPasteboard(

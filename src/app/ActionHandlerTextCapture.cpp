@@ -46,8 +46,8 @@ void ActionHandler::sendTextCopy(const Capture& capture, TextCaptureKind kind)
     const PermissionManager& permissions = PermissionManager::shared();
     if (!isCurrent(capture) || !permissions.isOperational || !permissions.canUseAccessibility)
         return;
-    if (capture.frontApp)
-        platform::windows().activate(*capture.frontApp);
+    // The keys go to the front application: the keyboard activates it when it lacks the input focus and
+    // sends nothing until it has it.
     PasteManager& pasteManager = capture.delegate->pasteManager;
     pasteManager.simulateCmdKey(platform::KeyCode::c, capture.frontApp);
     pasteManager.checkPasteboard(

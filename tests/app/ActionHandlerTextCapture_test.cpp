@@ -15,8 +15,7 @@ TEST_F(ActionHandlerTest, CopyTimelineAddsTheSelectionAndWritesTheEarlierTextBac
     clipboard().copyFromOtherApplication(QStringLiteral("selected\n"));
     advance(50ms);
 
-    QStringList expected = {"100 activate fixture-editor"};
-    expected += commandKey(100, 8);
+    QStringList expected = commandKey(100, 8);
     expected += QStringList{"180 clipboard clear", "180 clipboard set earlier"};
     EXPECT_EQ(timeline(), expected);
     EXPECT_EQ(HistoryManager::shared().items(), QStringList{"selected"});
@@ -105,8 +104,7 @@ TEST_F(ActionHandlerTest, CutTimelineSendsCtrlXAfterTheAdditionAndRestoresTheCli
     EXPECT_EQ(clipboard().contents, "selected") << "the cut text stays until the write-back";
     fakes().time->runUntilIdle();
 
-    QStringList expected = {"100 activate fixture-editor"};
-    expected += commandKey(100, 8);
+    QStringList expected = commandKey(100, 8);
     expected += commandKey(230, 7);
     expected += QStringList{"360 clipboard clear", "360 clipboard set earlier"};
     EXPECT_EQ(timeline(), expected);
@@ -141,7 +139,35 @@ TEST_F(ActionHandlerTest, WithThePanelOpenItClosesFirstAndTheCopyStartsAfterAQua
     advance(249ms);
     EXPECT_TRUE(fakes().recorder->events().isEmpty());
     advance(1ms);
-    EXPECT_EQ(timeline().first(), "250 activate fixture-editor");
+    EXPECT_EQ(timeline().first(), "250 key down 55 -> fixture-editor");
+}
+
+TEST_F(ActionHandlerTest, TheCopyGoesToTheEditorEvenWhenAnotherWindowTookTheFocus)
+{
+    platform::RunningApp other;
+    other.pid = 99;
+    other.wmClass = QStringLiteral("other");
+    press(ShortcutAction::copyToQueue);
+    fakes().windows->focused = other;
+    advance(100ms);
+
+    QStringList expected = {"100 activate fixture-editor"};
+    expected += commandKey(100, 8);
+    EXPECT_EQ(timeline(), expected);
+}
+
+TEST_F(ActionHandlerTest, NoKeysAreSentWhenTheEditorNeverTakesTheFocus)
+{
+    platform::RunningApp other;
+    other.pid = 99;
+    other.wmClass = QStringLiteral("other");
+    press(ShortcutAction::copyToQueue);
+    fakes().windows->focused = other;
+    fakes().windows->activationMovesFocus = false;
+    ASSERT_TRUE(advanceUntilHud());
+
+    EXPECT_TRUE(timelineMatching("key").isEmpty());
+    EXPECT_EQ(hud(), "Copy Failed");
 }
 
 TEST_F(ActionHandlerTest, WithoutAccessibilityTheCaptureDoesNothingAtAll)
