@@ -56,6 +56,14 @@ void AnimatedValue::finish()
         onChanged();
 }
 
+void AnimatedValue::setPaused(bool paused)
+{
+    if (paused && animation_.state() == QAbstractAnimation::Running)
+        animation_.pause();
+    else if (!paused && animation_.state() == QAbstractAnimation::Paused)
+        animation_.resume();
+}
+
 void AnimatedValue::step(double elapsedSeconds)
 {
     double local = elapsedSeconds;

@@ -16,7 +16,7 @@ public:
 
     double value() const { return value_; }
     double target() const { return to_; }
-    bool isAnimating() const { return animation_.state() == QAbstractAnimation::Running; }
+    bool isAnimating() const { return animation_.state() != QAbstractAnimation::Stopped; }
 
     // Takes the value at once, ending a running animation.
     void set(double value);
@@ -25,6 +25,8 @@ public:
     void animate(double to, const HudCurve& curve, bool repeatReversing = false);
     // Jumps to where a running animation ends (the target; a repeating one stops at its start).
     void finish();
+    // Holds a running animation where it is, and lets it go on.
+    void setPaused(bool paused);
 
     std::function<void()> onChanged;
 

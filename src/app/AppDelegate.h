@@ -78,8 +78,6 @@ public:
     std::optional<platform::Scheduler::TaskId> feedbackCloseWorkItem;
     std::optional<QRect> lastHostWindowFrame;
     bool hasStartedMainWorkflow = false;
-    // Opens the browser extension's page; "Connect Google Sheets" on the HUD calls it.
-    std::function<void()> openGoogleSheetsInstallPage;
 
 private:
     void startMainAppWorkflow();

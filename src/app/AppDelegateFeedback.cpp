@@ -5,6 +5,7 @@
 #include "app/FeedbackWindow.h"
 #include "app/PermissionManager.h"
 #include "panel/CandidateWindow.h"
+#include "panel/GoogleSheetsBridgeInstaller.h"
 #include "panel/SmartFillUXError.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -46,7 +47,7 @@ std::optional<QUrl> upgradeAddress(const SmartAIClientError& error)
     if (!error.upgradeURL())
         return std::nullopt;
     const QUrl url(*error.upgradeURL(), QUrl::StrictMode);
-    if (!platform::Desktop::isWebAddress(url))
+    if (!platform::Workspace::isOpenable(url))
         return std::nullopt;
     return url;
 }
@@ -147,8 +148,7 @@ void AppDelegate::showSmartFillUXError(const SmartFillUXError& error)
                                platform::scheduler().cancel(*weak->feedbackCloseWorkItem);
                            if (weak->feedbackWindow)
                                weak->feedbackWindow->hide();
-                           if (weak->openGoogleSheetsInstallPage)
-                               weak->openGoogleSheetsInstallPage();
+                           GoogleSheetsBridgeInstaller::openInstallPage();
                        });
         return;
     }
@@ -192,7 +192,7 @@ void AppDelegate::showSmartFillError(std::exception_ptr error, const QString& fa
         case SmartAIClientError::Kind::subscriptionRequired:
             if (const auto url = upgradeAddress(clientError)) {
                 showFeedbackMessage(QStringLiteral("Upgrade to Smart Veltra"));
-                platform::scheduler().after(followUpDelay, [url = *url] { platform::desktop().openUrl(url); });
+                platform::scheduler().after(followUpDelay, [url = *url] { platform::workspace().open(url); });
             } else {
                 showFeedbackMessage(QStringLiteral("Smart Subscription Required"));
                 showAccountWindowLater();

@@ -28,13 +28,11 @@ void FeedbackWindow::setupUI()
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Vendrigal HUD"));
+    // Without a compositor translucent pixels turn black, so there the window is cut to the card instead
+    // (applyShape).
     const platform::Platform& current = platform::Platform::current();
-    if (!current.desktop || current.desktop->hasCompositor()) {
+    if (!current.desktop || current.desktop->hasCompositor())
         setAttribute(Qt::WA_TranslucentBackground);
-    } else {
-        // Without a compositor translucent pixels turn black: the window is cut to the card instead.
-        setAutoFillBackground(false);
-    }
     view_->setGeometry(0, 0, width(), height());
     applyShape();
 }

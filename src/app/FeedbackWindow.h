@@ -3,7 +3,6 @@
 #include "app/FeedbackStyle.h"
 #include "app/FeedbackViewState.h"
 
-#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <functional>

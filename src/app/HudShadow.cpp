@@ -56,26 +56,22 @@ QImage gaussianBlur(QImage image, double deviation)
 
 } // namespace
 
-void HudShadow::drawWithShadow(QPainter& painter, const QRectF& area, const QColor& color, double blurRadius,
-                               const QPointF& offset, const std::function<void(QPainter&)>& paint)
+qreal HudShadow::deviceScale(const QPainter& painter)
 {
-    if (color.alpha() == 0) {
-        paint(painter);
-        return;
-    }
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    return ratio * std::sqrt(std::abs(painter.worldTransform().determinant()));
+}
+
+HudShadow::Image HudShadow::render(const QRectF& area, const QColor& color, double blurRadius, qreal scale,
+                                   const std::function<void(QPainter&)>& paint)
+{
     const double deviation = blurRadius / 2.0;
     const double margin = std::ceil(3.0 * deviation) + 1.0;
     const QRectF bounds = area.adjusted(-margin, -margin, margin, margin);
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QTransform world = painter.worldTransform();
-    const qreal scale = ratio * std::sqrt(std::abs(world.determinant()));
-
     QImage layer(QSize(int(std::ceil(bounds.width() * scale)), int(std::ceil(bounds.height() * scale))),
                  QImage::Format_ARGB32_Premultiplied);
-    if (layer.isNull()) {
-        paint(painter);
-        return;
-    }
+    if (layer.isNull())
+        return {};
     layer.fill(Qt::transparent);
     {
         QPainter content(&layer);
@@ -83,15 +79,22 @@ void HudShadow::drawWithShadow(QPainter& painter, const QRectF& area, const QCol
         content.scale(scale, scale);
         content.translate(-bounds.topLeft());
         paint(content);
+        content.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        content.resetTransform();
+        content.fillRect(layer.rect(), color);
     }
-    QImage shadow = layer;
-    {
-        QPainter tint(&shadow);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(shadow.rect(), color);
-    }
-    shadow = gaussianBlur(shadow, deviation * scale);
+    QImage shadow = gaussianBlur(layer, deviation * scale);
     shadow.setDevicePixelRatio(scale);
-    painter.drawImage(bounds.topLeft() + offset, shadow);
+    return {shadow, bounds.topLeft()};
+}
+
+void HudShadow::drawWithShadow(QPainter& painter, const QRectF& area, const QColor& color, double blurRadius,
+                               const QPointF& offset, const std::function<void(QPainter&)>& paint)
+{
+    if (color.alpha() > 0) {
+        const Image shadow = render(area, color, blurRadius, deviceScale(painter), paint);
+        if (!shadow.image.isNull())
+            painter.drawImage(shadow.origin + offset, shadow.image);
+    }
     paint(painter);
 }

@@ -160,24 +160,28 @@ void QueueFeedbackView::syncWithState()
 QueueFeedbackView::MessageLayout QueueFeedbackView::messageLayout() const
 {
     const bool hasAction = state_.actionTitle().has_value();
+    const int maxLines = hasAction ? 2 : 3;
+    const double width = cardRect().width() - 2 * padding;
+    const QString text = state_.message().value_or(QString());
     MessageLayout layout;
     layout.font = font();
     layout.font.setPixelSize(hasAction ? 13 : 14);
     layout.font.setWeight(QFont::DemiBold);
-    const int maxLines = hasAction ? 2 : 3;
-    const double width = cardRect().width() - 2 * padding;
-    const QString text = state_.message().value_or(QString());
-    const QFontMetricsF metrics(layout.font);
-    // The text shrinks, down to 0.82 of its size, until it fits its lines; what still does not fit is cut.
-    for (double scale = 1.0; scale >= minimumTextScale - 1e-9; scale -= 0.01) {
-        layout.scale = scale;
-        layout.lines = wrap(text, metrics, width / scale);
-        if (layout.lines.size() <= maxLines)
-            return layout;
+    // The text shrinks, down to 0.82 of its size, until it fits its lines. Desktop fonts run wider than
+    // the one the card was drawn for, so a condensed face is tried before anything is cut.
+    for (const int stretch : {int(QFont::Unstretched), int(QFont::Condensed)}) {
+        layout.font.setStretch(stretch);
+        const QFontMetricsF metrics(layout.font);
+        for (double scale = 1.0; scale >= minimumTextScale - 1e-9; scale -= 0.01) {
+            layout.scale = scale;
+            layout.lines = wrap(text, metrics, width / scale);
+            if (layout.lines.size() <= maxLines)
+                return layout;
+        }
     }
     const QString kept = layout.lines.mid(maxLines - 1).join(QLatin1Char(' '));
     layout.lines = layout.lines.mid(0, maxLines - 1);
-    layout.lines.append(metrics.elidedText(kept, Qt::ElideRight, width / layout.scale));
+    layout.lines.append(QFontMetricsF(layout.font).elidedText(kept, Qt::ElideRight, width / layout.scale));
     return layout;
 }
 
@@ -188,7 +192,7 @@ double QueueFeedbackView::messageBlockHeight(const MessageLayout& layout) const
 
 void QueueFeedbackView::layoutButton()
 {
-    if (!button_->isVisible())
+    if (button_->isHidden())
         return;
     const QRectF card = cardRect();
     const QSize size = button_->sizeHint();
@@ -203,6 +207,16 @@ void QueueFeedbackView::resizeEvent(QResizeEvent*)
     layoutButton();
 }
 
+void QueueFeedbackView::showEvent(QShowEvent*)
+{
+    ringStates_.pulse.setPaused(false);
+}
+
+void QueueFeedbackView::hideEvent(QHideEvent*)
+{
+    ringStates_.pulse.setPaused(true);
+}
+
 void QueueFeedbackView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -215,13 +229,22 @@ void QueueFeedbackView::paintEvent(QPaintEvent*)
     QLinearGradient gradient(card.topLeft(), card.bottomLeft());
     gradient.setColorAt(0.0, cardTopColor(state_.style()));
     gradient.setColorAt(1.0, cardBottomColor(state_.style()));
-    HudShadow::drawWithShadow(painter, card, rgb(0, 0, 0, 0.4), 12.0, QPointF(0, 6),
-                              [&](QPainter& target) { target.fillPath(cardPath, gradient); });
+    const qreal scale = HudShadow::deviceScale(painter);
+    if (card.size() != cardShadowSize_ || scale != cardShadowScale_) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(QPointF(), card.size()), cardCornerRadius, cardCornerRadius);
+        cardShadow_ = HudShadow::render(QRectF(QPointF(), card.size()), rgb(0, 0, 0, 0.4), 12.0, scale,
+                                        [&](QPainter& target) { target.fillPath(shape, Qt::black); });
+        cardShadowSize_ = card.size();
+        cardShadowScale_ = scale;
+    }
+    painter.drawImage(card.topLeft() + cardShadow_.origin + QPointF(0, 6), cardShadow_.image);
+    painter.fillPath(cardPath, gradient);
 
     if (state_.message()) {
         const MessageLayout layout = messageLayout();
         const double lineHeight = QFontMetricsF(layout.font).lineSpacing() * layout.scale;
-        const double buttonBlock = button_->isVisible() ? 12.0 + button_->height() : 0.0;
+        const double buttonBlock = button_->isHidden() ? 0.0 : 12.0 + button_->height();
         double top = card.center().y() - (messageBlockHeight(layout) + buttonBlock) / 2;
         painter.setFont(layout.font);
         painter.setPen(Qt::white);

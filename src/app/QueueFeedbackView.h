@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FeedbackStyle.h"
+#include "app/HudShadow.h"
 #include "app/IndicatorRings.h"
 
 #include <QAbstractButton>
@@ -45,11 +46,19 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The endless pulse of a full ring rests while the HUD is hidden.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void syncWithState();
     void layoutButton();
     double messageBlockHeight(const MessageLayout& layout) const;
+
+    // The card's shadow depends only on the card's size, so it is made once per size.
+    HudShadow::Image cardShadow_;
+    QSizeF cardShadowSize_;
+    qreal cardShadowScale_ = 0.0;
 
     FeedbackViewState& state_;
     IndicatorRingStates ringStates_;

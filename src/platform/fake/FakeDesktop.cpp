@@ -8,15 +8,6 @@ FakeDesktop::FakeDesktop(std::shared_ptr<Recorder> recorder, std::shared_ptr<Clo
 {
 }
 
-bool FakeDesktop::openUrl(const QUrl& url)
-{
-    if (!isWebAddress(url))
-        return false;
-    openedUrls.append(url);
-    recorder_->record(clock_->monotonic(), QStringLiteral("open ") + url.toString());
-    return true;
-}
-
 void FakeDesktop::beep()
 {
     recorder_->record(clock_->monotonic(), QStringLiteral("beep"));

@@ -3,15 +3,9 @@
 #include "platform/x11/X11Session.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <cstdlib>
 
 namespace platform::x11 {
-
-bool X11Desktop::openUrl(const QUrl& url)
-{
-    return isWebAddress(url) && QDesktopServices::openUrl(url);
-}
 
 void X11Desktop::beep()
 {

@@ -6,7 +6,6 @@ namespace platform::x11 {
 
 class X11Desktop final : public Desktop {
 public:
-    bool openUrl(const QUrl& url) override;
     void beep() override;
     // A compositing manager owns the selection _NET_WM_CM_S<screen>.
     bool hasCompositor() override;

@@ -78,9 +78,11 @@ void X11EventTap::grabEscape()
     for (xcb_keycode_t code : escapeKeycodes()) {
         bool taken = true;
         for (quint16 variant : lockVariants) {
-            // Keyboard mode "sync": the keyboard waits for our decision on every grabbed press.
+            // Keyboard mode "sync": the keyboard waits for our decision on every grabbed press. Without
+            // owner events every grabbed press is reported on the root window, also while one of our own
+            // windows has the focus, so none can slip past the decision and leave the keyboard frozen.
             xcb_generic_error_t* error = xcb_request_check(
-                connection, xcb_grab_key_checked(connection, 1, session->rootWindow(), variant, code,
+                connection, xcb_grab_key_checked(connection, 0, session->rootWindow(), variant, code,
                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
             if (error) {
                 // Another client holds Escape: this tap does without it.

@@ -1,0 +1,73 @@
+// Cost of drawing one HUD frame (the ring with its glows, a message with its button) and of the event
+// tap's per-event work, which runs for every key press and click of the session.
+#include "app/AppDelegate.h"
+#include "app/FeedbackViewState.h"
+#include "app/QueueFeedbackView.h"
+#include "platform/fake/FakePlatform.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void drawFrames(benchmark::State& run, FeedbackViewState& state, QSize size)
+{
+    QueueFeedbackView view(state);
+    view.resize(size);
+    view.ringStates().pulse.finish();
+    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : run) {
+        frame.fill(Qt::transparent);
+        view.render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+
+void BM_RingFrameQueueThree(benchmark::State& run)
+{
+    FeedbackViewState state(3, std::nullopt, FeedbackStyle::queue, std::nullopt, nullptr);
+    drawFrames(run, state, QSize(176, 176));
+}
+BENCHMARK(BM_RingFrameQueueThree)->Unit(benchmark::kMicrosecond);
+
+void BM_RingFrameSmartFullWithGlow(benchmark::State& run)
+{
+    FeedbackViewState state(10, std::nullopt, FeedbackStyle::smart, std::nullopt, nullptr);
+    drawFrames(run, state, QSize(176, 176));
+}
+BENCHMARK(BM_RingFrameSmartFullWithGlow)->Unit(benchmark::kMicrosecond);
+
+void BM_MessageFrameWithButton(benchmark::State& run)
+{
+    FeedbackViewState state(std::nullopt, QStringLiteral("Google Sheets is not connected"), FeedbackStyle::smart,
+                            QStringLiteral("Connect Google Sheets"), nullptr);
+    drawFrames(run, state, QSize(256, 176));
+}
+BENCHMARK(BM_MessageFrameWithButton)->Unit(benchmark::kMicrosecond);
+
+void BM_TapHandlesAKeyPress(benchmark::State& run)
+{
+    AppDelegate delegate;
+    platform::InputEvent event;
+    event.type = platform::InputEvent::Type::keyDown;
+    event.keyCode = 12;
+    for (auto _ : run)
+        benchmark::DoNotOptimize(delegate.handleEvent(event));
+}
+BENCHMARK(BM_TapHandlesAKeyPress)->Unit(benchmark::kNanosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::fake::FakePlatform fakes;
+    fakes.install();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
