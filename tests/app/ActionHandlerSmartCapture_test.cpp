@@ -220,6 +220,9 @@ TEST(StandaloneURLTest, OnlyOneWebAddressWithAShortLabelQualifies)
         {"abcdefghijk https://example.com", "https://example.com"},    // 11
         {"abcdefghijkl https://example.com", std::nullopt},            // 12
         {"https://example.com https://example.org", std::nullopt},
+        {"https://example.com me@example.org", std::nullopt},           // an e-mail address is a link too
+        {"example.com, example.org", std::nullopt},
+        {"e.g. https://example.com", "https://example.com"},
         {"ftp://files.example.com/a.zip", std::nullopt},
         {"mailto:someone@example.com", std::nullopt},
         {"someone@example.com", std::nullopt},
