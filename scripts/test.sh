@@ -10,4 +10,14 @@ echo "== unit tests"
 ctest --test-dir build -L unit -j "$(nproc)" --output-on-failure
 
 echo "== end-to-end tests"
-scripts/session.sh ctest --test-dir build -L e2e --output-on-failure
+scripts/session.sh ctest --test-dir build -L e2e --output-on-failure 2>&1 | grep -v "Failed to set fd limit"
+
+echo "== fuzzing the bridge's request handling for 60 s"
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVENDRIGAL_BUILD_FUZZ=ON \
+  -DVENDRIGAL_BUILD_TESTS=OFF -DVENDRIGAL_BUILD_BENCH=OFF >/dev/null
+cmake --build build-fuzz --target fuzz_bridge_request -j "$(nproc)"
+corpus="$(mktemp -d)"
+trap 'rm -rf "$corpus"' EXIT
+build-fuzz/fuzz/fuzz_bridge_request -max_total_time=60 -timeout=10 -print_final_stats=1 \
+  -dict=fuzz/bridge.dict "$corpus" fuzz/corpus/bridge_request 2>&1 | tail -n 12
+echo "fuzz: no crash in 60 s"

@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 
 #include <QList>
+#include <ranges>
 
 namespace platform {
 
@@ -33,10 +34,9 @@ bool Keyboard::press(quint16 keyCode, quint32 modifierFlags, const std::optional
     }
     events.append({keyCode, true});
     events.append({keyCode, false});
-    for (auto it = modifierOrder + std::size(modifierOrder); it != modifierOrder;) {
-        --it;
-        if (modifierFlags & it->flag)
-            events.append({it->keyCode, false});
+    for (const auto& modifier : std::views::reverse(modifierOrder)) {
+        if (modifierFlags & modifier.flag)
+            events.append({modifier.keyCode, false});
     }
 
     for (qsizetype i = 0; i < events.size(); ++i) {
@@ -49,16 +49,15 @@ bool Keyboard::press(quint16 keyCode, quint32 modifierFlags, const std::optional
 
 bool Keyboard::waitForFocus(const RunningApp& target)
 {
-    Windows& desktop = windows();
-    if (desktop.hasInputFocus(target))
+    if (windows().hasInputFocus(target))
         return true;
-    if (!desktop.activate(target))
+    if (!windows().activate(target))
         return false;
     const auto deadline = clock().monotonic() + focusTimeout;
-    while (!desktop.hasInputFocus(target)) {
+    while (!windows().hasInputFocus(target)) {
         if (clock().monotonic() >= deadline)
             return false;
-        clock().sleep(eventSpacing);
+        clock().sleep(focusPollInterval);
     }
     return true;
 }

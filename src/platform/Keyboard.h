@@ -20,6 +20,7 @@ class Keyboard {
 public:
     static constexpr std::chrono::milliseconds eventSpacing{10};
     static constexpr std::chrono::milliseconds focusTimeout{500};
+    static constexpr std::chrono::milliseconds focusPollInterval{10};
 
     virtual ~Keyboard() = default;
 

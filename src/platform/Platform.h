@@ -2,14 +2,14 @@
 
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/HotKeys.h"
+#include "platform/Keyboard.h"
 #include "platform/Desktop.h"
 #include "platform/EventTap.h"
 #include "platform/Permissions.h"
-#include "platform/HotKeys.h"
-#include "platform/Keyboard.h"
 #include "platform/Scheduler.h"
-#include "platform/SecretService.h"
 #include "platform/Screens.h"
+#include "platform/SecretService.h"
 #include "platform/Windows.h"
 #include "platform/Workspace.h"
 
@@ -25,16 +25,16 @@ public:
     std::shared_ptr<Clock> clock;
     std::shared_ptr<Scheduler> scheduler;
     std::shared_ptr<Windows> windows;
-    std::shared_ptr<SecretService> secrets;
-    std::shared_ptr<Workspace> workspace;
     std::shared_ptr<Clipboard> clipboard;
+    std::shared_ptr<Keyboard> keyboard;
+    std::shared_ptr<HotKeys> hotKeys;
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<EventTap> eventTap;
     std::shared_ptr<Desktop> desktop;
     // May be null; callers then see no screens.
     std::shared_ptr<Screens> screens;
-    std::shared_ptr<Keyboard> keyboard;
-    std::shared_ptr<HotKeys> hotKeys;
+    std::shared_ptr<SecretService> secrets;
+    std::shared_ptr<Workspace> workspace;
 
     static Platform& current();
     static void install(Platform platform);
@@ -43,13 +43,13 @@ public:
 inline Clock& clock() { return *Platform::current().clock; }
 inline Scheduler& scheduler() { return *Platform::current().scheduler; }
 inline Windows& windows() { return *Platform::current().windows; }
-inline SecretService& secrets() { return *Platform::current().secrets; }
-inline Workspace& workspace() { return *Platform::current().workspace; }
 inline Clipboard& clipboard() { return *Platform::current().clipboard; }
+inline Keyboard& keyboard() { return *Platform::current().keyboard; }
+inline HotKeys& hotKeys() { return *Platform::current().hotKeys; }
 inline Permissions& permissions() { return *Platform::current().permissions; }
 inline EventTap& eventTap() { return *Platform::current().eventTap; }
 inline Desktop& desktop() { return *Platform::current().desktop; }
-inline Keyboard& keyboard() { return *Platform::current().keyboard; }
-inline HotKeys& hotKeys() { return *Platform::current().hotKeys; }
+inline SecretService& secrets() { return *Platform::current().secrets; }
+inline Workspace& workspace() { return *Platform::current().workspace; }
 
 } // namespace platform

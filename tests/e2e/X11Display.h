@@ -19,12 +19,13 @@ namespace e2e {
 // The test's own connection to the display the session runs; invalid when there is none.
 class X11Display {
 public:
-    X11Display()
+    // The session's display, or the named one.
+    explicit X11Display(const QByteArray& name = {})
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        if (name.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
             return;
         int screenNumber = 0;
-        connection = xcb_connect(nullptr, &screenNumber);
+        connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
         if (xcb_connection_has_error(connection)) {
             xcb_disconnect(connection);
             connection = nullptr;
@@ -69,6 +70,27 @@ public:
     QProcess process;
 };
 
+// A display of its own without a window manager (a second Xvfb), while it lives.
+class BareXServer {
+public:
+    BareXServer()
+    {
+        // Xvfb picks a free display number and writes it to the descriptor given (its stdout).
+        server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                              QStringLiteral("800x600x24")});
+        if (server.waitForReadyRead(5000))
+            name = ":" + server.readLine().trimmed();
+    }
+    ~BareXServer()
+    {
+        server.terminate();
+        server.waitForFinished(3000);
+    }
+    QProcess server;
+    QByteArray name;
+};
+
 // Runs a shell command and waits for it.
 inline int run(const QString& program, const QStringList& arguments)
 {
@@ -78,7 +100,7 @@ inline int run(const QString& program, const QStringList& arguments)
 // The fixture editor: a text window that logs the keys and text it receives.
 class FixtureEditor {
 public:
-    explicit FixtureEditor(const QString& title = QStringLiteral("Fixture Editor"))
+    explicit FixtureEditor(const QString& title = QStringLiteral("Fixture Editor"), const QByteArray& display = {})
     {
         process.setProgram(QStringLiteral(VENDRIGAL_FIXTURE_EDITOR));
         process.setArguments({QStringLiteral("--title"), title});
@@ -86,6 +108,8 @@ public:
         // The unit-test main runs this process offscreen; the fixture must show a real window.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        if (!display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         process.setProcessEnvironment(environment);
         process.start();
         static const QRegularExpression ready(QStringLiteral("^ready pid=(\\d+) window=(\\d+)$"));

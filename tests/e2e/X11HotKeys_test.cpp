@@ -72,6 +72,36 @@ TEST_F(X11HotKeysTest, APressFiresTheHotKeyAndReleasesTheKeyboardGrabAtOnce)
     xcb_flush(other.connection);
 }
 
+TEST_F(X11HotKeysTest, AHotKeyHeldDownFiresOnceAndAgainAfterItsRelease)
+{
+    X11HotKeys hotKeys(display.connection, display.root);
+    ASSERT_EQ(hotKeys.registerHotKey(4, f12, altShift), 0);
+    int fired = 0;
+    hotKeys.onHotKeyPressed = [&](HotKeys::Id) { ++fired; };
+    const auto pump = [&](std::chrono::milliseconds duration) {
+        e2e::waitUntil(
+            [&] {
+                while (xcb_generic_event_t* event = xcb_poll_for_event(display.connection)) {
+                    hotKeys.handleEvent(event);
+                    std::free(event);
+                }
+                return false;
+            },
+            duration);
+    };
+
+    // Held well past the server's auto-repeat delay.
+    e2e::run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("alt+shift+F12")});
+    pump(1500ms);
+    e2e::run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("alt+shift+F12")});
+    pump(200ms);
+    EXPECT_EQ(fired, 1);
+
+    e2e::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+shift+F12")});
+    pump(300ms);
+    EXPECT_EQ(fired, 2);
+}
+
 TEST_F(X11HotKeysTest, FiresWithCapsLockOn)
 {
     X11HotKeys hotKeys(display.connection, display.root);

@@ -46,6 +46,31 @@ TEST_F(X11WindowsTest, ReadsTheFrontApplicationItsTitleAndItsFrame)
     EXPECT_TRUE(windows.hasInputFocus(front));
 }
 
+TEST_F(X11WindowsTest, ReadsTheIcccmNameWhenThereIsNoNetWmName)
+{
+    // A window as xterm makes it: only WM_NAME, in Latin-1.
+    xcb_connection_t* c = display.connection;
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, display.root, 10, 10, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const char wmClass[] = "xterm\0XTerm";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
+    const QByteArray title = QStringLiteral("café").toLatin1();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, title.size(),
+                        title.constData());
+    xcb_map_window(c, window);
+    xcb_flush(c);
+
+    X11Windows windows(display.connection, display.root);
+    RunningApp app;
+    app.window = window;
+    std::optional<platform::WindowInfo> info;
+    ASSERT_TRUE(e2e::waitUntil([&] { return (info = windows.focusedWindow(app)).has_value(); }, 2s));
+    EXPECT_EQ(info->title, QStringLiteral("café"));
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
+}
+
 TEST_F(X11WindowsTest, ActivatesAnApplicationBehindAnother)
 {
     e2e::FixtureEditor first(QStringLiteral("First"));
@@ -74,6 +99,34 @@ TEST_F(X11WindowsTest, AWindowThatClosedCannotBeReadOrActivated)
     EXPECT_TRUE(e2e::waitUntil([&] { return !windows.focusedWindow(gone).has_value(); }, 2s));
     EXPECT_FALSE(windows.activate(gone));
     EXPECT_FALSE(windows.hasInputFocus(gone));
+}
+
+TEST(X11WindowsWithoutWindowManagerTest, TheInputFocusStandsInForTheActiveWindow)
+{
+    e2e::BareXServer server;
+    ASSERT_FALSE(server.name.isEmpty());
+    e2e::X11Display bare(server.name);
+    ASSERT_TRUE(bare.isValid());
+    X11Windows windows(bare.connection, bare.root);
+
+    e2e::FixtureEditor editor(QStringLiteral("Alone"), server.name);
+    ASSERT_NE(editor.pid, 0);
+    RunningApp app;
+    app.pid = editor.pid;
+    app.window = editor.window;
+
+    // Without a window manager nothing is active until the program sets the input focus itself.
+    ASSERT_TRUE(e2e::waitUntil([&] { return windows.focusedWindow(app).has_value(); }, 5s));
+    EXPECT_FALSE(windows.hasInputFocus(app));
+    EXPECT_EQ(windows.frontApplication(), std::nullopt);
+    ASSERT_TRUE(windows.activate(app));
+    EXPECT_TRUE(e2e::waitUntil([&] { return windows.hasInputFocus(app); }, 2s));
+    const auto front = windows.frontApplication();
+    ASSERT_TRUE(front.has_value());
+    EXPECT_EQ(front->pid, editor.pid);
+    EXPECT_EQ(front->window, editor.window);
+    // No decoration: the frame is the window itself.
+    EXPECT_EQ(windows.focusedWindow(app)->frame.size(), QSize(480, 320));
 }
 
 } // namespace

@@ -8,15 +8,15 @@ void FakePlatform::install()
     platform.clock = time;
     platform.scheduler = time;
     platform.windows = windows;
-    platform.secrets = secrets;
-    platform.workspace = workspace;
     platform.clipboard = clipboard;
+    platform.keyboard = keyboard;
+    platform.hotKeys = hotKeys;
     platform.permissions = permissions;
     platform.eventTap = eventTap;
     platform.desktop = desktop;
     platform.screens = screens;
-    platform.keyboard = keyboard;
-    platform.hotKeys = hotKeys;
+    platform.secrets = secrets;
+    platform.workspace = workspace;
     Platform::install(std::move(platform));
 }
 

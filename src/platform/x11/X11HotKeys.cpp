@@ -1,6 +1,7 @@
 #include "platform/x11/X11HotKeys.h"
 
 #include "platform/KeyCodes.h"
+#include "platform/Platform.h"
 #include "platform/x11/KeyTable.h"
 
 #include <xcb/xcb_keysyms.h>
@@ -14,6 +15,7 @@ namespace platform::x11 {
 namespace {
 constexpr xcb_keysym_t altL = 0xffe9, altR = 0xffea, metaL = 0xffe7, metaR = 0xffe8;
 constexpr xcb_keysym_t superL = 0xffeb, superR = 0xffec, numLock = 0xff7f;
+constexpr std::chrono::milliseconds heldKeyPollInterval{50};
 } // namespace
 
 X11HotKeys::X11HotKeys(xcb_connection_t* connection, xcb_window_t root)
@@ -26,8 +28,11 @@ X11HotKeys::X11HotKeys(xcb_connection_t* connection, xcb_window_t root)
 
 X11HotKeys::~X11HotKeys()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+    stopWatchingHeldKey();
+    // Once the application object is gone, so is the connection Qt held (and its grabs with it).
+    if (!QCoreApplication::instance())
+        return;
+    QCoreApplication::instance()->removeNativeEventFilter(this);
     for (const QList<Grab>& grabs : std::as_const(grabs_))
         ungrab(grabs);
     xcb_flush(connection_);
@@ -163,12 +168,45 @@ bool X11HotKeys::handleEvent(const xcb_generic_event_t* event)
             // The press started an active keyboard grab; end it so simulated keys reach the focused window.
             xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
             xcb_flush(connection_);
+            if (heldKey_ == press->detail)
+                return true;
+            watchHeldKey(press->detail);
             if (onHotKeyPressed)
                 onHotKeyPressed(it.key());
             return true;
         }
     }
     return false;
+}
+
+void X11HotKeys::watchHeldKey(xcb_keycode_t keycode)
+{
+    stopWatchingHeldKey();
+    heldKey_ = keycode;
+    heldKeyScheduler_ = platform::Platform::current().scheduler;
+    heldKeyWatch_ = heldKeyScheduler_->every(heldKeyPollInterval, [this] {
+        if (heldKey_ && !isKeyDown(*heldKey_))
+            stopWatchingHeldKey();
+    });
+}
+
+void X11HotKeys::stopWatchingHeldKey()
+{
+    heldKey_.reset();
+    if (heldKeyWatch_ && heldKeyScheduler_)
+        heldKeyScheduler_->cancel(*heldKeyWatch_);
+    heldKeyWatch_.reset();
+    heldKeyScheduler_.reset();
+}
+
+bool X11HotKeys::isKeyDown(xcb_keycode_t keycode)
+{
+    xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr);
+    if (!keymap)
+        return false;
+    const bool down = keymap->keys[keycode / 8] & (1 << (keycode % 8));
+    std::free(keymap);
+    return down;
 }
 
 bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)

@@ -1,18 +1,22 @@
 #pragma once
 
 #include "platform/HotKeys.h"
+#include "platform/Scheduler.h"
 
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
 #include <QHash>
 #include <QList>
+#include <memory>
+#include <optional>
 
 namespace platform::x11 {
 
 // Hot keys as passive key grabs on the root window, one per key code and NumLock/CapsLock variant.
 // When one fires, the keyboard grab it started is released at once, so the keys the program then
 // simulates reach the focused window. Presses arrive through Qt's native event filter, on the main thread.
+// A hot key held down fires once: the server's auto-repeat presses are dropped until its key is up again.
 class X11HotKeys final : public HotKeys, public QAbstractNativeEventFilter {
 public:
     // The program passes the connection Qt holds and is then fed by Qt's event loop; a test passing a
@@ -40,11 +44,18 @@ private:
     ModifierMasks readModifierMasks();
     uint16_t maskFor(quint32 modifierFlags, const ModifierMasks& masks) const;
     void ungrab(const QList<Grab>& grabs);
+    // Watches the fired key until it is released; presses of it until then are auto-repeats.
+    void watchHeldKey(xcb_keycode_t keycode);
+    void stopWatchingHeldKey();
+    bool isKeyDown(xcb_keycode_t keycode);
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
     ModifierMasks masks_;
     QHash<Id, QList<Grab>> grabs_;
+    std::optional<xcb_keycode_t> heldKey_;
+    std::optional<Scheduler::TaskId> heldKeyWatch_;
+    std::shared_ptr<Scheduler> heldKeyScheduler_;
 };
 
 } // namespace platform::x11

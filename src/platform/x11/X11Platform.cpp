@@ -2,17 +2,17 @@
 
 #include "platform/SystemClock.h"
 #include "platform/TimerScheduler.h"
+#include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11EventTap.h"
+#include "platform/x11/X11Permissions.h"
+#include "platform/x11/X11Screens.h"
 #include "platform/x11/LibsecretService.h"
-#include "platform/x11/X11Workspace.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11HotKeys.h"
 #include "platform/x11/X11Keyboard.h"
 #include "platform/x11/X11Session.h"
 #include "platform/x11/X11Windows.h"
-#include "platform/x11/X11Desktop.h"
-#include "platform/x11/X11EventTap.h"
-#include "platform/x11/X11Permissions.h"
-#include "platform/x11/X11Screens.h"
+#include "platform/x11/X11Workspace.h"
 
 namespace platform::x11 {
 
@@ -21,6 +21,10 @@ Platform makeX11Platform()
     Platform platform;
     platform.clock = std::make_shared<SystemClock>();
     platform.scheduler = std::make_shared<TimerScheduler>();
+    platform.permissions = std::make_shared<X11Permissions>();
+    platform.eventTap = std::make_shared<X11EventTap>();
+    platform.desktop = std::make_shared<X11Desktop>();
+    platform.screens = std::make_shared<X11Screens>();
     platform.secrets = std::make_shared<LibsecretService>();
     platform.workspace = std::make_shared<X11Workspace>();
     X11Session* session = X11Session::instance();
@@ -30,10 +34,6 @@ Platform makeX11Platform()
         platform.hotKeys = std::make_shared<X11HotKeys>(session->connection(), session->rootWindow());
     }
     platform.clipboard = std::make_shared<X11Clipboard>(session ? session->connection() : nullptr);
-    platform.permissions = std::make_shared<X11Permissions>();
-    platform.eventTap = std::make_shared<X11EventTap>();
-    platform.desktop = std::make_shared<X11Desktop>();
-    platform.screens = std::make_shared<X11Screens>();
     return platform;
 }
 

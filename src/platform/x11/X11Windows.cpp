@@ -125,8 +125,11 @@ QString X11Windows::titleOf(xcb_window_t window)
     const QByteArray netName = property(window, atom("_NET_WM_NAME"), atom("UTF8_STRING"));
     if (!netName.isEmpty())
         return QString::fromUtf8(netName);
-    // Clients such as xterm set only the ICCCM name, in Latin-1 (STRING) or a compound text.
-    return QString::fromLocal8Bit(property(window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY));
+    // Clients such as xterm set only the ICCCM name: Latin-1 (STRING), or UTF-8 from some toolkits.
+    const QByteArray latin1 = property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+    if (!latin1.isEmpty())
+        return QString::fromLatin1(latin1);
+    return QString::fromUtf8(property(window, XCB_ATOM_WM_NAME, atom("UTF8_STRING")));
 }
 
 std::optional<QRect> X11Windows::frameOf(xcb_window_t window)

@@ -1,0 +1,44 @@
+// Feeds arbitrary bytes to the local bridge as a connection would receive them: the request parser,
+// the routing and limits, and both sheet context decodings.
+//   mkdir -p /tmp/bridge-corpus && build-fuzz/fuzz/fuzz_bridge_request -max_total_time=60 \
+//       -dict=fuzz/bridge.dict /tmp/bridge-corpus fuzz/corpus/bridge_request
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/SystemClock.h"
+#include "smartfill/BridgeRequestHandler.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+const BridgeRequestHandler& bridge()
+{
+    static const BridgeRequestHandler* handler = [] {
+        platform::Platform platform;
+        platform.clock = std::make_shared<platform::SystemClock>();
+        platform::Platform::install(platform);
+        platform::Log::setSink([](const QString&) {});
+        return new BridgeRequestHandler(48231, 64 * 1024, {}, [](const GoogleSheetsContext&) {});
+    }();
+    return *handler;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const BridgeRequestHandler& handler = bridge();
+    // As the pieces of one connection arrive: the first half, then everything.
+    (void)handler.respond(bytes.left(bytes.size() / 2));
+    const auto answer = handler.respond(bytes);
+    if (answer && !answer->startsWith("HTTP/1.1 "))
+        __builtin_trap();
+    // The body decodings on their own, so the fuzzer need not find a valid head first.
+    try {
+        (void)BridgeRequestHandler::decodeGoogleSheetsContext(bytes);
+    } catch (const GoogleSheetsContextDecodingError&) {
+    }
+    return 0;
+}

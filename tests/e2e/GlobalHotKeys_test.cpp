@@ -1,0 +1,74 @@
+#include "E2EHarness.h"
+#include "X11Display.h"
+
+#include "app/Shortcut.h"
+#include "app/ShortcutAction.h"
+#include "platform/KeyCodes.h"
+#include "platform/x11/X11HotKeys.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString handlerInstalled = QStringLiteral("[ShortcutManager] Carbon event handler installed successfully");
+
+// Starts the program and waits until its hot keys are settled: registered at launch, and once more when
+// the permission monitor finds the program operational.
+void startAndSettle(e2e::VendrigalProcess& app)
+{
+    app.start();
+    ASSERT_TRUE(app.waitForLineStartingWith(QStringLiteral("[AppDelegate] Launch complete. isOperational=")))
+        << app.lines().join('\n').toStdString();
+    ASSERT_TRUE(e2e::waitUntil([&] { return app.lines().count(handlerInstalled) >= 2; }, 5s))
+        << app.lines().join('\n').toStdString();
+}
+
+// The registration lines of the last round.
+QStringList lastRound(const QStringList& lines)
+{
+    const qsizetype start = lines.lastIndexOf(QStringLiteral("[ShortcutManager] reloadShortcuts() — re-registering all hotkeys"));
+    QStringList round;
+    for (qsizetype i = start + 1; i < lines.size() && lines.at(i) != handlerInstalled; ++i) {
+        if (lines.at(i).startsWith(QStringLiteral("[ShortcutManager] Registered '"))
+            || lines.at(i).startsWith(QStringLiteral("[ShortcutManager] FAILED")))
+            round.append(lines.at(i));
+    }
+    return round;
+}
+
+TEST(GlobalHotKeysTest, TheProgramRegistersTheSevenHotKeysAndHearsThem)
+{
+    e2e::VendrigalProcess app;
+    startAndSettle(app);
+    const QStringList round = lastRound(app.lines());
+    EXPECT_EQ(round.size(), 7);
+    EXPECT_TRUE(round.contains(QStringLiteral("[ShortcutManager] Registered 'Clear Queue': ")
+                               + defaultShortcut(ShortcutAction::clearQueue).displayString()
+                               + QStringLiteral(" (keyCode=51, mods=2304)")));
+
+    ASSERT_EQ(e2e::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+v")}), 0);
+    EXPECT_TRUE(app.waitForLineStartingWith(QStringLiteral("[ShortcutManager] Carbon hotkey fired: Open Paste Panel | operational=")))
+        << app.lines().join('\n').toStdString();
+    EXPECT_EQ(app.terminate(), 0);
+}
+
+TEST(GlobalHotKeysTest, AHotKeyAnotherClientHoldsIsLeftOut)
+{
+    e2e::X11Display display;
+    ASSERT_TRUE(display.isValid());
+    // Another program already grabbed Alt+C.
+    platform::x11::X11HotKeys other(display.connection, display.root);
+    ASSERT_EQ(other.registerHotKey(1, platform::KeyCode::c, platform::ModifierFlag::option), 0);
+
+    e2e::VendrigalProcess app;
+    startAndSettle(app);
+    const QStringList round = lastRound(app.lines());
+    EXPECT_EQ(round.size(), 7);
+    EXPECT_EQ(round.first(), QStringLiteral("[ShortcutManager] FAILED to register 'Copy to Queue' status=10"));
+    EXPECT_EQ(round.filter(QStringLiteral("[ShortcutManager] Registered '")).size(), 6);
+    EXPECT_EQ(app.terminate(), 0);
+}
+
+} // namespace
