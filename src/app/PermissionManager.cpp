@@ -81,8 +81,7 @@ void PermissionManager::recoverToOperational()
     Log::line(QStringLiteral("[PermissionManager] Transitioning to operational mode"));
     isOperational = true;
     platform::scheduler().after(std::chrono::milliseconds(0), [] {
-        // Registers every global hot key afresh.
-        ShortcutManager::shared().setup();
+        ShortcutManager::shared().reloadShortcuts();
         if (AppDelegate* delegate = AppDelegate::shared(); delegate && !delegate->eventTapManager->isRunning) {
             QPointer<AppDelegate> weak(delegate);
             delegate->eventTapManager->start(
