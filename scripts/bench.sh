@@ -9,6 +9,7 @@ for bench in build/bench/bench_*; do
   [ -x "$bench" ] || continue
   case "$(basename "$bench")" in
     bench_launch) scripts/session.sh "$bench" build/src/vendrigal build/bench/bare_tray 7 ;;
+    bench_capture) scripts/bench-capture.sh ;;
     *) "$bench" ;;
   esac
 done

@@ -79,6 +79,10 @@ public:
 
     // Paste panel hosting.
     void cancelCandidateMode();
+    // The Open Paste Panel action, and the two paste-all actions of the open panel.
+    void handleOptionV();
+    void pasteAll();
+    void pasteAllHorizontal();
     std::optional<platform::InputEvent> handleEvent(const platform::InputEvent& event);
 
     // Owned parts, in the order they are made.

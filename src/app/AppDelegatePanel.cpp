@@ -25,3 +25,10 @@ std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::Inp
     }
     return event;
 }
+
+// Stand-ins until the paste panel is built.
+void AppDelegate::handleOptionV() {}
+
+void AppDelegate::pasteAll() {}
+
+void AppDelegate::pasteAllHorizontal() {}

@@ -5,48 +5,34 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
+
 constexpr int minimumTextWidth = 80;
 constexpr int horizontalPadding = 10;
 constexpr int verticalPadding = 6;
 constexpr qreal cornerRadius = 6;
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
 } // namespace
 
-// Watches every key press of the application while recording.
-class ShortcutRecorderView::KeyMonitor final : public QObject {
-public:
-    explicit KeyMonitor(ShortcutRecorderView* view)
-        : view_(view)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        return view_->handleKeyPress(*static_cast<QKeyEvent*>(event));
-    }
-
-private:
-    ShortcutRecorderView* view_;
-};
-
-ShortcutRecorderView::ShortcutRecorderView(ShortcutAction action, Shortcut shortcut, QWidget* parent)
+ShortcutRecorderView::ShortcutRecorderView(ShortcutAction action, const Shortcut& shortcut, QWidget* parent)
     : QAbstractButton(parent)
     , action_(action)
     , shortcut_(shortcut)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(13);
-    font.setWeight(QFont::Medium);
-    setFont(font);
+    setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    setText(labelText());
+    setAccessibleName(title(action));
     connect(this, &QAbstractButton::clicked, this, [this] { startRecording(); });
 }
 
@@ -58,8 +44,13 @@ ShortcutRecorderView::~ShortcutRecorderView()
 void ShortcutRecorderView::setShortcut(const Shortcut& shortcut)
 {
     shortcut_ = shortcut;
-    setText(labelText());
     updateGeometry();
+    update();
+}
+
+QString ShortcutRecorderView::labelText() const
+{
+    return isRecording_ ? QStringLiteral("Press new shortcut\u2026") : shortcut_.displayString();
 }
 
 void ShortcutRecorderView::startRecording()
@@ -67,9 +58,9 @@ void ShortcutRecorderView::startRecording()
     if (isRecording_)
         return;
     isRecording_ = true;
-    eventMonitor_ = new KeyMonitor(this);
-    qApp->installEventFilter(eventMonitor_);
-    setText(labelText());
+    qApp->installEventFilter(this);
+    eventMonitor_ = true;
+    updateGeometry();
     update();
 }
 
@@ -77,40 +68,64 @@ void ShortcutRecorderView::stopRecording()
 {
     isRecording_ = false;
     if (eventMonitor_) {
-        qApp->removeEventFilter(eventMonitor_);
-        // Recording usually ends inside the monitor's own filter call.
-        eventMonitor_->deleteLater();
-        eventMonitor_ = nullptr;
+        qApp->removeEventFilter(this);
+        eventMonitor_ = false;
     }
-    setText(labelText());
+    updateGeometry();
     update();
 }
 
-bool ShortcutRecorderView::handleKeyPress(const QKeyEvent& event)
+bool ShortcutRecorderView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (platform::QtKeyEvents::isModifierKey(event))
+    if (!isRecording_)
+        return QAbstractButton::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Keeps menu and window shortcuts from taking the key before it is recorded.
+        event->accept();
         return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QAbstractButton::eventFilter(watched, event);
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    // A modifier pressed on its own is part of the combination still being typed.
+    if (platform::QtKeyEvents::isModifierKey(key))
+        return true;
+    record(key);
+    return true;
+}
+
+void ShortcutRecorderView::record(const QKeyEvent& event)
+{
     const std::optional<quint16> keyCode = platform::QtKeyEvents::keyCode(event);
-    // A key the shortcut model has no code for (a letter of another alphabet, say) keeps the shortcut.
-    if (keyCode && *keyCode != platform::KeyCode::escape) {
-        shortcut_ = Shortcut(*keyCode, Shortcut::normalize(platform::QtKeyEvents::modifierFlags(event.modifiers())));
+    // A key the shortcut model cannot name is not taken; recording goes on.
+    if (!keyCode)
+        return;
+    if (*keyCode != platform::KeyCode::escape) {
+        shortcut_ = Shortcut(*keyCode, platform::QtKeyEvents::modifierFlags(event.modifiers()));
         if (onChanged)
             onChanged(shortcut_);
     }
     stopRecording();
-    updateGeometry();
-    return true;
 }
 
-QString ShortcutRecorderView::labelText() const
+void ShortcutRecorderView::hideEvent(QHideEvent* event)
 {
-    return isRecording_ ? QStringLiteral("Press new shortcut…") : shortcut_.displayString();
+    stopRecording();
+    QAbstractButton::hideEvent(event);
+}
+
+QFont ShortcutRecorderView::labelFont() const
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(13);
+    font.setWeight(QFont::Medium);
+    return font;
 }
 
 QSize ShortcutRecorderView::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    const int textWidth = std::max(minimumTextWidth, metrics.horizontalAdvance(text()));
+    const QFontMetrics metrics(labelFont());
+    const int textWidth = std::max(minimumTextWidth, metrics.horizontalAdvance(labelText()));
     return {textWidth + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding};
 }
 
@@ -120,25 +135,14 @@ void ShortcutRecorderView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor accent = palette().color(QPalette::Highlight);
     const QColor primary = palette().color(QPalette::WindowText);
-    QColor fill = isRecording_ ? accent : primary;
-    fill.setAlphaF(isRecording_ ? 0.1f : 0.05f);
-    QColor stroke = isRecording_ ? accent : primary;
-    if (!isRecording_)
-        stroke.setAlphaF(0.1f);
 
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(frame, cornerRadius, cornerRadius);
-    painter.fillPath(shape, fill);
-    painter.setPen(QPen(stroke, 1));
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    painter.fillPath(shape, isRecording_ ? withAlpha(accent, 0.1) : withAlpha(primary, 0.05));
+    painter.setPen(QPen(isRecording_ ? accent : withAlpha(primary, 0.1), 1));
     painter.drawPath(shape);
 
     painter.setPen(primary);
-    painter.drawText(rect(), Qt::AlignCenter, text());
-}
-
-void ShortcutRecorderView::hideEvent(QHideEvent* event)
-{
-    stopRecording();
-    QAbstractButton::hideEvent(event);
+    painter.setFont(labelFont());
+    painter.drawText(rect(), Qt::AlignCenter, labelText());
 }

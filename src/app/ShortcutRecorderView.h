@@ -6,24 +6,27 @@
 #include <QAbstractButton>
 #include <functional>
 
-// The control that records a new key combination for one action: a click starts recording, the next key
-// pressed anywhere in the program ends it. Escape keeps the shortcut; any other key (with or without
-// modifiers) becomes the new shortcut, reported through onChanged. The key is swallowed. Presses of a
-// modifier key alone do not end the recording, they are part of the combination being typed.
-class ShortcutRecorderView final : public QAbstractButton {
+class QKeyEvent;
+
+// The settings window's control that records a new key combination for one action: a click starts
+// recording, the next key pressed in the program becomes the shortcut (Esc keeps the old one), and the
+// key reaches no other widget. Any combination is taken; the settings window validates on Save.
+class ShortcutRecorderView : public QAbstractButton {
+    Q_OBJECT
+
 public:
-    ShortcutRecorderView(ShortcutAction action, Shortcut shortcut, QWidget* parent = nullptr);
+    ShortcutRecorderView(ShortcutAction action, const Shortcut& shortcut, QWidget* parent = nullptr);
     ~ShortcutRecorderView() override;
 
     ShortcutAction action() const { return action_; }
     Shortcut shortcut() const { return shortcut_; }
-    // Shows another value without reporting it.
+    // Shows a shortcut set from outside (the row's reset button, say); reports nothing.
     void setShortcut(const Shortcut& shortcut);
-
     bool isRecording() const { return isRecording_; }
-    // The application-wide key monitor while recording, else null.
-    QObject* eventMonitor() const { return eventMonitor_; }
+    // "Press new shortcut…" while recording, else the shortcut.
+    QString labelText() const;
 
+    // The binding's other side: called with every newly recorded shortcut.
     std::function<void(const Shortcut&)> onChanged;
 
     QSize sizeHint() const override;
@@ -31,18 +34,17 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class KeyMonitor;
-
     void startRecording();
     void stopRecording();
-    // True when the key ended the recording (it is then swallowed).
-    bool handleKeyPress(const class QKeyEvent& event);
-    QString labelText() const;
+    void record(const QKeyEvent& event);
+    QFont labelFont() const;
 
     ShortcutAction action_;
     Shortcut shortcut_;
     bool isRecording_ = false;
-    QObject* eventMonitor_ = nullptr;
+    // Whether this view is installed as the program-wide key monitor.
+    bool eventMonitor_ = false;
 };

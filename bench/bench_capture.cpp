@@ -1,0 +1,275 @@
+// The program's own overhead in a copy to the queue: the time from the hot key (Alt+C sent through XTEST)
+// to the queue's report of the new entry, minus the waits the capture is made of (the delay before the
+// keys, the pauses between the simulated key events and the 50 ms between clipboard looks).
+// Runs the real program's parts on a real display against the fixture editor:
+//   bench_capture <vendrigal_fixture_editor> [copies]
+#include "app/AppDelegate.h"
+#include "app/HistoryManager.h"
+#include "app/PermissionManager.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+#include "platform/x11/X11Platform.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Adds up the waits the program asks for while a measurement runs: delayed tasks that were scheduled and
+// ran inside it, and the pauses of the calling thread.
+class WaitLedger {
+public:
+    bool measuring = false;
+    std::chrono::milliseconds waited{0};
+    // Time spent reading the clipboard (another client's selection is fetched from it).
+    double clipboardMs = 0;
+};
+
+class LedgerScheduler final : public platform::Scheduler {
+public:
+    LedgerScheduler(std::shared_ptr<platform::Scheduler> inner, std::shared_ptr<WaitLedger> ledger)
+        : inner_(std::move(inner))
+        , ledger_(std::move(ledger))
+    {
+    }
+    TaskId after(std::chrono::milliseconds delay, std::function<void()> task) override
+    {
+        const bool scheduledWhileMeasuring = ledger_->measuring;
+        return inner_->after(delay, [this, delay, scheduledWhileMeasuring, task = std::move(task)] {
+            if (scheduledWhileMeasuring && ledger_->measuring)
+                ledger_->waited += delay;
+            task();
+        });
+    }
+    TaskId every(std::chrono::milliseconds interval, std::function<void()> task) override
+    {
+        return inner_->every(interval, std::move(task));
+    }
+    void cancel(TaskId id) override { inner_->cancel(id); }
+
+private:
+    std::shared_ptr<platform::Scheduler> inner_;
+    std::shared_ptr<WaitLedger> ledger_;
+};
+
+class LedgerClock final : public platform::Clock {
+public:
+    LedgerClock(std::shared_ptr<platform::Clock> inner, std::shared_ptr<WaitLedger> ledger)
+        : inner_(std::move(inner))
+        , ledger_(std::move(ledger))
+    {
+    }
+    QDateTime now() const override { return inner_->now(); }
+    std::chrono::milliseconds monotonic() const override { return inner_->monotonic(); }
+    void sleep(std::chrono::milliseconds duration) override
+    {
+        if (ledger_->measuring)
+            ledger_->waited += duration;
+        inner_->sleep(duration);
+    }
+
+private:
+    std::shared_ptr<platform::Clock> inner_;
+    std::shared_ptr<WaitLedger> ledger_;
+};
+
+class LedgerClipboard final : public platform::Clipboard {
+public:
+    LedgerClipboard(std::shared_ptr<platform::Clipboard> inner, std::shared_ptr<WaitLedger> ledger)
+        : inner_(std::move(inner))
+        , ledger_(std::move(ledger))
+    {
+    }
+    std::optional<QString> text() override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        std::optional<QString> result = inner_->text();
+        if (ledger_->measuring)
+            ledger_->clipboardMs += double(timer.nsecsElapsed()) / 1e6;
+        return result;
+    }
+    qint64 changeCount() override { return inner_->changeCount(); }
+    void setText(const QString& text) override { inner_->setText(text); }
+    void clear() override { inner_->clear(); }
+
+private:
+    std::shared_ptr<platform::Clipboard> inner_;
+    std::shared_ptr<WaitLedger> ledger_;
+};
+
+// The user's key presses, sent through XTEST on a connection of the bench's own.
+class UserKeys {
+public:
+    UserKeys()
+        : connection_(xcb_connect(nullptr, nullptr))
+        , symbols_(xcb_key_symbols_alloc(connection_))
+    {
+    }
+    ~UserKeys()
+    {
+        xcb_key_symbols_free(symbols_);
+        xcb_disconnect(connection_);
+    }
+    void press(std::initializer_list<xcb_keysym_t> keysyms)
+    {
+        for (xcb_keysym_t keysym : keysyms)
+            send(XCB_KEY_PRESS, keysym);
+        for (auto it = std::rbegin(keysyms); it != std::rend(keysyms); ++it)
+            send(XCB_KEY_RELEASE, *it);
+        xcb_flush(connection_);
+    }
+
+private:
+    void send(uint8_t type, xcb_keysym_t keysym)
+    {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, keysym);
+        if (!codes)
+            return;
+        xcb_test_fake_input(connection_, type, codes[0], XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        free(codes);
+    }
+
+    xcb_connection_t* connection_;
+    xcb_key_symbols_t* symbols_;
+};
+
+constexpr xcb_keysym_t keyAlt = 0xffe9;
+constexpr xcb_keysym_t keyControl = 0xffe3;
+constexpr xcb_keysym_t keyA = 'a';
+constexpr xcb_keysym_t keyC = 'c';
+
+void pump(std::chrono::milliseconds duration)
+{
+    QDeadlineTimer deadline(duration);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+}
+
+bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(fraction * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 2 || qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "usage (on an X display): bench_capture <vendrigal_fixture_editor> [copies]\n");
+        return 2;
+    }
+    const int copies = argc > 2 ? std::atoi(argv[2]) : 50;
+    QTemporaryDir config;
+    qputenv("VENDRIGAL_CONFIG_DIR", config.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    auto ledger = std::make_shared<WaitLedger>();
+    platform::Platform installed = platform::x11::makeX11Platform();
+    installed.scheduler = std::make_shared<LedgerScheduler>(installed.scheduler, ledger);
+    installed.clock = std::make_shared<LedgerClock>(installed.clock, ledger);
+    installed.clipboard = std::make_shared<LedgerClipboard>(installed.clipboard, ledger);
+    platform::Platform::install(installed);
+
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    if (!pumpUntil([] { return PermissionManager::shared().isOperational; }, 5s)) {
+        std::fprintf(stderr, "the program did not become operational\n");
+        return 1;
+    }
+
+    QProcess editor;
+    editor.setProgram(QString::fromLocal8Bit(argv[1]));
+    editor.start();
+    pumpUntil([&] { return editor.canReadLine(); }, 5s);
+    pump(500ms);
+    UserKeys keys;
+    for (const char* letter = "queued text"; *letter; ++letter) {
+        keys.press({xcb_keysym_t(*letter == ' ' ? 0x20 : *letter)});
+        pump(5ms);
+    }
+    keys.press({keyControl, keyA});
+    pump(300ms);
+
+    HistoryManager& queue = HistoryManager::shared();
+    const auto report = queue.onAdded;
+    std::optional<std::chrono::milliseconds> addedAt;
+    QElapsedTimer timer;
+    timer.start();
+    queue.onAdded = [&](int count, QScreen* screen) {
+        addedAt = std::chrono::milliseconds(timer.elapsed());
+        report(count, screen);
+    };
+
+    std::vector<double> overheads;
+    std::vector<double> totals;
+    std::vector<double> clipboardReads;
+    for (int i = 0; i < copies; ++i) {
+        queue.clear();
+        addedAt.reset();
+        ledger->waited = 0ms;
+        ledger->clipboardMs = 0;
+        ledger->measuring = true;
+        QElapsedTimer sinceHotKey;
+        sinceHotKey.start();
+        keys.press({keyAlt, keyC});
+        const bool added = pumpUntil([&] { return addedAt.has_value(); }, 3s);
+        const double total = double(sinceHotKey.nsecsElapsed()) / 1e6;
+        ledger->measuring = false;
+        if (!added) {
+            std::fprintf(stderr, "copy %d: nothing reached the queue\n", i + 1);
+            continue;
+        }
+        totals.push_back(total);
+        overheads.push_back(total - double(ledger->waited.count()));
+        clipboardReads.push_back(ledger->clipboardMs);
+        pump(1500ms);
+    }
+    editor.terminate();
+    editor.waitForFinished(2000);
+    delegate.applicationWillTerminate();
+
+    if (overheads.empty()) {
+        std::fprintf(stderr, "no copy reached the queue\n");
+        return 1;
+    }
+    std::printf("capture overhead over %zu copies (hot key to queue report, minus the specified waits)\n",
+                overheads.size());
+    std::printf("  median %.2f ms, 95th percentile %.2f ms\n", percentile(overheads, 0.5), percentile(overheads, 0.95));
+    std::printf("  of which clipboard reads: median %.2f ms, 95th percentile %.2f ms\n", percentile(clipboardReads, 0.5),
+                percentile(clipboardReads, 0.95));
+    std::printf("  whole copy: median %.1f ms, 95th percentile %.1f ms\n", percentile(totals, 0.5),
+                percentile(totals, 0.95));
+    return overheads.size() == size_t(copies) ? 0 : 1;
+}

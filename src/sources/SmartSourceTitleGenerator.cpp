@@ -1,0 +1,9 @@
+#include "sources/SmartSourceTitleGenerator.h"
+
+SmartSourceTitleGenerator& SmartSourceTitleGenerator::shared()
+{
+    static SmartSourceTitleGenerator instance;
+    return instance;
+}
+
+void SmartSourceTitleGenerator::generateAndApplyTitle(const QUuid&) {}

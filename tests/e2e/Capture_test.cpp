@@ -1,0 +1,246 @@
+// The real program on the session's display, driven with the user's keys (xdotool) against the fixture
+// editor: copy, cut and Clear Queue through the global hot keys, and Smart Source capture.
+#include "X11Display.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The clipboard's text as another client reads it; none when it holds no text.
+std::optional<QString> clipboardText()
+{
+    QProcess process;
+    process.start(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"});
+    process.waitForFinished(3000);
+    if (process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+bool hudVisible()
+{
+    return !xdotool({"search", "--onlyvisible", "--name", "^Vendrigal HUD$"}).isEmpty();
+}
+
+class CaptureE2ETest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display";
+    }
+    void TearDown() override
+    {
+        if (app)
+            app->terminate();
+    }
+
+    // Starts the program (with `settings` written first) and waits for its hot keys.
+    void startProgram(const QJsonObject& settings = {})
+    {
+        app = std::make_unique<e2e::VendrigalProcess>();
+        if (!settings.isEmpty()) {
+            QFile file(settingsPath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QJsonDocument(settings).toJson());
+        }
+        app->start();
+        ASSERT_TRUE(app->waitForLine("[PermissionManager] Operational mode restored, shortcuts reloaded"))
+            << app->lines().join('\n').toStdString();
+        ASSERT_TRUE(app->waitForLine("[ShortcutManager] Carbon event handler installed successfully"));
+        ASSERT_TRUE(app->linesStartingWith("[ShortcutManager] FAILED").isEmpty()) << app->lines().join('\n').toStdString();
+    }
+
+    // Opens the editor in front with the text typed and selected.
+    void openEditorWithSelection(const QString& text)
+    {
+        editor = std::make_unique<e2e::FixtureEditor>();
+        ASSERT_TRUE(editor->pid > 0);
+        xdotool({"windowactivate", "--sync", QString::number(editor->window)});
+        ASSERT_TRUE(editor->waitForLine("focus-in"));
+        if (!text.isEmpty()) {
+            xdotool({"type", "--delay", "5", text});
+            ASSERT_TRUE(editor->waitForLine(editorLine(text)));
+            xdotool({"key", "ctrl+a"});
+        }
+        e2e::waitUntil([] { return false; }, 150ms);
+    }
+
+    static QString editorLine(const QString& text) { return "text=" + QString::fromUtf8(text.toUtf8().toPercentEncoding(" ")); }
+
+    QString settingsPath() const { return app->configDir() + "/com.vendrigal.Vendrigal.json"; }
+    QJsonObject settings() const
+    {
+        QFile file(settingsPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+    QStringList queue() const
+    {
+        QStringList items;
+        for (const QJsonValue& value : settings().value("savedSnippets").toArray())
+            items.append(value.toString());
+        return items;
+    }
+    QJsonArray smartSources() const { return settings().value("vendrigal_smart_sources").toArray(); }
+
+    bool waitForQueue(const QStringList& expected, std::chrono::milliseconds timeout = 3s)
+    {
+        return e2e::waitUntil([&] { return queue() == expected; }, timeout);
+    }
+
+    std::unique_ptr<e2e::VendrigalProcess> app;
+    std::unique_ptr<e2e::FixtureEditor> editor;
+};
+
+TEST_F(CaptureE2ETest, CopyAddsTheSelectionAndPutsTheEarlierClipboardTextBack)
+{
+    startProgram();
+    e2e::ClipboardOwner earlier("earlier text");
+    openEditorWithSelection("copy me please");
+
+    xdotool({"key", "alt+c"});
+
+    EXPECT_TRUE(waitForQueue({"copy me please"})) << queue().join('|').toStdString();
+    EXPECT_TRUE(e2e::waitUntil([] { return clipboardText() == "earlier text"; }, 2s)) << clipboardText().value_or("<none>").toStdString();
+    EXPECT_TRUE(app->waitForLine("[ActionHandler] Handled shortcut action: Copy to Queue"));
+    EXPECT_TRUE(e2e::waitUntil(hudVisible, 2s));
+    EXPECT_TRUE(editor->waitForLine(editorLine("copy me please"))) << "the document is unchanged";
+}
+
+TEST_F(CaptureE2ETest, CopyWithoutEarlierClipboardTextLeavesTheCopiedText)
+{
+    startProgram();
+    openEditorWithSelection("nothing before");
+    xdotool({"key", "alt+c"});
+    EXPECT_TRUE(waitForQueue({"nothing before"}));
+    EXPECT_EQ(clipboardText(), "nothing before");
+}
+
+TEST_F(CaptureE2ETest, CopyWhileTheUserStillHoldsTheHotKey)
+{
+    startProgram();
+    openEditorWithSelection("held keys");
+    xdotool({"keydown", "alt+c"});
+    e2e::waitUntil([] { return false; }, 300ms);
+    xdotool({"keyup", "c"});
+    xdotool({"keyup", "alt"});
+    EXPECT_TRUE(waitForQueue({"held keys"})) << editor->lines.join('\n').toStdString();
+}
+
+TEST_F(CaptureE2ETest, CopyWithNothingSelectedShowsTheFailureAfterItsLooks)
+{
+    startProgram();
+    e2e::ClipboardOwner earlier("untouched");
+    openEditorWithSelection({});
+
+    QElapsedTimer sinceHotKey;
+    sinceHotKey.start();
+    xdotool({"key", "alt+c"});
+    ASSERT_TRUE(e2e::waitUntil(hudVisible, 3s));
+    const qint64 shownAfter = sinceHotKey.elapsed();
+
+    // 0.1 s delay, the keys, 16 looks 50 ms apart: about 0.85 s.
+    EXPECT_GE(shownAfter, 800);
+    EXPECT_LE(shownAfter, 1300);
+    EXPECT_TRUE(queue().isEmpty());
+    EXPECT_EQ(clipboardText(), "untouched");
+}
+
+TEST_F(CaptureE2ETest, CutRemovesTheSelectionQueuesItAndRestoresTheClipboard)
+{
+    startProgram();
+    e2e::ClipboardOwner earlier("before the cut");
+    openEditorWithSelection("cut this out");
+
+    xdotool({"key", "alt+x"});
+
+    EXPECT_TRUE(waitForQueue({"cut this out"}));
+    EXPECT_TRUE(editor->waitForLine("text=")) << editor->lines.join('\n').toStdString();
+    EXPECT_TRUE(e2e::waitUntil([] { return clipboardText() == "before the cut"; }, 2s));
+}
+
+TEST_F(CaptureE2ETest, ClearQueueEmptiesTheQueueAndTheClipboard)
+{
+    startProgram();
+    openEditorWithSelection("to be cleared");
+    xdotool({"key", "alt+c"});
+    ASSERT_TRUE(waitForQueue({"to be cleared"}));
+
+    xdotool({"key", "ctrl+alt+BackSpace"});
+
+    EXPECT_TRUE(waitForQueue({}));
+    EXPECT_TRUE(e2e::waitUntil([] { return !clipboardText(); }, 2s));
+    EXPECT_TRUE(app->waitForLine("[ActionHandler] Handled shortcut action: Clear Queue"));
+}
+
+TEST_F(CaptureE2ETest, ACustomShortcutFromTheSettingsFileCopies)
+{
+    // Alt+Shift+K for the copy.
+    const QJsonObject custom{{"copyToQueue", QJsonObject{{"keyCode", 40}, {"modifierRaw", 655360}}}};
+    startProgram({{"customShortcuts", custom}, {"shortcutDefaultsVersion", 2}});
+    openEditorWithSelection("custom key");
+
+    xdotool({"key", "alt+c"});
+    e2e::waitUntil([] { return false; }, 1200ms);
+    EXPECT_TRUE(queue().isEmpty()) << "the default no longer copies";
+    EXPECT_TRUE(app->linesStartingWith("[ActionHandler]").isEmpty());
+
+    // The unclaimed Alt+C went to the editor as typing: select its text again.
+    xdotool({"key", "ctrl+a"});
+    e2e::waitUntil([] { return false; }, 150ms);
+    xdotool({"key", "alt+shift+k"});
+    EXPECT_TRUE(app->waitForLine("[ActionHandler] Handled shortcut action: Copy to Queue"));
+    EXPECT_TRUE(e2e::waitUntil([&] { return queue().size() == 1; }, 3s)) << editor->lines.join('\n').toStdString();
+}
+
+TEST_F(CaptureE2ETest, SmartCaptureStoresSelectedTextAsASource)
+{
+    startProgram();
+    e2e::ClipboardOwner earlier("clipboard before");
+    openEditorWithSelection("Revenue grew by twelve percent");
+
+    xdotool({"key", "alt+shift+c"});
+
+    ASSERT_TRUE(app->waitForLine("[SmartCapture] Added SmartSource. Total count: 1", 5s)) << app->lines().join('\n').toStdString();
+    EXPECT_TRUE(app->waitForLine("[SmartCapture] Captured selected text: chars=30"));
+    ASSERT_TRUE(e2e::waitUntil([&] { return smartSources().size() == 1; }, 2s));
+    EXPECT_EQ(smartSources().first().toObject().value("rawText").toString(), "Revenue grew by twelve percent");
+    EXPECT_EQ(smartSources().first().toObject().value("type").toString(), "text");
+    EXPECT_TRUE(e2e::waitUntil([] { return clipboardText() == "clipboard before"; }, 2s));
+}
+
+TEST_F(CaptureE2ETest, SmartCaptureOfALoneAddressKeepsThePlaceholder)
+{
+    startProgram();
+    openEditorWithSelection("https://www.example.com/report");
+
+    xdotool({"key", "alt+shift+c"});
+
+    ASSERT_TRUE(app->waitForLine("[SmartCapture] Background URL fetch failed; placeholder URL source was kept.", 5s))
+        << app->lines().join('\n').toStdString();
+    ASSERT_TRUE(e2e::waitUntil([&] { return smartSources().size() == 1; }, 2s));
+    const QJsonObject source = smartSources().first().toObject();
+    EXPECT_EQ(source.value("type").toString(), "url");
+    EXPECT_EQ(source.value("title").toString(), "example.com");
+    EXPECT_EQ(source.value("sourceURL").toString(), "https://www.example.com/report");
+    EXPECT_EQ(clipboardText(), std::nullopt) << "no earlier text: the clipboard ends empty";
+}
+
+} // namespace
