@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/HistoryManager.h"
 #include "app/HistoryMenuItemView.h"
+#include "app/PermissionManager.h"
 #include "app/SnippetManager.h"
 #include "app/SnippetWindowController.h"
 #include "platform/UserDefaults.h"
@@ -249,15 +250,25 @@ TEST_F(AppDelegateMenuTest, OutOfRangeSnippetTagsOpenNothing)
     EXPECT_TRUE(delegate.snippetWindowController->window()->isVisible());
 }
 
-TEST_F(AppDelegateMenuTest, ActionItemsAreLoggedAndHandedOn)
+TEST_F(AppDelegateMenuTest, ActionItemsAreLoggedAndHandedToTheDispatcher)
 {
+    HistoryManager::shared().add("queued");
     QMenu* opened = openMenu();
-    // The dispatcher gates it (no permission here), so only the menu's own line shows.
-    opened->actions().at(3)->trigger();
-    EXPECT_EQ(log.count("[AppDelegate] Menu action triggered: Cut to Queue"), 1);
+    QAction* clearQueue = opened->actions().at(9);
+    ASSERT_TRUE(clearQueue->text().startsWith("Clear Queue"));
+
+    // In degraded mode the dispatcher refuses it; the menu's line is printed all the same.
+    clearQueue->trigger();
+    EXPECT_EQ(log.count("[AppDelegate] Menu action triggered: Clear Queue"), 1);
+    EXPECT_EQ(HistoryManager::shared().items(), QStringList{"queued"});
+
+    PermissionManager::shared().isOperational = true;
+    clearQueue->trigger();
+    PermissionManager::shared().isOperational = false;
+    EXPECT_TRUE(HistoryManager::shared().items().isEmpty());
 
     delegate.handleMenuAction(std::nullopt);
-    EXPECT_EQ(log.lines.filter("Menu action triggered").size(), 1);
+    EXPECT_EQ(log.lines.filter("Menu action triggered").size(), 2);
 }
 
 TEST_F(AppDelegateMenuTest, TheDebugSubmenuNeedsBothSwitchesAndItsActionsWork)
