@@ -1,8 +1,11 @@
 // The paste-panel hosting operations of the application delegate.
 #include "app/AppDelegate.h"
 
+#include "app/SnippetWindowController.h"
 #include "panel/CandidateSessionController.h"
 #include "snip/SnipManager.h"
+
+#include <QWidget>
 
 namespace {
 constexpr quint16 escapeKeyCode = 53;
@@ -15,8 +18,10 @@ void AppDelegate::cancelCandidateMode()
 
 std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::InputEvent& event)
 {
-    // While the snippet editor is the key window every event passes; the editor has no window of its own
-    // yet, so it is never the key window.
+    // While the snippet editor is the key window every event passes, so its own Escape reaches it.
+    if (snippetWindowController && snippetWindowController->window()
+        && snippetWindowController->window()->isActiveWindow())
+        return event;
     if (event.type != platform::InputEvent::Type::keyDown)
         return event;
     if (event.keyCode == escapeKeyCode && SnipManager::shared().isSnipping) {

@@ -1,9 +1,12 @@
 #include "app/EventTapManager.h"
 
 #include "app/AppDelegate.h"
+#include "app/SnippetWindowController.h"
 #include "snip/SnipManager.h"
 #include "support/TestEnvironment.h"
 
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -127,6 +130,24 @@ TEST(EventTapManagerTest, EscapeWhileSnippingCancelsTheSnipAndIsSwallowed)
             EXPECT_EQ(*passed, c.event) << "passed on unchanged";
     }
     snips.isSnipping = false;
+}
+
+TEST(EventTapManagerTest, WhileTheSnippetEditorIsTheKeyWindowEscapePassesAndTheSnipGoesOn)
+{
+    FakeEnvironment environment;
+    auto& fakes = environment.fakes;
+    fakes.permissions->accessibility = true;
+    AppDelegate delegate;
+    delegate.eventTapManager->start([&delegate](const InputEvent& event) { return delegate.handleEvent(event); });
+    delegate.showSnippetWindow(std::nullopt, std::nullopt, QString());
+    QWidget* editor = delegate.snippetWindowController->window();
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    SnipManager::shared().isSnipping = true;
+
+    EXPECT_EQ(fakes.eventTap->deliver(keyDown(53)), keyDown(53));
+    EXPECT_TRUE(SnipManager::shared().isSnipping);
+    SnipManager::shared().isSnipping = false;
 }
 
 } // namespace
