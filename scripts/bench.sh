@@ -10,6 +10,8 @@ for bench in build/bench/bench_*; do
   case "$(basename "$bench")" in
     bench_launch) scripts/session.sh "$bench" build/src/vendrigal build/bench/bare_tray 7 ;;
     bench_capture) scripts/bench-capture.sh ;;
+    bench_x11_desktop) scripts/session.sh "$bench" 2>/dev/null ;;
     *) "$bench" ;;
   esac
 done
+bench/bench_bridge_wrk.sh
