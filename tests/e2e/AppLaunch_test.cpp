@@ -41,7 +41,13 @@ TEST(AppLaunchTest, LaunchesInOrderAndShutsDownCleanlyOnSigterm)
                     .hasMatch());
     EXPECT_LT(app.lines().indexOf(launchedAt.first()), app.lines().indexOf("Vendrigal DevConfig:"));
 
+    const qsizetype beforeShutdown = app.lines().size();
     EXPECT_EQ(app.terminate(), 0) << app.standardError().toStdString();
+    const QStringList shutdown = {
+        "[ShortcutManager] shutdown() — unregistering all hotkeys",
+        "LocalBridgeServer stopped",
+    };
+    EXPECT_EQ(inOrder(app.lines().mid(beforeShutdown), shutdown), shutdown) << app.lines().join('\n').toStdString();
 }
 
 TEST(AppLaunchTest, SigintAlsoEndsTheProgramInOrder)

@@ -105,6 +105,19 @@ protected:
         return e2e::waitUntil([&] { return queue() == expected; }, timeout);
     }
 
+    // Ends the program and starts a new one on the same settings folder.
+    void restartProgram()
+    {
+        ASSERT_EQ(app->terminate(), 0);
+        earlierRun = std::move(app); // owns the settings folder
+        app = std::make_unique<e2e::VendrigalProcess>(earlierRun->configDir());
+        app->start();
+        ASSERT_TRUE(app->waitForLine("[PermissionManager] Operational mode restored, shortcuts reloaded"))
+            << app->lines().join('\n').toStdString();
+        ASSERT_TRUE(app->waitForLine("[ShortcutManager] Carbon event handler installed successfully"));
+    }
+
+    std::unique_ptr<e2e::VendrigalProcess> earlierRun;
     std::unique_ptr<e2e::VendrigalProcess> app;
     std::unique_ptr<e2e::FixtureEditor> editor;
 };
@@ -208,6 +221,23 @@ TEST_F(CaptureE2ETest, ACustomShortcutFromTheSettingsFileCopies)
     xdotool({"key", "alt+shift+k"});
     EXPECT_TRUE(app->waitForLine("[ActionHandler] Handled shortcut action: Copy to Queue"));
     EXPECT_TRUE(e2e::waitUntil([&] { return queue().size() == 1; }, 3s)) << editor->lines.join('\n').toStdString();
+}
+
+TEST_F(CaptureE2ETest, TheQueueSnippetsAndSettingsSurviveARestartOfTheProgram)
+{
+    const QJsonArray snippets{QJsonObject{{"text", "Kind regards"}, {"trigger", "kr"}}};
+    startProgram({{"savedSnippets", QJsonArray{"older entry"}}, {"savedPermanentSnippets", snippets}, {"historyLimit", 5}});
+    openEditorWithSelection("first copy");
+    xdotool({"key", "alt+c"});
+    ASSERT_TRUE(waitForQueue({"first copy", "older entry"})) << queue().join('|').toStdString();
+
+    restartProgram();
+    openEditorWithSelection("second copy");
+    xdotool({"key", "alt+c"});
+
+    EXPECT_TRUE(waitForQueue({"second copy", "first copy", "older entry"})) << queue().join('|').toStdString();
+    EXPECT_EQ(settings().value("savedPermanentSnippets").toArray(), snippets);
+    EXPECT_EQ(settings().value("historyLimit").toInt(), 5);
 }
 
 TEST_F(CaptureE2ETest, SmartCaptureStoresSelectedTextAsASource)
