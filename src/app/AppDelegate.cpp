@@ -25,11 +25,6 @@ using platform::Log;
 
 namespace {
 AppDelegate* currentDelegate = nullptr;
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 } // namespace
 
 AppDelegate::AppDelegate()
@@ -88,8 +83,8 @@ void AppDelegate::startMainAppWorkflow()
     LocalBridgeServer::shared().start();
 
     const PermissionManager& permissions = PermissionManager::shared();
-    Log::line(QStringLiteral("[AppDelegate] Launch complete. isOperational=") + boolText(permissions.isOperational)
-              + QStringLiteral(" canAX=") + boolText(permissions.canUseAccessibility));
+    Log::line(QStringLiteral("[AppDelegate] Launch complete. isOperational=") + Log::boolText(permissions.isOperational)
+              + QStringLiteral(" canAX=") + Log::boolText(permissions.canUseAccessibility));
 }
 
 void AppDelegate::wireCallbacks()

@@ -35,11 +35,6 @@ namespace {
 
 const QString statusGlyph = QStringLiteral("\u29C9");
 
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 // A font that draws the status glyph itself rather than through a fallback box, if one is installed.
 std::optional<QFont> fontWithStatusGlyph(int pixelSize)
 {
@@ -263,8 +258,8 @@ void AppDelegate::debugBridgeStatus()
 {
     const QString prefix = QStringLiteral("[Debug Bridge Status] ");
     const LocalBridgeServer& bridge = LocalBridgeServer::shared();
-    Log::line(prefix + QStringLiteral("LocalBridgeServer running=") + boolText(bridge.isRunning())
-              + QStringLiteral(", listener != nil: ") + boolText(bridge.hasListener()));
+    Log::line(prefix + QStringLiteral("LocalBridgeServer running=") + Log::boolText(bridge.isRunning())
+              + QStringLiteral(", listener != nil: ") + Log::boolText(bridge.hasListener()));
 
     // Read without taking it: the next Smart Fill still gets this context.
     const std::optional<GoogleSheetsContext>& context = GoogleSheetsContextStore::shared().latestContext;

@@ -48,11 +48,6 @@ std::optional<QString> nonEmptyTrimmed(const std::optional<QString>& value)
     return trimmed;
 }
 
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 } // namespace
 
 QString rawValue(SmartAIClientMode mode)
@@ -115,10 +110,10 @@ void DevConfig::logLaunchSummary()
     // Each value is evaluated after the line before it was printed, so a notice it triggers stands
     // just above the line that caused it.
     Log::line(QStringLiteral("Vendrigal DevConfig:"));
-    Log::line(QStringLiteral("- debugMenuEnabled=") + boolText(isDebugMenuEnabled()));
-    Log::line(QStringLiteral("- internalDebugOverrideEnabled=") + boolText(envFlag("VENDRIGAL_INTERNAL_DEBUG")));
+    Log::line(QStringLiteral("- debugMenuEnabled=") + Log::boolText(isDebugMenuEnabled()));
+    Log::line(QStringLiteral("- internalDebugOverrideEnabled=") + Log::boolText(envFlag("VENDRIGAL_INTERNAL_DEBUG")));
     Log::line(QStringLiteral("- smartAIClientMode=") + rawValue(smartAIClientMode()));
-    Log::line(QStringLiteral("- hasDevBearerToken=") + boolText(smartDevBearerToken().has_value()));
+    Log::line(QStringLiteral("- hasDevBearerToken=") + Log::boolText(smartDevBearerToken().has_value()));
 }
 
 void DevConfig::resetNoticesForTests()

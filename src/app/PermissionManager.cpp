@@ -16,11 +16,6 @@ namespace {
 
 constexpr std::chrono::milliseconds checkInterval{1000};
 
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 } // namespace
 
 PermissionManager& PermissionManager::shared()
@@ -65,8 +60,8 @@ void PermissionManager::checkPermissions()
 
     const LoggedState current{ax, screen, isOperational};
     if (DevConfig::envFlag("VENDRIGAL_PERMISSION_DEBUG_LOGS") || lastLoggedPermissionState != current) {
-        Log::line(QStringLiteral("[PermissionManager] ax=") + boolText(ax) + QStringLiteral(" screen=")
-                  + boolText(screen) + QStringLiteral(" operational=") + boolText(isOperational));
+        Log::line(QStringLiteral("[PermissionManager] ax=") + Log::boolText(ax) + QStringLiteral(" screen=")
+                  + Log::boolText(screen) + QStringLiteral(" operational=") + Log::boolText(isOperational));
         lastLoggedPermissionState = current;
     }
 

@@ -10,11 +10,6 @@ using platform::Log;
 
 namespace {
 
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 // The modifier word the hot-key log lines report: command 256, shift 512, option 2048, control 4096.
 int modifierWord(quint64 modifiers)
 {
@@ -104,7 +99,7 @@ void ShortcutManager::handleHotKey(platform::HotKeys::Id id)
     const ShortcutAction action = actions.at(qsizetype(id) - 1);
     const PermissionManager& permissions = PermissionManager::shared();
     Log::line(QStringLiteral("[ShortcutManager] Carbon hotkey fired: ") + title(action) + QStringLiteral(" | operational=")
-              + boolText(permissions.isOperational) + QStringLiteral(" terminating=") + boolText(permissions.isTerminating));
+              + Log::boolText(permissions.isOperational) + QStringLiteral(" terminating=") + Log::boolText(permissions.isTerminating));
     if (permissions.isTerminating || (!permissions.isOperational && action != ShortcutAction::openPastePanel))
         return;
     // Always on a later turn of the main loop, after the key event has been handled.

@@ -1,6 +1,7 @@
 #include "app/StatusMenuModel.h"
 
-#include <QTextBoundaryFinder>
+#include "app/GraphemeText.h"
+
 
 namespace {
 
@@ -47,24 +48,6 @@ StatusMenuItem actionItem(ShortcutAction action, const StatusMenuInputs& inputs)
     item.keyText = StatusMenuModel::keyText(inputs.shortcutFor ? inputs.shortcutFor(action) : defaultShortcut(action));
     item.action = action;
     return item;
-}
-
-// Counts what the user sees as one character (a grapheme cluster), so an emoji or an accented letter
-// is never cut in two.
-QString leftCharacters(const QString& text, int limit, bool* cut)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    qsizetype end = 0;
-    while (count < limit) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        end = next;
-        ++count;
-    }
-    *cut = end < text.size();
-    return text.left(end);
 }
 
 } // namespace
@@ -154,9 +137,7 @@ QString StatusMenuModel::shortenedForDisplay(const QString& text, int limit)
     QString flat = text;
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
     flat.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    bool cut = false;
-    const QString head = leftCharacters(flat, limit, &cut);
-    return cut ? head + QStringLiteral("…") : head;
+    return GraphemeText::truncated(flat, limit);
 }
 
 QString StatusMenuModel::keyText(const Shortcut& shortcut)

@@ -31,6 +31,11 @@ void Log::line(const QString& text)
     std::fflush(stdout);
 }
 
+QString Log::boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 void Log::setSink(Sink sink)
 {
     std::lock_guard lock(logMutex());

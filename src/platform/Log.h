@@ -10,6 +10,8 @@ namespace platform {
 class Log {
 public:
     static void line(const QString& text);
+    // A flag as log lines write it: "true" or "false".
+    static QString boolText(bool value);
 
     // Tests capture the log by installing a sink; an empty function restores stdout.
     using Sink = std::function<void(const QString&)>;
