@@ -26,6 +26,16 @@ public:
     const QString& error() const { return error_; }
     // Records a failure found by the caller (for example an unknown raw value).
     void fail(const QString& message);
+    // The decoded record when every read succeeded; otherwise none, with the failure put into `error`.
+    template <typename T>
+    std::optional<T> result(T value, QString* error) const
+    {
+        if (ok())
+            return value;
+        if (error)
+            *error = error_;
+        return std::nullopt;
+    }
 
     QString string(const QString& key);
     std::optional<QString> optionalString(const QString& key);

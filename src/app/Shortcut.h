@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KeyCodes.h"
+
 #include <QHashFunctions>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -9,12 +11,13 @@
 // One key combination: a platform-neutral virtual key code and the modifier bits of the shortcut model.
 // Every way of making one keeps only the four modifier bits below.
 struct Shortcut {
-    // Modifier bits as stored. On Linux command is Ctrl, option is Alt and control is Super.
-    static constexpr quint64 command = 1ull << 20;
-    static constexpr quint64 option = 1ull << 19;
-    static constexpr quint64 control = 1ull << 18;
-    static constexpr quint64 shift = 1ull << 17;
-    static constexpr quint64 modifierMask = command | option | control | shift;
+    // Modifier bits as stored, the platform's modifier flags. On Linux command is Ctrl, option is Alt and
+    // control is Super.
+    static constexpr quint64 command = platform::ModifierFlag::command;
+    static constexpr quint64 option = platform::ModifierFlag::option;
+    static constexpr quint64 control = platform::ModifierFlag::control;
+    static constexpr quint64 shift = platform::ModifierFlag::shift;
+    static constexpr quint64 modifierMask = platform::ModifierFlag::all;
 
     quint16 keyCode = 0;
     quint64 modifiers = 0;

@@ -30,10 +30,5 @@ std::optional<PreviewItem> previewItemFromJson(const QJsonValue& json, QString* 
     item.sourceID = reader.optionalUuid(QStringLiteral("sourceID"));
     item.rowOffset = reader.optionalInteger(QStringLiteral("rowOffset"));
     item.columnOffset = reader.optionalInteger(QStringLiteral("columnOffset"));
-    if (!reader.ok()) {
-        if (error)
-            *error = reader.error();
-        return std::nullopt;
-    }
-    return item;
+    return reader.result(std::move(item), error);
 }

@@ -82,10 +82,5 @@ std::optional<SmartFillRequest> smartFillRequestFromJson(const QJsonValue& json,
             request.formatInstructions.insert(it.key(), it.value().toString());
         }
     }
-    if (!reader.ok()) {
-        if (error)
-            *error = reader.error();
-        return std::nullopt;
-    }
-    return request;
+    return reader.result(std::move(request), error);
 }

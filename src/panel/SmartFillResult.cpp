@@ -45,10 +45,5 @@ std::optional<SmartFillResult> smartFillResultFromJson(const QJsonValue& json, Q
             result.items.append(*item);
         }
     }
-    if (!reader.ok()) {
-        if (error)
-            *error = reader.error();
-        return std::nullopt;
-    }
-    return result;
+    return reader.result(std::move(result), error);
 }

@@ -30,10 +30,5 @@ std::optional<SmartFillTargetContext> smartFillTargetContextFromJson(const QJson
     context.activeColumn = reader.optionalInteger(QStringLiteral("activeColumn"));
     context.fieldName = reader.optionalString(QStringLiteral("fieldName"));
     context.neighboringHeaders = reader.stringList(QStringLiteral("neighboringHeaders"));
-    if (!reader.ok()) {
-        if (error)
-            *error = reader.error();
-        return std::nullopt;
-    }
-    return context;
+    return reader.result(std::move(context), error);
 }

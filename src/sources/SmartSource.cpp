@@ -59,10 +59,5 @@ std::optional<SmartSource> smartSourceFromJson(const QJsonValue& json, QString* 
         else
             reader.fail(QStringLiteral("key \"type\" has the unknown value \"%1\"").arg(type));
     }
-    if (!reader.ok()) {
-        if (error)
-            *error = reader.error();
-        return std::nullopt;
-    }
-    return source;
+    return reader.result(std::move(source), error);
 }
