@@ -2,7 +2,7 @@
 
 #include "platform/KeyCodes.h"
 #include "platform/Platform.h"
-#include "platform/x11/KeyTable.h"
+#include "platform/KeyTable.h"
 
 #include <xcb/xcb_keysyms.h>
 
