@@ -2,9 +2,9 @@
 
 #include "app/hud/FeedbackStyle.h"
 #include "app/menu/MainMenu.h"
+#include "app/menu/StatusMenuView.h"
 #include "app/shortcuts/ShortcutAction.h"
 #include "app/snippets/Snippet.h"
-#include "app/menu/StatusMenuView.h"
 #include "platform/InputEvent.h"
 #include "platform/RunningApp.h"
 #include "platform/Scheduler.h"

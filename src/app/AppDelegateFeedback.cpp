@@ -5,11 +5,11 @@
 #include "app/hud/FeedbackWindow.h"
 #include "app/system/PermissionManager.h"
 #include "panel/CandidateWindow.h"
-#include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
-#include "smartfill/model/SmartFillUXError.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "settings/SmartAccountWindowController.h"
+#include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
+#include "smartfill/model/SmartFillUXError.h"
 #include "smartfill/SmartAIClientError.h"
 
 #include <QCoreApplication>

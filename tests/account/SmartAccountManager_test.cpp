@@ -1,8 +1,8 @@
 #include "account/SmartAccountManager.h"
 
 #include "app/secure/KeychainSecureStore.h"
-#include "support/QtTestPrinters.h"
 #include "platform/UserDefaults.h"
+#include "support/QtTestPrinters.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

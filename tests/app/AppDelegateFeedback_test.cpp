@@ -1,8 +1,8 @@
 #include "app/AppDelegate.h"
 
 #include "app/hud/FeedbackWindow.h"
-#include "app/system/PermissionManager.h"
 #include "app/hud/QueueFeedbackView.h"
+#include "app/system/PermissionManager.h"
 #include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
 #include "smartfill/model/SmartFillUXError.h"
 #include "smartfill/SmartAIClientError.h"

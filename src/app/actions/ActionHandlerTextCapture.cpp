@@ -3,8 +3,8 @@
 #include "app/actions/ActionHandler.h"
 
 #include "app/AppDelegate.h"
-#include "app/stores/HistoryManager.h"
 #include "app/paste/PasteManager.h"
+#include "app/stores/HistoryManager.h"
 #include "app/system/PermissionManager.h"
 #include "platform/KeyCodes.h"
 #include "platform/Platform.h"

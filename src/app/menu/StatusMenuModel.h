@@ -1,9 +1,9 @@
 #pragma once
 
-#include "common/DevConfig.h"
 #include "app/shortcuts/Shortcut.h"
 #include "app/shortcuts/ShortcutAction.h"
 #include "app/snippets/Snippet.h"
+#include "common/DevConfig.h"
 
 #include <QList>
 #include <QString>

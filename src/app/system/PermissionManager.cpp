@@ -1,9 +1,9 @@
 #include "app/system/PermissionManager.h"
 
 #include "app/AppDelegate.h"
-#include "common/DevConfig.h"
 #include "app/system/EventTapManager.h"
 #include "app/system/ShortcutManager.h"
+#include "common/DevConfig.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "snip/SnipManager.h"

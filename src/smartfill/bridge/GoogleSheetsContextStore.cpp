@@ -1,7 +1,7 @@
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 
-#include "common/DevConfig.h"
 #include "app/system/PermissionManager.h"
+#include "common/DevConfig.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "smartfill/model/SmartFillTargetContext.h"
 #include "platform/RunningApp.h"
 #include "smartfill/bridge/GoogleSheetsContext.h"
+#include "smartfill/model/SmartFillTargetContext.h"
 
 #include <chrono>
 #include <optional>

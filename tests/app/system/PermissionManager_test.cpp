@@ -1,8 +1,8 @@
 #include "app/system/PermissionManager.h"
 
 #include "app/AppDelegate.h"
-#include "app/system/EventTapManager.h"
 #include "app/hud/FeedbackWindow.h"
+#include "app/system/EventTapManager.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "app/stores/AppSettings.h"
-#include "app/system/ShortcutManager.h"
 #include "app/system/ScopedPermissions.h"
+#include "app/system/ShortcutManager.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "smartfill/bridge/GoogleSheetsContext.h"
 #include "smartfill/bridge/BridgeRequestHandler.h"
+#include "smartfill/bridge/GoogleSheetsContext.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonDocument>
