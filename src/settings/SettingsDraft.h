@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Shortcut.h"
-#include "app/ShortcutAction.h"
-#include "app/ShortcutValidationError.h"
+#include "app/shortcuts/Shortcut.h"
+#include "app/shortcuts/ShortcutAction.h"
+#include "app/shortcuts/ShortcutValidationError.h"
 
 #include <map>
 #include <optional>

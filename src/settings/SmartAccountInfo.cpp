@@ -1,6 +1,6 @@
 #include "settings/SmartAccountInfo.h"
 
-#include "app/JsonObjectReader.h"
+#include "common/JsonObjectReader.h"
 
 namespace {
 

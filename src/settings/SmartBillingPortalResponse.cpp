@@ -1,6 +1,6 @@
 #include "settings/SmartBillingPortalResponse.h"
 
-#include "app/JsonObjectReader.h"
+#include "common/JsonObjectReader.h"
 
 std::optional<SmartBillingPortalResponse> smartBillingPortalResponseFromJson(const QJsonValue& json, QString* error)
 {

@@ -1,6 +1,6 @@
 #include "settings/SmartEmailChangeResponse.h"
 
-#include "app/JsonObjectReader.h"
+#include "common/JsonObjectReader.h"
 
 std::optional<SmartEmailChangeResponse> smartEmailChangeResponseFromJson(const QJsonValue& json, QString* error)
 {

@@ -1,6 +1,6 @@
 #include "settings/SmartOTPResponse.h"
 
-#include "app/JsonObjectReader.h"
+#include "common/JsonObjectReader.h"
 
 std::optional<SmartOTPResponse> smartOTPResponseFromJson(const QJsonValue& json, QString* error)
 {

@@ -1,6 +1,6 @@
 #include "settings/SmartVerifyResponse.h"
 
-#include "app/JsonObjectReader.h"
+#include "common/JsonObjectReader.h"
 
 std::optional<SmartVerifyResponse> smartVerifyResponseFromJson(const QJsonValue& json, QString* error)
 {

@@ -1,7 +1,7 @@
 #include "settings/SmartAccountAPIClient.h"
 
 #include "account/SmartServiceEndpoints.h"
-#include "app/QtTestPrinters.h"
+#include "support/QtTestPrinters.h"
 #include "platform/UserDefaults.h"
 #include "settings/SmartAccountAPIError.h"
 #include "support/FakeAccountService.h"
