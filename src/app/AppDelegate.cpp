@@ -33,7 +33,7 @@ AppDelegate::AppDelegate()
     , eventTapManager(std::make_unique<EventTapManager>())
     , pasteManager(PasteManager::shared())
     , candidateWindow(std::make_unique<CandidateWindow>())
-    , controller(std::make_unique<CandidateSessionController>())
+    , controller(std::make_unique<CandidateSessionController>(historyManager, snippetManager, SmartSourceManager::shared()))
 {
     currentDelegate = this;
 }
