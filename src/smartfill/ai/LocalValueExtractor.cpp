@@ -1,6 +1,6 @@
 #include "smartfill/ai/LocalValueExtractor.h"
 
-#include "app/GraphemeText.h"
+#include "common/GraphemeText.h"
 #include "smartfill/PreviewValueFormatter.h"
 #include "smartfill/ai/SmartFillPrompt.h"
 

@@ -1,6 +1,6 @@
 #include "smartfill/ai/OpenAIPreviewResponse.h"
 
-#include "app/JsonObjectReader.h"
+#include "common/JsonObjectReader.h"
 #include "smartfill/ai/OpenAIDecodingError.h"
 
 #include <QJsonArray>

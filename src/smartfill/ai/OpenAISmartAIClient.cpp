@@ -1,9 +1,9 @@
 #include "smartfill/ai/OpenAISmartAIClient.h"
 
 #include "account/SmartServiceEndpoints.h"
-#include "app/GraphemeText.h"
-#include "app/JsonObjectReader.h"
-#include "panel/SmartFillUXError.h"
+#include "common/GraphemeText.h"
+#include "common/JsonObjectReader.h"
+#include "smartfill/model/SmartFillUXError.h"
 #include "platform/Log.h"
 #include "smartfill/SmartAIClientError.h"
 #include "smartfill/ai/OpenAIChatResponse.h"

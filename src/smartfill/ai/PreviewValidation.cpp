@@ -1,7 +1,7 @@
 #include "smartfill/ai/PreviewValidation.h"
 
-#include "app/JsonObjectReader.h"
-#include "panel/SmartFillUXError.h"
+#include "common/JsonObjectReader.h"
+#include "smartfill/model/SmartFillUXError.h"
 #include "platform/Log.h"
 #include "smartfill/PreviewValueFormatter.h"
 #include "smartfill/ai/LocalValueExtractor.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "panel/SmartFillRequest.h"
-#include "panel/SmartFillResult.h"
+#include "smartfill/model/SmartFillRequest.h"
+#include "smartfill/model/SmartFillResult.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,7 +1,7 @@
 #include "smartfill/ai/SmartFillPrompt.h"
 
-#include "app/GraphemeText.h"
-#include "app/JsonObjectReader.h"
+#include "common/GraphemeText.h"
+#include "common/JsonObjectReader.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "smartfill/ai/SmartProxyErrorResponse.h"
 
-#include "app/JsonObjectReader.h"
+#include "common/JsonObjectReader.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

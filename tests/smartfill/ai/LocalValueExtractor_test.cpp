@@ -1,7 +1,7 @@
 #include "smartfill/ai/LocalValueExtractor.h"
 
 #include "SmartFillFixtures.h"
-#include "app/QtTestPrinters.h"
+#include "support/QtTestPrinters.h"
 
 #include <gtest/gtest.h>
 

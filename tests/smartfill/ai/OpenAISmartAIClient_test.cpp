@@ -3,8 +3,8 @@
 #include "SmartFillFixtures.h"
 #include "account/SmartServiceEndpoints.h"
 #include "account/SmartServiceTransport.h"
-#include "app/QtTestPrinters.h"
-#include "panel/SmartFillUXError.h"
+#include "support/QtTestPrinters.h"
+#include "smartfill/model/SmartFillUXError.h"
 #include "smartfill/SmartAIClientError.h"
 #include "smartfill/ai/OpenAIDecodingError.h"
 #include "support/FakeAIService.h"
@@ -337,7 +337,10 @@ TEST_F(OpenAISmartAIClientTest, ATokenNeverFollowsARedirectToAnotherOrigin)
 
 TEST_F(OpenAISmartAIClientTest, ARedirectWithinTheOriginIsFollowedWithTheToken)
 {
-    service.setReply(primary, HttpReply::redirect(service.server().url("/api/smart/openai-proxy-v2"), 307));
+    // The redirect closes its connection: Qt 6.4 now and then fails a request redirected over a connection
+    // that stays open (UnknownNetworkError after the final answer arrived).
+    service.setReply(primary, HttpReply::redirect(service.server().url("/api/smart/openai-proxy-v2"), 307)
+                                  .header("Connection", "close"));
     service.server().setReply("POST", "/api/smart/openai-proxy-v2",
                               FakeAIService::previewReply({FakeAIService::item("Price", "¥1")}));
     auto client = clientFor(service);

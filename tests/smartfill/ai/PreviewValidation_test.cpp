@@ -1,8 +1,8 @@
 #include "smartfill/ai/PreviewValidation.h"
 
 #include "SmartFillFixtures.h"
-#include "app/QtTestPrinters.h"
-#include "panel/SmartFillUXError.h"
+#include "support/QtTestPrinters.h"
+#include "smartfill/model/SmartFillUXError.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "smartfill/ai/SmartFillPrompt.h"
 
 #include "SmartFillFixtures.h"
-#include "app/QtTestPrinters.h"
-#include "app/GraphemeText.h"
+#include "support/QtTestPrinters.h"
+#include "common/GraphemeText.h"
 
 #include <gtest/gtest.h>
 
