@@ -1,21 +1,21 @@
 #include "app/AppDelegate.h"
 
-#include "app/DevConfig.h"
-#include "app/EventTapManager.h"
-#include "app/HistoryManager.h"
-#include "app/PasteManager.h"
-#include "app/PermissionManager.h"
-#include "app/ShortcutManager.h"
-#include "app/SnippetManager.h"
-#include "app/SnippetWindowController.h"
-#include "app/UpdateManager.h"
+#include "app/paste/PasteManager.h"
+#include "app/snippets/SnippetManager.h"
+#include "app/snippets/SnippetWindowController.h"
+#include "app/stores/HistoryManager.h"
+#include "app/system/EventTapManager.h"
+#include "app/system/PermissionManager.h"
+#include "app/system/ShortcutManager.h"
+#include "app/system/UpdateManager.h"
+#include "common/DevConfig.h"
 #include "panel/CandidateSessionController.h"
 #include "panel/CandidateWindow.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/SmartAccountWindowController.h"
-#include "smartfill/LocalBridgeServer.h"
+#include "smartfill/bridge/LocalBridgeServer.h"
 #include "snip/SnipManager.h"
 #include "sources/SmartSourceManager.h"
 
@@ -33,7 +33,7 @@ AppDelegate::AppDelegate()
     , eventTapManager(std::make_unique<EventTapManager>())
     , pasteManager(PasteManager::shared())
     , candidateWindow(std::make_unique<CandidateWindow>())
-    , controller(std::make_unique<CandidateSessionController>())
+    , controller(std::make_unique<CandidateSessionController>(historyManager, snippetManager, SmartSourceManager::shared()))
 {
     currentDelegate = this;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/FeedbackStyle.h"
-#include "app/MainMenu.h"
-#include "app/ShortcutAction.h"
-#include "app/Snippet.h"
-#include "app/StatusMenuView.h"
+#include "app/hud/FeedbackStyle.h"
+#include "app/menu/MainMenu.h"
+#include "app/menu/StatusMenuView.h"
+#include "app/shortcuts/ShortcutAction.h"
+#include "app/snippets/Snippet.h"
 #include "platform/InputEvent.h"
 #include "platform/RunningApp.h"
 #include "platform/Scheduler.h"

@@ -1,7 +1,7 @@
 // The paste-panel hosting operations of the application delegate.
 #include "app/AppDelegate.h"
 
-#include "app/SnippetWindowController.h"
+#include "app/snippets/SnippetWindowController.h"
 #include "panel/CandidateSessionController.h"
 #include "snip/SnipManager.h"
 
