@@ -1,6 +1,6 @@
 #include "sources/HTMLText.h"
 
-#include "app/GraphemeText.h"
+#include "common/GraphemeText.h"
 #include "sources/SmartSourceManager.h"
 
 #include <QRegularExpression>
@@ -16,7 +16,7 @@ constexpr qsizetype firstPieceBytes = 512 * 1024;
 constexpr qsizetype pieceGrowth = 4;
 constexpr qsizetype settledMargin = 64;
 
-enum class Layout { inlineContent, block, paragraph, cell, lineBreak, preformatted, skipped };
+enum class Layout { inlineContent, block, cell, lineBreak, preformatted, skipped };
 
 Layout layoutOf(GumboTag tag)
 {
@@ -36,14 +36,6 @@ Layout layoutOf(GumboTag tag)
     case GUMBO_TAG_VIDEO:
     case GUMBO_TAG_CANVAS:
         return Layout::skipped;
-    case GUMBO_TAG_P:
-    case GUMBO_TAG_H1:
-    case GUMBO_TAG_H2:
-    case GUMBO_TAG_H3:
-    case GUMBO_TAG_H4:
-    case GUMBO_TAG_H5:
-    case GUMBO_TAG_H6:
-        return Layout::paragraph;
     case GUMBO_TAG_TD:
     case GUMBO_TAG_TH:
         return Layout::cell;
@@ -73,6 +65,12 @@ Layout layoutOf(GumboTag tag)
     case GUMBO_TAG_FIGURE:
     case GUMBO_TAG_FOOTER:
     case GUMBO_TAG_FORM:
+    case GUMBO_TAG_H1:
+    case GUMBO_TAG_H2:
+    case GUMBO_TAG_H3:
+    case GUMBO_TAG_H4:
+    case GUMBO_TAG_H5:
+    case GUMBO_TAG_H6:
     case GUMBO_TAG_HEADER:
     case GUMBO_TAG_HGROUP:
     case GUMBO_TAG_HR:
@@ -83,6 +81,7 @@ Layout layoutOf(GumboTag tag)
     case GUMBO_TAG_NAV:
     case GUMBO_TAG_OL:
     case GUMBO_TAG_OPTION:
+    case GUMBO_TAG_P:
     case GUMBO_TAG_SECTION:
     case GUMBO_TAG_SUMMARY:
     case GUMBO_TAG_TABLE:
@@ -100,7 +99,7 @@ bool isHTMLSpace(char c)
 }
 
 // Collects rendered text as UTF-8: white space collapsed outside preformatted elements, and the line
-// breaks that blocks ask for written only once text follows them.
+// breaks that blocks ask for written only once text follows them, one per block boundary.
 class TextWriter {
 public:
     void text(const char* text, bool preformatted)
@@ -121,8 +120,8 @@ public:
             c = end;
         }
     }
-    // Block boundaries ask for at least this many line breaks (2 leaves a blank line).
-    void breakLines(int count) { pendingBreaks_ = std::max(pendingBreaks_, count); }
+    // A block boundary asks for a line break, unless one is asked for already.
+    void breakLine() { pendingBreaks_ = std::max(pendingBreaks_, 1); }
     // A <br> adds one more line break to those already asked for.
     void addLineBreak() { ++pendingBreaks_; }
     void separate() { pendingSpace_ = true; }
@@ -151,17 +150,9 @@ bool isHidden(const GumboElement& element)
     return gumbo_get_attribute(&element.attributes, "hidden") != nullptr;
 }
 
-int breaksAround(Layout layout)
+bool isBlock(Layout layout)
 {
-    switch (layout) {
-    case Layout::paragraph:
-        return 2;
-    case Layout::block:
-    case Layout::preformatted:
-        return 1;
-    default:
-        return 0;
-    }
+    return layout == Layout::block || layout == Layout::preformatted;
 }
 
 // Walks the tree without recursion, so that deeply nested markup cannot exhaust the stack.
@@ -197,7 +188,8 @@ void render(const GumboNode* root, TextWriter& writer)
                 }
                 if (layout == Layout::cell)
                     writer.separate();
-                writer.breakLines(breaksAround(layout));
+                if (isBlock(layout))
+                    writer.breakLine();
                 if (layout == Layout::preformatted)
                     ++preformattedDepth;
                 stack.push_back({child, 0});
@@ -210,7 +202,8 @@ void render(const GumboNode* root, TextWriter& writer)
         }
         if (node->type == GUMBO_NODE_ELEMENT) {
             const Layout layout = layoutOf(node->v.element.tag);
-            writer.breakLines(breaksAround(layout));
+            if (isBlock(layout))
+                writer.breakLine();
             if (layout == Layout::preformatted)
                 --preformattedDepth;
         }

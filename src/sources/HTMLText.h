@@ -9,9 +9,9 @@ public:
     HTMLText() = delete;
 
     // The page's visible text, normalised as Smart Source text and cut to its first `maxCharacters`
-    // characters: the document head, scripts, styles, templates, SVG and hidden elements are left out,
-    // blocks, list items, table rows and line breaks start new lines, paragraphs and headings stand
-    // apart. Only as much of a long page is parsed as the cut needs.
+    // characters: the document head, scripts, styles, templates, SVG and hidden elements are left out;
+    // paragraphs, headings, blocks, list items, table rows and line breaks start new lines, table cells
+    // are set apart by a space. Only as much of a long page is parsed as the cut needs.
     static QString visibleText(const QString& html, qsizetype maxCharacters);
 
     // The text of an HTML snippet as rendered: markup dropped, character references resolved, runs of

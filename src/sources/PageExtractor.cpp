@@ -1,6 +1,6 @@
 #include "sources/PageExtractor.h"
 
-#include "app/GraphemeText.h"
+#include "common/GraphemeText.h"
 #include "sources/HTMLText.h"
 #include "sources/PageDecoder.h"
 #include "sources/PageMarkup.h"

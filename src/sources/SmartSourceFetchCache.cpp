@@ -11,7 +11,7 @@ SmartSourceFetchCache& SmartSourceFetchCache::shared()
 }
 
 SmartSourceFetchCache::SmartSourceFetchCache(PageFetch fetchPage)
-    : fetchPage_(std::move(fetchPage))
+    : fetchPage(std::move(fetchPage))
 {
 }
 
@@ -36,7 +36,7 @@ QFuture<std::optional<SmartSource>> SmartSourceFetchCache::start(const QString& 
 
 QCoro::Task<> SmartSourceFetchCache::run(QString key, QUrl url, PagePromise promise)
 {
-    const std::optional<SmartSource> page = co_await fetchPage_(url);
+    const std::optional<SmartSource> page = co_await fetchPage(url);
     inFlight_.remove(key);
     promise.addResult(page);
     promise.finish();

@@ -27,6 +27,9 @@ public:
     // How many addresses are being fetched now.
     qsizetype inFlightCount() const { return inFlight_.size(); }
 
+    // The download of one page: the page fetcher; tests of the callers put a stand-in here.
+    PageFetch fetchPage;
+
 private:
     using PagePromise = QPromise<std::optional<SmartSource>>;
 
@@ -34,7 +37,6 @@ private:
     // Runs one fetch to its end and hands its result to every caller waiting for it.
     QCoro::Task<> run(QString key, QUrl url, PagePromise promise);
 
-    PageFetch fetchPage_;
     // By absolute address: the running fetch's result.
     QHash<QString, QFuture<std::optional<SmartSource>>> inFlight_;
 };

@@ -1,6 +1,6 @@
 #include "sources/URLContentFetcher.h"
 
-#include "app/GraphemeText.h"
+#include "common/GraphemeText.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "sources/PageExtractor.h"
@@ -189,8 +189,10 @@ QCoro::Task<std::optional<SmartSource>> URLContentFetcher::fetchSmartSource(QUrl
         co_return std::nullopt;
     }
     const QDateTime processedAt = platform::clock().now();
-    const std::optional<ExtractedPage> page = co_await QtConcurrent::run(
-        [url, data = *body, contentType, processedAt] { return PageExtractor::extract(url, data, contentType, processedAt); });
+    // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
+    const QFuture<std::optional<ExtractedPage>> extraction =
+        QtConcurrent::run(&PageExtractor::extract, url, *body, contentType, processedAt);
+    const std::optional<ExtractedPage> page = co_await extraction;
     if (!page) {
         Log::line(QStringLiteral("URLContentFetcher failed: could not decode HTML"));
         co_return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panel/SmartFillRequest.h"
+#include "smartfill/model/SmartFillRequest.h"
 #include "sources/SmartSource.h"
 
 #include <QCoro/QCoroTask>

@@ -1,4 +1,4 @@
-#include "sources/SmartSourceHydrator.h"
+#include "smartfill/SmartSourceHydrator.h"
 
 #include "platform/Log.h"
 #include "sources/SmartSourceFetchCache.h"
@@ -23,15 +23,16 @@ SmartSourceHydrator::SmartSourceHydrator(SmartSourceManager& store, SmartSourceF
 
 QCoro::Task<SmartFillRequest> SmartSourceHydrator::hydrate(SmartFillRequest request)
 {
-    const QList<SmartSource> sources = co_await hydrateSources(request.sources);
-    std::optional<SmartSource> selected;
+    request.sources = co_await hydrateSources(request.sources);
     if (request.selectedSource) {
-        const auto same = std::find_if(sources.begin(), sources.end(),
-                                       [&](const SmartSource& source) { return source.id == request.selectedSource->id; });
-        selected = same != sources.end() ? *same : co_await hydrateSource(*request.selectedSource);
+        const QUuid id = request.selectedSource->id;
+        const auto same = std::find_if(request.sources.cbegin(), request.sources.cend(),
+                                       [&](const SmartSource& source) { return source.id == id; });
+        if (same != request.sources.cend())
+            request.selectedSource = *same;
+        else
+            request.selectedSource = co_await hydrateSource(*request.selectedSource);
     }
-    request.sources = sources;
-    request.selectedSource = selected;
     co_return request;
 }
 
