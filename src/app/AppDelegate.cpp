@@ -1,8 +1,11 @@
 #include "app/AppDelegate.h"
 
-#include "app/paste/PasteManager.h"
+#include "app/actions/ActionHandler.h"
+#include "app/hud/HudPresenter.h"
+#include "app/menu/MainMenu.h"
+#include "app/menu/StatusMenuController.h"
+#include "app/SmartFillErrorPresenter.h"
 #include "app/snippets/SnippetManager.h"
-#include "app/snippets/SnippetWindowController.h"
 #include "app/stores/HistoryManager.h"
 #include "app/system/EventTapManager.h"
 #include "app/system/PermissionManager.h"
@@ -19,34 +22,44 @@
 #include "snip/SnipManager.h"
 #include "sources/SmartSourceManager.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 using platform::Log;
 
-namespace {
-AppDelegate* currentDelegate = nullptr;
-} // namespace
-
 AppDelegate::AppDelegate()
     : historyManager(HistoryManager::shared())
     , snippetManager(SnippetManager::shared())
+    , hudPresenter(std::make_unique<HudPresenter>(PermissionManager::shared()))
+    , smartFillErrors(std::make_unique<SmartFillErrorPresenter>(*hudPresenter))
     , eventTapManager(std::make_unique<EventTapManager>())
-    , pasteManager(PasteManager::shared())
     , candidateWindow(std::make_unique<CandidateWindow>())
     , controller(std::make_unique<CandidateSessionController>(historyManager, snippetManager, SmartSourceManager::shared()))
+    , statusMenuController(
+          std::make_unique<StatusMenuController>(historyManager, snippetManager, *hudPresenter, *controller))
 {
-    currentDelegate = this;
+    ActionHandler::shared().setHost(this);
 }
 
 AppDelegate::~AppDelegate()
 {
-    if (currentDelegate == this)
-        currentDelegate = nullptr;
+    if (ActionHandler::shared().host() == this)
+        ActionHandler::shared().setHost(nullptr);
 }
 
-AppDelegate* AppDelegate::shared()
+HudPresenter& AppDelegate::hud() const
 {
-    return currentDelegate;
+    return *hudPresenter;
+}
+
+StatusMenuController& AppDelegate::statusMenu() const
+{
+    return *statusMenuController;
+}
+
+CandidateSessionController& AppDelegate::panel() const
+{
+    return *controller;
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -68,16 +81,11 @@ void AppDelegate::startMainAppWorkflow()
     hasStartedMainWorkflow = true;
 
     wireCallbacks();
-    setupMenu();
+    statusMenuController->setupMenu();
     setupMainMenu();
     PermissionManager::shared().startMonitoring();
     ShortcutManager::shared().setup();
-    if (!eventTapManager->isRunning) {
-        QPointer<AppDelegate> weak(this);
-        eventTapManager->start([weak](const platform::InputEvent& event) -> std::optional<platform::InputEvent> {
-            return weak ? weak->handleEvent(event) : std::nullopt;
-        });
-    }
+    startEventTap();
     UpdateManager::shared();
     Log::line(QStringLiteral("[AppDelegate] LocalBridgeServer should already be running"));
     LocalBridgeServer::shared().start();
@@ -87,13 +95,61 @@ void AppDelegate::startMainAppWorkflow()
               + QStringLiteral(" canAX=") + Log::boolText(permissions.canUseAccessibility));
 }
 
+void AppDelegate::setupMainMenu()
+{
+    if (mainMenu)
+        return;
+    mainMenu = std::make_unique<MainMenu>();
+    mainMenu->onCheckForUpdates = [] { UpdateManager::shared().checkForUpdates(nullptr); };
+    mainMenu->onQuit = [] { QCoreApplication::quit(); };
+}
+
+void AppDelegate::startEventTap()
+{
+    if (eventTapManager->isRunning)
+        return;
+    QPointer<AppDelegate> weak(this);
+    eventTapManager->start([weak](const platform::InputEvent& event) -> std::optional<platform::InputEvent> {
+        return weak ? weak->handleEvent(event) : std::nullopt;
+    });
+}
+
+void AppDelegate::enterDegradedMode()
+{
+    SnipManager::shared().cancel();
+    eventTapManager->stop();
+    ShortcutManager::shared().shutdown();
+    cancelCandidateMode();
+    closeAllWindows();
+    hudPresenter->showFeedbackMessage(QStringLiteral("Permission removed. Restart Vendrigal."));
+}
+
 void AppDelegate::wireCallbacks()
 {
     QPointer<AppDelegate> weak(this);
 
+    PermissionManager& permissions = PermissionManager::shared();
+    permissions.onOperational = [weak] {
+        ShortcutManager::shared().reloadShortcuts();
+        if (weak)
+            weak->startEventTap();
+    };
+    permissions.onDegraded = [weak] {
+        if (weak)
+            weak->enterDegradedMode();
+        else
+            SnipManager::shared().cancel();
+    };
+    const auto dispatch = [](ShortcutAction action) { ActionHandler::shared().handleShortcutAction(action); };
+    ShortcutManager::shared().onAction = dispatch;
+    statusMenuController->onAction = dispatch;
+    statusMenuController->previousActiveApp = [weak] {
+        return weak ? weak->previousActiveApp : std::nullopt;
+    };
+
     historyManager.onAdded = [weak](int count, QScreen* screen) {
         if (weak)
-            weak->showFeedback(count, std::nullopt, screen);
+            weak->hudPresenter->showFeedback(count, std::nullopt, screen);
     };
     SmartSourceManager::shared().onChanged = [weak] {
         if (weak && weak->controller->state.isOpen)
@@ -107,16 +163,18 @@ void AppDelegate::wireCallbacks()
         });
     };
     controller->onPreviewError = [weak](std::exception_ptr error) {
-        if (weak)
-            weak->handlePreviewError(error);
+        if (!weak)
+            return;
+        weak->candidateWindow->stopAutoFill(false);
+        weak->smartFillErrors->handlePreviewError(error);
     };
     controller->onFormatError = [weak](std::exception_ptr error) {
         if (weak)
-            weak->handleFormatError(error);
+            weak->smartFillErrors->handleFormatError(error);
     };
     const auto signedOut = [weak] {
         if (weak)
-            weak->showFeedbackMessage(QStringLiteral("Signed Out"));
+            weak->hudPresenter->showFeedbackMessage(QStringLiteral("Signed Out"));
     };
     SmartAccountWindowController::shared().onSignOut = signedOut;
     SmartAccountWindowController::shared().viewModel.onSignOut = signedOut;
@@ -138,7 +196,16 @@ void AppDelegate::applicationWillTerminate()
 void AppDelegate::closeAllWindows()
 {
     cancelCandidateMode();
-    if (snippetWindowController)
-        snippetWindowController->close();
-    closeFeedbackWindow();
+    statusMenuController->closeSnippetWindow();
+    hudPresenter->close();
+}
+
+void AppDelegate::showFeedback(int count, std::optional<FeedbackStyle> style, QScreen* screen)
+{
+    hudPresenter->showFeedback(count, style, screen);
+}
+
+void AppDelegate::showFeedbackMessage(const QString& message, std::optional<FeedbackStyle> style, QScreen* screen)
+{
+    hudPresenter->showFeedbackMessage(message, style, screen);
 }

@@ -101,6 +101,26 @@ bool JsonObjectReader::boolean(const QString& key)
     return value.toBool();
 }
 
+std::optional<bool> JsonObjectReader::optionalBoolean(const QString& key)
+{
+    const auto value = optional(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isBool()) {
+        fail(QStringLiteral("key \"%1\" is not a Boolean").arg(key));
+        return std::nullopt;
+    }
+    return value->toBool();
+}
+
+int JsonObjectReader::integer(const QString& key)
+{
+    required(key);
+    if (!ok())
+        return 0;
+    return optionalInteger(key).value_or(0);
+}
+
 std::optional<int> JsonObjectReader::optionalInteger(const QString& key)
 {
     const auto value = optional(key);

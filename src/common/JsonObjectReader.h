@@ -40,6 +40,8 @@ public:
     QString string(const QString& key);
     std::optional<QString> optionalString(const QString& key);
     bool boolean(const QString& key);
+    std::optional<bool> optionalBoolean(const QString& key);
+    int integer(const QString& key);
     std::optional<int> optionalInteger(const QString& key);
     QUuid uuid(const QString& key);
     std::optional<QUuid> optionalUuid(const QString& key);

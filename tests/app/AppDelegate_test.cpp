@@ -1,10 +1,15 @@
-#include "app/AppDelegate.h"
+#include "LaunchedDelegate.h"
 
+#include "app/hud/FeedbackWindow.h"
+#include "app/hud/HudPresenter.h"
+#include "app/menu/StatusMenuController.h"
+#include "app/stores/AppSettings.h"
+#include "app/stores/HistoryManager.h"
 #include "panel/CandidateSessionController.h"
-#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+using namespace std::chrono_literals;
 using testsupport::FakeEnvironment;
 using testsupport::LogCapture;
 using testsupport::ScopedConfigDir;
@@ -36,7 +41,6 @@ TEST(AppDelegateTest, LaunchPrintsItsLinesInOrderAndTheWorkflowRunsOnce)
     EXPECT_EQ(second.size(), 1);
     EXPECT_EQ(log.lines.count("[AppDelegate] Launch complete. isOperational=false canAX=false"), 1)
         << "the second workflow call stops after its first line";
-    EXPECT_TRUE(delegate.hasStartedMainWorkflow);
 }
 
 TEST(AppDelegateTest, PanelUpdatesArePostedAndHoldTheDelegateWeakly)
@@ -46,13 +50,59 @@ TEST(AppDelegateTest, PanelUpdatesArePostedAndHoldTheDelegateWeakly)
     LogCapture log;
     auto delegate = std::make_unique<AppDelegate>();
     delegate->applicationDidFinishLaunching();
-    auto onUpdate = delegate->controller->onUpdate;
+    auto onUpdate = delegate->panel().onUpdate;
     ASSERT_TRUE(onUpdate);
 
     onUpdate(CandidatePopupState{});
     delegate.reset();
     // The posted update finds the delegate gone and does nothing.
     EXPECT_NO_FATAL_FAILURE(fakes.fakes.time->runUntilIdle());
+}
+
+TEST_F(LaunchedDelegateTest, LosingThePermissionStopsTapAndHotKeysWithOneMessageAndRegainingBringsThemBack)
+{
+    EXPECT_TRUE(fakes().eventTap->isInstalled());
+    EXPECT_EQ(fakes().hotKeys->registered.size(), 7);
+
+    fakes().permissions->accessibility = false;
+    fakes().time->advance(1000ms);
+    fakes().time->advance(0ms);
+    EXPECT_FALSE(fakes().eventTap->isInstalled());
+    EXPECT_TRUE(fakes().hotKeys->registered.isEmpty());
+    // The message passes the gate that silences every other one while not operational.
+    fakes().time->advance(0ms);
+    FeedbackWindow* hud = delegate.hud().window();
+    ASSERT_TRUE(hud);
+    EXPECT_TRUE(hud->isVisible());
+    EXPECT_EQ(hud->state.message(), "Permission removed. Restart Vendrigal.");
+
+    fakes().permissions->accessibility = true;
+    fakes().time->advance(1000ms);
+    fakes().time->advance(0ms);
+    EXPECT_TRUE(fakes().eventTap->isInstalled());
+    EXPECT_EQ(fakes().eventTap->installCount, 2);
+    EXPECT_EQ(fakes().hotKeys->registered.size(), 7);
+}
+
+TEST_F(LaunchedDelegateTest, MenuItemsAndHotKeysReachTheDispatcher)
+{
+    const Shortcut clearQueue = AppSettings::shared().shortcut(ShortcutAction::clearQueue);
+    struct Case {
+        const char* name;
+        std::function<void()> trigger;
+    };
+    const Case cases[] = {
+        {"menu item", [this] { delegate.statusMenu().handleMenuAction(ShortcutAction::clearQueue); }},
+        {"hot key", [this, clearQueue] { fakes().hotKeys->press(clearQueue.keyCode, quint32(clearQueue.modifiers)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HistoryManager::shared().add(QStringLiteral("queued"));
+        fakes().time->runUntilIdle();
+        c.trigger();
+        fakes().time->runUntilIdle();
+        EXPECT_TRUE(HistoryManager::shared().items().isEmpty());
+    }
 }
 
 } // namespace
