@@ -6,6 +6,7 @@
 #include "app/hud/HudPresenter.h"
 #include "app/stores/HistoryManager.h"
 #include "app/system/PermissionManager.h"
+#include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
 #include "support/TestEnvironment.h"
 
@@ -59,6 +60,10 @@ protected:
         fakes().windows->focused = editor;
         HistoryManager::shared().clear();
         SmartSourceManager::shared().clear();
+        // No page is downloaded: a captured address keeps its placeholder.
+        SmartSourceFetchCache::shared().fetchPage = [](QUrl) -> QCoro::Task<std::optional<SmartSource>> {
+            co_return std::nullopt;
+        };
         fakes().recorder->clear();
     }
 
