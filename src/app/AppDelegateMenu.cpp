@@ -236,8 +236,15 @@ void AppDelegate::manualCheckForUpdates(QObject* sender)
 
 void AppDelegate::setupMainMenu()
 {
-    if (!mainMenu)
-        mainMenu = std::make_unique<MainMenu>(this);
+    if (mainMenu)
+        return;
+    mainMenu = std::make_unique<MainMenu>();
+    const QPointer<AppDelegate> weak(this);
+    mainMenu->onCheckForUpdates = [weak] {
+        if (weak)
+            weak->manualCheckForUpdates(nullptr);
+    };
+    mainMenu->onQuit = [] { QCoreApplication::quit(); };
 }
 
 void AppDelegate::debugAddSmartSource()

@@ -16,6 +16,21 @@ void AppDelegate::cancelCandidateMode()
     controller->close();
 }
 
+bool AppDelegate::isPanelOpen() const
+{
+    return controller->state.isOpen;
+}
+
+void AppDelegate::closePanel()
+{
+    cancelCandidateMode();
+}
+
+void AppDelegate::openPastePanel()
+{
+    handleOptionV();
+}
+
 std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::InputEvent& event)
 {
     // While the snippet editor is the key window every event passes, so its own Escape reaches it.

@@ -2,11 +2,9 @@
 // The captures themselves are in ActionHandlerTextCapture.cpp and ActionHandlerSmartCapture.cpp.
 #include "app/actions/ActionHandler.h"
 
-#include "app/AppDelegate.h"
 #include "app/stores/HistoryManager.h"
 #include "app/system/PermissionManager.h"
 #include "app/system/ScreenHelper.h"
-#include "panel/CandidateSessionController.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "snip/SnipManager.h"
@@ -19,6 +17,12 @@ ActionHandler& ActionHandler::shared()
     return instance;
 }
 
+void ActionHandler::setHost(ActionHandlerHost* host)
+{
+    host_ = host;
+    currentSessionToken = QUuid::createUuid();
+}
+
 void ActionHandler::handleShortcutAction(ShortcutAction action)
 {
     const PermissionManager& permissions = PermissionManager::shared();
@@ -27,22 +31,21 @@ void ActionHandler::handleShortcutAction(ShortcutAction action)
 
     currentSessionToken = QUuid::createUuid();
 
-    AppDelegate* delegate = AppDelegate::shared();
-    if (!delegate)
+    if (!host_)
         return;
 
     switch (action) {
     case ShortcutAction::copyToQueue:
-        copyToQueue(*delegate);
+        copyToQueue();
         break;
     case ShortcutAction::cutToQueue:
-        cutToQueue(*delegate);
+        cutToQueue();
         break;
     case ShortcutAction::openPastePanel:
-        delegate->handleOptionV();
+        host_->openPastePanel();
         break;
     case ShortcutAction::clearQueue:
-        clearQueue(*delegate);
+        clearQueue();
         break;
     case ShortcutAction::snipToQueue:
         SnipManager::shared().start(SnipDestination::queue);
@@ -51,31 +54,32 @@ void ActionHandler::handleShortcutAction(ShortcutAction action)
         SnipManager::shared().start(SnipDestination::smartSource);
         break;
     case ShortcutAction::pasteAllVertical:
-        if (permissions.canUseAccessibility && delegate->controller->state.isOpen)
-            delegate->pasteAll();
+        if (permissions.canUseAccessibility && host_->isPanelOpen())
+            host_->pasteAll();
         break;
     case ShortcutAction::pasteAllInline:
-        if (permissions.canUseAccessibility && delegate->controller->state.isOpen)
-            delegate->pasteAllHorizontal();
+        if (permissions.canUseAccessibility && host_->isPanelOpen())
+            host_->pasteAllHorizontal();
         break;
     case ShortcutAction::captureSmartSource:
-        captureSmartSource(*delegate);
+        captureSmartSource();
         break;
     }
 
     platform::Log::line(QStringLiteral("[ActionHandler] Handled shortcut action: ") + title(action));
 }
 
-void ActionHandler::clearQueue(AppDelegate& delegate)
+void ActionHandler::clearQueue()
 {
-    if (delegate.historyManager.items().isEmpty())
+    HistoryManager& history = HistoryManager::shared();
+    if (history.items().isEmpty())
         return;
-    delegate.historyManager.clear();
+    history.clear();
     // The last copied text goes with the queue.
     platform::clipboard().clear();
-    if (delegate.controller->state.isOpen)
-        delegate.cancelCandidateMode();
-    delegate.showFeedback(0);
+    if (host_->isPanelOpen())
+        host_->closePanel();
+    host_->showFeedback(0, std::nullopt, nullptr);
 }
 
 std::optional<platform::ScreenInfo> ActionHandler::targetScreen(const std::optional<platform::RunningApp>& app)
@@ -93,17 +97,17 @@ std::optional<platform::ScreenInfo> ActionHandler::targetScreen(const std::optio
     return all.isEmpty() ? std::nullopt : std::optional(all.first());
 }
 
-ActionHandler::Capture ActionHandler::beginCapture(AppDelegate& delegate) const
+ActionHandler::Capture ActionHandler::beginCapture() const
 {
     Capture capture;
     capture.token = currentSessionToken;
-    capture.delegate = &delegate;
+    capture.host = host_;
     capture.frontApp = platform::windows().frontApplication();
     if (const auto screen = targetScreen(capture.frontApp))
         capture.screen = screen->screen;
-    capture.panelWasOpen = delegate.controller->state.isOpen;
+    capture.panelWasOpen = host_->isPanelOpen();
     if (capture.panelWasOpen)
-        delegate.cancelCandidateMode();
+        host_->closePanel();
     return capture;
 }
 
@@ -115,7 +119,7 @@ std::chrono::milliseconds ActionHandler::startDelay(const Capture& capture)
 
 bool ActionHandler::isCurrent(const Capture& capture) const
 {
-    return capture.token == currentSessionToken && capture.delegate;
+    return capture.token == currentSessionToken && capture.host && capture.host == host_;
 }
 
 void ActionHandler::writeBackEarlierText(const Capture& capture)

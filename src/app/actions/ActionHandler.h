@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/actions/ActionHandlerHost.h"
 #include "app/shortcuts/ShortcutAction.h"
 #include "platform/RunningApp.h"
 #include "platform/Screens.h"
@@ -13,12 +14,11 @@
 #include <QUuid>
 #include <optional>
 
-class AppDelegate;
-
 // The one dispatcher of the shortcut actions: the hot keys, the status menu and the paste panel hand
 // every action to handleShortcutAction(). It gates the actions on the permission flags, renews the token
 // that tells a capture's delayed steps they were overtaken, and runs the captures: copy and cut into the
-// queue, and the Smart Source capture of the selection. Main thread only.
+// queue, and the Smart Source capture of the selection. The panel and the HUD are its host's. Main thread
+// only.
 class ActionHandler {
 public:
     static ActionHandler& shared();
@@ -26,6 +26,11 @@ public:
     // Renewed by every action that passes the gate; a delayed capture step that carries an older copy
     // does nothing.
     QUuid currentSessionToken = QUuid::createUuid();
+
+    // The host the actions act through; none (the default) refuses every action. A new host also renews
+    // the token, so no capture of the earlier host goes on.
+    void setHost(ActionHandlerHost* host);
+    ActionHandlerHost* host() const { return host_; }
 
     void handleShortcutAction(ShortcutAction action);
 
@@ -38,7 +43,7 @@ private:
     struct Capture {
         QUuid token;
         std::optional<platform::RunningApp> frontApp;
-        QPointer<AppDelegate> delegate;
+        ActionHandlerHost* host = nullptr;
         // Where the capture's feedback is shown; null lets the HUD choose.
         QPointer<QScreen> screen;
         std::optional<qint64> earlierChangeCount;
@@ -49,14 +54,14 @@ private:
     };
     enum class TextCaptureKind { copy, cut };
 
-    void copyToQueue(AppDelegate& delegate);
-    void cutToQueue(AppDelegate& delegate);
-    void captureSmartSource(AppDelegate& delegate);
-    void clearQueue(AppDelegate& delegate);
+    void copyToQueue();
+    void cutToQueue();
+    void captureSmartSource();
+    void clearQueue();
     static std::optional<platform::ScreenInfo> targetScreen(const std::optional<platform::RunningApp>& app);
 
     // Text capture into the queue.
-    void startTextCapture(AppDelegate& delegate, TextCaptureKind kind);
+    void startTextCapture(TextCaptureKind kind);
     void sendTextCopy(const Capture& capture, TextCaptureKind kind);
     void onTextCopied(const Capture& capture, TextCaptureKind kind, const QString& text);
     void sendCut(const Capture& capture);
@@ -77,8 +82,10 @@ private:
 
     // Common to the captures.
     // Takes the front application and its feedback screen and closes an open paste panel.
-    Capture beginCapture(AppDelegate& delegate) const;
+    Capture beginCapture() const;
     static std::chrono::milliseconds startDelay(const Capture& capture);
     bool isCurrent(const Capture& capture) const;
     static void writeBackEarlierText(const Capture& capture);
+
+    ActionHandlerHost* host_ = nullptr;
 };

@@ -3,7 +3,6 @@
 // background when the text is one web address.
 #include "app/actions/ActionHandler.h"
 
-#include "app/AppDelegate.h"
 #include "app/paste/PasteManager.h"
 #include "app/system/PermissionManager.h"
 #include "common/GraphemeText.h"
@@ -40,11 +39,11 @@ QString absoluteAddress(const QUrl& url)
 
 } // namespace
 
-void ActionHandler::captureSmartSource(AppDelegate& delegate)
+void ActionHandler::captureSmartSource()
 {
     if (!PermissionManager::shared().canUseAccessibility)
         return;
-    Capture capture = beginCapture(delegate);
+    Capture capture = beginCapture();
     capture.earlierText = platform::clipboard().text();
     capture.marker = markerText(capture.token);
     Log::line(QStringLiteral("[SmartCapture] Started Smart Capture..."));
@@ -63,7 +62,7 @@ void ActionHandler::sendSmartCopy(const Capture& capture)
     const qint64 markerChangeCount = clipboard.changeCount();
 
     // Sent once the front application has the input focus (the keyboard activates it when needed).
-    PasteManager& pasteManager = capture.delegate->pasteManager;
+    PasteManager& pasteManager = PasteManager::shared();
     pasteManager.simulateCmdKey(platform::KeyCode::c, capture.frontApp);
     pasteManager.checkPasteboard(
         markerChangeCount, capture.marker, 0, maxClipboardLooks,
@@ -111,7 +110,7 @@ void ActionHandler::addTextSource(const Capture& capture, const QString& normali
         Log::line(QStringLiteral("[SmartCapture] Added SmartSource. Total count: ")
                   + QString::number(store.sources.size()));
         SmartSourceTitleGenerator::shared().generateAndApplyTitle(source.id);
-        capture.delegate->showFeedback(int(store.sources.size()), FeedbackStyle::smart, capture.screen);
+        capture.host->showFeedback(int(store.sources.size()), FeedbackStyle::smart, capture.screen);
     } else {
         refuseSmartCapture(capture);
     }
@@ -124,7 +123,7 @@ void ActionHandler::addURLSource(const Capture& capture, const QUrl& url)
     const SmartSource placeholder = makeURLPlaceholder(url);
     SmartSourceManager& store = SmartSourceManager::shared();
     if (store.add(placeholder)) {
-        capture.delegate->showFeedback(int(store.sources.size()), FeedbackStyle::smart, capture.screen);
+        capture.host->showFeedback(int(store.sources.size()), FeedbackStyle::smart, capture.screen);
         fetchURLSourceInBackground(url, placeholder);
     } else {
         refuseSmartCapture(capture);
@@ -145,7 +144,7 @@ QCoro::Task<> ActionHandler::fetchURLSourceInBackground(QUrl url, SmartSource pl
 
 void ActionHandler::refuseSmartCapture(const Capture& capture)
 {
-    capture.delegate->showFeedbackMessage(noSmartSource, std::nullopt, capture.screen);
+    capture.host->showFeedbackMessage(noSmartSource, std::nullopt, capture.screen);
     platform::desktop().beep();
 }
 

@@ -2,7 +2,6 @@
 // clipboard for the new text, and the user's earlier clipboard text written back afterwards.
 #include "app/actions/ActionHandler.h"
 
-#include "app/AppDelegate.h"
 #include "app/paste/PasteManager.h"
 #include "app/stores/HistoryManager.h"
 #include "app/system/PermissionManager.h"
@@ -20,21 +19,21 @@ constexpr std::chrono::milliseconds cutWriteBackDelay = 100ms;
 
 } // namespace
 
-void ActionHandler::copyToQueue(AppDelegate& delegate)
+void ActionHandler::copyToQueue()
 {
-    startTextCapture(delegate, TextCaptureKind::copy);
+    startTextCapture(TextCaptureKind::copy);
 }
 
-void ActionHandler::cutToQueue(AppDelegate& delegate)
+void ActionHandler::cutToQueue()
 {
-    startTextCapture(delegate, TextCaptureKind::cut);
+    startTextCapture(TextCaptureKind::cut);
 }
 
-void ActionHandler::startTextCapture(AppDelegate& delegate, TextCaptureKind kind)
+void ActionHandler::startTextCapture(TextCaptureKind kind)
 {
     if (!PermissionManager::shared().canUseAccessibility)
         return;
-    Capture capture = beginCapture(delegate);
+    Capture capture = beginCapture();
     platform::Clipboard& clipboard = platform::clipboard();
     capture.earlierChangeCount = clipboard.changeCount();
     capture.earlierText = clipboard.text();
@@ -48,7 +47,7 @@ void ActionHandler::sendTextCopy(const Capture& capture, TextCaptureKind kind)
         return;
     // The keys go to the front application: the keyboard activates it when it lacks the input focus and
     // sends nothing until it has it.
-    PasteManager& pasteManager = capture.delegate->pasteManager;
+    PasteManager& pasteManager = PasteManager::shared();
     pasteManager.simulateCmdKey(platform::KeyCode::c, capture.frontApp);
     pasteManager.checkPasteboard(
         *capture.earlierChangeCount, capture.earlierText, 0, maxClipboardLooks,
@@ -60,7 +59,7 @@ void ActionHandler::onTextCopied(const Capture& capture, TextCaptureKind kind, c
 {
     if (!isCurrent(capture) || !PermissionManager::shared().isOperational)
         return;
-    capture.delegate->historyManager.add(text, capture.screen);
+    HistoryManager::shared().add(text, capture.screen);
     if (kind == TextCaptureKind::copy) {
         writeBackEarlierText(capture);
         return;
@@ -73,7 +72,7 @@ void ActionHandler::sendCut(const Capture& capture)
     const PermissionManager& permissions = PermissionManager::shared();
     if (!isCurrent(capture) || !permissions.isOperational || !permissions.canUseAccessibility)
         return;
-    capture.delegate->pasteManager.simulateCmdKey(platform::KeyCode::x, capture.frontApp);
+    PasteManager::shared().simulateCmdKey(platform::KeyCode::x, capture.frontApp);
     if (capture.earlierText)
         platform::scheduler().after(cutWriteBackDelay, [capture] { writeBackEarlierText(capture); });
 }
@@ -82,7 +81,7 @@ void ActionHandler::onTextCaptureFailed(const Capture& capture, TextCaptureKind 
 {
     if (!isCurrent(capture) || !PermissionManager::shared().isOperational)
         return;
-    capture.delegate->showFeedbackMessage(
+    capture.host->showFeedbackMessage(
         kind == TextCaptureKind::copy ? QStringLiteral("Copy Failed") : QStringLiteral("Cut Failed"), std::nullopt,
         capture.screen);
     platform::desktop().beep();

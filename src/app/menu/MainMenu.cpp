@@ -1,7 +1,5 @@
 #include "app/menu/MainMenu.h"
 
-#include "app/AppDelegate.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -48,8 +46,7 @@ bool isTitledWindow(const QWidget* widget)
 
 } // namespace
 
-MainMenu::MainMenu(AppDelegate* delegate)
-    : delegate_(delegate)
+MainMenu::MainMenu()
 {
     qApp->installEventFilter(this);
 }
@@ -63,12 +60,12 @@ bool MainMenu::perform(MainMenuCommand command)
 {
     switch (command) {
     case MainMenuCommand::checkForUpdates:
-        if (delegate_)
-            delegate_->manualCheckForUpdates(nullptr);
+        if (onCheckForUpdates)
+            onCheckForUpdates();
         return true;
     case MainMenuCommand::quit:
-        if (delegate_)
-            delegate_->quitApp();
+        if (onQuit)
+            onQuit();
         else
             QCoreApplication::quit();
         return true;

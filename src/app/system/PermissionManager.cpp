@@ -1,14 +1,8 @@
 #include "app/system/PermissionManager.h"
 
-#include "app/AppDelegate.h"
-#include "app/system/EventTapManager.h"
-#include "app/system/ShortcutManager.h"
 #include "common/DevConfig.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
-#include "snip/SnipManager.h"
-
-#include <QPointer>
 
 using platform::Log;
 
@@ -75,15 +69,10 @@ void PermissionManager::recoverToOperational()
 {
     Log::line(QStringLiteral("[PermissionManager] Transitioning to operational mode"));
     isOperational = true;
-    platform::scheduler().after(std::chrono::milliseconds(0), [] {
-        ShortcutManager::shared().reloadShortcuts();
-        if (AppDelegate* delegate = AppDelegate::shared(); delegate && !delegate->eventTapManager->isRunning) {
-            QPointer<AppDelegate> weak(delegate);
-            delegate->eventTapManager->start(
-                [weak](const platform::InputEvent& event) -> std::optional<platform::InputEvent> {
-                    return weak ? weak->handleEvent(event) : std::nullopt;
-                });
-        }
+    // The listener as it is now goes with the task, so the task never reaches back into this object.
+    platform::scheduler().after(std::chrono::milliseconds(0), [announce = onOperational] {
+        if (announce)
+            announce();
         Log::line(QStringLiteral("[PermissionManager] Operational mode restored, shortcuts reloaded"));
     });
 }
@@ -94,15 +83,8 @@ void PermissionManager::enterDegradedMode()
         return;
     isOperational = false;
     Log::line(QStringLiteral("[PermissionManager] Entering degraded mode — accessibility lost"));
-    platform::scheduler().after(std::chrono::milliseconds(0), [] {
-        SnipManager::shared().cancel();
-        AppDelegate* delegate = AppDelegate::shared();
-        if (!delegate)
-            return;
-        delegate->eventTapManager->stop();
-        ShortcutManager::shared().shutdown();
-        delegate->cancelCandidateMode();
-        delegate->closeAllWindows();
-        delegate->showFeedbackMessage(QStringLiteral("Permission removed. Restart Vendrigal."));
+    platform::scheduler().after(std::chrono::milliseconds(0), [announce = onDegraded] {
+        if (announce)
+            announce();
     });
 }

@@ -1,6 +1,5 @@
 #include "app/system/ShortcutManager.h"
 
-#include "app/actions/ActionHandler.h"
 #include "app/stores/AppSettings.h"
 #include "app/system/PermissionManager.h"
 #include "platform/Log.h"
@@ -127,8 +126,10 @@ void ShortcutManager::handleHotKey(platform::HotKeys::Id id)
     if (permissions.isTerminating || (!permissions.isOperational && action != ShortcutAction::openPastePanel))
         return;
     // Always on a later turn of the main loop, after the key event has been handled.
-    platform::scheduler().after(std::chrono::milliseconds(0),
-                                [action] { ActionHandler::shared().handleShortcutAction(action); });
+    platform::scheduler().after(std::chrono::milliseconds(0), [this, action] {
+        if (onAction)
+            onAction(action);
+    });
 }
 
 bool ShortcutManager::matches(const platform::InputEvent& event, ShortcutAction action) const

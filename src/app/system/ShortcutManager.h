@@ -5,10 +5,11 @@
 #include "platform/InputEvent.h"
 
 #include <QList>
+#include <functional>
 #include <map>
 
-// The seven global actions as system-wide hot keys. A hot-key press becomes a call of
-// ActionHandler::handleShortcutAction on a later turn of the main loop. Main thread only.
+// The seven global actions as system-wide hot keys. A hot-key press that passes the permission gate is
+// handed to onAction on a later turn of the main loop. Main thread only.
 class ShortcutManager {
 public:
     static ShortcutManager& shared();
@@ -28,6 +29,9 @@ public:
     // Whether a key event is the action's current shortcut (Caps Lock and other modifiers ignored);
     // always false while the program is not operational or is terminating.
     bool matches(const platform::InputEvent& event, ShortcutAction action) const;
+
+    // Receives the action of each hot-key press that passes the gate.
+    std::function<void(ShortcutAction)> onAction;
 
     // The hot keys whose registration succeeded, with their identifier (position in globalActions + 1).
     std::map<ShortcutAction, platform::HotKeys::Id> hotKeyRefs;

@@ -1,6 +1,5 @@
 #include "app/menu/MainMenu.h"
 
-#include "app/AppDelegate.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -51,7 +50,7 @@ protected:
     testsupport::FakeEnvironment fakes;
     QWidget window;
     QLineEdit* field = nullptr;
-    MainMenu menu{nullptr};
+    MainMenu menu;
 };
 
 TEST_F(MainMenuEditTest, EditCommandsActOnTheFocusedField)
@@ -85,8 +84,8 @@ TEST_F(MainMenuEditTest, CommandsThatDoNotApplyAreLeftAlone)
 
 TEST_F(MainMenuEditTest, CtrlQInATitledWindowQuits)
 {
-    AppDelegate delegate;
-    MainMenu withDelegate(&delegate);
+    MainMenu withQuit;
+    withQuit.onQuit = [] { QCoreApplication::quit(); };
     bool quitting = false;
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window, [&quitting] { quitting = true; });
     QTimer::singleShot(0, field, [this] { QTest::keyClick(field, Qt::Key_Q, Qt::ControlModifier); });

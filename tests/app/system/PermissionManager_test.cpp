@@ -1,7 +1,5 @@
 #include "app/system/PermissionManager.h"
 
-#include "app/AppDelegate.h"
-#include "app/hud/FeedbackWindow.h"
 #include "app/system/EventTapManager.h"
 #include "support/TestEnvironment.h"
 
@@ -15,11 +13,14 @@ using testsupport::ScopedEnv;
 
 namespace {
 
-const QString permissionRemoved = QStringLiteral("Permission removed. Restart Vendrigal.");
-
 class PermissionManagerTest : public ::testing::Test {
 protected:
-    PermissionManagerTest() { env.unset("VENDRIGAL_PERMISSION_DEBUG_LOGS"); }
+    PermissionManagerTest()
+    {
+        env.unset("VENDRIGAL_PERMISSION_DEBUG_LOGS");
+        permissions.onOperational = [this] { announced.append("operational"); };
+        permissions.onDegraded = [this] { announced.append("degraded"); };
+    }
 
     platform::fake::FakePlatform& fakes() { return environment.fakes; }
     QStringList permissionLines() const { return log.lines.filter("[PermissionManager] ax="); }
@@ -28,49 +29,41 @@ protected:
     FakeEnvironment environment;
     ScopedConfigDir config;
     LogCapture log;
-    AppDelegate delegate;
     PermissionManager permissions;
+    QStringList announced;
 };
 
 TEST_F(PermissionManagerTest, GrantWithdrawRegrantAndTerminateSwitchTheModes)
 {
     fakes().permissions->accessibility = true;
     permissions.startMonitoring();
-    // The mode flips at once; the tap and hot keys follow on the main queue.
+    // The mode flips at once; the listeners hear of it on the main queue.
     EXPECT_TRUE(permissions.isOperational);
     EXPECT_TRUE(permissions.canUseAccessibility);
-    EXPECT_FALSE(delegate.eventTapManager->isRunning);
+    EXPECT_TRUE(announced.isEmpty());
     fakes().time->advance(0ms);
-    EXPECT_TRUE(delegate.eventTapManager->isRunning);
-    EXPECT_TRUE(fakes().eventTap->isInstalled());
+    EXPECT_EQ(announced, QStringList{"operational"});
     EXPECT_EQ(log.lines.filter("[PermissionManager]"),
               QStringList({"[PermissionManager] ax=true screen=false operational=false",
                            "[PermissionManager] Transitioning to operational mode",
                            "[PermissionManager] Operational mode restored, shortcuts reloaded"}));
 
-    // Withdrawn: tap removed, windows closed, one message that passes the gate.
     log.lines.clear();
     fakes().permissions->accessibility = false;
     fakes().time->advance(1000ms);
     EXPECT_FALSE(permissions.isOperational);
     fakes().time->advance(0ms);
-    EXPECT_FALSE(delegate.eventTapManager->isRunning);
-    EXPECT_FALSE(fakes().eventTap->isInstalled());
-    fakes().time->advance(0ms);
-    ASSERT_TRUE(delegate.feedbackWindow);
-    EXPECT_TRUE(delegate.feedbackWindow->isVisible());
-    EXPECT_EQ(delegate.feedbackWindow->state.message(), permissionRemoved);
+    EXPECT_EQ(announced, QStringList({"operational", "degraded"}));
     EXPECT_EQ(log.lines.filter("[PermissionManager]"),
               QStringList({"[PermissionManager] ax=false screen=false operational=true",
                            "[PermissionManager] Entering degraded mode — accessibility lost"}));
 
-    // Granted again: operational without a restart, one new tap.
+    // Granted again: operational without a restart.
     fakes().permissions->accessibility = true;
     fakes().time->advance(1000ms);
     EXPECT_TRUE(permissions.isOperational);
     fakes().time->advance(0ms);
-    EXPECT_TRUE(delegate.eventTapManager->isRunning);
-    EXPECT_EQ(fakes().eventTap->installCount, 2);
+    EXPECT_EQ(announced, QStringList({"operational", "degraded", "operational"}));
 
     // Terminating: later ticks do nothing, whatever the permission says.
     permissions.markTerminating();
@@ -80,7 +73,18 @@ TEST_F(PermissionManagerTest, GrantWithdrawRegrantAndTerminateSwitchTheModes)
     fakes().permissions->accessibility = false;
     fakes().time->advance(3000ms);
     EXPECT_TRUE(log.lines.filter("[PermissionManager]").isEmpty());
-    EXPECT_TRUE(fakes().eventTap->isInstalled()) << "only the shut-down sequence stops the tap";
+    EXPECT_EQ(announced.size(), 3) << "nothing is announced while terminating";
+}
+
+TEST_F(PermissionManagerTest, AMonitorGoneBeforeItsAnnouncementLeavesNothingBehind)
+{
+    auto monitor = std::make_unique<PermissionManager>();
+    monitor->onOperational = [this] { announced.append("operational"); };
+    fakes().permissions->accessibility = true;
+    monitor->startMonitoring();
+    monitor.reset();
+    fakes().time->runUntilIdle();
+    EXPECT_EQ(announced, QStringList{"operational"}) << "the announcement still reaches its listener";
 }
 
 TEST_F(PermissionManagerTest, LaunchWithoutPermissionStaysQuietUntilGranted)
@@ -88,7 +92,7 @@ TEST_F(PermissionManagerTest, LaunchWithoutPermissionStaysQuietUntilGranted)
     permissions.startMonitoring();
     fakes().time->advance(5000ms);
     EXPECT_FALSE(permissions.isOperational);
-    EXPECT_FALSE(delegate.feedbackWindow) << "missing permission at launch is no error";
+    EXPECT_TRUE(announced.isEmpty()) << "missing permission at launch is no error";
     EXPECT_EQ(permissionLines(), QStringList({"[PermissionManager] ax=false screen=false operational=false"}));
 }
 
@@ -138,19 +142,25 @@ TEST_F(PermissionManagerTest, GrantRaceInstallsExactlyOneTap)
         SCOPED_TRACE(c.name);
         FakeEnvironment local;
         auto& fake = local.fakes;
-        AppDelegate app;
+        EventTapManager tap;
+        const auto passThrough = [](const platform::InputEvent& event) { return std::optional(event); };
         PermissionManager monitor;
+        // As the delegate listens: a tap that is not running yet is started.
+        monitor.onOperational = [&tap, passThrough] {
+            if (!tap.isRunning)
+                tap.start(passThrough);
+        };
         monitor.startMonitoring();
         fake.time->advance(c.tapStartsAt);
-        app.eventTapManager->start([](const platform::InputEvent& event) { return std::optional(event); });
+        tap.start(passThrough);
         fake.time->advance(c.grantAt - c.tapStartsAt);
         fake.permissions->accessibility = true;
         fake.time->advance(3000ms);
         EXPECT_EQ(fake.eventTap->installCount, 1);
-        EXPECT_TRUE(app.eventTapManager->isRunning);
-        EXPECT_FALSE(app.eventTapManager->timer) << "the re-check ends once the tap is in";
+        EXPECT_TRUE(tap.isRunning);
+        EXPECT_FALSE(tap.timer) << "the re-check ends once the tap is in";
         monitor.stopMonitoring();
-        app.eventTapManager->stop();
+        tap.stop();
     }
 }
 

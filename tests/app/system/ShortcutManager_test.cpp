@@ -111,18 +111,24 @@ TEST_F(ShortcutManagerTest, APressIsDispatchedOnALaterTurnUnlessTheGateRefusesIt
         {true, true, ShortcutAction::openPastePanel, false,
          "[ShortcutManager] Carbon hotkey fired: Open Paste Panel | operational=true terminating=true"},
     };
+    QList<ShortcutAction> handedOver;
+    ShortcutManager::shared().onAction = [&handedOver](ShortcutAction action) { handedOver.append(action); };
     ShortcutManager::shared().setup();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.logLine);
         permissions.set(c.operational, c.terminating);
         log.lines.clear();
+        handedOver.clear();
         const Shortcut shortcut = defaultShortcut(c.action);
         ASSERT_TRUE(fakes.hotKeys->press(shortcut.keyCode, quint32(shortcut.modifiers)));
         EXPECT_EQ(log.lines, QStringList({c.logLine}));
-        // The dispatcher is never called from inside the key handling.
+        // The listener is never called from inside the key handling.
+        EXPECT_TRUE(handedOver.isEmpty());
         EXPECT_EQ(fakes.time->pendingCount(), c.dispatched ? 1 : 0);
         fakes.time->runUntilIdle();
+        EXPECT_EQ(handedOver, c.dispatched ? QList<ShortcutAction>{c.action} : QList<ShortcutAction>{});
     }
+    ShortcutManager::shared().onAction = nullptr;
 }
 
 TEST_F(ShortcutManagerTest, SuspendedHotKeysAreOffUntilTheLastResumeAndReloadsWaitForIt)
