@@ -1,6 +1,7 @@
 // The paste-panel hosting operations of the application delegate.
 #include "app/AppDelegate.h"
 
+#include "app/menu/StatusMenuController.h"
 #include "app/snippets/SnippetWindowController.h"
 #include "panel/CandidateSessionController.h"
 #include "snip/SnipManager.h"
@@ -34,8 +35,8 @@ void AppDelegate::openPastePanel()
 std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::InputEvent& event)
 {
     // While the snippet editor is the key window every event passes, so its own Escape reaches it.
-    if (snippetWindowController && snippetWindowController->window()
-        && snippetWindowController->window()->isActiveWindow())
+    const SnippetWindowController* snippetWindow = statusMenuController->snippetWindow();
+    if (snippetWindow && snippetWindow->window() && snippetWindow->window()->isActiveWindow())
         return event;
     if (event.type != platform::InputEvent::Type::keyDown)
         return event;

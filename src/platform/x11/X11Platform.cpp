@@ -27,13 +27,15 @@ Platform makeX11Platform()
     platform.screens = std::make_shared<X11Screens>();
     platform.secrets = std::make_shared<LibsecretService>();
     platform.workspace = std::make_shared<X11Workspace>();
+    // Without an X11 session every facility still exists and reports itself unavailable: no front
+    // application, no keys sent, no hot keys.
     X11Session* session = X11Session::instance();
-    if (session) {
-        platform.windows = std::make_shared<X11Windows>(session->connection(), session->rootWindow());
-        platform.keyboard = std::make_shared<X11Keyboard>(session->connection(), session->rootWindow());
-        platform.hotKeys = std::make_shared<X11HotKeys>(session->connection(), session->rootWindow());
-    }
-    platform.clipboard = std::make_shared<X11Clipboard>(session ? session->connection() : nullptr);
+    xcb_connection_t* connection = session ? session->connection() : nullptr;
+    const xcb_window_t root = session ? session->rootWindow() : xcb_window_t(XCB_WINDOW_NONE);
+    platform.windows = std::make_shared<X11Windows>(connection, root);
+    platform.keyboard = std::make_shared<X11Keyboard>(connection, root);
+    platform.hotKeys = std::make_shared<X11HotKeys>(connection, root);
+    platform.clipboard = std::make_shared<X11Clipboard>(connection);
     return platform;
 }
 

@@ -167,6 +167,8 @@ std::optional<RunningApp> X11Windows::describe(xcb_window_t window)
 
 std::optional<RunningApp> X11Windows::frontApplication()
 {
+    if (!connection_)
+        return std::nullopt;
     return describe(activeClientWindow());
 }
 
@@ -196,6 +198,8 @@ xcb_window_t X11Windows::windowFor(const RunningApp& app)
 
 std::optional<WindowInfo> X11Windows::focusedWindow(const RunningApp& app)
 {
+    if (!connection_)
+        return std::nullopt;
     xcb_window_t window = activeClientWindow();
     if (!belongsTo(window, app))
         window = windowFor(app);
@@ -209,6 +213,8 @@ std::optional<WindowInfo> X11Windows::focusedWindow(const RunningApp& app)
 
 bool X11Windows::activate(const RunningApp& app)
 {
+    if (!connection_)
+        return false;
     const xcb_window_t window = windowFor(app);
     if (window == XCB_WINDOW_NONE)
         return false;
@@ -236,6 +242,8 @@ bool X11Windows::activate(const RunningApp& app)
 
 bool X11Windows::hasInputFocus(const RunningApp& app)
 {
+    if (!connection_)
+        return false;
     return belongsTo(inputFocusClientWindow(), app);
 }
 

@@ -72,14 +72,14 @@ TEST_F(ActionHandlerTest, ClearQueueEmptiesQueueAndClipboardClosesThePanelAndSho
     HistoryManager::shared().add(QStringLiteral("two"));
     fakes().time->runUntilIdle();
     clipboard().copyFromOtherApplication(QStringLiteral("two"));
-    delegate->controller->state.isOpen = true;
+    host->panelOpen = true;
 
     press(ShortcutAction::clearQueue);
     fakes().time->advance(0ms);
 
     EXPECT_TRUE(HistoryManager::shared().items().isEmpty());
     EXPECT_EQ(clipboard().contents, std::nullopt);
-    EXPECT_FALSE(delegate->controller->state.isOpen);
+    EXPECT_FALSE(host->panelOpen);
     EXPECT_EQ(hud(), "0");
     EXPECT_EQ(hudStyle(), FeedbackStyle::queue);
 }
@@ -95,9 +95,10 @@ TEST_F(ActionHandlerTest, ClearQueueOnAnEmptyQueueLeavesTheClipboardAndShowsNoth
     EXPECT_EQ(log.lines, QStringList{handled + "Clear Queue"});
 }
 
-TEST_F(ActionHandlerTest, WithoutADelegateTheTokenIsRenewedAndNothingElseHappens)
+TEST_F(ActionHandlerTest, WithoutAHostTheTokenIsRenewedAndNothingElseHappens)
 {
-    delegate.reset();
+    ActionHandler::shared().setHost(nullptr);
+    host.reset();
     const QUuid before = ActionHandler::shared().currentSessionToken;
     press(ShortcutAction::copyToQueue);
     fakes().time->runUntilIdle();
