@@ -10,6 +10,8 @@
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11HotKeys.h"
 #include "platform/x11/X11Keyboard.h"
+#include "platform/x11/X11MouseMonitor.h"
+#include "platform/x11/X11PanelFocus.h"
 #include "platform/x11/X11Session.h"
 #include "platform/x11/X11Windows.h"
 #include "platform/x11/X11Workspace.h"
@@ -27,6 +29,7 @@ Platform makeX11Platform()
     platform.screens = std::make_shared<X11Screens>();
     platform.secrets = std::make_shared<LibsecretService>();
     platform.workspace = std::make_shared<X11Workspace>();
+    platform.mouseMonitor = std::make_shared<X11MouseMonitor>();
     X11Session* session = X11Session::instance();
     if (session) {
         platform.windows = std::make_shared<X11Windows>(session->connection(), session->rootWindow());
@@ -34,6 +37,7 @@ Platform makeX11Platform()
         platform.hotKeys = std::make_shared<X11HotKeys>(session->connection(), session->rootWindow());
     }
     platform.clipboard = std::make_shared<X11Clipboard>(session ? session->connection() : nullptr);
+    platform.panelFocus = std::make_shared<X11PanelFocus>(session ? session->connection() : nullptr);
     return platform;
 }
 

@@ -234,6 +234,13 @@ bool X11Windows::activate(const RunningApp& app)
     return !error;
 }
 
+std::optional<QRect> X11Windows::windowFrame(quint32 window)
+{
+    if (window == XCB_WINDOW_NONE)
+        return std::nullopt;
+    return frameOf(window);
+}
+
 bool X11Windows::hasInputFocus(const RunningApp& app)
 {
     return belongsTo(inputFocusClientWindow(), app);

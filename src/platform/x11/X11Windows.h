@@ -22,6 +22,7 @@ public:
     std::optional<WindowInfo> focusedWindow(const RunningApp& app) override;
     bool activate(const RunningApp& app) override;
     bool hasInputFocus(const RunningApp& app) override;
+    std::optional<QRect> windowFrame(quint32 window) override;
 
 private:
     xcb_atom_t atom(const char* name);
