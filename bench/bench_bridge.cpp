@@ -6,8 +6,8 @@
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/SystemClock.h"
-#include "smartfill/BridgeRequestHandler.h"
-#include "smartfill/LocalBridgeServer.h"
+#include "smartfill/bridge/BridgeRequestHandler.h"
+#include "smartfill/bridge/LocalBridgeServer.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 // Runs the real program's parts on a real display against the fixture editor:
 //   bench_capture <vendrigal_fixture_editor> [copies]
 #include "app/AppDelegate.h"
-#include "app/HistoryManager.h"
-#include "app/PermissionManager.h"
+#include "app/stores/HistoryManager.h"
+#include "app/system/PermissionManager.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/x11/X11Platform.h"

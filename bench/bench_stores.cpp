@@ -1,10 +1,10 @@
 // Figures for the persistent stores: one queue addition with a full queue (which writes the whole
 // defaults file) and the paste panel's snippet searches over a thousand snippets.
-#include "app/AppSettings.h"
-#include "app/HistoryManager.h"
-#include "app/SnippetManager.h"
-#include "platform/UserDefaults.h"
+#include "app/snippets/SnippetManager.h"
+#include "app/stores/AppSettings.h"
+#include "app/stores/HistoryManager.h"
 #include "platform/fake/FakePlatform.h"
+#include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/SystemClock.h"
-#include "smartfill/BridgeRequestHandler.h"
+#include "smartfill/bridge/BridgeRequestHandler.h"
 
 #include <cstddef>
 #include <cstdint>

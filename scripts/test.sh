@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the unit tests, a 60 s fuzz run of the local
-# bridge's request handling, then the end-to-end tests inside a private desktop session (Xvfb, openbox,
-# tray host, D-Bus, unlocked keyring).
+# Installs what is missing, checks that every include runs downwards between the source folders, builds,
+# and runs every test: the unit tests, a 60 s fuzz run of the local bridge's request handling, then the
+# end-to-end tests inside a private desktop session (Xvfb, openbox, tray host, D-Bus, unlocked keyring).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/setup.sh
+echo "== layers"
+scripts/check-layers.sh
 scripts/build.sh
 
 results="$(mktemp)"

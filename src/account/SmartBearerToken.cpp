@@ -1,7 +1,7 @@
 #include "account/SmartBearerToken.h"
 
-#include "app/DevConfig.h"
-#include "settings/SmartAccountManager.h"
+#include "account/SmartAccountManager.h"
+#include "common/DevConfig.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>

@@ -1,31 +1,28 @@
 #include "app/AppDelegate.h"
 
-#include "app/DevConfig.h"
-#include "app/EventTapManager.h"
-#include "app/HistoryManager.h"
-#include "app/PasteManager.h"
-#include "app/PermissionManager.h"
-#include "app/ShortcutManager.h"
-#include "app/SnippetManager.h"
-#include "app/SnippetWindowController.h"
-#include "app/UpdateManager.h"
+#include "app/actions/ActionHandler.h"
+#include "app/paste/PasteManager.h"
+#include "app/snippets/SnippetManager.h"
+#include "app/snippets/SnippetWindowController.h"
+#include "app/stores/HistoryManager.h"
+#include "app/system/EventTapManager.h"
+#include "app/system/PermissionManager.h"
+#include "app/system/ShortcutManager.h"
+#include "app/system/UpdateManager.h"
+#include "common/DevConfig.h"
 #include "panel/CandidateSessionController.h"
 #include "panel/CandidateWindow.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/SmartAccountWindowController.h"
-#include "smartfill/LocalBridgeServer.h"
+#include "smartfill/bridge/LocalBridgeServer.h"
 #include "snip/SnipManager.h"
 #include "sources/SmartSourceManager.h"
 
 #include <QPointer>
 
 using platform::Log;
-
-namespace {
-AppDelegate* currentDelegate = nullptr;
-} // namespace
 
 AppDelegate::AppDelegate()
     : historyManager(HistoryManager::shared())
@@ -35,18 +32,13 @@ AppDelegate::AppDelegate()
     , candidateWindow(std::make_unique<CandidateWindow>())
     , controller(std::make_unique<CandidateSessionController>(historyManager, snippetManager, SmartSourceManager::shared()))
 {
-    currentDelegate = this;
+    ActionHandler::shared().setHost(this);
 }
 
 AppDelegate::~AppDelegate()
 {
-    if (currentDelegate == this)
-        currentDelegate = nullptr;
-}
-
-AppDelegate* AppDelegate::shared()
-{
-    return currentDelegate;
+    if (ActionHandler::shared().host() == this)
+        ActionHandler::shared().setHost(nullptr);
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -72,12 +64,7 @@ void AppDelegate::startMainAppWorkflow()
     setupMainMenu();
     PermissionManager::shared().startMonitoring();
     ShortcutManager::shared().setup();
-    if (!eventTapManager->isRunning) {
-        QPointer<AppDelegate> weak(this);
-        eventTapManager->start([weak](const platform::InputEvent& event) -> std::optional<platform::InputEvent> {
-            return weak ? weak->handleEvent(event) : std::nullopt;
-        });
-    }
+    startEventTap();
     UpdateManager::shared();
     Log::line(QStringLiteral("[AppDelegate] LocalBridgeServer should already be running"));
     LocalBridgeServer::shared().start();
@@ -87,9 +74,43 @@ void AppDelegate::startMainAppWorkflow()
               + QStringLiteral(" canAX=") + Log::boolText(permissions.canUseAccessibility));
 }
 
+void AppDelegate::startEventTap()
+{
+    if (eventTapManager->isRunning)
+        return;
+    QPointer<AppDelegate> weak(this);
+    eventTapManager->start([weak](const platform::InputEvent& event) -> std::optional<platform::InputEvent> {
+        return weak ? weak->handleEvent(event) : std::nullopt;
+    });
+}
+
+void AppDelegate::enterDegradedMode()
+{
+    SnipManager::shared().cancel();
+    eventTapManager->stop();
+    ShortcutManager::shared().shutdown();
+    cancelCandidateMode();
+    closeAllWindows();
+    showFeedbackMessage(QStringLiteral("Permission removed. Restart Vendrigal."));
+}
+
 void AppDelegate::wireCallbacks()
 {
     QPointer<AppDelegate> weak(this);
+
+    PermissionManager& permissions = PermissionManager::shared();
+    permissions.onOperational = [weak] {
+        ShortcutManager::shared().reloadShortcuts();
+        if (weak)
+            weak->startEventTap();
+    };
+    permissions.onDegraded = [weak] {
+        if (weak)
+            weak->enterDegradedMode();
+        else
+            SnipManager::shared().cancel();
+    };
+    ShortcutManager::shared().onAction = [](ShortcutAction action) { ActionHandler::shared().handleShortcutAction(action); };
 
     historyManager.onAdded = [weak](int count, QScreen* screen) {
         if (weak)

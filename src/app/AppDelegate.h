@@ -1,10 +1,11 @@
 #pragma once
 
-#include "app/FeedbackStyle.h"
-#include "app/MainMenu.h"
-#include "app/ShortcutAction.h"
-#include "app/Snippet.h"
-#include "app/StatusMenuView.h"
+#include "app/actions/ActionHandlerHost.h"
+#include "app/hud/FeedbackStyle.h"
+#include "app/menu/MainMenu.h"
+#include "app/menu/StatusMenuView.h"
+#include "app/shortcuts/ShortcutAction.h"
+#include "app/snippets/Snippet.h"
 #include "platform/InputEvent.h"
 #include "platform/RunningApp.h"
 #include "platform/Scheduler.h"
@@ -33,26 +34,23 @@ class SnippetWindowController;
 class SmartFillUXError;
 
 // The one application delegate: creates and owns the long-lived parts of the program, runs the launch
-// and shut-down sequences and hosts the HUD, the status menu and the paste panel. Other components reach
-// it through AppDelegate::shared().
-class AppDelegate : public QObject {
+// and shut-down sequences, wires the parts' callbacks to each other and hosts the HUD, the status menu and
+// the paste panel.
+class AppDelegate : public QObject, public ActionHandlerHost {
     Q_OBJECT
 
 public:
     AppDelegate();
     ~AppDelegate() override;
 
-    // The delegate of this process, or null before it exists.
-    static AppDelegate* shared();
-
     void applicationDidFinishLaunching();
     void applicationWillTerminate();
     void closeAllWindows();
 
     // HUD. Callable from any thread; both return at once.
-    void showFeedback(int count, std::optional<FeedbackStyle> style = std::nullopt, QScreen* screen = nullptr);
+    void showFeedback(int count, std::optional<FeedbackStyle> style = std::nullopt, QScreen* screen = nullptr) override;
     void showFeedbackMessage(const QString& message, std::optional<FeedbackStyle> style = std::nullopt,
-                             QScreen* screen = nullptr);
+                             QScreen* screen = nullptr) override;
     void handlePreviewError(std::exception_ptr error);
     void handleFormatError(std::exception_ptr error);
 
@@ -81,8 +79,11 @@ public:
     void cancelCandidateMode();
     // The Open Paste Panel action, and the two paste-all actions of the open panel.
     void handleOptionV();
-    void pasteAll();
-    void pasteAllHorizontal();
+    void pasteAll() override;
+    void pasteAllHorizontal() override;
+    bool isPanelOpen() const override;
+    void closePanel() override;
+    void openPastePanel() override;
     std::optional<platform::InputEvent> handleEvent(const platform::InputEvent& event);
 
     // Owned parts, in the order they are made.
@@ -111,6 +112,10 @@ private:
     StatusMenuView::Handlers statusMenuHandlers();
     void startMainAppWorkflow();
     void wireCallbacks();
+    // The event tap, started once and again after the permission comes back.
+    void startEventTap();
+    // Everything that acts on other applications stops, and one message says why.
+    void enterDegradedMode();
     // Cancels the pending HUD close and drops the HUD window, so the next message makes a new one.
     void closeFeedbackWindow();
     void showFeedbackUI(std::optional<int> count, std::optional<QString> message, std::optional<FeedbackStyle> style,

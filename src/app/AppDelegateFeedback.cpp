@@ -2,14 +2,14 @@
 // while the program is not operational, and the Smart Fill error handlers.
 #include "app/AppDelegate.h"
 
-#include "app/FeedbackWindow.h"
-#include "app/PermissionManager.h"
+#include "app/hud/FeedbackWindow.h"
+#include "app/system/PermissionManager.h"
 #include "panel/CandidateWindow.h"
-#include "panel/GoogleSheetsBridgeInstaller.h"
-#include "panel/SmartFillUXError.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "settings/SmartAccountWindowController.h"
+#include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
+#include "smartfill/model/SmartFillUXError.h"
 #include "smartfill/SmartAIClientError.h"
 
 #include <QCoreApplication>

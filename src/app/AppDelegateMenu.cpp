@@ -2,20 +2,20 @@
 // actions and the delegate's side of the snippet editor.
 #include "app/AppDelegate.h"
 
-#include "app/ActionHandler.h"
-#include "app/AppSettings.h"
-#include "app/DevConfig.h"
-#include "app/HistoryManager.h"
-#include "app/PasteService.h"
-#include "app/SnippetManager.h"
-#include "app/SnippetWindowController.h"
-#include "app/StatusMenuModel.h"
-#include "app/UpdateManager.h"
+#include "app/actions/ActionHandler.h"
+#include "app/menu/StatusMenuModel.h"
+#include "app/paste/PasteService.h"
+#include "app/snippets/SnippetManager.h"
+#include "app/snippets/SnippetWindowController.h"
+#include "app/stores/AppSettings.h"
+#include "app/stores/HistoryManager.h"
+#include "app/system/UpdateManager.h"
+#include "common/DevConfig.h"
 #include "panel/CandidateSessionController.h"
 #include "platform/Log.h"
 #include "settings/SettingsWindowController.h"
-#include "smartfill/GoogleSheetsContextStore.h"
-#include "smartfill/LocalBridgeServer.h"
+#include "smartfill/bridge/GoogleSheetsContextStore.h"
+#include "smartfill/bridge/LocalBridgeServer.h"
 #include "sources/SmartSourceManager.h"
 
 #include <QApplication>
@@ -236,8 +236,15 @@ void AppDelegate::manualCheckForUpdates(QObject* sender)
 
 void AppDelegate::setupMainMenu()
 {
-    if (!mainMenu)
-        mainMenu = std::make_unique<MainMenu>(this);
+    if (mainMenu)
+        return;
+    mainMenu = std::make_unique<MainMenu>();
+    const QPointer<AppDelegate> weak(this);
+    mainMenu->onCheckForUpdates = [weak] {
+        if (weak)
+            weak->manualCheckForUpdates(nullptr);
+    };
+    mainMenu->onQuit = [] { QCoreApplication::quit(); };
 }
 
 void AppDelegate::debugAddSmartSource()

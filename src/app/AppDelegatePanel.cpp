@@ -1,7 +1,7 @@
 // The paste-panel hosting operations of the application delegate.
 #include "app/AppDelegate.h"
 
-#include "app/SnippetWindowController.h"
+#include "app/snippets/SnippetWindowController.h"
 #include "panel/CandidateSessionController.h"
 #include "snip/SnipManager.h"
 
@@ -14,6 +14,21 @@ constexpr quint16 escapeKeyCode = 53;
 void AppDelegate::cancelCandidateMode()
 {
     controller->close();
+}
+
+bool AppDelegate::isPanelOpen() const
+{
+    return controller->state.isOpen;
+}
+
+void AppDelegate::closePanel()
+{
+    cancelCandidateMode();
+}
+
+void AppDelegate::openPastePanel()
+{
+    handleOptionV();
 }
 
 std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::InputEvent& event)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Snippet.h"
+#include "app/snippets/Snippet.h"
 #include "sources/SmartSource.h"
 
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "panel/CandidateItem.h"
 #include "panel/PopupMode.h"
-#include "panel/PreviewItem.h"
-#include "panel/SmartFillMode.h"
+#include "smartfill/model/PreviewItem.h"
+#include "smartfill/model/SmartFillMode.h"
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "panel/CandidateRows.h"
 
-#include "app/SnippetManager.h"
+#include "app/snippets/SnippetManager.h"
 #include "sources/SmartSource.h"
 
 namespace CandidateRows {

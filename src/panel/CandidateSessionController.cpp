@@ -1,7 +1,7 @@
 #include "panel/CandidateSessionController.h"
 
-#include "app/HistoryManager.h"
-#include "app/SnippetManager.h"
+#include "app/snippets/SnippetManager.h"
+#include "app/stores/HistoryManager.h"
 #include "panel/CandidateRows.h"
 #include "panel/CandidateSelection.h"
 #include "sources/SmartSourceManager.h"

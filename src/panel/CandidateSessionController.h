@@ -1,10 +1,10 @@
 #pragma once
 
 #include "panel/CandidatePopupState.h"
-#include "panel/PreviewItem.h"
-#include "panel/SmartFillMode.h"
-#include "panel/SmartFillRequest.h"
 #include "platform/RunningApp.h"
+#include "smartfill/model/PreviewItem.h"
+#include "smartfill/model/SmartFillMode.h"
+#include "smartfill/model/SmartFillRequest.h"
 
 #include <QMap>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "panel/CandidateViewSpec.h"
 
-#include "app/GraphemeText.h"
-#include "app/Shortcut.h"
+#include "app/shortcuts/Shortcut.h"
+#include "common/GraphemeText.h"
 #include "panel/CandidateSelection.h"
 #include "panel/DisplayFormatter.h"
 #include "platform/KeyCodes.h"

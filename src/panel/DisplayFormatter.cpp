@@ -1,6 +1,6 @@
 #include "panel/DisplayFormatter.h"
 
-#include "app/GraphemeText.h"
+#include "common/GraphemeText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "platform/QtKeyEvents.h"
 
 #include "platform/KeyCodes.h"
-#include "platform/x11/KeyTable.h"
+#include "platform/KeyTable.h"
 
 #include <QHash>
 #include <QKeyEvent>
@@ -34,11 +34,11 @@ quint32 keysymForQtKey(int key)
 std::optional<quint16> QtKeyEvents::keyCode(const QKeyEvent& event)
 {
     if (event.nativeVirtualKey() != 0) {
-        if (const auto code = x11::KeyTable::keyCode(event.nativeVirtualKey()))
+        if (const auto code = KeyTable::keyCode(event.nativeVirtualKey()))
             return code;
     }
     const quint32 keysym = keysymForQtKey(event.key());
-    return keysym ? x11::KeyTable::keyCode(keysym) : std::nullopt;
+    return keysym ? KeyTable::keyCode(keysym) : std::nullopt;
 }
 
 quint32 QtKeyEvents::modifierFlags(Qt::KeyboardModifiers modifiers)

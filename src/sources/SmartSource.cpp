@@ -1,6 +1,6 @@
 #include "sources/SmartSource.h"
 
-#include "app/JsonObjectReader.h"
+#include "common/JsonObjectReader.h"
 
 QString rawValue(SmartSourceType type)
 {

@@ -1,6 +1,6 @@
 #include "sources/SmartSourceManager.h"
 
-#include "app/GraphemeText.h"
+#include "common/GraphemeText.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"

@@ -1,8 +1,8 @@
 #include "account/SmartBearerToken.h"
 
-#include "app/DevConfig.h"
-#include "app/SecureStore.h"
-#include "settings/SmartAccountManager.h"
+#include "account/SmartAccountManager.h"
+#include "app/secure/SecureStore.h"
+#include "common/DevConfig.h"
 #include "support/TaskOutcome.h"
 #include "support/TestEnvironment.h"
 

@@ -1,10 +1,10 @@
 #include "app/AppDelegate.h"
 
-#include "app/FeedbackWindow.h"
-#include "app/PermissionManager.h"
-#include "app/QueueFeedbackView.h"
-#include "panel/GoogleSheetsBridgeInstaller.h"
-#include "panel/SmartFillUXError.h"
+#include "app/hud/FeedbackWindow.h"
+#include "app/hud/QueueFeedbackView.h"
+#include "app/system/PermissionManager.h"
+#include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
+#include "smartfill/model/SmartFillUXError.h"
 #include "smartfill/SmartAIClientError.h"
 #include "support/TestEnvironment.h"
 

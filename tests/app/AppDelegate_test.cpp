@@ -1,10 +1,15 @@
 #include "app/AppDelegate.h"
 
+#include "app/hud/FeedbackWindow.h"
+#include "app/system/EventTapManager.h"
+#include "app/system/PermissionManager.h"
+#include "app/system/ScopedPermissions.h"
 #include "panel/CandidateSessionController.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+using namespace std::chrono_literals;
 using testsupport::FakeEnvironment;
 using testsupport::LogCapture;
 using testsupport::ScopedConfigDir;
@@ -53,6 +58,43 @@ TEST(AppDelegateTest, PanelUpdatesArePostedAndHoldTheDelegateWeakly)
     delegate.reset();
     // The posted update finds the delegate gone and does nothing.
     EXPECT_NO_FATAL_FAILURE(fakes.fakes.time->runUntilIdle());
+}
+
+TEST(AppDelegateTest, LosingThePermissionStopsTapAndHotKeysWithOneMessageAndRegainingBringsThemBack)
+{
+    FakeEnvironment environment;
+    auto& fakes = environment.fakes;
+    ScopedConfigDir config;
+    LogCapture log;
+    testsupport::ScopedPermissions savedFlags{false, false};
+    AppDelegate delegate;
+    fakes.permissions->accessibility = true;
+    delegate.applicationDidFinishLaunching();
+    fakes.time->advance(0ms);
+    EXPECT_TRUE(delegate.eventTapManager->isRunning);
+    EXPECT_EQ(fakes.hotKeys->registered.size(), 7);
+
+    fakes.permissions->accessibility = false;
+    fakes.time->advance(1000ms);
+    fakes.time->advance(0ms);
+    EXPECT_FALSE(delegate.eventTapManager->isRunning);
+    EXPECT_FALSE(fakes.eventTap->isInstalled());
+    EXPECT_TRUE(fakes.hotKeys->registered.isEmpty());
+    // The message passes the gate that silences every other one while not operational.
+    fakes.time->advance(0ms);
+    ASSERT_TRUE(delegate.feedbackWindow);
+    EXPECT_TRUE(delegate.feedbackWindow->isVisible());
+    EXPECT_EQ(delegate.feedbackWindow->state.message(), "Permission removed. Restart Vendrigal.");
+
+    fakes.permissions->accessibility = true;
+    fakes.time->advance(1000ms);
+    fakes.time->advance(0ms);
+    EXPECT_TRUE(delegate.eventTapManager->isRunning);
+    EXPECT_EQ(fakes.eventTap->installCount, 2);
+    EXPECT_EQ(fakes.hotKeys->registered.size(), 7);
+
+    delegate.applicationWillTerminate();
+    PermissionManager::shared().lastLoggedPermissionState.reset();
 }
 
 } // namespace

@@ -9,8 +9,8 @@
 #include "E2EHarness.h"
 
 #include "platform/Log.h"
-#include "smartfill/GoogleSheetsContextStore.h"
-#include "smartfill/LocalBridgeServer.h"
+#include "smartfill/bridge/GoogleSheetsContextStore.h"
+#include "smartfill/bridge/LocalBridgeServer.h"
 
 #include <QProcess>
 #include <QTcpServer>

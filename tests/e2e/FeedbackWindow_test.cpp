@@ -2,8 +2,8 @@
 // takes no focus, and a picture of each style.
 #include "E2EHarness.h"
 
-#include "app/FeedbackWindow.h"
-#include "app/QueueFeedbackView.h"
+#include "app/hud/FeedbackWindow.h"
+#include "app/hud/QueueFeedbackView.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "E2EHarness.h"
 #include "X11Display.h"
 
-#include "app/Shortcut.h"
-#include "app/ShortcutAction.h"
+#include "app/shortcuts/Shortcut.h"
+#include "app/shortcuts/ShortcutAction.h"
 #include "platform/KeyCodes.h"
 #include "platform/x11/X11HotKeys.h"
 

@@ -1,7 +1,7 @@
 #include "panel/CandidatePaste.h"
 
 #include "PanelFixtures.h"
-#include "app/QtTestPrinters.h"
+#include "support/QtTestPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "panel/CandidateRows.h"
 
 #include "PanelFixtures.h"
-#include "app/QtTestPrinters.h"
+#include "support/QtTestPrinters.h"
 
 #include <gtest/gtest.h>
 

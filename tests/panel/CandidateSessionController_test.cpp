@@ -1,9 +1,9 @@
 #include "panel/CandidateSessionController.h"
 
-#include "PanelFixtures.h"
-#include "app/AppSettings.h"
-#include "app/QtTestPrinters.h"
+#include "app/stores/AppSettings.h"
 #include "panel/CandidateRows.h"
+#include "PanelFixtures.h"
+#include "support/QtTestPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 // Stores, sources and row descriptions shared by the paste panel's tests.
 
-#include "app/HistoryManager.h"
-#include "app/SnippetManager.h"
+#include "app/snippets/SnippetManager.h"
+#include "app/stores/HistoryManager.h"
 #include "platform/UserDefaults.h"
 #include "sources/SmartSourceManager.h"
 #include "support/TestEnvironment.h"

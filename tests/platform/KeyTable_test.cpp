@@ -1,9 +1,9 @@
 #include "platform/KeyCodes.h"
-#include "platform/x11/KeyTable.h"
+#include "platform/KeyTable.h"
 
 #include <gtest/gtest.h>
 
-using platform::x11::KeyTable;
+using platform::KeyTable;
 namespace ModifierFlag = platform::ModifierFlag;
 
 namespace {

@@ -1,8 +1,8 @@
 #include "platform/x11/X11HotKeys.h"
 
 #include "platform/KeyCodes.h"
+#include "platform/KeyTable.h"
 #include "platform/Platform.h"
-#include "platform/x11/KeyTable.h"
 
 #include <xcb/xcb_keysyms.h>
 

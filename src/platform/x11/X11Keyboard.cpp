@@ -1,6 +1,6 @@
 #include "platform/x11/X11Keyboard.h"
 
-#include "platform/x11/KeyTable.h"
+#include "platform/KeyTable.h"
 
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>

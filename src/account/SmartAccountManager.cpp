@@ -1,0 +1,67 @@
+#include "account/SmartAccountManager.h"
+
+#include "app/secure/SecureStore.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+using platform::Log;
+using platform::UserDefaults;
+
+namespace {
+
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+} // namespace
+
+SmartAccountManager& SmartAccountManager::shared()
+{
+    static SmartAccountManager* instance = new SmartAccountManager(makeSecureStore());
+    return *instance;
+}
+
+SmartAccountManager::SmartAccountManager(SecureStore& secureStore)
+    : secureStore_(secureStore)
+{
+    // The first use may come from a request's worker thread; the manager belongs to the main thread.
+    if (QCoreApplication::instance() && thread() != QCoreApplication::instance()->thread())
+        moveToThread(QCoreApplication::instance()->thread());
+}
+
+std::optional<QString> SmartAccountManager::storedToken() const
+{
+    return secureStore_.read(key(tokenKey));
+}
+
+std::optional<QString> SmartAccountManager::storedEmail() const
+{
+    return UserDefaults::standard().string(key(emailKey));
+}
+
+void SmartAccountManager::saveSession(const QString& email, const QString& activationToken)
+{
+    secureStore_.save(activationToken, key(tokenKey));
+    UserDefaults::standard().set(key(emailKey), email);
+    Q_EMIT sessionDidChange();
+    Log::line(QStringLiteral("[SmartAccount] Session saved for ") + email);
+}
+
+void SmartAccountManager::updateEmail(const QString& email)
+{
+    UserDefaults::standard().set(key(emailKey), email);
+    Q_EMIT sessionDidChange();
+    Log::line(QStringLiteral("[SmartAccount] Email updated to ") + email);
+}
+
+void SmartAccountManager::signOut()
+{
+    secureStore_.deleteValue(key(tokenKey));
+    UserDefaults::standard().remove(key(emailKey));
+    Q_EMIT sessionDidChange();
+    Log::line(QStringLiteral("[SmartAccount] Signed out"));
+}

@@ -1,0 +1,132 @@
+// The dispatcher of the shortcut actions, Clear Queue and the choice of a capture's feedback screen.
+// The captures themselves are in ActionHandlerTextCapture.cpp and ActionHandlerSmartCapture.cpp.
+#include "app/actions/ActionHandler.h"
+
+#include "app/stores/HistoryManager.h"
+#include "app/system/PermissionManager.h"
+#include "app/system/ScreenHelper.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "snip/SnipManager.h"
+
+using namespace std::chrono_literals;
+
+ActionHandler& ActionHandler::shared()
+{
+    static ActionHandler instance;
+    return instance;
+}
+
+void ActionHandler::setHost(ActionHandlerHost* host)
+{
+    host_ = host;
+    currentSessionToken = QUuid::createUuid();
+}
+
+void ActionHandler::handleShortcutAction(ShortcutAction action)
+{
+    const PermissionManager& permissions = PermissionManager::shared();
+    if (action != ShortcutAction::openPastePanel && (!permissions.isOperational || permissions.isTerminating))
+        return;
+
+    currentSessionToken = QUuid::createUuid();
+
+    if (!host_)
+        return;
+
+    switch (action) {
+    case ShortcutAction::copyToQueue:
+        copyToQueue();
+        break;
+    case ShortcutAction::cutToQueue:
+        cutToQueue();
+        break;
+    case ShortcutAction::openPastePanel:
+        host_->openPastePanel();
+        break;
+    case ShortcutAction::clearQueue:
+        clearQueue();
+        break;
+    case ShortcutAction::snipToQueue:
+        SnipManager::shared().start(SnipDestination::queue);
+        break;
+    case ShortcutAction::snipSmartCapture:
+        SnipManager::shared().start(SnipDestination::smartSource);
+        break;
+    case ShortcutAction::pasteAllVertical:
+        if (permissions.canUseAccessibility && host_->isPanelOpen())
+            host_->pasteAll();
+        break;
+    case ShortcutAction::pasteAllInline:
+        if (permissions.canUseAccessibility && host_->isPanelOpen())
+            host_->pasteAllHorizontal();
+        break;
+    case ShortcutAction::captureSmartSource:
+        captureSmartSource();
+        break;
+    }
+
+    platform::Log::line(QStringLiteral("[ActionHandler] Handled shortcut action: ") + title(action));
+}
+
+void ActionHandler::clearQueue()
+{
+    HistoryManager& history = HistoryManager::shared();
+    if (history.items().isEmpty())
+        return;
+    history.clear();
+    // The last copied text goes with the queue.
+    platform::clipboard().clear();
+    if (host_->isPanelOpen())
+        host_->closePanel();
+    host_->showFeedback(0, std::nullopt, nullptr);
+}
+
+std::optional<platform::ScreenInfo> ActionHandler::targetScreen(const std::optional<platform::RunningApp>& app)
+{
+    if (auto screen = ScreenHelper::resolveMouseScreen())
+        return screen;
+    if (auto screen = ScreenHelper::resolveScreen(app))
+        return screen;
+    const auto& screens = platform::Platform::current().screens;
+    if (!screens)
+        return std::nullopt;
+    if (auto main = screens->mainScreen())
+        return main;
+    const QList<platform::ScreenInfo> all = screens->screens();
+    return all.isEmpty() ? std::nullopt : std::optional(all.first());
+}
+
+ActionHandler::Capture ActionHandler::beginCapture() const
+{
+    Capture capture;
+    capture.token = currentSessionToken;
+    capture.host = host_;
+    capture.frontApp = platform::windows().frontApplication();
+    if (const auto screen = targetScreen(capture.frontApp))
+        capture.screen = screen->screen;
+    capture.panelWasOpen = host_->isPanelOpen();
+    if (capture.panelWasOpen)
+        host_->closePanel();
+    return capture;
+}
+
+std::chrono::milliseconds ActionHandler::startDelay(const Capture& capture)
+{
+    // The closing panel gives the focus back to the application first.
+    return capture.panelWasOpen ? 250ms : 100ms;
+}
+
+bool ActionHandler::isCurrent(const Capture& capture) const
+{
+    return capture.token == currentSessionToken && capture.host && capture.host == host_;
+}
+
+void ActionHandler::writeBackEarlierText(const Capture& capture)
+{
+    if (!capture.earlierText)
+        return;
+    platform::Clipboard& clipboard = platform::clipboard();
+    clipboard.clear();
+    clipboard.setText(*capture.earlierText);
+}

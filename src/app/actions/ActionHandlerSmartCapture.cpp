@@ -1,0 +1,214 @@
+// Smart Source capture of the front application's selection: a marker on the clipboard, a simulated
+// Ctrl+C, and the copied text stored as a text source, or as a URL source whose page is fetched in the
+// background when the text is one web address.
+#include "app/actions/ActionHandler.h"
+
+#include "app/paste/PasteManager.h"
+#include "app/system/PermissionManager.h"
+#include "common/GraphemeText.h"
+#include "platform/KeyCodes.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "sources/LinkDetector.h"
+#include "sources/SmartSourceFetchCache.h"
+#include "sources/SmartSourceManager.h"
+#include "sources/SmartSourceTitleGenerator.h"
+
+using platform::Log;
+
+namespace {
+
+// Looks at the clipboard after the first one, 50 ms apart.
+constexpr int maxClipboardLooks = 30;
+constexpr qsizetype previewLength = 180;
+// A lone address may carry a short label ("Docs: https://…"), not a sentence.
+constexpr qsizetype maxTextBesideAddress = 11;
+
+const QString noSmartSource = QStringLiteral("No Smart Source");
+
+QString markerText(const QUuid& token)
+{
+    return QStringLiteral("__VendrigalSmartCapture_") + token.toString(QUuid::WithoutBraces).toUpper()
+        + QStringLiteral("__");
+}
+
+QString absoluteAddress(const QUrl& url)
+{
+    return url.toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+void ActionHandler::captureSmartSource()
+{
+    if (!PermissionManager::shared().canUseAccessibility)
+        return;
+    Capture capture = beginCapture();
+    capture.earlierText = platform::clipboard().text();
+    capture.marker = markerText(capture.token);
+    Log::line(QStringLiteral("[SmartCapture] Started Smart Capture..."));
+    platform::scheduler().after(startDelay(capture), [this, capture] { sendSmartCopy(capture); });
+}
+
+void ActionHandler::sendSmartCopy(const Capture& capture)
+{
+    const PermissionManager& permissions = PermissionManager::shared();
+    if (!isCurrent(capture) || !permissions.isOperational || !permissions.canUseAccessibility)
+        return;
+    // With the marker on the clipboard, a copied text equal to the earlier clipboard text is still new.
+    platform::Clipboard& clipboard = platform::clipboard();
+    clipboard.clear();
+    clipboard.setText(capture.marker);
+    const qint64 markerChangeCount = clipboard.changeCount();
+
+    // Sent once the front application has the input focus (the keyboard activates it when needed).
+    PasteManager& pasteManager = PasteManager::shared();
+    pasteManager.simulateCmdKey(platform::KeyCode::c, capture.frontApp);
+    pasteManager.checkPasteboard(
+        markerChangeCount, capture.marker, 0, maxClipboardLooks,
+        [this, capture](const QString& text) { onSmartTextCopied(capture, text); },
+        [this, capture] { onSmartCaptureFailed(capture); });
+}
+
+void ActionHandler::onSmartTextCopied(const Capture& capture, const QString& text)
+{
+    if (!isCurrent(capture) || !PermissionManager::shared().isOperational) {
+        restoreClipboardIfMarkerLeft(capture);
+        return;
+    }
+    const QString normalized = SmartSourceManager::normalizeRawText(text);
+    if (normalized.isEmpty() || normalized == capture.marker) {
+        Log::line(QStringLiteral("[SmartCapture] Failed: Captured text is empty"));
+        refuseSmartCapture(capture);
+        restoreClipboard(capture);
+        return;
+    }
+    if (const std::optional<QUrl> url = standaloneURL(normalized))
+        addURLSource(capture, *url);
+    else
+        addTextSource(capture, normalized);
+}
+
+void ActionHandler::onSmartCaptureFailed(const Capture& capture)
+{
+    if (!isCurrent(capture) || !PermissionManager::shared().isOperational) {
+        restoreClipboardIfMarkerLeft(capture);
+        return;
+    }
+    Log::line(QStringLiteral("[SmartCapture] Failed: No Smart Source"));
+    refuseSmartCapture(capture);
+    restoreClipboard(capture);
+}
+
+void ActionHandler::addTextSource(const Capture& capture, const QString& normalized)
+{
+    Log::line(QStringLiteral("[SmartCapture] Captured selected text: chars=")
+              + QString::number(GraphemeText::count(normalized)));
+    const SmartSource source = makeTextSource(normalized);
+    SmartSourceManager& store = SmartSourceManager::shared();
+    if (store.add(source)) {
+        Log::line(QStringLiteral("[SmartCapture] Added SmartSource. Total count: ")
+                  + QString::number(store.sources.size()));
+        SmartSourceTitleGenerator::shared().generateAndApplyTitle(source.id);
+        capture.host->showFeedback(int(store.sources.size()), FeedbackStyle::smart, capture.screen);
+    } else {
+        refuseSmartCapture(capture);
+    }
+    restoreClipboard(capture);
+}
+
+void ActionHandler::addURLSource(const Capture& capture, const QUrl& url)
+{
+    Log::line(QStringLiteral("[SmartCapture] Captured URL, saving placeholder and fetching content in background..."));
+    const SmartSource placeholder = makeURLPlaceholder(url);
+    SmartSourceManager& store = SmartSourceManager::shared();
+    if (store.add(placeholder)) {
+        capture.host->showFeedback(int(store.sources.size()), FeedbackStyle::smart, capture.screen);
+        fetchURLSourceInBackground(url, placeholder);
+    } else {
+        refuseSmartCapture(capture);
+    }
+    restoreClipboard(capture);
+}
+
+QCoro::Task<> ActionHandler::fetchURLSourceInBackground(QUrl url, SmartSource placeholder)
+{
+    const std::optional<SmartSource> fetched = co_await SmartSourceFetchCache::shared().fetch(url);
+    if (!fetched) {
+        Log::line(QStringLiteral("[SmartCapture] Background URL fetch failed; placeholder URL source was kept."));
+        co_return;
+    }
+    if (SmartSourceManager::shared().updateContent(placeholder.id, *fetched))
+        SmartSourceTitleGenerator::shared().generateAndApplyTitle(placeholder.id);
+}
+
+void ActionHandler::refuseSmartCapture(const Capture& capture)
+{
+    capture.host->showFeedbackMessage(noSmartSource, std::nullopt, capture.screen);
+    platform::desktop().beep();
+}
+
+void ActionHandler::restoreClipboard(const Capture& capture)
+{
+    platform::Clipboard& clipboard = platform::clipboard();
+    clipboard.clear();
+    if (capture.earlierText)
+        clipboard.setText(*capture.earlierText);
+}
+
+// An overtaken capture must not leave its marker in place of the user's text. Once anything else is on
+// the clipboard (a newer capture's marker, text the user copied) it is left alone.
+void ActionHandler::restoreClipboardIfMarkerLeft(const Capture& capture)
+{
+    if (platform::clipboard().text() == capture.marker)
+        restoreClipboard(capture);
+}
+
+SmartSource ActionHandler::makeTextSource(const QString& normalized)
+{
+    QString preview = SmartSourceManager::normalizeRawText(normalized);
+    preview.replace(u'\n', u' ').replace(u'\r', u' ');
+
+    SmartSource source;
+    source.id = QUuid::createUuid();
+    source.type = SmartSourceType::text;
+    source.title = SmartSourceManager::makeTitle(normalized);
+    source.preview = GraphemeText::truncated(preview, previewLength);
+    source.rawText = normalized;
+    source.createdAt = platform::clock().now();
+    return source;
+}
+
+SmartSource ActionHandler::makeURLPlaceholder(const QUrl& url)
+{
+    const QString address = absoluteAddress(url);
+    const QString host = url.host();
+
+    SmartSource source;
+    source.id = QUuid::createUuid();
+    source.type = SmartSourceType::url;
+    source.title = host.isEmpty() ? address : QString(host).remove(QStringLiteral("www."));
+    source.preview = address;
+    source.rawText = QStringLiteral("Source URL: ") + address + QStringLiteral("\n\nURL content has not been fetched yet.");
+    source.sourceURL = address;
+    source.createdAt = platform::clock().now();
+    return source;
+}
+
+std::optional<QUrl> ActionHandler::standaloneURL(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const QList<DetectedLink> links = LinkDetector::links(trimmed);
+    if (links.size() != 1)
+        return std::nullopt;
+    const DetectedLink& link = links.first();
+    const QString remainder = QString(trimmed).remove(link.start, link.length).trimmed();
+
+    const QString scheme = link.url.scheme().toLower();
+    if (!link.url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || link.url.host().isEmpty())
+        return std::nullopt;
+    if (GraphemeText::count(remainder) > maxTextBesideAddress)
+        return std::nullopt;
+    return link.url;
+}

@@ -1,0 +1,88 @@
+// Copy and cut of the front application's selection into the queue: a simulated Ctrl+C, a watch of the
+// clipboard for the new text, and the user's earlier clipboard text written back afterwards.
+#include "app/actions/ActionHandler.h"
+
+#include "app/paste/PasteManager.h"
+#include "app/stores/HistoryManager.h"
+#include "app/system/PermissionManager.h"
+#include "platform/KeyCodes.h"
+#include "platform/Platform.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Looks at the clipboard after the first one, 50 ms apart.
+constexpr int maxClipboardLooks = 15;
+constexpr std::chrono::milliseconds cutKeyDelay = 50ms;
+constexpr std::chrono::milliseconds cutWriteBackDelay = 100ms;
+
+} // namespace
+
+void ActionHandler::copyToQueue()
+{
+    startTextCapture(TextCaptureKind::copy);
+}
+
+void ActionHandler::cutToQueue()
+{
+    startTextCapture(TextCaptureKind::cut);
+}
+
+void ActionHandler::startTextCapture(TextCaptureKind kind)
+{
+    if (!PermissionManager::shared().canUseAccessibility)
+        return;
+    Capture capture = beginCapture();
+    platform::Clipboard& clipboard = platform::clipboard();
+    capture.earlierChangeCount = clipboard.changeCount();
+    capture.earlierText = clipboard.text();
+    platform::scheduler().after(startDelay(capture), [this, capture, kind] { sendTextCopy(capture, kind); });
+}
+
+void ActionHandler::sendTextCopy(const Capture& capture, TextCaptureKind kind)
+{
+    const PermissionManager& permissions = PermissionManager::shared();
+    if (!isCurrent(capture) || !permissions.isOperational || !permissions.canUseAccessibility)
+        return;
+    // The keys go to the front application: the keyboard activates it when it lacks the input focus and
+    // sends nothing until it has it.
+    PasteManager& pasteManager = PasteManager::shared();
+    pasteManager.simulateCmdKey(platform::KeyCode::c, capture.frontApp);
+    pasteManager.checkPasteboard(
+        *capture.earlierChangeCount, capture.earlierText, 0, maxClipboardLooks,
+        [this, capture, kind](const QString& text) { onTextCopied(capture, kind, text); },
+        [this, capture, kind] { onTextCaptureFailed(capture, kind); });
+}
+
+void ActionHandler::onTextCopied(const Capture& capture, TextCaptureKind kind, const QString& text)
+{
+    if (!isCurrent(capture) || !PermissionManager::shared().isOperational)
+        return;
+    HistoryManager::shared().add(text, capture.screen);
+    if (kind == TextCaptureKind::copy) {
+        writeBackEarlierText(capture);
+        return;
+    }
+    platform::scheduler().after(cutKeyDelay, [this, capture] { sendCut(capture); });
+}
+
+void ActionHandler::sendCut(const Capture& capture)
+{
+    const PermissionManager& permissions = PermissionManager::shared();
+    if (!isCurrent(capture) || !permissions.isOperational || !permissions.canUseAccessibility)
+        return;
+    PasteManager::shared().simulateCmdKey(platform::KeyCode::x, capture.frontApp);
+    if (capture.earlierText)
+        platform::scheduler().after(cutWriteBackDelay, [capture] { writeBackEarlierText(capture); });
+}
+
+void ActionHandler::onTextCaptureFailed(const Capture& capture, TextCaptureKind kind)
+{
+    if (!isCurrent(capture) || !PermissionManager::shared().isOperational)
+        return;
+    capture.host->showFeedbackMessage(
+        kind == TextCaptureKind::copy ? QStringLiteral("Copy Failed") : QStringLiteral("Cut Failed"), std::nullopt,
+        capture.screen);
+    platform::desktop().beep();
+}

@@ -1,0 +1,46 @@
+#include "app/paste/PasteService.h"
+
+#include "platform/KeyCodes.h"
+#include "platform/Platform.h"
+
+namespace {
+constexpr std::chrono::milliseconds activationDelay{50};
+constexpr std::chrono::milliseconds pasteDelay{50};
+} // namespace
+
+PasteService& PasteService::shared()
+{
+    static PasteService instance;
+    return instance;
+}
+
+PasteService::PasteService()
+    : pasteManager(PasteManager::shared())
+{
+}
+
+void PasteService::insert(const QString& text, const std::optional<platform::RunningApp>& targetApp)
+{
+    waiting_.append({text, targetApp});
+    if (!inFlight_)
+        startNext();
+}
+
+void PasteService::startNext()
+{
+    if (waiting_.isEmpty()) {
+        inFlight_ = false;
+        return;
+    }
+    inFlight_ = true;
+    const Request request = waiting_.takeFirst();
+    platform::clipboard().setText(request.text);
+    platform::scheduler().after(activationDelay, [this, request] {
+        if (request.targetApp)
+            platform::windows().activate(*request.targetApp);
+        platform::scheduler().after(pasteDelay, [this, request] {
+            pasteManager.simulateCmdKey(platform::KeyCode::v, request.targetApp);
+            startNext();
+        });
+    });
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/paste/PasteManager.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// Puts a text into an application: the text goes to the clipboard, the application is activated 50 ms
+// later and receives Ctrl+V 50 ms after that. The text stays on the clipboard.
+//
+// Inserts run one after another: one asked for while another is still on its way starts right after
+// that one's Ctrl+V, so every paste pastes its own text.
+class PasteService {
+public:
+    static PasteService& shared();
+
+    void insert(const QString& text, const std::optional<platform::RunningApp>& targetApp);
+
+private:
+    struct Request {
+        QString text;
+        std::optional<platform::RunningApp> targetApp;
+    };
+
+    PasteService();
+    void startNext();
+
+    PasteManager& pasteManager;
+    QList<Request> waiting_;
+    bool inFlight_ = false;
+};

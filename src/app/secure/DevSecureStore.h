@@ -1,0 +1,22 @@
+#pragma once
+
+#if VENDRIGAL_DEV_SECURE_STORE
+
+#include "app/secure/SecureStore.h"
+
+// The development store: values in the clear in the user-defaults suite "com.user.Vendrigal.dev",
+// under "dev.vendrigal.secure." followed by the key. It exists only in builds configured with
+// VENDRIGAL_DEV_SECURE_STORE. No logging.
+class DevSecureStore final : public SecureStore {
+public:
+    static constexpr const char* suiteName = "com.user.Vendrigal.dev";
+    static constexpr const char* prefix = "dev.vendrigal.secure.";
+
+    static DevSecureStore& shared();
+
+    void save(const QString& value, const QString& key) override;
+    std::optional<QString> read(const QString& key) override;
+    void deleteValue(const QString& key) override;
+};
+
+#endif

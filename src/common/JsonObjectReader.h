@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <optional>
+
+// The JSON forms of identifiers and dates that the stored records share: a UUID is its 36-character
+// hyphenated text in upper case, a date the seconds since 2001-01-01 00:00:00 UTC with fraction.
+QJsonValue uuidJson(const QUuid& id);
+QJsonValue referenceDateJson(const QDateTime& date);
+
+// Strict reading of one JSON object, field by field: a required key that is missing or of the wrong
+// type, or an optional key of the wrong type, fails the whole object. The first failure is kept and
+// later reads return empty values, so a decoder reads every field and checks `ok()` once at the end.
+// Keys the reader is not asked for are ignored.
+class JsonObjectReader {
+public:
+    explicit JsonObjectReader(const QJsonValue& value);
+
+    bool ok() const { return error_.isEmpty(); }
+    // What failed, naming the key; empty while everything read so far was fine.
+    const QString& error() const { return error_; }
+    // Records a failure found by the caller (for example an unknown raw value).
+    void fail(const QString& message);
+    // The decoded record when every read succeeded; otherwise none, with the failure put into `error`.
+    template <typename T>
+    std::optional<T> result(T value, QString* error) const
+    {
+        if (ok())
+            return value;
+        if (error)
+            *error = error_;
+        return std::nullopt;
+    }
+
+    QString string(const QString& key);
+    std::optional<QString> optionalString(const QString& key);
+    bool boolean(const QString& key);
+    std::optional<bool> optionalBoolean(const QString& key);
+    int integer(const QString& key);
+    std::optional<int> optionalInteger(const QString& key);
+    QUuid uuid(const QString& key);
+    std::optional<QUuid> optionalUuid(const QString& key);
+    QDateTime date(const QString& key);
+    QStringList stringList(const QString& key);
+    // The member itself, for nested records and lists; fails when it is missing or null.
+    QJsonValue required(const QString& key);
+    // The member, or none when it is missing or null.
+    std::optional<QJsonValue> optional(const QString& key);
+
+private:
+    QJsonObject object_;
+    QString error_;
+};

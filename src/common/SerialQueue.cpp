@@ -1,0 +1,45 @@
+#include "common/SerialQueue.h"
+
+#include <pthread.h>
+
+SerialQueue::SerialQueue(const QString& label)
+{
+    worker_ = std::thread([this, label] { run(label); });
+}
+
+SerialQueue::~SerialQueue()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    worker_.join();
+}
+
+void SerialQueue::enqueue(std::function<void()> work)
+{
+    {
+        std::lock_guard lock(mutex_);
+        pending_.push_back(std::move(work));
+    }
+    wake_.notify_one();
+}
+
+void SerialQueue::run(const QString& label)
+{
+    // Thread names hold 15 bytes; the end of a reverse-domain label is its telling part.
+    pthread_setname_np(pthread_self(), label.right(15).toUtf8().constData());
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+            if (pending_.empty())
+                return;
+            work = std::move(pending_.front());
+            pending_.pop_front();
+        }
+        work();
+    }
+}

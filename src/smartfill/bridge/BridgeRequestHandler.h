@@ -1,0 +1,39 @@
+#pragma once
+
+#include "smartfill/bridge/GoogleSheetsContext.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <optional>
+
+// What the local bridge answers to the bytes a connection has sent: the request's limits, the local
+// Host and allowed Origin checks, the routes, and the decoding of a posted sheet context. It holds no
+// connection; LocalBridgeServer feeds it on the bridge thread.
+class BridgeRequestHandler {
+public:
+    BridgeRequestHandler(quint16 port, qsizetype maxRequestBytes, QStringList extraAllowedOrigins,
+                         std::function<void(const GoogleSheetsContext&)> deliver);
+
+    // The port the Host header must name.
+    quint16 port() const { return port_; }
+    void setPort(quint16 port) { port_ = port; }
+
+    // The whole response to the bytes received so far, or none while more are needed. Logs, and hands
+    // an accepted context to `deliver`, as the request demands.
+    std::optional<QByteArray> respond(const QByteArray& received) const;
+
+    // The strict decoding, else the fallback; throws the strict decoding's error when both fail.
+    static GoogleSheetsContext decodeGoogleSheetsContext(const QByteArray& body);
+
+private:
+    bool isAllowedHost(const QString& host) const;
+    bool isAllowedOrigin(const QString& origin) const;
+    QByteArray processRequest(const QString& requestLine, const QByteArray& body, const QString& origin) const;
+
+    std::atomic<quint16> port_;
+    qsizetype maxRequestBytes_;
+    QStringList extraAllowedOrigins_;
+    std::function<void(const GoogleSheetsContext&)> deliver_;
+};

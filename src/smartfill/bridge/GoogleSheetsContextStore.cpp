@@ -1,0 +1,138 @@
+#include "smartfill/bridge/GoogleSheetsContextStore.h"
+
+#include "app/system/PermissionManager.h"
+#include "common/DevConfig.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+
+#include <QCoreApplication>
+
+using platform::Log;
+
+namespace {
+
+// A text in double quotes with quotes, backslashes and line breaks escaped, as list notation writes it.
+QString quotedForLog(QString text)
+{
+    text.replace(u'\\', QStringLiteral("\\\\"));
+    text.replace(u'"', QStringLiteral("\\\""));
+    text.replace(u'\n', QStringLiteral("\\n"));
+    text.replace(u'\r', QStringLiteral("\\r"));
+    text.replace(u'\t', QStringLiteral("\\t"));
+    return u'"' + text + u'"';
+}
+
+} // namespace
+
+GoogleSheetsContextStore& GoogleSheetsContextStore::shared()
+{
+    static GoogleSheetsContextStore instance;
+    return instance;
+}
+
+void GoogleSheetsContextStore::update(const GoogleSheetsContext& context)
+{
+    latestContext = context;
+    latestReceivedAt = platform::clock().monotonic();
+    consumedReceivedAt.reset();
+
+    Log::line(QStringLiteral("Google Sheets context updated: cell=") + context.activeCell + QStringLiteral(", field=")
+              + context.fieldName.value_or(QStringLiteral("nil")) + QStringLiteral(", headers=")
+              + QString::number(context.neighboringHeaders.size()) + QStringLiteral(", confirmed=")
+              + (context.hasConfirmedTableContext ? QStringLiteral("true") : QStringLiteral("false")));
+    if (!context.neighboringHeaders.isEmpty() && DevConfig::isDebugMenuEnabled()) {
+        QStringList quoted;
+        for (const QString& header : context.neighboringHeaders)
+            quoted.append(quotedForLog(header));
+        Log::line(QStringLiteral("Google Sheets headers: [") + quoted.join(QStringLiteral(", ")) + u']');
+    }
+}
+
+std::optional<SmartFillTargetContext> GoogleSheetsContextStore::takeSmartFillTargetContext(
+    const std::optional<platform::RunningApp>& targetApp, std::optional<double> maxAge)
+{
+    if (!latestContext || !latestReceivedAt) {
+        Log::line(QStringLiteral("Google Sheets context unavailable for Smart Fill"));
+        return std::nullopt;
+    }
+    if (!isLikelyGoogleSheetsHost(targetApp)) {
+        const QString name = targetApp && !targetApp->localizedName.isEmpty() ? targetApp->localizedName
+                                                                              : QStringLiteral("unknown");
+        Log::line(QStringLiteral("Google Sheets context ignored: target app is not Google Sheets (") + name + u')');
+        clear();
+        return std::nullopt;
+    }
+    const double age = double((platform::clock().monotonic() - *latestReceivedAt).count()) / 1000.0;
+    const double limit = maxAge.value_or(defaultSmartFillContextMaxAge);
+    if (!(limit >= age)) {
+        Log::line(QStringLiteral("Google Sheets context ignored: stale age=") + QString::asprintf("%.1f", age)
+                  + u's');
+        clear();
+        return std::nullopt;
+    }
+    if (consumedReceivedAt == latestReceivedAt) {
+        Log::line(QStringLiteral("Google Sheets context ignored: already used for Smart Fill"));
+        return std::nullopt;
+    }
+    consumedReceivedAt = latestReceivedAt;
+    const GoogleSheetsContext& context = *latestContext;
+    return SmartFillTargetContext{
+        .appName = context.app,
+        .activeCell = context.activeCell,
+        .activeRow = context.activeRow,
+        .activeColumn = context.activeColumn,
+        .fieldName = context.fieldName,
+        .neighboringHeaders = context.neighboringHeaders,
+    };
+}
+
+void GoogleSheetsContextStore::clear()
+{
+    latestContext.reset();
+    latestReceivedAt.reset();
+    consumedReceivedAt.reset();
+}
+
+bool GoogleSheetsContextStore::isGoogleSheetsTitle(const QString& text)
+{
+    for (const QString& mark : {QStringLiteral("Google Sheets"), QStringLiteral("Google スプレッドシート"),
+                                QStringLiteral("スプレッドシート")}) {
+        if (text.contains(mark, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> GoogleSheetsContextStore::focusedWindowTitle(const platform::RunningApp& app)
+{
+    if (!PermissionManager::shared().canUseAccessibility || app.pid <= 0
+        || app.pid == QCoreApplication::applicationPid())
+        return std::nullopt;
+    // The windows facility may not be installed (yet); that reads as no title.
+    const auto& windows = platform::Platform::current().windows;
+    if (!windows)
+        return std::nullopt;
+    const auto window = windows->focusedWindow(app);
+    if (!window)
+        return std::nullopt;
+    return window->title;
+}
+
+bool GoogleSheetsContextStore::isLikelyGoogleSheetsHost(const std::optional<platform::RunningApp>& app)
+{
+    if (!app)
+        return true;
+    if (isGoogleSheetsTitle(app->localizedName))
+        return true;
+    static const QStringList browsers = {
+        QStringLiteral("com.google.Chrome"),      QStringLiteral("com.google.Chrome.beta"),
+        QStringLiteral("com.google.Chrome.canary"), QStringLiteral("com.brave.Browser"),
+        QStringLiteral("com.microsoft.edgemac"),  QStringLiteral("com.apple.Safari"),
+    };
+    if (!browsers.contains(app->bundleIdentifier))
+        return false;
+    const auto title = focusedWindowTitle(*app);
+    if (!title || title->isEmpty())
+        return true;
+    return isGoogleSheetsTitle(*title);
+}

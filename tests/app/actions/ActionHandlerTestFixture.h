@@ -1,0 +1,114 @@
+#pragma once
+
+#include "app/actions/ActionHandler.h"
+#include "app/AppDelegate.h"
+#include "app/hud/FeedbackWindow.h"
+#include "app/stores/HistoryManager.h"
+#include "app/system/PermissionManager.h"
+#include "sources/SmartSourceManager.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+// A delegate on the recording fakes with the Accessibility permission granted and an editor in front
+// that has the input focus; the queue and the Smart Sources start empty.
+class ActionHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        delegate = std::make_unique<AppDelegate>();
+        // The launch wiring of the queue's count report, as the delegate makes it.
+        AppDelegate* hud = delegate.get();
+        delegate->historyManager.onAdded = [hud](int count, QScreen* screen) { hud->showFeedback(count, std::nullopt, screen); };
+        setPermissions(true, true);
+        editor.pid = 4242;
+        editor.window = 77;
+        editor.wmClass = QStringLiteral("fixture-editor");
+        fakes().windows->front = editor;
+        fakes().windows->focused = editor;
+        HistoryManager::shared().clear();
+        SmartSourceManager::shared().clear();
+        fakes().recorder->clear();
+    }
+
+    void TearDown() override
+    {
+        HistoryManager::shared().onAdded = nullptr;
+        HistoryManager::shared().clear();
+        SmartSourceManager::shared().clear();
+        delegate.reset();
+        PermissionManager& permissions = PermissionManager::shared();
+        permissions.canUseAccessibility = false;
+        permissions.isOperational = false;
+        permissions.isTerminating = false;
+        permissions.lastLoggedPermissionState.reset();
+    }
+
+    static void setPermissions(bool accessibility, bool operational, bool terminating = false)
+    {
+        PermissionManager& permissions = PermissionManager::shared();
+        permissions.canUseAccessibility = accessibility;
+        permissions.isOperational = operational;
+        permissions.isTerminating = terminating;
+    }
+
+    platform::fake::FakePlatform& fakes() { return environment.fakes; }
+    platform::fake::FakeClipboard& clipboard() { return *environment.fakes.clipboard; }
+
+    static void press(ShortcutAction action) { ActionHandler::shared().handleShortcutAction(action); }
+    void advance(std::chrono::milliseconds duration) { fakes().time->advance(duration); }
+    // Moves fake time on in 10 ms steps until the condition holds; false when it never did.
+    bool advanceUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 3s)
+    {
+        for (auto waited = 0ms; waited < limit; waited += 10ms) {
+            if (condition())
+                return true;
+            advance(10ms);
+        }
+        return condition();
+    }
+    bool advanceUntilHud() { return advanceUntil([this] { return hud().has_value(); }); }
+
+    // What the fakes recorded, as "<ms> <what>".
+    QStringList timeline() const
+    {
+        QStringList lines;
+        for (const auto& event : environment.fakes.recorder->events())
+            lines.append(QString::number(event.at.count()) + u' ' + event.what);
+        return lines;
+    }
+    QStringList timelineMatching(const QString& part) const { return timeline().filter(part); }
+
+    // The HUD's message, or its count as text, while it is on screen.
+    std::optional<QString> hud() const
+    {
+        FeedbackWindow* window = delegate->feedbackWindow.data();
+        if (!window || !window->isVisible())
+            return std::nullopt;
+        if (window->state.message())
+            return window->state.message();
+        return window->state.count() ? std::optional(QString::number(*window->state.count())) : std::nullopt;
+    }
+    std::optional<FeedbackStyle> hudStyle() const
+    {
+        FeedbackWindow* window = delegate->feedbackWindow.data();
+        return window && window->isVisible() ? std::optional(window->state.style()) : std::nullopt;
+    }
+
+    // The Ctrl+C (or Ctrl+X) the capture sends to the editor, starting at `at` ms.
+    static QStringList commandKey(int at, int key)
+    {
+        const QString to = QStringLiteral(" -> fixture-editor");
+        return {QStringLiteral("%1 key down 55").arg(at) + to, QStringLiteral("%1 key down %2").arg(at + 10).arg(key) + to,
+                QStringLiteral("%1 key up %2").arg(at + 20).arg(key) + to, QStringLiteral("%1 key up 55").arg(at + 30) + to};
+    }
+
+    testsupport::FakeEnvironment environment;
+    testsupport::ScopedConfigDir config;
+    testsupport::LogCapture log;
+    std::unique_ptr<AppDelegate> delegate;
+    platform::RunningApp editor;
+};

@@ -1,0 +1,496 @@
+#include "smartfill/bridge/LocalBridgeServer.h"
+
+#include "smartfill/bridge/GoogleSheetsContextStore.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Log lines written from any thread.
+class ThreadSafeLog {
+public:
+    ThreadSafeLog()
+    {
+        platform::Log::setSink([this](const QString& line) {
+            std::lock_guard lock(mutex_);
+            lines_.append(line);
+        });
+    }
+    ~ThreadSafeLog() { platform::Log::setSink({}); }
+    QStringList lines() const
+    {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    void clear()
+    {
+        std::lock_guard lock(mutex_);
+        lines_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QStringList lines_;
+};
+
+// Log lines as one printable text, so a failed comparison shows them.
+std::string text(const QStringList& lines)
+{
+    return lines.join(u'\n').toStdString();
+}
+
+// What a client saw: the bytes the server sent before it closed, and whether it closed in time.
+struct Reply {
+    QByteArray bytes;
+    bool closed = false;
+};
+
+// Sends each piece (pausing between them), then reads until the server closes or the time is up.
+Reply exchange(quint16 port, const QList<QByteArray>& pieces, std::chrono::milliseconds pause = 0ms,
+               std::chrono::milliseconds timeout = 3s, bool closeAfterSending = false)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(2000))
+        return {};
+    for (const QByteArray& piece : pieces) {
+        socket.write(piece);
+        socket.waitForBytesWritten(2000);
+        if (pause > 0ms)
+            QThread::msleep(pause.count());
+    }
+    if (closeAfterSending) {
+        socket.disconnectFromHost();
+        return {socket.readAll(), true};
+    }
+    Reply reply;
+    QDeadlineTimer deadline(timeout);
+    while (!deadline.hasExpired()) {
+        if (socket.state() != QAbstractSocket::ConnectedState) {
+            reply.closed = true;
+            break;
+        }
+        socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        reply.bytes += socket.readAll();
+    }
+    reply.bytes += socket.readAll();
+    return reply;
+}
+
+QByteArray expectedResponse(const QByteArray& status, const QByteArray& body, const QByteArray& origin = {})
+{
+    QByteArray text = "HTTP/1.1 " + status + "\r\n";
+    text += "Content-Type: application/json\r\n";
+    if (!origin.isEmpty())
+        text += "Access-Control-Allow-Origin: " + origin + "\r\n";
+    text += "Access-Control-Allow-Methods: GET, POST, OPTIONS\r\n";
+    text += "Access-Control-Allow-Headers: Content-Type, Authorization\r\n";
+    text += "Access-Control-Allow-Private-Network: true\r\n";
+    text += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    text += "Connection: close\r\n\r\n" + body;
+    return text;
+}
+
+const QByteArray ok = R"({ "ok": true })";
+const QByteArray health = R"({ "ok": true, "service": "Vendrigal LocalBridgeServer" })";
+const QByteArray notFound = R"({"error":"not found"})";
+const QByteArray noBody = R"({"error":"no body"})";
+const QByteArray invalidJson = R"({"error":"invalid json"})";
+const QByteArray forbidden = R"({"error":"forbidden"})";
+const QByteArray tooLarge = R"({"error":"request too large"})";
+const QByteArray badLength = R"({"error":"invalid content length"})";
+
+const QByteArray context = R"({"activeCell":"B4","fieldName":"Email","neighboringHeaders":["Name","Email"]})";
+
+class LocalBridgeServerTest : public ::testing::Test {
+protected:
+    LocalBridgeServerTest()
+    {
+        env.set("VENDRIGAL_ENABLE_DEBUG_MENU", "0");
+        server = makeServer();
+        server->start();
+        port = server->port();
+        host = "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
+        log.clear();
+    }
+    ~LocalBridgeServerTest() override { server->stop(); }
+
+    std::unique_ptr<LocalBridgeServer> makeServer(std::function<void(const GoogleSheetsContext&)> deliver = {})
+    {
+        LocalBridgeServer::Options options;
+        options.port = 0;
+        options.idleTimeout = 300ms;
+        options.deliver = deliver ? std::move(deliver) : [this](const GoogleSheetsContext& context) {
+            std::lock_guard lock(deliveredMutex);
+            delivered.append(context);
+        };
+        return std::make_unique<LocalBridgeServer>(options);
+    }
+
+    QByteArray post(const QByteArray& body, const QByteArray& extraHeaders = {}) const
+    {
+        return "POST /google-sheets/live-selection HTTP/1.1\r\n" + host + "Content-Type: application/json\r\n"
+            + extraHeaders + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
+
+    QList<GoogleSheetsContext> deliveredContexts()
+    {
+        std::lock_guard lock(deliveredMutex);
+        return delivered;
+    }
+
+    testsupport::FakeEnvironment fake;
+    testsupport::ScopedEnv env;
+    ThreadSafeLog log;
+    std::mutex deliveredMutex;
+    QList<GoogleSheetsContext> delivered;
+    std::unique_ptr<LocalBridgeServer> server;
+    quint16 port = 0;
+    QByteArray host;
+};
+
+TEST_F(LocalBridgeServerTest, HealthAnswerIsExact)
+{
+    const Reply reply = exchange(port, {"GET /health HTTP/1.1\r\n" + host + "\r\n"});
+    EXPECT_TRUE(reply.closed);
+    EXPECT_EQ(reply.bytes, QByteArray("HTTP/1.1 200 OK\r\n"
+                                      "Content-Type: application/json\r\n"
+                                      "Access-Control-Allow-Methods: GET, POST, OPTIONS\r\n"
+                                      "Access-Control-Allow-Headers: Content-Type, Authorization\r\n"
+                                      "Access-Control-Allow-Private-Network: true\r\n"
+                                      "Content-Length: 56\r\n"
+                                      "Connection: close\r\n"
+                                      "\r\n"
+                                      R"({ "ok": true, "service": "Vendrigal LocalBridgeServer" })"));
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(LocalBridgeServerTest, EveryRouteAnswersExactly)
+{
+    const QByteArray extension = "chrome-extension://abcdefghijklmnopabcdefghijklmnop";
+    const QByteArray fromExtension = "Origin: " + extension + "\r\n";
+    struct Case {
+        const char* name;
+        QByteArray request;
+        QByteArray response;
+        QStringList log;
+        int deliveries = 0;
+    };
+    const QList<Case> cases = {
+        {"health with a query", "GET /health?probe=1 HTTP/1.0\r\n" + host + "\r\n", expectedResponse("200 OK", health)},
+        {"health from the extension, announcing a body it never sends",
+         "GET /healthz HTTP/1.1\r\n" + host + fromExtension + "Content-Length: 50\r\n\r\n",
+         expectedResponse("200 OK", health, extension)},
+        {"preflight", "OPTIONS /google-sheets/live-selection HTTP/1.1\r\n" + host + fromExtension
+                          + "Access-Control-Request-Method: POST\r\n\r\n",
+         expectedResponse("204 No Content", {}, extension), {"Google Sheets bridge CORS preflight received"}},
+        {"context", post(context), expectedResponse("200 OK", ok),
+         {"Google Sheets bridge payload received: bytes=77, cell=B4, field=Email, headers=2"}, 1},
+        {"context from the sheet's page", post(context, "Origin: https://docs.google.com\r\n"),
+         expectedResponse("200 OK", ok, "https://docs.google.com"),
+         {"Google Sheets bridge payload received: bytes=77, cell=B4, field=Email, headers=2"}, 1},
+        {"context through the fallback", post(R"({"activeRow":"5","activeCell":"C5"})"), expectedResponse("200 OK", ok),
+         {"Google Sheets bridge decoded with flexible fallback",
+          "Google Sheets bridge payload received: bytes=35, cell=C5, field=nil, headers=0"},
+         1},
+        {"post without a length", "POST /google-sheets/live-selection HTTP/1.1\r\n" + host + "\r\n" + context,
+         expectedResponse("400 Bad Request", noBody)},
+        {"post with length zero", post({}), expectedResponse("400 Bad Request", noBody)},
+        {"post of something else", post("hello"), expectedResponse("400 Bad Request", invalidJson),
+         {"Invalid Google Sheets bridge JSON received: The data is not valid JSON: illegal value at offset 1"}},
+        {"post with a wrong type and no cell", post(R"({"app":5})"), expectedResponse("400 Bad Request", invalidJson),
+         {R"(Invalid Google Sheets bridge JSON received: Type mismatch for key "app": expected a string, found a number)"}},
+        {"root", "GET / HTTP/1.1\r\n" + host + "\r\n", expectedResponse("404 Not Found", notFound)},
+        {"post elsewhere", "POST /other HTTP/1.1\r\n" + host + "Content-Length: 2\r\n\r\n{}",
+         expectedResponse("404 Not Found", notFound)},
+        {"get of the post path", "GET /google-sheets/live-selection HTTP/1.1\r\n" + host + "\r\n",
+         expectedResponse("404 Not Found", notFound)},
+    };
+    for (const Case& testCase : cases) {
+        log.clear();
+        const int before = int(deliveredContexts().size());
+        const Reply reply = exchange(port, {testCase.request});
+        EXPECT_TRUE(reply.closed) << testCase.name;
+        EXPECT_EQ(reply.bytes, testCase.response) << testCase.name;
+        EXPECT_EQ(text(log.lines()), text(testCase.log)) << testCase.name;
+        EXPECT_EQ(deliveredContexts().size() - before, testCase.deliveries) << testCase.name;
+    }
+    ASSERT_EQ(deliveredContexts().size(), 3);
+    EXPECT_EQ(deliveredContexts().first().activeCell, "B4");
+    EXPECT_EQ(deliveredContexts().first().neighboringHeaders, QStringList({"Name", "Email"}));
+}
+
+TEST_F(LocalBridgeServerTest, BodyInPiecesIsAnsweredOnceComplete)
+{
+    const QByteArray request = post(context);
+    const qsizetype headEnd = request.indexOf("\r\n\r\n") + 4;
+    // Pieces: half the head, the rest of the head, half the body, the rest; a multi-byte character is
+    // cut in two on the way.
+    const QByteArray withAccent = R"({"activeCell":"B4","fieldName":"Préfix"})";
+    const QByteArray accented = post(withAccent);
+    const qsizetype cut = accented.indexOf("\xc3") + 1;
+    const QList<QList<QByteArray>> splits = {
+        {request.left(10), request.mid(10, headEnd - 10), request.mid(headEnd, 20), request.mid(headEnd + 20)},
+        {accented.left(cut), accented.mid(cut)},
+    };
+    for (const auto& pieces : splits) {
+        const Reply reply = exchange(port, pieces, 80ms);
+        EXPECT_EQ(reply.bytes, expectedResponse("200 OK", ok));
+    }
+    ASSERT_EQ(deliveredContexts().size(), 2);
+    EXPECT_EQ(deliveredContexts().at(1).fieldName, QStringLiteral("Préfix"));
+}
+
+TEST_F(LocalBridgeServerTest, ContentLengthRules)
+{
+    const QByteArray start = "POST /google-sheets/live-selection HTTP/1.1\r\n" + host;
+    const QByteArray length = QByteArray::number(context.size());
+    struct Case {
+        const char* name;
+        QByteArray request;
+        QByteArray response;
+    };
+    const QList<Case> cases = {
+        {"the last well-formed line wins", start + "Content-Length: 3\r\ncontent-length:\t" + length + " \r\n\r\n" + context,
+         expectedResponse("200 OK", ok)},
+        {"a malformed last line is skipped", start + "Content-Length: " + length + "\r\nContent-Length: 12abc\r\n\r\n" + context,
+         expectedResponse("200 OK", ok)},
+        {"a line with two colons is skipped", start + "Content-Length: " + length + "\r\nContent-Length: 1:2\r\n\r\n" + context,
+         expectedResponse("200 OK", ok)},
+        {"bytes past the length are ignored", start + "Content-Length: " + length + "\r\n\r\n" + context + "trailing junk\xff",
+         expectedResponse("200 OK", ok)},
+        {"a negative length", start + "Content-Length: -5\r\n\r\n" + context, expectedResponse("400 Bad Request", badLength)},
+        {"an absurd length", start + "Content-Length: 99999999999999999999999\r\n\r\n" + context,
+         expectedResponse("400 Bad Request", badLength)},
+        {"a length past the limit", start + "Content-Length: 1048577\r\n\r\n" + context,
+         expectedResponse("413 Payload Too Large", tooLarge)},
+    };
+    for (const Case& testCase : cases) {
+        const Reply reply = exchange(port, {testCase.request});
+        EXPECT_TRUE(reply.closed) << testCase.name;
+        EXPECT_EQ(reply.bytes, testCase.response) << testCase.name;
+    }
+    EXPECT_EQ(deliveredContexts().size(), 4);
+}
+
+TEST_F(LocalBridgeServerTest, HostAndOriginMustBeLocal)
+{
+    const QByteArray portText = QByteArray::number(port);
+    const auto withHost = [&](const QByteArray& hostLines) {
+        return "POST /google-sheets/live-selection HTTP/1.1\r\n" + hostLines + "Content-Length: "
+            + QByteArray::number(context.size()) + "\r\n\r\n" + context;
+    };
+    struct Case {
+        const char* name;
+        QByteArray request;
+        QByteArray response;
+    };
+    const QList<Case> cases = {
+        {"localhost", withHost("Host: localhost:" + portText + "\r\n"), expectedResponse("200 OK", ok)},
+        {"loopback v6", withHost("host: [::1]:" + portText + "\r\n"), expectedResponse("200 OK", ok)},
+        {"letter case", withHost("HOST: LocalHost:" + portText + "\r\n"), expectedResponse("200 OK", ok)},
+        {"no host", withHost({}), expectedResponse("403 Forbidden", forbidden)},
+        {"no port", withHost("Host: 127.0.0.1\r\n"), expectedResponse("403 Forbidden", forbidden)},
+        {"another port", withHost("Host: 127.0.0.1:80\r\n"), expectedResponse("403 Forbidden", forbidden)},
+        {"a rebound name", withHost("Host: attacker.example:" + portText + "\r\n"), expectedResponse("403 Forbidden", forbidden)},
+        {"two hosts", withHost(host + "Host: attacker.example:" + portText + "\r\n"),
+         expectedResponse("403 Forbidden", forbidden)},
+        {"firefox extension", withHost(host + "Origin: moz-extension://0d4e7c44-3c37-4c8e-9d3c-2a3b4c5d6e7f\r\n"),
+         expectedResponse("200 OK", ok, "moz-extension://0d4e7c44-3c37-4c8e-9d3c-2a3b4c5d6e7f")},
+        {"a web page", withHost(host + "Origin: https://attacker.example\r\n"), expectedResponse("403 Forbidden", forbidden)},
+        {"a look-alike of the sheet site", withHost(host + "Origin: https://docs.google.com.attacker.example\r\n"),
+         expectedResponse("403 Forbidden", forbidden)},
+        {"the sheet site over http", withHost(host + "Origin: http://docs.google.com\r\n"),
+         expectedResponse("403 Forbidden", forbidden)},
+        {"an opaque origin", withHost(host + "Origin: null\r\n"), expectedResponse("403 Forbidden", forbidden)},
+        {"an extension origin with a path", withHost(host + "Origin: chrome-extension://abc/x\r\n"),
+         expectedResponse("403 Forbidden", forbidden)},
+        {"an empty extension id", withHost(host + "Origin: chrome-extension://\r\n"),
+         expectedResponse("403 Forbidden", forbidden)},
+        {"two origins", withHost(host + "Origin: https://docs.google.com\r\nOrigin: https://attacker.example\r\n"),
+         expectedResponse("403 Forbidden", forbidden)},
+        {"a refused preflight",
+         "OPTIONS /google-sheets/live-selection HTTP/1.1\r\n" + host + "Origin: https://attacker.example\r\n\r\n",
+         expectedResponse("403 Forbidden", forbidden)},
+        {"a refused health check", "GET /health HTTP/1.1\r\nHost: attacker.example:" + portText + "\r\n\r\n",
+         expectedResponse("403 Forbidden", forbidden)},
+    };
+    for (const Case& testCase : cases) {
+        log.clear();
+        const Reply reply = exchange(port, {testCase.request});
+        EXPECT_TRUE(reply.closed) << testCase.name;
+        EXPECT_EQ(reply.bytes, testCase.response) << testCase.name;
+        if (testCase.response.startsWith("HTTP/1.1 403"))
+            EXPECT_EQ(log.lines().size(), 1) << testCase.name;
+    }
+    EXPECT_EQ(deliveredContexts().size(), 4);
+}
+
+TEST_F(LocalBridgeServerTest, BadClientsNeverStopTheListener)
+{
+    // Half a head, then the client leaves: no answer, nothing logged.
+    const Reply halfHead = exchange(port, {"POST /google-sheets/live-selection HTTP/1.1\r\nHos"}, 0ms, 3s, true);
+    EXPECT_TRUE(halfHead.bytes.isEmpty());
+
+    // A body that never arrives in full, and a client that sends nothing: dropped after the idle time.
+    QElapsedTimer clock;
+    clock.start();
+    const Reply silent = exchange(port, {});
+    EXPECT_TRUE(silent.closed);
+    EXPECT_TRUE(silent.bytes.isEmpty());
+    EXPECT_LT(clock.elapsed(), 2000);
+    const Reply shortBody = exchange(port, {post(context).chopped(10)});
+    EXPECT_TRUE(shortBody.closed);
+    EXPECT_TRUE(shortBody.bytes.isEmpty());
+
+    // A head that never ends, past the size limit.
+    const Reply endless = exchange(port, {"GET /health HTTP/1.1\r\nX-Filler: " + QByteArray(1024 * 1024 + 10, 'a')});
+    EXPECT_EQ(endless.bytes, expectedResponse("413 Payload Too Large", tooLarge));
+
+    // A head that is not UTF-8.
+    const Reply notText = exchange(port, {"GET /health HTTP/1.1\r\n" + host + "X-Name: \xc3\x28\r\n\r\n"});
+    EXPECT_EQ(notText.bytes, expectedResponse("400 Bad Request", R"({"error":"bad request"})"));
+
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(server->isRunning());
+    EXPECT_EQ(exchange(port, {"GET /health HTTP/1.1\r\n" + host + "\r\n"}).bytes, expectedResponse("200 OK", health));
+}
+
+TEST_F(LocalBridgeServerTest, WaitingConnectionsAreCapped)
+{
+    server->stop();
+    LocalBridgeServer::Options options;
+    options.port = 0;
+    options.maxConnections = 2;
+    options.idleTimeout = 400ms;
+    LocalBridgeServer capped(options);
+    capped.start();
+    host = "Host: 127.0.0.1:" + QByteArray::number(capped.port()) + "\r\n";
+
+    // Two clients that send half a request hold the two places; a third waiting client is let go at once,
+    // while a request that arrives whole is still answered.
+    std::vector<std::unique_ptr<QTcpSocket>> waiting;
+    for (int i = 0; i < 2; ++i) {
+        waiting.push_back(std::make_unique<QTcpSocket>());
+        waiting.back()->connectToHost(QStringLiteral("127.0.0.1"), capped.port());
+        ASSERT_TRUE(waiting.back()->waitForConnected(2000));
+        waiting.back()->write("GET /health HTTP/1.1\r\n");
+        waiting.back()->waitForBytesWritten(2000);
+    }
+    QThread::msleep(100);
+    QElapsedTimer clock;
+    clock.start();
+    const Reply third = exchange(capped.port(), {"GET /health HTTP/1.1\r\n"});
+    EXPECT_TRUE(third.closed);
+    EXPECT_TRUE(third.bytes.isEmpty());
+    EXPECT_LT(clock.elapsed(), 300) << "let go before its idle time";
+
+    // Once the waiting clients have timed out, there is room again.
+    QThread::msleep(600);
+    EXPECT_EQ(exchange(capped.port(), {"GET /health", " HTTP/1.1\r\n" + host + "\r\n"}, 50ms).bytes,
+              expectedResponse("200 OK", health));
+    capped.stop();
+}
+
+TEST_F(LocalBridgeServerTest, InvalidJsonPreviewOnlyWithTheDebugMenu)
+{
+    exchange(port, {post("not json at all")});
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_FALSE(log.lines().first().contains("bodyPreview"));
+
+    env.set("VENDRIGAL_ENABLE_DEBUG_MENU", "1");
+    env.set("VENDRIGAL_INTERNAL_DEBUG", "1");
+    const QList<std::pair<QByteArray, QString>> cases = {
+        {"not json at all", "not json at all"},
+        {"x" + QByteArray(700, 'y'), "x" + QString(599, u'y')},
+        {QByteArray(599, 'a') + "é", QString(599, u'a')},
+        {"\xff\xfe", "<body is not valid UTF-8>"},
+    };
+    for (const auto& [body, preview] : cases) {
+        log.clear();
+        exchange(port, {post(body)});
+        const QStringList lines = log.lines().filter("Invalid Google Sheets bridge JSON received: ");
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.first().endsWith(", bodyPreview=" + preview)) << lines.first().toStdString();
+    }
+}
+
+TEST_F(LocalBridgeServerTest, ContextReachesTheStoreOnTheMainThread)
+{
+    server->stop();
+    GoogleSheetsContextStore& store = GoogleSheetsContextStore::shared();
+    store.latestContext.reset();
+    store.latestReceivedAt.reset();
+    auto bridge = std::make_unique<LocalBridgeServer>([] {
+        LocalBridgeServer::Options options;
+        options.port = 0;
+        return options;
+    }());
+    bridge->start();
+    host = "Host: 127.0.0.1:" + QByteArray::number(bridge->port()) + "\r\n";
+
+    const Reply reply = exchange(bridge->port(), {post(context)});
+    EXPECT_EQ(reply.bytes, expectedResponse("200 OK", ok));
+    // The store is touched only when the main thread gets to it, after the answer.
+    EXPECT_FALSE(store.latestContext.has_value());
+    QDeadlineTimer deadline(2000);
+    while (!store.latestContext && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(store.latestContext.has_value());
+    EXPECT_EQ(store.latestContext->activeCell, "B4");
+    EXPECT_TRUE(log.lines().contains("Google Sheets context updated: cell=B4, field=Email, headers=2, confirmed=true"));
+    bridge->stop();
+    store.latestContext.reset();
+    store.latestReceivedAt.reset();
+}
+
+TEST_F(LocalBridgeServerTest, StartAndStopFollowTheListener)
+{
+    log.clear();
+    server->start();
+    EXPECT_EQ(text(log.lines()), text({"LocalBridgeServer.start() called", "LocalBridgeServer already running"}));
+
+    log.clear();
+    server->stop();
+    EXPECT_FALSE(server->isRunning());
+    EXPECT_FALSE(server->hasListener());
+    EXPECT_EQ(log.lines().last(), "LocalBridgeServer stopped");
+    EXPECT_FALSE(exchange(port, {"GET /health HTTP/1.1\r\n" + host + "\r\n"}).bytes.startsWith("HTTP"));
+
+    // A port held by someone else: the start fails and a later start may try again.
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
+    testsupport::ScopedEnv portEnv;
+    portEnv.set("VENDRIGAL_BRIDGE_PORT", QByteArray::number(squatter.serverPort()));
+    LocalBridgeServer::Options options = LocalBridgeServer::defaultOptions();
+    EXPECT_EQ(options.port, squatter.serverPort());
+    LocalBridgeServer blocked(options);
+    log.clear();
+    blocked.start();
+    const QString portText = QString::number(squatter.serverPort());
+    ASSERT_EQ(log.lines().size(), 3);
+    EXPECT_EQ(log.lines().at(1), "LocalBridgeServer starting on port " + portText);
+    EXPECT_TRUE(log.lines().at(2).startsWith("LocalBridgeServer failed: ")) << log.lines().at(2).toStdString();
+    EXPECT_FALSE(blocked.isRunning());
+    EXPECT_FALSE(blocked.hasListener());
+
+    squatter.close();
+    log.clear();
+    blocked.start();
+    EXPECT_EQ(text(log.lines()), text({"LocalBridgeServer.start() called", "LocalBridgeServer starting on port " + portText,
+                                        "LocalBridgeServer state changed: ready",
+                                        "LocalBridgeServer ready on port " + portText}));
+    EXPECT_TRUE(blocked.isRunning());
+    blocked.stop();
+}
+
+} // namespace
