@@ -1,7 +1,7 @@
 // Keys, clicks, scrolling and placement of the paste panel's window.
 #include "panel/CandidateWindow.h"
 
-#include "app/DevConfig.h"
+#include "common/DevConfig.h"
 #include "panel/CandidatePaste.h"
 #include "panel/CandidateRowView.h"
 #include "panel/CandidateSessionController.h"

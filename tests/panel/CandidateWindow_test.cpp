@@ -1,7 +1,7 @@
 #include "panel/CandidateWindow.h"
 
 #include "FakePanelHost.h"
-#include "app/QtTestPrinters.h"
+#include "support/QtTestPrinters.h"
 #include "panel/CandidateRowView.h"
 #include "panel/ExtendedHitTestView.h"
 #include "panel/FillButtonBackgroundView.h"

@@ -5,7 +5,7 @@
 #include "panel/PanelPalette.h"
 #include "panel/SmartSearchIconView.h"
 
-#include "app/QtTestPrinters.h"
+#include "support/QtTestPrinters.h"
 #include "support/TestEnvironment.h"
 
 #include <QLabel>
