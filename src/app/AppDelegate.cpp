@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 
+#include "app/PanelHosting.h"
 #include "app/actions/ActionHandler.h"
+#include "app/paste/PasteService.h"
 #include "app/paste/PasteManager.h"
 #include "app/snippets/SnippetManager.h"
 #include "app/snippets/SnippetWindowController.h"
@@ -33,6 +35,28 @@ AppDelegate::AppDelegate()
     , controller(std::make_unique<CandidateSessionController>(historyManager, snippetManager, SmartSourceManager::shared()))
 {
     ActionHandler::shared().setHost(this);
+    const QPointer<AppDelegate> weak(this);
+    PanelHosting::Services services;
+    services.showFeedback = [weak](int count) {
+        if (weak)
+            weak->showFeedback(count);
+    };
+    services.showFeedbackMessage = [weak](const QString& message) {
+        if (weak)
+            weak->showFeedbackMessage(message);
+    };
+    services.showSnippetEditor = [weak](const QString& text) {
+        if (weak)
+            weak->showSnippetWindow(std::nullopt, std::nullopt, text);
+    };
+    services.handleShortcutAction = [](ShortcutAction action) { ActionHandler::shared().handleShortcutAction(action); };
+    services.quit = [weak] {
+        if (weak)
+            weak->quitApp();
+    };
+    panelHosting = std::make_unique<PanelHosting>(*controller, *candidateWindow, historyManager, snippetManager,
+                                                  SmartSourceManager::shared(), PasteService::shared(),
+                                                  previousActiveApp, std::move(services));
 }
 
 AppDelegate::~AppDelegate()

@@ -9,6 +9,7 @@
 #include "platform/InputEvent.h"
 #include "platform/RunningApp.h"
 #include "platform/Scheduler.h"
+#include "smartfill/model/SmartFillMode.h"
 
 #include <QMenu>
 #include <QObject>
@@ -26,12 +27,14 @@ class CandidateWindow;
 class EventTapManager;
 class FeedbackWindow;
 class HistoryManager;
+class PanelHosting;
 class PasteManager;
 class QScreen;
 class QSystemTrayIcon;
 class SnippetManager;
 class SnippetWindowController;
 class SmartFillUXError;
+struct SmartSource;
 
 // The one application delegate: creates and owns the long-lived parts of the program, runs the launch
 // and shut-down sequences, wires the parts' callbacks to each other and hosts the HUD, the status menu and
@@ -79,6 +82,9 @@ public:
     void cancelCandidateMode();
     // The Open Paste Panel action, and the two paste-all actions of the open panel.
     void handleOptionV();
+    // Opens the panel on the Smart Sources with a preview of the source (Fill & Next, Auto Fill).
+    void presentSmartPreview(SmartFillMode mode, const SmartSource& source,
+                             const std::optional<platform::RunningApp>& targetApp);
     void pasteAll() override;
     void pasteAllHorizontal() override;
     bool isPanelOpen() const override;
@@ -96,10 +102,11 @@ public:
     std::unique_ptr<SnippetWindowController> snippetWindowController;
     std::unique_ptr<CandidateSessionController> controller;
     std::optional<platform::RunningApp> previousActiveApp;
+    // Opens, follows, pastes from and closes the panel.
+    std::unique_ptr<PanelHosting> panelHosting;
     // The HUD window, made by the first message that passes the gate and kept until closeAllWindows().
     QPointer<FeedbackWindow> feedbackWindow;
     std::optional<platform::Scheduler::TaskId> feedbackCloseWorkItem;
-    std::optional<QRect> lastHostWindowFrame;
     bool hasStartedMainWorkflow = false;
     // The status item's menu, made with the item; and the application menu's keys.
     std::unique_ptr<QMenu> statusMenu;

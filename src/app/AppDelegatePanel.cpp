@@ -1,8 +1,8 @@
-// The paste-panel hosting operations of the application delegate.
+// The paste-panel hosting operations of the application delegate; PanelHosting does the work.
 #include "app/AppDelegate.h"
 
+#include "app/PanelHosting.h"
 #include "app/snippets/SnippetWindowController.h"
-#include "panel/CandidateSessionController.h"
 #include "snip/SnipManager.h"
 
 #include <QWidget>
@@ -13,12 +13,12 @@ constexpr quint16 escapeKeyCode = 53;
 
 void AppDelegate::cancelCandidateMode()
 {
-    controller->close();
+    panelHosting->cancelCandidateMode();
 }
 
 bool AppDelegate::isPanelOpen() const
 {
-    return controller->state.isOpen;
+    return panelHosting->isOpen();
 }
 
 void AppDelegate::closePanel()
@@ -29,6 +29,27 @@ void AppDelegate::closePanel()
 void AppDelegate::openPastePanel()
 {
     handleOptionV();
+}
+
+void AppDelegate::handleOptionV()
+{
+    panelHosting->handleOptionV();
+}
+
+void AppDelegate::presentSmartPreview(SmartFillMode mode, const SmartSource& source,
+                                      const std::optional<platform::RunningApp>& targetApp)
+{
+    panelHosting->presentSmartPreview(mode, source, targetApp);
+}
+
+void AppDelegate::pasteAll()
+{
+    panelHosting->pasteAll();
+}
+
+void AppDelegate::pasteAllHorizontal()
+{
+    panelHosting->pasteAllHorizontal();
 }
 
 std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::InputEvent& event)
@@ -45,10 +66,3 @@ std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::Inp
     }
     return event;
 }
-
-// Stand-ins until the paste panel is built.
-void AppDelegate::handleOptionV() {}
-
-void AppDelegate::pasteAll() {}
-
-void AppDelegate::pasteAllHorizontal() {}

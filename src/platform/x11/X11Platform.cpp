@@ -31,13 +31,15 @@ Platform makeX11Platform()
     platform.workspace = std::make_shared<X11Workspace>();
     platform.mouseMonitor = std::make_shared<X11MouseMonitor>();
     X11Session* session = X11Session::instance();
+    std::shared_ptr<X11Windows> windows;
     if (session) {
-        platform.windows = std::make_shared<X11Windows>(session->connection(), session->rootWindow());
+        windows = std::make_shared<X11Windows>(session->connection(), session->rootWindow());
+        platform.windows = windows;
         platform.keyboard = std::make_shared<X11Keyboard>(session->connection(), session->rootWindow());
         platform.hotKeys = std::make_shared<X11HotKeys>(session->connection(), session->rootWindow());
     }
     platform.clipboard = std::make_shared<X11Clipboard>(session ? session->connection() : nullptr);
-    platform.panelFocus = std::make_shared<X11PanelFocus>(session ? session->connection() : nullptr);
+    platform.panelFocus = std::make_shared<X11PanelFocus>(session ? session->connection() : nullptr, windows);
     return platform;
 }
 

@@ -80,8 +80,17 @@ bool X11Windows::windowManagerSupportsActivation()
     return false;
 }
 
+void X11Windows::setFloatingPanel(xcb_window_t panel, xcb_window_t floatsOver)
+{
+    floatingPanel_ = panel;
+    floatsOver_ = floatsOver;
+}
+
 xcb_window_t X11Windows::activeClientWindow()
 {
+    if (floatingPanel_ != XCB_WINDOW_NONE && floatsOver_ != XCB_WINDOW_NONE
+        && inputFocusClientWindow() == floatingPanel_ && frameOf(floatsOver_))
+        return floatsOver_;
     if (windowManagerSupportsActivation()) {
         if (const auto active = cardinal(root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW); active && *active)
             return *active;
