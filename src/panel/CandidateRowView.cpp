@@ -192,9 +192,11 @@ void CandidateRowView::layOut()
     const int textLeft = leadingMargin + indexWidth + contentSpacing;
     const int available = std::max(0, contentRight - textLeft);
     const QFontMetrics textMetrics(textLabel->font());
-    const int textWidth = std::min(available, textMetrics.horizontalAdvance(text_));
+    const QString shownText = textMetrics.elidedText(text_, Qt::ElideRight, available);
+    // One pixel more than the advance, which is rounded, so a text that fits is never cut.
+    const int textWidth = std::min(available, textMetrics.horizontalAdvance(shownText) + 1);
     textLabel->setGeometry(textLeft, 0, textWidth, height());
-    textLabel->setText(textMetrics.elidedText(text_, Qt::ElideRight, textWidth));
+    textLabel->setText(shownText);
     if (previewLabel->isVisibleTo(this)) {
         const int previewLeft = textLeft + textWidth + contentSpacing;
         const int previewWidth = std::max(0, contentRight - previewLeft);

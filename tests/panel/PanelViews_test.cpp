@@ -83,6 +83,18 @@ TEST_F(RowTest, TheTextNarrowsForTheButtonsAndThePreviewGivesWayFirst)
     EXPECT_EQ(row.text(), "A fairly long queue entry that will not fit");
 }
 
+TEST_F(RowTest, AShortTextIsShownWholeAndThePreviewTakesTheRest)
+{
+    row.configureActions(Kind::smartSource);
+    hover(false);
+    for (const QString& text : {"a", "beta", "alpha", "Quarterly report", "example.org", "WWWWWWW"}) {
+        row.setContent("1", text, QString("Revenue grew in the third quarter"));
+        EXPECT_EQ(row.textLabel->text(), text);
+        EXPECT_GT(row.previewLabel->width(), 0) << text.toStdString();
+        EXPECT_EQ(row.previewLabel->x(), row.textLabel->geometry().right() + 1 + 8);
+    }
+}
+
 TEST_F(RowTest, SelectionColoursTheRowAndItsLabels)
 {
     row.isSelected = true;

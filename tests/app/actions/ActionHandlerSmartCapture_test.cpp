@@ -186,7 +186,8 @@ TEST_F(SmartCaptureTest, OvertakenBeforeTheMarkerTheClipboardIsNeverTouched)
     advance(50ms);
     press(ShortcutAction::openPastePanel);
     fakes().time->runUntilIdle();
-    EXPECT_TRUE(fakes().recorder->events().isEmpty());
+    EXPECT_TRUE(timelineMatching("clipboard").isEmpty());
+    EXPECT_TRUE(timelineMatching("key").isEmpty());
     EXPECT_EQ(clipboard().contents, "earlier");
 }
 

@@ -203,6 +203,8 @@ TEST_F(ActionHandlerTest, ANewerActionEndsACaptureAtEveryStep)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HistoryManager::shared().clear();
+        // The newer action of the case before opened the paste panel.
+        delegate->cancelCandidateMode();
         fakes().time->runUntilIdle();
         delegate->feedbackWindow.clear();
         fakes().recorder->clear();

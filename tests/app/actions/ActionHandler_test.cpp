@@ -35,7 +35,10 @@ TEST_F(ActionHandlerTest, WhileDegradedOrTerminatingOnlyOpenPastePanelPasses)
             press(action);
             const bool passes = action == ShortcutAction::openPastePanel;
             EXPECT_EQ(ActionHandler::shared().currentSessionToken != before, passes);
-            EXPECT_EQ(log.lines.size(), passes ? 1 : 0) << log.lines.join('\n').toStdString();
+            // A refused action leaves no line at all; the paste panel logs its own opening besides.
+            EXPECT_EQ(log.lines.filter(QStringLiteral("[ActionHandler] ")).size(), passes ? 1 : 0);
+            EXPECT_EQ(log.lines.isEmpty(), !passes) << log.lines.join('\n').toStdString();
+            delegate->cancelCandidateMode();
             fakes().time->runUntilIdle();
         }
     }
