@@ -4,6 +4,7 @@
 #include "app/hud/FeedbackViewState.h"
 #include "app/hud/QueueFeedbackView.h"
 #include "platform/fake/FakePlatform.h"
+#include "platform/Log.h"
 
 #include <QApplication>
 #include <QImage>
@@ -47,14 +48,23 @@ void BM_MessageFrameWithButton(benchmark::State& run)
 }
 BENCHMARK(BM_MessageFrameWithButton)->Unit(benchmark::kMicrosecond);
 
+// The launched delegate's tap handler, reached through the fake tap as the real one reaches it.
 void BM_TapHandlesAKeyPress(benchmark::State& run)
 {
+    platform::fake::FakePlatform fakes;
+    fakes.install();
+    fakes.permissions->accessibility = true;
+    // The launch's log lines stay out of the figures.
+    platform::Log::setSink([](const QString&) {});
     AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
     platform::InputEvent event;
     event.type = platform::InputEvent::Type::keyDown;
     event.keyCode = 12;
     for (auto _ : run)
-        benchmark::DoNotOptimize(delegate.handleEvent(event));
+        benchmark::DoNotOptimize(fakes.eventTap->deliver(event));
+    delegate.applicationWillTerminate();
+    platform::Log::setSink({});
 }
 BENCHMARK(BM_TapHandlesAKeyPress)->Unit(benchmark::kNanosecond);
 

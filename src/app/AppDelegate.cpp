@@ -2,10 +2,12 @@
 
 #include "app/PanelHosting.h"
 #include "app/actions/ActionHandler.h"
+#include "app/hud/HudPresenter.h"
+#include "app/menu/MainMenu.h"
+#include "app/menu/StatusMenuController.h"
 #include "app/paste/PasteService.h"
-#include "app/paste/PasteManager.h"
+#include "app/SmartFillErrorPresenter.h"
 #include "app/snippets/SnippetManager.h"
-#include "app/snippets/SnippetWindowController.h"
 #include "app/stores/HistoryManager.h"
 #include "app/system/EventTapManager.h"
 #include "app/system/PermissionManager.h"
@@ -22,6 +24,7 @@
 #include "snip/SnipManager.h"
 #include "sources/SmartSourceManager.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 using platform::Log;
@@ -29,31 +32,36 @@ using platform::Log;
 AppDelegate::AppDelegate()
     : historyManager(HistoryManager::shared())
     , snippetManager(SnippetManager::shared())
+    , hudPresenter(std::make_unique<HudPresenter>(PermissionManager::shared()))
+    , smartFillErrors(std::make_unique<SmartFillErrorPresenter>(*hudPresenter))
     , eventTapManager(std::make_unique<EventTapManager>())
-    , pasteManager(PasteManager::shared())
     , candidateWindow(std::make_unique<CandidateWindow>())
     , controller(std::make_unique<CandidateSessionController>(historyManager, snippetManager, SmartSourceManager::shared()))
+    , statusMenuController(
+          std::make_unique<StatusMenuController>(historyManager, snippetManager, *hudPresenter, *controller))
 {
     ActionHandler::shared().setHost(this);
+    makePanelHosting();
+}
+
+void AppDelegate::makePanelHosting()
+{
     const QPointer<AppDelegate> weak(this);
     PanelHosting::Services services;
     services.showFeedback = [weak](int count) {
         if (weak)
-            weak->showFeedback(count);
+            weak->hudPresenter->showFeedback(count);
     };
     services.showFeedbackMessage = [weak](const QString& message) {
         if (weak)
-            weak->showFeedbackMessage(message);
+            weak->hudPresenter->showFeedbackMessage(message);
     };
     services.showSnippetEditor = [weak](const QString& text) {
         if (weak)
-            weak->showSnippetWindow(std::nullopt, std::nullopt, text);
+            weak->statusMenuController->showSnippetWindow(std::nullopt, std::nullopt, text);
     };
     services.handleShortcutAction = [](ShortcutAction action) { ActionHandler::shared().handleShortcutAction(action); };
-    services.quit = [weak] {
-        if (weak)
-            weak->quitApp();
-    };
+    services.quit = [] { QCoreApplication::quit(); };
     panelHosting = std::make_unique<PanelHosting>(*controller, *candidateWindow, historyManager, snippetManager,
                                                   SmartSourceManager::shared(), PasteService::shared(),
                                                   previousActiveApp, std::move(services));
@@ -63,6 +71,21 @@ AppDelegate::~AppDelegate()
 {
     if (ActionHandler::shared().host() == this)
         ActionHandler::shared().setHost(nullptr);
+}
+
+HudPresenter& AppDelegate::hud() const
+{
+    return *hudPresenter;
+}
+
+StatusMenuController& AppDelegate::statusMenu() const
+{
+    return *statusMenuController;
+}
+
+CandidateSessionController& AppDelegate::panel() const
+{
+    return *controller;
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -84,7 +107,7 @@ void AppDelegate::startMainAppWorkflow()
     hasStartedMainWorkflow = true;
 
     wireCallbacks();
-    setupMenu();
+    statusMenuController->setupMenu();
     setupMainMenu();
     PermissionManager::shared().startMonitoring();
     ShortcutManager::shared().setup();
@@ -96,6 +119,15 @@ void AppDelegate::startMainAppWorkflow()
     const PermissionManager& permissions = PermissionManager::shared();
     Log::line(QStringLiteral("[AppDelegate] Launch complete. isOperational=") + Log::boolText(permissions.isOperational)
               + QStringLiteral(" canAX=") + Log::boolText(permissions.canUseAccessibility));
+}
+
+void AppDelegate::setupMainMenu()
+{
+    if (mainMenu)
+        return;
+    mainMenu = std::make_unique<MainMenu>();
+    mainMenu->onCheckForUpdates = [] { UpdateManager::shared().checkForUpdates(nullptr); };
+    mainMenu->onQuit = [] { QCoreApplication::quit(); };
 }
 
 void AppDelegate::startEventTap()
@@ -115,7 +147,7 @@ void AppDelegate::enterDegradedMode()
     ShortcutManager::shared().shutdown();
     cancelCandidateMode();
     closeAllWindows();
-    showFeedbackMessage(QStringLiteral("Permission removed. Restart Vendrigal."));
+    hudPresenter->showFeedbackMessage(QStringLiteral("Permission removed. Restart Vendrigal."));
 }
 
 void AppDelegate::wireCallbacks()
@@ -134,11 +166,16 @@ void AppDelegate::wireCallbacks()
         else
             SnipManager::shared().cancel();
     };
-    ShortcutManager::shared().onAction = [](ShortcutAction action) { ActionHandler::shared().handleShortcutAction(action); };
+    const auto dispatch = [](ShortcutAction action) { ActionHandler::shared().handleShortcutAction(action); };
+    ShortcutManager::shared().onAction = dispatch;
+    statusMenuController->onAction = dispatch;
+    statusMenuController->previousActiveApp = [weak] {
+        return weak ? weak->previousActiveApp : std::nullopt;
+    };
 
     historyManager.onAdded = [weak](int count, QScreen* screen) {
         if (weak)
-            weak->showFeedback(count, std::nullopt, screen);
+            weak->hudPresenter->showFeedback(count, std::nullopt, screen);
     };
     SmartSourceManager::shared().onChanged = [weak] {
         if (weak && weak->controller->state.isOpen)
@@ -152,16 +189,18 @@ void AppDelegate::wireCallbacks()
         });
     };
     controller->onPreviewError = [weak](std::exception_ptr error) {
-        if (weak)
-            weak->handlePreviewError(error);
+        if (!weak)
+            return;
+        weak->candidateWindow->stopAutoFill(false);
+        weak->smartFillErrors->handlePreviewError(error);
     };
     controller->onFormatError = [weak](std::exception_ptr error) {
         if (weak)
-            weak->handleFormatError(error);
+            weak->smartFillErrors->handleFormatError(error);
     };
     const auto signedOut = [weak] {
         if (weak)
-            weak->showFeedbackMessage(QStringLiteral("Signed Out"));
+            weak->hudPresenter->showFeedbackMessage(QStringLiteral("Signed Out"));
     };
     SmartAccountWindowController::shared().onSignOut = signedOut;
     SmartAccountWindowController::shared().viewModel.onSignOut = signedOut;
@@ -183,7 +222,16 @@ void AppDelegate::applicationWillTerminate()
 void AppDelegate::closeAllWindows()
 {
     cancelCandidateMode();
-    if (snippetWindowController)
-        snippetWindowController->close();
-    closeFeedbackWindow();
+    statusMenuController->closeSnippetWindow();
+    hudPresenter->close();
+}
+
+void AppDelegate::showFeedback(int count, std::optional<FeedbackStyle> style, QScreen* screen)
+{
+    hudPresenter->showFeedback(count, style, screen);
+}
+
+void AppDelegate::showFeedbackMessage(const QString& message, std::optional<FeedbackStyle> style, QScreen* screen)
+{
+    hudPresenter->showFeedbackMessage(message, style, screen);
 }

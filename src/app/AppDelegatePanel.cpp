@@ -2,14 +2,12 @@
 #include "app/AppDelegate.h"
 
 #include "app/PanelHosting.h"
+#include "app/menu/StatusMenuController.h"
 #include "app/snippets/SnippetWindowController.h"
+#include "platform/KeyCodes.h"
 #include "snip/SnipManager.h"
 
 #include <QWidget>
-
-namespace {
-constexpr quint16 escapeKeyCode = 53;
-} // namespace
 
 void AppDelegate::cancelCandidateMode()
 {
@@ -31,15 +29,24 @@ void AppDelegate::openPastePanel()
     handleOptionV();
 }
 
+std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::InputEvent& event)
+{
+    // While the snippet editor is the key window every event passes, so its own Escape reaches it.
+    const SnippetWindowController* snippetWindow = statusMenuController->snippetWindow();
+    if (snippetWindow && snippetWindow->window() && snippetWindow->window()->isActiveWindow())
+        return event;
+    if (event.type != platform::InputEvent::Type::keyDown)
+        return event;
+    if (event.keyCode == platform::KeyCode::escape && SnipManager::shared().isSnipping) {
+        SnipManager::shared().cancel();
+        return std::nullopt;
+    }
+    return event;
+}
+
 void AppDelegate::handleOptionV()
 {
     panelHosting->handleOptionV();
-}
-
-void AppDelegate::presentSmartPreview(SmartFillMode mode, const SmartSource& source,
-                                      const std::optional<platform::RunningApp>& targetApp)
-{
-    panelHosting->presentSmartPreview(mode, source, targetApp);
 }
 
 void AppDelegate::pasteAll()
@@ -50,19 +57,4 @@ void AppDelegate::pasteAll()
 void AppDelegate::pasteAllHorizontal()
 {
     panelHosting->pasteAllHorizontal();
-}
-
-std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::InputEvent& event)
-{
-    // While the snippet editor is the key window every event passes, so its own Escape reaches it.
-    if (snippetWindowController && snippetWindowController->window()
-        && snippetWindowController->window()->isActiveWindow())
-        return event;
-    if (event.type != platform::InputEvent::Type::keyDown)
-        return event;
-    if (event.keyCode == escapeKeyCode && SnipManager::shared().isSnipping) {
-        SnipManager::shared().cancel();
-        return std::nullopt;
-    }
-    return event;
 }

@@ -35,3 +35,9 @@ QString GraphemeText::truncated(const QString& text, qsizetype limit)
         return text;
     return text.left(end) + QChar(0x2026);
 }
+
+QString GraphemeText::prefix(const QString& text, qsizetype limit)
+{
+    const qsizetype end = positionAfter(text, limit);
+    return end == -1 ? text : text.left(end);
+}

@@ -12,4 +12,6 @@ public:
     // The text itself when it has at most `limit` characters, else its first `limit` characters
     // followed by "…" (U+2026).
     static QString truncated(const QString& text, qsizetype limit);
+    // The first `limit` characters of the text (all of it when shorter), with nothing marking the cut.
+    static QString prefix(const QString& text, qsizetype limit);
 };

@@ -12,6 +12,7 @@ public:
     // Registration statuses besides 0 (success).
     static constexpr int statusTakenByAnotherClient = 10; // the X error BadAccess
     static constexpr int statusNoSuchKey = -1;            // the keyboard has no key for the key code
+    static constexpr int statusUnavailable = -2;          // no desktop session to take hot keys from
 
     virtual ~HotKeys() = default;
 

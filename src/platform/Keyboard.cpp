@@ -23,7 +23,7 @@ constexpr struct {
 
 bool Keyboard::press(quint16 keyCode, quint32 modifierFlags, const std::optional<RunningApp>& target)
 {
-    if (target && !waitForFocus(*target))
+    if (!isAvailable() || (target && !waitForFocus(*target)))
         return false;
     releaseHeldKeys();
 

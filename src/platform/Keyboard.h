@@ -29,6 +29,8 @@ public:
     bool press(quint16 keyCode, quint32 modifierFlags, const std::optional<RunningApp>& target);
 
 protected:
+    // False where no keys can be sent at all (no X11 session); press() then sends nothing.
+    virtual bool isAvailable() const { return true; }
     // Releases every key that is still held down.
     virtual void releaseHeldKeys() = 0;
     // Posts one key event to the window with the input focus; a key without a mapping is skipped.

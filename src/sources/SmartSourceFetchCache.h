@@ -3,15 +3,40 @@
 #include "sources/SmartSource.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QHash>
+#include <QPromise>
+#include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
-// Stand-in until the page fetch is built: every fetch yields no page, so a URL source keeps its
-// placeholder.
+// Fetches web pages into new URL sources with at most one fetch in flight per address: a caller that
+// asks for an address while its fetch runs waits for that fetch and gets the same source. Results are
+// not kept once a fetch has ended. Main thread only.
 class SmartSourceFetchCache {
 public:
+    using PageFetch = std::function<QCoro::Task<std::optional<SmartSource>>(QUrl)>;
+
+    // The cache on the page fetcher with its usual limits.
     static SmartSourceFetchCache& shared();
+    explicit SmartSourceFetchCache(PageFetch fetchPage);
 
     // The page at the address as a new URL source, or none when it could not be fetched.
     QCoro::Task<std::optional<SmartSource>> fetch(QUrl url);
+    // How many addresses are being fetched now.
+    qsizetype inFlightCount() const { return inFlight_.size(); }
+
+    // The download of one page: the page fetcher; tests of the callers put a stand-in here.
+    PageFetch fetchPage;
+
+private:
+    using PagePromise = QPromise<std::optional<SmartSource>>;
+
+    QFuture<std::optional<SmartSource>> start(const QString& key, const QUrl& url);
+    // Runs one fetch to its end and hands its result to every caller waiting for it.
+    QCoro::Task<> run(QString key, QUrl url, PagePromise promise);
+
+    // By absolute address: the running fetch's result.
+    QHash<QString, QFuture<std::optional<SmartSource>>> inFlight_;
 };

@@ -44,10 +44,11 @@ public:
     // A one-line fallback title: the first line of two words and 12 characters or more, else the
     // whole text, cut at 72 characters.
     static QString makeTitle(const QString& text);
+    // The preview of a normalised text: line breaks as spaces, cut at 180 characters.
+    static QString previewFallback(const QString& normalizedText);
 
 private:
     void load();
     static QString normalizeDisplayText(const QString& text, const QString& fallback, qsizetype maxLength);
-    static QString previewFallback(const QString& normalizedText);
     void changed();
 };

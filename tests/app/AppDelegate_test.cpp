@@ -1,11 +1,11 @@
-#include "app/AppDelegate.h"
+#include "LaunchedDelegate.h"
 
 #include "app/hud/FeedbackWindow.h"
-#include "app/system/EventTapManager.h"
-#include "app/system/PermissionManager.h"
-#include "app/system/ScopedPermissions.h"
+#include "app/hud/HudPresenter.h"
+#include "app/menu/StatusMenuController.h"
+#include "app/stores/AppSettings.h"
+#include "app/stores/HistoryManager.h"
 #include "panel/CandidateSessionController.h"
-#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,6 @@ TEST(AppDelegateTest, LaunchPrintsItsLinesInOrderAndTheWorkflowRunsOnce)
     EXPECT_EQ(second.size(), 1);
     EXPECT_EQ(log.lines.count("[AppDelegate] Launch complete. isOperational=false canAX=false"), 1)
         << "the second workflow call stops after its first line";
-    EXPECT_TRUE(delegate.hasStartedMainWorkflow);
 }
 
 TEST(AppDelegateTest, PanelUpdatesArePostedAndHoldTheDelegateWeakly)
@@ -51,7 +50,7 @@ TEST(AppDelegateTest, PanelUpdatesArePostedAndHoldTheDelegateWeakly)
     LogCapture log;
     auto delegate = std::make_unique<AppDelegate>();
     delegate->applicationDidFinishLaunching();
-    auto onUpdate = delegate->controller->onUpdate;
+    auto onUpdate = delegate->panel().onUpdate;
     ASSERT_TRUE(onUpdate);
 
     onUpdate(CandidatePopupState{});
@@ -60,41 +59,50 @@ TEST(AppDelegateTest, PanelUpdatesArePostedAndHoldTheDelegateWeakly)
     EXPECT_NO_FATAL_FAILURE(fakes.fakes.time->runUntilIdle());
 }
 
-TEST(AppDelegateTest, LosingThePermissionStopsTapAndHotKeysWithOneMessageAndRegainingBringsThemBack)
+TEST_F(LaunchedDelegateTest, LosingThePermissionStopsTapAndHotKeysWithOneMessageAndRegainingBringsThemBack)
 {
-    FakeEnvironment environment;
-    auto& fakes = environment.fakes;
-    ScopedConfigDir config;
-    LogCapture log;
-    testsupport::ScopedPermissions savedFlags{false, false};
-    AppDelegate delegate;
-    fakes.permissions->accessibility = true;
-    delegate.applicationDidFinishLaunching();
-    fakes.time->advance(0ms);
-    EXPECT_TRUE(delegate.eventTapManager->isRunning);
-    EXPECT_EQ(fakes.hotKeys->registered.size(), 7);
+    EXPECT_TRUE(fakes().eventTap->isInstalled());
+    EXPECT_EQ(fakes().hotKeys->registered.size(), 7);
 
-    fakes.permissions->accessibility = false;
-    fakes.time->advance(1000ms);
-    fakes.time->advance(0ms);
-    EXPECT_FALSE(delegate.eventTapManager->isRunning);
-    EXPECT_FALSE(fakes.eventTap->isInstalled());
-    EXPECT_TRUE(fakes.hotKeys->registered.isEmpty());
+    fakes().permissions->accessibility = false;
+    fakes().time->advance(1000ms);
+    fakes().time->advance(0ms);
+    EXPECT_FALSE(fakes().eventTap->isInstalled());
+    EXPECT_TRUE(fakes().hotKeys->registered.isEmpty());
     // The message passes the gate that silences every other one while not operational.
-    fakes.time->advance(0ms);
-    ASSERT_TRUE(delegate.feedbackWindow);
-    EXPECT_TRUE(delegate.feedbackWindow->isVisible());
-    EXPECT_EQ(delegate.feedbackWindow->state.message(), "Permission removed. Restart Vendrigal.");
+    fakes().time->advance(0ms);
+    FeedbackWindow* hud = delegate.hud().window();
+    ASSERT_TRUE(hud);
+    EXPECT_TRUE(hud->isVisible());
+    EXPECT_EQ(hud->state.message(), "Permission removed. Restart Vendrigal.");
 
-    fakes.permissions->accessibility = true;
-    fakes.time->advance(1000ms);
-    fakes.time->advance(0ms);
-    EXPECT_TRUE(delegate.eventTapManager->isRunning);
-    EXPECT_EQ(fakes.eventTap->installCount, 2);
-    EXPECT_EQ(fakes.hotKeys->registered.size(), 7);
+    fakes().permissions->accessibility = true;
+    fakes().time->advance(1000ms);
+    fakes().time->advance(0ms);
+    EXPECT_TRUE(fakes().eventTap->isInstalled());
+    EXPECT_EQ(fakes().eventTap->installCount, 2);
+    EXPECT_EQ(fakes().hotKeys->registered.size(), 7);
+}
 
-    delegate.applicationWillTerminate();
-    PermissionManager::shared().lastLoggedPermissionState.reset();
+TEST_F(LaunchedDelegateTest, MenuItemsAndHotKeysReachTheDispatcher)
+{
+    const Shortcut clearQueue = AppSettings::shared().shortcut(ShortcutAction::clearQueue);
+    struct Case {
+        const char* name;
+        std::function<void()> trigger;
+    };
+    const Case cases[] = {
+        {"menu item", [this] { delegate.statusMenu().handleMenuAction(ShortcutAction::clearQueue); }},
+        {"hot key", [this, clearQueue] { fakes().hotKeys->press(clearQueue.keyCode, quint32(clearQueue.modifiers)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HistoryManager::shared().add(QStringLiteral("queued"));
+        fakes().time->runUntilIdle();
+        c.trigger();
+        fakes().time->runUntilIdle();
+        EXPECT_TRUE(HistoryManager::shared().items().isEmpty());
+    }
 }
 
 } // namespace

@@ -60,3 +60,39 @@ TEST(AppLaunchTest, SigintAlsoEndsTheProgramInOrder)
 }
 
 } // namespace
+
+namespace {
+
+// Without an X11 session (another Qt platform), or on the X server of a Wayland session, the program runs
+// without acting on other applications: the permission is missing, the hot keys are off, and it still
+// ends cleanly.
+TEST(AppLaunchTest, RunsDegradedWithoutAnX11SessionAndEndsOnSigterm)
+{
+    const struct {
+        const char* name;
+        QString qtPlatform;
+        QString waylandDisplay;
+    } cases[] = {
+        {"offscreen platform", QStringLiteral("offscreen"), {}},
+        {"X server of a Wayland session", QStringLiteral("xcb"), QStringLiteral("wayland-vendrigal-test")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::VendrigalProcess app;
+        if (!c.waylandDisplay.isEmpty())
+            app.environment().insert(QStringLiteral("WAYLAND_DISPLAY"), c.waylandDisplay);
+        app.start(c.qtPlatform);
+        ASSERT_TRUE(app.waitForLine("[AppDelegate] Launch complete. isOperational=false canAX=false"))
+            << app.lines().join('\n').toStdString() << app.standardError().toStdString();
+        EXPECT_TRUE(app.lines().contains("[PermissionManager] ax=false screen=" + QString(c.qtPlatform == "xcb" ? "true" : "false")
+                                         + " operational=false"))
+            << app.lines().join('\n').toStdString();
+        if (c.qtPlatform == "offscreen") {
+            EXPECT_EQ(app.linesStartingWith("[ShortcutManager] FAILED to register").size(), 7);
+            EXPECT_TRUE(app.linesStartingWith("[ShortcutManager] Registered").isEmpty());
+        }
+        EXPECT_EQ(app.terminate(), 0) << app.standardError().toStdString();
+    }
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 // The real program on the session's display, driven with the user's keys (xdotool) against the fixture
 // editor: copy, cut and Clear Queue through the global hot keys, and Smart Source capture.
 #include "X11Display.h"
+#include "support/FakeHttpServer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -189,6 +190,40 @@ TEST_F(CaptureE2ETest, CutRemovesTheSelectionQueuesItAndRestoresTheClipboard)
     EXPECT_TRUE(e2e::waitUntil([] { return clipboardText() == "before the cut"; }, 2s));
 }
 
+// A GTK application claims the clipboard with the time of the simulated key; the earlier text is still
+// written back over its claim, after a copy and after a cut.
+TEST_F(CaptureE2ETest, CopyAndCutFromAGtkEditorGiveTheEarlierClipboardTextBack)
+{
+    const struct {
+        const char* hotKey;
+        QByteArray document;
+        QByteArray documentAfter;
+    } cases[] = {
+        {"alt+c", "copied from gtk", "copied from gtk"},
+        {"alt+x", "cut from gtk", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hotKey);
+        startProgram();
+        e2e::ClipboardOwner earlier("earlier text");
+        e2e::GtkEditor gtk(c.document);
+        ASSERT_NE(gtk.window, 0u);
+        xdotool({"windowactivate", "--sync", QString::number(gtk.window)});
+        e2e::waitUntil([] { return false; }, 300ms);
+        xdotool({"key", "ctrl+a"});
+
+        xdotool({"key", c.hotKey});
+
+        EXPECT_TRUE(waitForQueue({QString::fromUtf8(c.document)})) << queue().join('|').toStdString();
+        EXPECT_TRUE(e2e::waitUntil([] { return clipboardText() == "earlier text"; }, 2s))
+            << clipboardText().value_or("<none>").toStdString();
+        EXPECT_TRUE(gtk.waitForSavedText(c.documentAfter)) << gtk.savedText().toStdString();
+        EXPECT_FALSE(app->standardError().contains("Cannot set X11 selection owner")) << app->standardError().toStdString();
+        ASSERT_EQ(app->terminate(), 0);
+        app.reset();
+    }
+}
+
 TEST_F(CaptureE2ETest, ClearQueueEmptiesTheQueueAndTheClipboard)
 {
     startProgram();
@@ -256,20 +291,27 @@ TEST_F(CaptureE2ETest, SmartCaptureStoresSelectedTextAsASource)
     EXPECT_TRUE(e2e::waitUntil([] { return clipboardText() == "clipboard before"; }, 2s));
 }
 
-TEST_F(CaptureE2ETest, SmartCaptureOfALoneAddressKeepsThePlaceholder)
+TEST_F(CaptureE2ETest, SmartCaptureOfALoneAddressKeepsThePlaceholderWhenItsPageFails)
 {
+    testsupport::FakeHttpServer server(testsupport::FakeHttpServer::OwnThread);
+    server.setReply("GET", "/report", testsupport::HttpReply::withStatus(404));
+    const QString address = server.url(QStringLiteral("/report")).toString();
     startProgram();
-    openEditorWithSelection("https://www.example.com/report");
+    openEditorWithSelection(address);
 
     xdotool({"key", "alt+shift+c"});
 
     ASSERT_TRUE(app->waitForLine("[SmartCapture] Background URL fetch failed; placeholder URL source was kept.", 5s))
         << app->lines().join('\n').toStdString();
+    EXPECT_TRUE(app->waitForLine("URLContentFetcher failed: non-2xx response"));
+    EXPECT_EQ(server.requestCount("/report"), 1);
     ASSERT_TRUE(e2e::waitUntil([&] { return smartSources().size() == 1; }, 2s));
     const QJsonObject source = smartSources().first().toObject();
     EXPECT_EQ(source.value("type").toString(), "url");
-    EXPECT_EQ(source.value("title").toString(), "example.com");
-    EXPECT_EQ(source.value("sourceURL").toString(), "https://www.example.com/report");
+    EXPECT_EQ(source.value("title").toString(), "127.0.0.1");
+    EXPECT_EQ(source.value("sourceURL").toString(), address);
+    EXPECT_EQ(source.value("rawText").toString(),
+              "Source URL: " + address + "\n\nURL content has not been fetched yet.");
     EXPECT_EQ(clipboardText(), std::nullopt) << "no earlier text: the clipboard ends empty";
 }
 

@@ -48,10 +48,11 @@ public:
     QString configDir() const { return configDir_; }
     QProcessEnvironment& environment() { return environment_; }
 
-    void start()
+    // Starts the program on Qt's platform plugin of that name (the session's X display by default).
+    void start(const QString& qtPlatform = QStringLiteral("xcb"))
     {
         environment_.insert("VENDRIGAL_CONFIG_DIR", configDir_);
-        environment_.insert("QT_QPA_PLATFORM", "xcb");
+        environment_.insert("QT_QPA_PLATFORM", qtPlatform);
         process_.setProcessEnvironment(environment_);
         process_.start(QStringLiteral(VENDRIGAL_BINARY), {});
         process_.waitForStarted(5000);

@@ -22,7 +22,7 @@ X11HotKeys::X11HotKeys(xcb_connection_t* connection, xcb_window_t root)
     : connection_(connection)
     , root_(root)
 {
-    if (QCoreApplication::instance())
+    if (connection_ && QCoreApplication::instance())
         QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -30,7 +30,7 @@ X11HotKeys::~X11HotKeys()
 {
     stopWatchingHeldKey();
     // Once the application object is gone, so is the connection Qt held (and its grabs with it).
-    if (!QCoreApplication::instance())
+    if (!connection_ || !QCoreApplication::instance())
         return;
     QCoreApplication::instance()->removeNativeEventFilter(this);
     for (const QList<Grab>& grabs : std::as_const(grabs_))
@@ -87,6 +87,8 @@ uint16_t X11HotKeys::maskFor(quint32 modifierFlags, const ModifierMasks& masks) 
 int X11HotKeys::registerHotKey(Id id, quint16 keyCode, quint32 modifierFlags)
 {
     unregisterHotKey(id);
+    if (!connection_)
+        return statusUnavailable;
     const std::optional<quint32> keysym = KeyTable::keysym(keyCode);
     if (!keysym)
         return statusNoSuchKey;

@@ -20,7 +20,8 @@ namespace platform::x11 {
 class X11HotKeys final : public HotKeys, public QAbstractNativeEventFilter {
 public:
     // The program passes the connection Qt holds and is then fed by Qt's event loop; a test passing a
-    // connection of its own feeds the events to `handleEvent` itself.
+    // connection of its own feeds the events to `handleEvent` itself. Without a connection every
+    // registration fails as unavailable.
     X11HotKeys(xcb_connection_t* connection, xcb_window_t root);
     ~X11HotKeys() override;
 

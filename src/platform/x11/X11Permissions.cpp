@@ -33,7 +33,7 @@ bool X11Permissions::isAccessibilityTrusted(bool)
     // X11 has no consent dialog, so there is nothing to prompt with.
     if (const auto forced = testOverride())
         return *forced;
-    return sessionHasXTest();
+    return sessionCanReadAndType();
 }
 
 bool X11Permissions::canRecordScreen()
@@ -41,10 +41,10 @@ bool X11Permissions::canRecordScreen()
     return X11Session::instance() != nullptr;
 }
 
-bool X11Permissions::sessionHasXTest()
+bool X11Permissions::sessionCanReadAndType()
 {
     X11Session* session = X11Session::instance();
-    if (!session)
+    if (!session || session->isXWayland())
         return false;
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(session->connection(), &xcb_test_id);
     return extension && extension->present;

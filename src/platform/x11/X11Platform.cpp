@@ -30,16 +30,17 @@ Platform makeX11Platform()
     platform.secrets = std::make_shared<LibsecretService>();
     platform.workspace = std::make_shared<X11Workspace>();
     platform.mouseMonitor = std::make_shared<X11MouseMonitor>();
+    // Without an X11 session every facility still exists and reports itself unavailable: no front
+    // application, no keys sent, no hot keys.
     X11Session* session = X11Session::instance();
-    std::shared_ptr<X11Windows> windows;
-    if (session) {
-        windows = std::make_shared<X11Windows>(session->connection(), session->rootWindow());
-        platform.windows = windows;
-        platform.keyboard = std::make_shared<X11Keyboard>(session->connection(), session->rootWindow());
-        platform.hotKeys = std::make_shared<X11HotKeys>(session->connection(), session->rootWindow());
-    }
-    platform.clipboard = std::make_shared<X11Clipboard>(session ? session->connection() : nullptr);
-    platform.panelFocus = std::make_shared<X11PanelFocus>(session ? session->connection() : nullptr, windows);
+    xcb_connection_t* connection = session ? session->connection() : nullptr;
+    const xcb_window_t root = session ? session->rootWindow() : xcb_window_t(XCB_WINDOW_NONE);
+    const auto windows = std::make_shared<X11Windows>(connection, root);
+    platform.windows = windows;
+    platform.keyboard = std::make_shared<X11Keyboard>(connection, root);
+    platform.hotKeys = std::make_shared<X11HotKeys>(connection, root);
+    platform.clipboard = std::make_shared<X11Clipboard>(connection);
+    platform.panelFocus = std::make_shared<X11PanelFocus>(connection, windows);
     return platform;
 }
 

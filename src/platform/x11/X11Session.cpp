@@ -2,11 +2,30 @@
 
 #include <QGuiApplication>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace platform::x11 {
+
+namespace {
+
+bool serverHasExtension(xcb_connection_t* connection, const char* name)
+{
+    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
+        connection, xcb_query_extension(connection, uint16_t(std::strlen(name)), name), nullptr);
+    const bool present = reply && reply->present;
+    std::free(reply);
+    return present;
+}
+
+} // namespace
 
 X11Session::X11Session(xcb_connection_t* connection, xcb_window_t root)
     : connection_(connection)
     , root_(root)
+    // Xwayland announces itself with an extension of its own; a client started from a Wayland session
+    // also inherits the session's WAYLAND_DISPLAY.
+    , xwayland_(serverHasExtension(connection, "XWAYLAND") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
 {
 }
 

@@ -12,12 +12,16 @@ public:
 
     xcb_connection_t* connection() const { return connection_; }
     xcb_window_t rootWindow() const { return root_; }
+    // Whether the server is the X server of a Wayland session: its own X clients can be read and typed
+    // into, the session's Wayland windows cannot.
+    bool isXWayland() const { return xwayland_; }
 
 private:
     X11Session(xcb_connection_t* connection, xcb_window_t root);
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
+    bool xwayland_ = false;
 };
 
 } // namespace platform::x11

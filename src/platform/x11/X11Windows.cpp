@@ -176,6 +176,8 @@ std::optional<RunningApp> X11Windows::describe(xcb_window_t window)
 
 std::optional<RunningApp> X11Windows::frontApplication()
 {
+    if (!connection_)
+        return std::nullopt;
     return describe(activeClientWindow());
 }
 
@@ -205,6 +207,8 @@ xcb_window_t X11Windows::windowFor(const RunningApp& app)
 
 std::optional<WindowInfo> X11Windows::focusedWindow(const RunningApp& app)
 {
+    if (!connection_)
+        return std::nullopt;
     xcb_window_t window = activeClientWindow();
     if (!belongsTo(window, app))
         window = windowFor(app);
@@ -218,6 +222,8 @@ std::optional<WindowInfo> X11Windows::focusedWindow(const RunningApp& app)
 
 bool X11Windows::activate(const RunningApp& app)
 {
+    if (!connection_)
+        return false;
     const xcb_window_t window = windowFor(app);
     if (window == XCB_WINDOW_NONE)
         return false;
@@ -252,6 +258,8 @@ std::optional<QRect> X11Windows::windowFrame(quint32 window)
 
 bool X11Windows::hasInputFocus(const RunningApp& app)
 {
+    if (!connection_)
+        return false;
     return belongsTo(inputFocusClientWindow(), app);
 }
 

@@ -16,6 +16,7 @@ namespace platform::x11 {
 class X11Windows final : public Windows {
 public:
     // The program passes the connection Qt holds (X11Session); tests may pass a connection of their own.
+    // Without a connection there is no front application and nothing can be activated.
     X11Windows(xcb_connection_t* connection, xcb_window_t root);
 
     std::optional<RunningApp> frontApplication() override;

@@ -13,8 +13,7 @@ protected:
     // capture until it has ended and shown its feedback.
     QString capture(const std::optional<QString>& selection)
     {
-        if (delegate->feedbackWindow)
-            delegate->feedbackWindow->hide();
+        hudPresenter.hide();
         press(ShortcutAction::captureSmartSource);
         const QString marker = markerOf(ActionHandler::shared().currentSessionToken);
         advance(100ms);
@@ -119,7 +118,7 @@ TEST_F(SmartCaptureTest, RefusedCapturesSayNoSmartSourceWithABeepAndRestoreTheCl
         capture(QStringLiteral("already stored"));
         capture(QStringLiteral("https://stored.example.org"));
         fakes().time->runUntilIdle();
-        delegate->feedbackWindow->hide();
+        hudPresenter.hide();
         fakes().recorder->clear();
         log.lines.clear();
         clipboard().copyFromOtherApplication(QStringLiteral("earlier"));
@@ -186,8 +185,7 @@ TEST_F(SmartCaptureTest, OvertakenBeforeTheMarkerTheClipboardIsNeverTouched)
     advance(50ms);
     press(ShortcutAction::openPastePanel);
     fakes().time->runUntilIdle();
-    EXPECT_TRUE(timelineMatching("clipboard").isEmpty());
-    EXPECT_TRUE(timelineMatching("key").isEmpty());
+    EXPECT_TRUE(fakes().recorder->events().isEmpty());
     EXPECT_EQ(clipboard().contents, "earlier");
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/actions/ActionHandler.h"
-#include "app/AppDelegate.h"
+#include "app/actions/ActionHandlerHost.h"
 #include "app/hud/FeedbackWindow.h"
+#include "app/hud/HudPresenter.h"
 #include "app/stores/HistoryManager.h"
 #include "app/system/PermissionManager.h"
+#include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
 #include "support/TestEnvironment.h"
 
@@ -13,16 +15,43 @@
 
 using namespace std::chrono_literals;
 
-// A delegate on the recording fakes with the Accessibility permission granted and an editor in front
-// that has the input focus; the queue and the Smart Sources start empty.
+// The panel and the HUD the dispatcher acts through, as the application delegate provides them.
+class TestHost : public ActionHandlerHost {
+public:
+    explicit TestHost(HudPresenter& hud)
+        : hud(hud)
+    {
+    }
+    bool isPanelOpen() const override { return panelOpen; }
+    void closePanel() override { panelOpen = false; }
+    void openPastePanel() override {}
+    void pasteAll() override {}
+    void pasteAllHorizontal() override {}
+    void showFeedback(int count, std::optional<FeedbackStyle> style, QScreen* screen) override
+    {
+        hud.showFeedback(count, style, screen);
+    }
+    void showFeedbackMessage(const QString& message, std::optional<FeedbackStyle> style, QScreen* screen) override
+    {
+        hud.showFeedbackMessage(message, style, screen);
+    }
+
+    HudPresenter& hud;
+    bool panelOpen = false;
+};
+
+// The dispatcher on the recording fakes with its host, the Accessibility permission granted and an
+// editor in front that has the input focus; the queue and the Smart Sources start empty.
 class ActionHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        delegate = std::make_unique<AppDelegate>();
+        host = std::make_unique<TestHost>(hudPresenter);
+        ActionHandler::shared().setHost(host.get());
         // The launch wiring of the queue's count report, as the delegate makes it.
-        AppDelegate* hud = delegate.get();
-        delegate->historyManager.onAdded = [hud](int count, QScreen* screen) { hud->showFeedback(count, std::nullopt, screen); };
+        HistoryManager::shared().onAdded = [this](int count, QScreen* screen) {
+            hudPresenter.showFeedback(count, std::nullopt, screen);
+        };
         setPermissions(true, true);
         editor.pid = 4242;
         editor.window = 77;
@@ -31,6 +60,10 @@ protected:
         fakes().windows->focused = editor;
         HistoryManager::shared().clear();
         SmartSourceManager::shared().clear();
+        // No page is downloaded: a captured address keeps its placeholder.
+        SmartSourceFetchCache::shared().fetchPage = [](QUrl) -> QCoro::Task<std::optional<SmartSource>> {
+            co_return std::nullopt;
+        };
         fakes().recorder->clear();
     }
 
@@ -39,7 +72,9 @@ protected:
         HistoryManager::shared().onAdded = nullptr;
         HistoryManager::shared().clear();
         SmartSourceManager::shared().clear();
-        delegate.reset();
+        ActionHandler::shared().setHost(nullptr);
+        host.reset();
+        hudPresenter.close();
         PermissionManager& permissions = PermissionManager::shared();
         permissions.canUseAccessibility = false;
         permissions.isOperational = false;
@@ -85,7 +120,7 @@ protected:
     // The HUD's message, or its count as text, while it is on screen.
     std::optional<QString> hud() const
     {
-        FeedbackWindow* window = delegate->feedbackWindow.data();
+        FeedbackWindow* window = hudPresenter.window();
         if (!window || !window->isVisible())
             return std::nullopt;
         if (window->state.message())
@@ -94,7 +129,7 @@ protected:
     }
     std::optional<FeedbackStyle> hudStyle() const
     {
-        FeedbackWindow* window = delegate->feedbackWindow.data();
+        FeedbackWindow* window = hudPresenter.window();
         return window && window->isVisible() ? std::optional(window->state.style()) : std::nullopt;
     }
 
@@ -109,6 +144,7 @@ protected:
     testsupport::FakeEnvironment environment;
     testsupport::ScopedConfigDir config;
     testsupport::LogCapture log;
-    std::unique_ptr<AppDelegate> delegate;
+    HudPresenter hudPresenter{PermissionManager::shared()};
+    std::unique_ptr<TestHost> host;
     platform::RunningApp editor;
 };

@@ -51,7 +51,7 @@ TEST_F(ActionHandlerTest, CopyOfTheNewestQueueEntryAddsNothingButStillRestoresTh
 {
     HistoryManager::shared().add(QStringLiteral("newest"));
     fakes().time->runUntilIdle();
-    delegate->feedbackWindow.clear();
+    hudPresenter.close();
     clipboard().copyFromOtherApplication(QStringLiteral("earlier"));
 
     press(ShortcutAction::copyToQueue);
@@ -133,9 +133,9 @@ TEST_F(ActionHandlerTest, CutThatFindsNothingReportsCutFailed)
 
 TEST_F(ActionHandlerTest, WithThePanelOpenItClosesFirstAndTheCopyStartsAfterAQuarterSecond)
 {
-    delegate->controller->state.isOpen = true;
+    host->panelOpen = true;
     press(ShortcutAction::copyToQueue);
-    EXPECT_FALSE(delegate->controller->state.isOpen);
+    EXPECT_FALSE(host->panelOpen);
     advance(249ms);
     EXPECT_TRUE(fakes().recorder->events().isEmpty());
     advance(1ms);
@@ -203,10 +203,8 @@ TEST_F(ActionHandlerTest, ANewerActionEndsACaptureAtEveryStep)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HistoryManager::shared().clear();
-        // The newer action of the case before opened the paste panel.
-        delegate->cancelCandidateMode();
         fakes().time->runUntilIdle();
-        delegate->feedbackWindow.clear();
+        hudPresenter.close();
         fakes().recorder->clear();
         clipboard().copyFromOtherApplication(QStringLiteral("earlier"));
 
@@ -235,7 +233,7 @@ TEST_F(ActionHandlerTest, ANewerActionEndsACaptureAtEveryStep)
         EXPECT_EQ(clipboard().contents, c.clipboardAfter);
         EXPECT_TRUE(timelineMatching("beep").isEmpty());
         if (hudsBefore == 0)
-            EXPECT_FALSE(delegate->feedbackWindow) << "no HUD at all";
+            EXPECT_FALSE(hudPresenter.window()) << "no HUD at all";
     }
 }
 

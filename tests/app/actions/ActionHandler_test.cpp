@@ -35,10 +35,7 @@ TEST_F(ActionHandlerTest, WhileDegradedOrTerminatingOnlyOpenPastePanelPasses)
             press(action);
             const bool passes = action == ShortcutAction::openPastePanel;
             EXPECT_EQ(ActionHandler::shared().currentSessionToken != before, passes);
-            // A refused action leaves no line at all; the paste panel logs its own opening besides.
-            EXPECT_EQ(log.lines.filter(QStringLiteral("[ActionHandler] ")).size(), passes ? 1 : 0);
-            EXPECT_EQ(log.lines.isEmpty(), !passes) << log.lines.join('\n').toStdString();
-            delegate->cancelCandidateMode();
+            EXPECT_EQ(log.lines.size(), passes ? 1 : 0) << log.lines.join('\n').toStdString();
             fakes().time->runUntilIdle();
         }
     }
@@ -75,14 +72,14 @@ TEST_F(ActionHandlerTest, ClearQueueEmptiesQueueAndClipboardClosesThePanelAndSho
     HistoryManager::shared().add(QStringLiteral("two"));
     fakes().time->runUntilIdle();
     clipboard().copyFromOtherApplication(QStringLiteral("two"));
-    delegate->controller->state.isOpen = true;
+    host->panelOpen = true;
 
     press(ShortcutAction::clearQueue);
     fakes().time->advance(0ms);
 
     EXPECT_TRUE(HistoryManager::shared().items().isEmpty());
     EXPECT_EQ(clipboard().contents, std::nullopt);
-    EXPECT_FALSE(delegate->controller->state.isOpen);
+    EXPECT_FALSE(host->panelOpen);
     EXPECT_EQ(hud(), "0");
     EXPECT_EQ(hudStyle(), FeedbackStyle::queue);
 }
@@ -98,9 +95,10 @@ TEST_F(ActionHandlerTest, ClearQueueOnAnEmptyQueueLeavesTheClipboardAndShowsNoth
     EXPECT_EQ(log.lines, QStringList{handled + "Clear Queue"});
 }
 
-TEST_F(ActionHandlerTest, WithoutADelegateTheTokenIsRenewedAndNothingElseHappens)
+TEST_F(ActionHandlerTest, WithoutAHostTheTokenIsRenewedAndNothingElseHappens)
 {
-    delegate.reset();
+    ActionHandler::shared().setHost(nullptr);
+    host.reset();
     const QUuid before = ActionHandler::shared().currentSessionToken;
     press(ShortcutAction::copyToQueue);
     fakes().time->runUntilIdle();

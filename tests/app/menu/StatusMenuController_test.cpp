@@ -1,11 +1,13 @@
-#include "app/AppDelegate.h"
+#include "app/menu/StatusMenuController.h"
 
+#include "app/hud/HudPresenter.h"
 #include "app/menu/HistoryMenuItemView.h"
 #include "app/snippets/SnippetManager.h"
 #include "app/snippets/SnippetWindowController.h"
 #include "app/stores/AppSettings.h"
 #include "app/stores/HistoryManager.h"
 #include "app/system/PermissionManager.h"
+#include "panel/CandidateSessionController.h"
 #include "platform/UserDefaults.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "sources/SmartSourceManager.h"
@@ -53,8 +55,8 @@ std::vector<HistoryMenuItemView*> historyRows(QMenu* history)
     return rows;
 }
 
-// The delegate with an empty queue and no snippets, and the status menu as it opens.
-class AppDelegateMenuTest : public ::testing::Test {
+// The status menu's controller with an empty queue and no snippets, and the menu as it opens.
+class StatusMenuControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -64,13 +66,12 @@ protected:
     }
     void TearDown() override
     {
-        if (delegate.snippetWindowController)
-            delegate.snippetWindowController->close();
+        controller.closeSnippetWindow();
     }
 
     QMenu* openMenu()
     {
-        delegate.menuNeedsUpdate(&menu);
+        controller.menuNeedsUpdate(&menu);
         return &menu;
     }
     QList<Snippet> storedSnippets() const
@@ -83,7 +84,7 @@ protected:
     }
     void saveInEditor(const QString& trigger, const QString& text)
     {
-        SnippetWindowController& editor = *delegate.snippetWindowController;
+        SnippetWindowController& editor = *controller.snippetWindow();
         editor.triggerField->setText(trigger);
         editor.textView->setPlainText(text);
         editor.saveButton->click();
@@ -92,11 +93,13 @@ protected:
     FakeEnvironment fakes;
     ScopedConfigDir config;
     LogCapture log;
-    AppDelegate delegate;
+    HudPresenter hud{PermissionManager::shared()};
+    CandidateSessionController panel{HistoryManager::shared(), SnippetManager::shared(), SmartSourceManager::shared()};
+    StatusMenuController controller{HistoryManager::shared(), SnippetManager::shared(), hud, panel};
     QMenu menu;
 };
 
-TEST_F(AppDelegateMenuTest, TheMenuShowsTitlesWithTheirKeysAndTheStoresContents)
+TEST_F(StatusMenuControllerTest, TheMenuShowsTitlesWithTheirKeysAndTheStoresContents)
 {
     HistoryManager::shared().add("older");
     HistoryManager::shared().add("newer");
@@ -124,7 +127,7 @@ TEST_F(AppDelegateMenuTest, TheMenuShowsTitlesWithTheirKeysAndTheStoresContents)
     EXPECT_EQ(texts(opened), top);
 }
 
-TEST_F(AppDelegateMenuTest, DeletingARowKeepsTheMenuOpenWithTheRowsRenumbered)
+TEST_F(StatusMenuControllerTest, DeletingARowKeepsTheMenuOpenWithTheRowsRenumbered)
 {
     for (const char* text : {"third", "second", "first"})
         HistoryManager::shared().add(text);
@@ -147,12 +150,12 @@ TEST_F(AppDelegateMenuTest, DeletingARowKeepsTheMenuOpenWithTheRowsRenumbered)
     EXPECT_EQ(texts(history), QStringList{"No saved history"});
 }
 
-TEST_F(AppDelegateMenuTest, ClickingARowPastesItIntoThePanelsLastTargetAndDeletesItOnlyWhenAsked)
+TEST_F(StatusMenuControllerTest, ClickingARowPastesItIntoThePanelsLastTargetAndDeletesItOnlyWhenAsked)
 {
     HistoryManager::shared().add("older");
     HistoryManager::shared().add("newer");
     const platform::RunningApp editor{4242, 77, "fixture-editor", "fixture-editor", "Editor"};
-    delegate.previousActiveApp = editor;
+    controller.previousActiveApp = [editor] { return std::optional(editor); };
     AppSettings::setDeletePastedQueueItems(false);
     fakes.fakes.recorder->clear();
 
@@ -174,11 +177,11 @@ TEST_F(AppDelegateMenuTest, ClickingARowPastesItIntoThePanelsLastTargetAndDelete
     AppSettings::setDeletePastedQueueItems(false);
 }
 
-TEST_F(AppDelegateMenuTest, BridgeStatusReportsTheLatestContextWithoutTakingIt)
+TEST_F(StatusMenuControllerTest, BridgeStatusReportsTheLatestContextWithoutTakingIt)
 {
     GoogleSheetsContextStore& store = GoogleSheetsContextStore::shared();
     store.latestContext.reset();
-    delegate.debugBridgeStatus();
+    controller.debugBridgeStatus();
     EXPECT_EQ(log.lines.filter("[Debug Bridge Status]").mid(1),
               (QStringList{"[Debug Bridge Status] latest GoogleSheetsContext=nil",
                            "[Debug Bridge Status] activeCell=nil, fieldName=nil, headerCount=0",
@@ -194,7 +197,7 @@ TEST_F(AppDelegateMenuTest, BridgeStatusReportsTheLatestContextWithoutTakingIt)
     context.timestamp = "2026-01-02T03:04:05Z";
     store.latestContext = context;
     log.lines.clear();
-    delegate.debugBridgeStatus();
+    controller.debugBridgeStatus();
     EXPECT_EQ(log.lines.filter("[Debug Bridge Status]").mid(1),
               (QStringList{"[Debug Bridge Status] latest GoogleSheetsContext app=Google Sheets, "
                            "url=https://docs.google.com/spreadsheets/d/abc/edit, spreadsheetId=abc, gid=0",
@@ -205,73 +208,70 @@ TEST_F(AppDelegateMenuTest, BridgeStatusReportsTheLatestContextWithoutTakingIt)
     store.latestContext.reset();
 }
 
-TEST_F(AppDelegateMenuTest, SnippetsAreAddedEditedAndDeletedThroughTheEditor)
+TEST_F(StatusMenuControllerTest, SnippetsAreAddedEditedAndDeletedThroughTheEditor)
 {
-    delegate.showAddSnippetWindow();
-    ASSERT_TRUE(delegate.snippetWindowController);
+    controller.showAddSnippetWindow();
+    ASSERT_TRUE(controller.snippetWindow());
     saveInEditor(" sig ", "Best,\nMe\n");
-    delegate.showAddSnippetWindow();
+    controller.showAddSnippetWindow();
     saveInEditor("note", "Second");
     EXPECT_EQ(storedSnippets(), (QList<Snippet>{{"sig", "Best,\nMe"}, {"note", "Second"}}));
 
     // Editing the second snippet replaces it in place; the menu passes the item's tag.
-    delegate.editSnippetClicked(1);
-    EXPECT_EQ(delegate.snippetWindowController->triggerField->text(), "note");
+    controller.editSnippetClicked(1);
+    EXPECT_EQ(controller.snippetWindow()->triggerField->text(), "note");
     saveInEditor("addr", "Main St 1");
     EXPECT_EQ(storedSnippets(), (QList<Snippet>{{"sig", "Best,\nMe"}, {"addr", "Main St 1"}}));
 
     // Deleting the first one.
-    delegate.editSnippetClicked(0);
-    ASSERT_TRUE(delegate.snippetWindowController->onDelete);
-    delegate.snippetWindowController->onDelete();
+    controller.editSnippetClicked(0);
+    ASSERT_TRUE(controller.snippetWindow()->onDelete);
+    controller.snippetWindow()->onDelete();
     EXPECT_EQ(storedSnippets(), (QList<Snippet>{{"addr", "Main St 1"}}));
     EXPECT_EQ(SnippetManager::shared().snippets, storedSnippets());
 
     // An add has no snippet to delete; a stale index deletes nothing.
-    delegate.showSnippetWindow(std::nullopt, std::nullopt, QStringLiteral("prefilled"));
-    delegate.snippetWindowController->onDelete();
-    delegate.showSnippetWindow(Snippet{"gone", "x"}, 7, std::nullopt);
-    delegate.snippetWindowController->onDelete();
+    controller.showSnippetWindow(std::nullopt, std::nullopt, QStringLiteral("prefilled"));
+    controller.snippetWindow()->onDelete();
+    controller.showSnippetWindow(Snippet{"gone", "x"}, 7, std::nullopt);
+    controller.snippetWindow()->onDelete();
     EXPECT_EQ(storedSnippets(), (QList<Snippet>{{"addr", "Main St 1"}}));
 }
 
-TEST_F(AppDelegateMenuTest, OutOfRangeSnippetTagsOpenNothing)
+TEST_F(StatusMenuControllerTest, OutOfRangeSnippetTagsOpenNothing)
 {
     SnippetManager::shared().addOrUpdate(Snippet{"sig", "text"});
     for (const int tag : {-1, 1, 99})
-        delegate.editSnippetClicked(tag);
-    EXPECT_FALSE(delegate.snippetWindowController);
+        controller.editSnippetClicked(tag);
+    EXPECT_FALSE(controller.snippetWindow());
 
     // A snippet item chosen in the menu opens the editor for that snippet.
     QMenu* snippets = submenu(openMenu(), "Saved Snippets");
     snippets->actions().first()->trigger();
-    ASSERT_TRUE(delegate.snippetWindowController);
-    EXPECT_EQ(delegate.snippetWindowController->window()->windowTitle(), "Edit Snippet");
-    EXPECT_TRUE(delegate.snippetWindowController->window()->isVisible());
+    ASSERT_TRUE(controller.snippetWindow());
+    EXPECT_EQ(controller.snippetWindow()->window()->windowTitle(), "Edit Snippet");
+    EXPECT_TRUE(controller.snippetWindow()->window()->isVisible());
 }
 
-TEST_F(AppDelegateMenuTest, ActionItemsAreLoggedAndHandedToTheDispatcher)
+TEST_F(StatusMenuControllerTest, ActionItemsAreLoggedAndHandedToTheDispatcher)
 {
     HistoryManager::shared().add("queued");
     QMenu* opened = openMenu();
     QAction* clearQueue = opened->actions().at(9);
     ASSERT_TRUE(clearQueue->text().startsWith("Clear Queue"));
 
-    // In degraded mode the dispatcher refuses it; the menu's line is printed all the same.
+    QList<ShortcutAction> handedOver;
+    controller.onAction = [&handedOver](ShortcutAction action) { handedOver.append(action); };
     clearQueue->trigger();
     EXPECT_EQ(log.count("[AppDelegate] Menu action triggered: Clear Queue"), 1);
-    EXPECT_EQ(HistoryManager::shared().items(), QStringList{"queued"});
+    EXPECT_EQ(handedOver, QList<ShortcutAction>{ShortcutAction::clearQueue});
 
-    PermissionManager::shared().isOperational = true;
-    clearQueue->trigger();
-    PermissionManager::shared().isOperational = false;
-    EXPECT_TRUE(HistoryManager::shared().items().isEmpty());
-
-    delegate.handleMenuAction(std::nullopt);
-    EXPECT_EQ(log.lines.filter("Menu action triggered").size(), 2);
+    controller.handleMenuAction(std::nullopt);
+    EXPECT_EQ(log.lines.filter("Menu action triggered").size(), 1);
+    EXPECT_EQ(handedOver.size(), 1);
 }
 
-TEST_F(AppDelegateMenuTest, TheDebugSubmenuNeedsBothSwitchesAndItsActionsWork)
+TEST_F(StatusMenuControllerTest, TheDebugSubmenuNeedsBothSwitchesAndItsActionsWork)
 {
     testsupport::ScopedEnv env;
     env.set("VENDRIGAL_ENABLE_DEBUG_MENU", "1");

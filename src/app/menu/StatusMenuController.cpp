@@ -1,8 +1,6 @@
-// The status item, its menu and the application menu of the application delegate, with the menu's
-// actions and the delegate's side of the snippet editor.
-#include "app/AppDelegate.h"
+#include "app/menu/StatusMenuController.h"
 
-#include "app/actions/ActionHandler.h"
+#include "app/hud/HudPresenter.h"
 #include "app/menu/StatusMenuModel.h"
 #include "app/paste/PasteService.h"
 #include "app/snippets/SnippetManager.h"
@@ -23,11 +21,13 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QIcon>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRawFont>
 #include <QSystemTrayIcon>
+#include <QWidget>
 
 using platform::Log;
 
@@ -81,7 +81,18 @@ QIcon statusIcon()
 
 } // namespace
 
-void AppDelegate::setupMenu()
+StatusMenuController::StatusMenuController(HistoryManager& history, SnippetManager& snippets, HudPresenter& hud,
+                                           CandidateSessionController& panel)
+    : history_(history)
+    , snippets_(snippets)
+    , hud_(hud)
+    , panel_(panel)
+{
+}
+
+StatusMenuController::~StatusMenuController() = default;
+
+void StatusMenuController::setupMenu()
 {
     if (statusItem)
         return;
@@ -98,11 +109,11 @@ void AppDelegate::setupMenu()
     statusItem->show();
 }
 
-void AppDelegate::menuNeedsUpdate(QMenu* menu)
+void StatusMenuController::menuNeedsUpdate(QMenu* menu)
 {
     StatusMenuInputs inputs;
-    inputs.historyItems = historyManager.items();
-    inputs.snippets = snippetManager.snippets;
+    inputs.historyItems = history_.items();
+    inputs.snippets = snippets_.snippets;
     inputs.shortcutFor = [](ShortcutAction action) { return AppSettings::shared().shortcut(action); };
     inputs.debugMenuEnabled = DevConfig::isDebugMenuEnabled();
     if (inputs.debugMenuEnabled)
@@ -110,14 +121,20 @@ void AppDelegate::menuNeedsUpdate(QMenu* menu)
     StatusMenuView::fill(menu, StatusMenuModel::items(inputs), statusMenuHandlers());
 }
 
-void AppDelegate::populateHistoryMenu(QMenu* menu)
+void StatusMenuController::populateHistoryMenu(QMenu* menu)
 {
-    StatusMenuView::fill(menu, StatusMenuModel::historyItems(historyManager.items()), statusMenuHandlers());
+    StatusMenuView::fill(menu, StatusMenuModel::historyItems(history_.items()), statusMenuHandlers());
 }
 
-StatusMenuView::Handlers AppDelegate::statusMenuHandlers()
+void StatusMenuController::rebuildOpenPanel(std::optional<int> preserveIndex)
 {
-    const QPointer<AppDelegate> weak(this);
+    if (panel_.state.isOpen)
+        panel_.rebuildCandidates(preserveIndex);
+}
+
+StatusMenuView::Handlers StatusMenuController::statusMenuHandlers()
+{
+    const QPointer<StatusMenuController> weak(this);
     StatusMenuView::Handlers handlers;
     handlers.triggered = [weak](const StatusMenuItem& item) {
         if (weak)
@@ -132,9 +149,8 @@ StatusMenuView::Handlers AppDelegate::statusMenuHandlers()
     handlers.deleteRow = [weak](int index, QPointer<QMenu> submenu) {
         if (!weak)
             return;
-        weak->historyManager.deleteAt(index);
-        if (weak->controller->state.isOpen)
-            weak->controller->rebuildCandidates(weak->controller->state.selectedIndex);
+        weak->history_.deleteAt(index);
+        weak->rebuildOpenPanel(weak->panel_.state.selectedIndex);
         // The menu stays open and shows the shorter queue, renumbered.
         if (submenu)
             weak->populateHistoryMenu(submenu);
@@ -142,79 +158,89 @@ StatusMenuView::Handlers AppDelegate::statusMenuHandlers()
     return handlers;
 }
 
-void AppDelegate::performMenuCommand(const StatusMenuItem& item)
+void StatusMenuController::performMenuCommand(const StatusMenuItem& item)
 {
     switch (item.command) {
     case StatusMenuCommand::none: break;
     case StatusMenuCommand::shortcutAction: handleMenuAction(item.action); break;
     case StatusMenuCommand::editSnippet: editSnippetClicked(item.tag); break;
     case StatusMenuCommand::addSnippet: showAddSnippetWindow(); break;
-    case StatusMenuCommand::checkForUpdates: manualCheckForUpdates(statusMenu.get()); break;
+    case StatusMenuCommand::checkForUpdates: UpdateManager::shared().checkForUpdates(statusMenu.get()); break;
     case StatusMenuCommand::settings: showSettings(); break;
-    case StatusMenuCommand::quit: quitApp(); break;
+    case StatusMenuCommand::quit: QCoreApplication::quit(); break;
     case StatusMenuCommand::debugAddSmartSource: debugAddSmartSource(); break;
     case StatusMenuCommand::debugBridgeStatus: debugBridgeStatus(); break;
     case StatusMenuCommand::debugClearSmartSources: debugClearSmartSources(); break;
     }
 }
 
-void AppDelegate::handleMenuAction(std::optional<ShortcutAction> action)
+void StatusMenuController::handleMenuAction(std::optional<ShortcutAction> action)
 {
     if (!action)
         return;
     Log::line(QStringLiteral("[AppDelegate] Menu action triggered: ") + title(*action));
-    ActionHandler::shared().handleShortcutAction(*action);
+    if (onAction)
+        onAction(*action);
 }
 
-void AppDelegate::pasteHistoryItem(int index)
+void StatusMenuController::pasteHistoryItem(int index)
 {
-    if (index < 0 || index >= historyManager.items().size())
+    if (index < 0 || index >= history_.items().size())
         return;
-    const QString text = historyManager.items().at(index);
-    const std::optional<platform::RunningApp> target = previousActiveApp;
-    cancelCandidateMode();
+    const QString text = history_.items().at(index);
+    const std::optional<platform::RunningApp> target = previousActiveApp ? previousActiveApp() : std::nullopt;
+    panel_.close();
     PasteService::shared().insert(text, target);
     if (AppSettings::deletePastedQueueItems())
-        historyManager.deleteAt(index);
+        history_.deleteAt(index);
 }
 
-void AppDelegate::showAddSnippetWindow()
+void StatusMenuController::showAddSnippetWindow()
 {
     showSnippetWindow(std::nullopt, std::nullopt, std::nullopt);
 }
 
-void AppDelegate::editSnippetClicked(int tag)
+void StatusMenuController::editSnippetClicked(int tag)
 {
-    if (tag < 0 || tag >= snippetManager.snippets.size())
+    if (tag < 0 || tag >= snippets_.snippets.size())
         return;
-    showSnippetWindow(snippetManager.snippets[tag], tag, std::nullopt);
+    showSnippetWindow(snippets_.snippets[tag], tag, std::nullopt);
 }
 
-void AppDelegate::showSnippetWindow(const std::optional<Snippet>& snippet, std::optional<int> editingIndex,
-                                    const std::optional<QString>& prefilledText)
+void StatusMenuController::showSnippetWindow(const std::optional<Snippet>& snippet, std::optional<int> editingIndex,
+                                             const std::optional<QString>& prefilledText)
 {
     if (!snippetWindowController)
         snippetWindowController = std::make_unique<SnippetWindowController>();
-    const QPointer<AppDelegate> weak(this);
+    const QPointer<StatusMenuController> weak(this);
     snippetWindowController->onSave = [weak, editingIndex](const QString& trigger, const QString& text) {
         if (!weak)
             return;
-        weak->snippetManager.addOrUpdate(Snippet{trigger, text}, editingIndex);
-        if (weak->controller->state.isOpen)
-            weak->controller->rebuildCandidates(std::nullopt);
+        weak->snippets_.addOrUpdate(Snippet{trigger, text}, editingIndex);
+        weak->rebuildOpenPanel(std::nullopt);
     };
     snippetWindowController->onDelete = [weak, editingIndex] {
         if (!weak || !editingIndex)
             return;
         // The store's own removal: it ignores an index outside the list and saves.
-        weak->snippetManager.deleteAt(*editingIndex);
-        if (weak->controller->state.isOpen)
-            weak->controller->rebuildCandidates(std::nullopt);
+        weak->snippets_.deleteAt(*editingIndex);
+        weak->rebuildOpenPanel(std::nullopt);
     };
     snippetWindowController->showSnippet(snippet, prefilledText);
 }
 
-void AppDelegate::showSettings()
+SnippetWindowController* StatusMenuController::snippetWindow() const
+{
+    return snippetWindowController.get();
+}
+
+void StatusMenuController::closeSnippetWindow()
+{
+    if (snippetWindowController)
+        snippetWindowController->close();
+}
+
+void StatusMenuController::showSettings()
 {
     QWidget* window = SettingsWindowController::shared().window();
     if (!window)
@@ -224,44 +250,21 @@ void AppDelegate::showSettings()
     window->activateWindow();
 }
 
-void AppDelegate::quitApp()
-{
-    QCoreApplication::quit();
-}
-
-void AppDelegate::manualCheckForUpdates(QObject* sender)
-{
-    UpdateManager::shared().checkForUpdates(sender);
-}
-
-void AppDelegate::setupMainMenu()
-{
-    if (mainMenu)
-        return;
-    mainMenu = std::make_unique<MainMenu>();
-    const QPointer<AppDelegate> weak(this);
-    mainMenu->onCheckForUpdates = [weak] {
-        if (weak)
-            weak->manualCheckForUpdates(nullptr);
-    };
-    mainMenu->onQuit = [] { QCoreApplication::quit(); };
-}
-
-void AppDelegate::debugAddSmartSource()
+void StatusMenuController::debugAddSmartSource()
 {
     SmartSourceManager::shared().debugAddSampleSource();
-    showFeedbackMessage(QStringLiteral("Debug Smart Source Added"));
+    hud_.showFeedbackMessage(QStringLiteral("Debug Smart Source Added"));
 }
 
-void AppDelegate::debugClearSmartSources()
+void StatusMenuController::debugClearSmartSources()
 {
     // Empties the list, saves it and reports the change.
     SmartSourceManager::shared().clear();
-    controller->rebuildCandidates(std::nullopt);
-    showFeedbackMessage(QStringLiteral("Debug Smart Sources Cleared"));
+    panel_.rebuildCandidates(std::nullopt);
+    hud_.showFeedbackMessage(QStringLiteral("Debug Smart Sources Cleared"));
 }
 
-void AppDelegate::debugBridgeStatus()
+void StatusMenuController::debugBridgeStatus()
 {
     const QString prefix = QStringLiteral("[Debug Bridge Status] ");
     const LocalBridgeServer& bridge = LocalBridgeServer::shared();
@@ -274,7 +277,7 @@ void AppDelegate::debugBridgeStatus()
         Log::line(prefix + QStringLiteral("latest GoogleSheetsContext=nil"));
         Log::line(prefix + QStringLiteral("activeCell=nil, fieldName=nil, headerCount=0"));
         Log::line(prefix + QStringLiteral("latestSmartFillTargetContext=nil"));
-        showFeedbackMessage(QStringLiteral("Bridge: No Context"));
+        hud_.showFeedbackMessage(QStringLiteral("Bridge: No Context"));
         return;
     }
     const QString fieldName = context->fieldName.value_or(QStringLiteral("nil"));
@@ -286,5 +289,5 @@ void AppDelegate::debugBridgeStatus()
               + QStringLiteral(", headerCount=") + headerCount + QStringLiteral(", timestamp=") + context->timestamp);
     Log::line(prefix + QStringLiteral("latestSmartFillTargetContext activeCell=") + context->activeCell
               + QStringLiteral(", fieldName=") + fieldName + QStringLiteral(", headers=") + headerCount);
-    showFeedbackMessage(QStringLiteral("Bridge: ") + context->activeCell + QStringLiteral(" / ") + fieldName);
+    hud_.showFeedbackMessage(QStringLiteral("Bridge: ") + context->activeCell + QStringLiteral(" / ") + fieldName);
 }

@@ -1,0 +1,57 @@
+#include "account/SmartServiceTransport.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+// Qt reports an HTTP error status as a reply error from 200 up; the codes below, and the two protocol
+// failures, mean the exchange itself broke (even when a status line had already arrived).
+bool isStatusError(QNetworkReply::NetworkError code)
+{
+    return code >= QNetworkReply::ContentAccessDenied && code != QNetworkReply::ProtocolUnknownError
+        && code != QNetworkReply::ProtocolFailure;
+}
+
+} // namespace
+
+SmartServiceTransportError::SmartServiceTransportError(QNetworkReply::NetworkError code, const QString& description)
+    : code_(code)
+    , description_(description)
+    , what_(description.toStdString())
+{
+}
+
+QCoro::Task<SmartServiceResponse> SmartServiceTransport::send(QNetworkAccessManager& network, QNetworkRequest request,
+                                                              QByteArray method, QByteArray body,
+                                                              std::chrono::milliseconds timeout)
+{
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(network.sendCustomRequest(request, method, body));
+    bool timedOut = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&timedOut, &reply] {
+        timedOut = true;
+        reply->abort();
+    });
+    deadline.start(timeout);
+    co_await reply.get();
+
+    if (timedOut)
+        throw SmartServiceTransportError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
+    if (reply->error() == QNetworkReply::InsecureRedirectError)
+        throw SmartServiceTransportError(reply->error(),
+                                         QStringLiteral("The service redirected the request to another address; the "
+                                                        "redirect was not followed."));
+    if (reply->error() != QNetworkReply::NoError && !isStatusError(reply->error()))
+        throw SmartServiceTransportError(reply->error(), reply->errorString());
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    co_return SmartServiceResponse{status.isValid() ? status.toInt() : 0, reply->readAll()};
+}

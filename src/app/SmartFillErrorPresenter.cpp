@@ -1,0 +1,114 @@
+#include "app/SmartFillErrorPresenter.h"
+
+#include "app/hud/HudPresenter.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "settings/SmartAccountWindowController.h"
+#include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
+#include "smartfill/model/SmartFillUXError.h"
+#include "smartfill/SmartAIClientError.h"
+
+#include <QUrl>
+
+using platform::Log;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds connectionErrorDuration = 4000ms;
+constexpr std::chrono::milliseconds followUpDelay = 500ms;
+
+// The upgrade address of a subscription answer, when it is one the program may open.
+std::optional<QUrl> upgradeAddress(const SmartAIClientError& error)
+{
+    if (!error.upgradeURL())
+        return std::nullopt;
+    const QUrl url(*error.upgradeURL(), QUrl::StrictMode);
+    if (!platform::Workspace::isOpenable(url))
+        return std::nullopt;
+    return url;
+}
+
+} // namespace
+
+SmartFillErrorPresenter::SmartFillErrorPresenter(HudPresenter& hud)
+    : hud_(hud)
+{
+}
+
+void SmartFillErrorPresenter::showSmartFillUXError(const SmartFillUXError& error)
+{
+    switch (error.kind()) {
+    case SmartFillUXError::Kind::sheetContextRequired:
+    case SmartFillUXError::Kind::selectSheetCellFirst: {
+        QPointer<HudPresenter> hud(&hud_);
+        hud_.showFeedbackUI(std::nullopt, QStringLiteral("Google Sheets is not connected"), FeedbackStyle::smart,
+                            nullptr, connectionErrorDuration, QStringLiteral("Connect Google Sheets"), [hud] {
+                                if (!hud)
+                                    return;
+                                hud->hide();
+                                GoogleSheetsBridgeInstaller::openInstallPage();
+                            });
+        return;
+    }
+    case SmartFillUXError::Kind::noPreviewItems:
+        hud_.showFeedbackMessage(QStringLiteral("No Preview Items"), FeedbackStyle::smart);
+        return;
+    case SmartFillUXError::Kind::invalidPreviewItems:
+        hud_.showFeedbackMessage(QStringLiteral("Smart Fill Failed"), FeedbackStyle::smart);
+        return;
+    }
+}
+
+void SmartFillErrorPresenter::handlePreviewError(std::exception_ptr error)
+{
+    showSmartFillError(error, QStringLiteral("Smart Fill Failed"));
+}
+
+void SmartFillErrorPresenter::handleFormatError(std::exception_ptr error)
+{
+    showSmartFillError(error, QStringLiteral("Format Failed"));
+}
+
+void SmartFillErrorPresenter::showSmartFillError(std::exception_ptr error, const QString& fallback)
+{
+    const auto showAccountWindowLater = [] {
+        platform::scheduler().after(followUpDelay, [] { SmartAccountWindowController::shared().showWindow(); });
+    };
+    try {
+        std::rethrow_exception(error);
+    } catch (const SmartFillUXError& uxError) {
+        Log::line(QStringLiteral("Smart Fill Failed: ") + uxError.description());
+        showSmartFillUXError(uxError);
+    } catch (const SmartAIClientError& clientError) {
+        Log::line(QStringLiteral("Smart Fill Failed: ") + clientError.description());
+        switch (clientError.kind()) {
+        case SmartAIClientError::Kind::authRequired:
+            hud_.showFeedbackMessage(QStringLiteral("Smart Auth Required"));
+            showAccountWindowLater();
+            break;
+        case SmartAIClientError::Kind::subscriptionRequired:
+            if (const auto url = upgradeAddress(clientError)) {
+                hud_.showFeedbackMessage(QStringLiteral("Upgrade to Smart Veltra"));
+                platform::scheduler().after(followUpDelay, [url = *url] { platform::workspace().open(url); });
+            } else {
+                hud_.showFeedbackMessage(QStringLiteral("Smart Subscription Required"));
+                showAccountWindowLater();
+            }
+            break;
+        case SmartAIClientError::Kind::proxyStatus:
+        case SmartAIClientError::Kind::invalidHTTPResponse:
+        case SmartAIClientError::Kind::missingMessageContent:
+        case SmartAIClientError::Kind::invalidMessageEncoding:
+            hud_.showFeedbackMessage(fallback);
+            break;
+        }
+    } catch (const std::exception& other) {
+        Log::line(QStringLiteral("Smart Fill Failed: ") + QString::fromUtf8(other.what()));
+        hud_.showFeedbackMessage(fallback);
+    } catch (...) {
+        Log::line(QStringLiteral("Smart Fill Failed: unknown error"));
+        hud_.showFeedbackMessage(fallback);
+    }
+}

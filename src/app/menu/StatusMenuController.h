@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/menu/StatusMenuView.h"
+#include "app/shortcuts/ShortcutAction.h"
+#include "app/snippets/Snippet.h"
+#include "platform/RunningApp.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CandidateSessionController;
+class HistoryManager;
+class HudPresenter;
+class QMenu;
+class QSystemTrayIcon;
+class SnippetManager;
+class SnippetWindowController;
+
+// The status item in the tray and its menu: the menu is built afresh at each opening, its History rows
+// paste or delete queue entries, its snippet items open the snippet editor, and its action items are
+// handed to onAction. Also runs the Debug submenu's actions. Main thread only.
+class StatusMenuController : public QObject {
+    Q_OBJECT
+
+public:
+    StatusMenuController(HistoryManager& history, SnippetManager& snippets, HudPresenter& hud,
+                         CandidateSessionController& panel);
+    ~StatusMenuController() override;
+
+    // Receives the action of every action item chosen in the menu.
+    std::function<void(ShortcutAction)> onAction;
+    // The application a History row pastes into: the one in front when the paste panel last opened.
+    std::function<std::optional<platform::RunningApp>()> previousActiveApp;
+
+    // Makes the status item and its menu, once.
+    void setupMenu();
+    // Rebuilds the menu's items; runs each time the menu is about to open.
+    void menuNeedsUpdate(QMenu* menu);
+    // Logs the action of a menu item and hands it on; no action, nothing happens.
+    void handleMenuAction(std::optional<ShortcutAction> action);
+
+    // The snippet editor, for a snippet and its index, or empty (with an optional text) to add one.
+    void showSnippetWindow(const std::optional<Snippet>& snippet, std::optional<int> editingIndex,
+                           const std::optional<QString>& prefilledText);
+    void showAddSnippetWindow();
+    // Opens the editor for the snippet at `tag`; an index outside the list is ignored.
+    void editSnippetClicked(int tag);
+    // The snippet editor once it has been opened.
+    SnippetWindowController* snippetWindow() const;
+    void closeSnippetWindow();
+
+    // The Debug submenu's actions.
+    void debugAddSmartSource();
+    void debugBridgeStatus();
+    void debugClearSmartSources();
+
+private:
+    void populateHistoryMenu(QMenu* menu);
+    void pasteHistoryItem(int index);
+    void performMenuCommand(const StatusMenuItem& item);
+    static void showSettings();
+    StatusMenuView::Handlers statusMenuHandlers();
+    void rebuildOpenPanel(std::optional<int> preserveIndex);
+
+    HistoryManager& history_;
+    SnippetManager& snippets_;
+    HudPresenter& hud_;
+    CandidateSessionController& panel_;
+    QSystemTrayIcon* statusItem = nullptr;
+    std::unique_ptr<QMenu> statusMenu;
+    std::unique_ptr<SnippetWindowController> snippetWindowController;
+};

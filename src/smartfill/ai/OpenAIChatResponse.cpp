@@ -1,0 +1,45 @@
+#include "smartfill/ai/OpenAIChatResponse.h"
+
+#include "common/JsonObjectReader.h"
+#include "smartfill/ai/OpenAIDecodingError.h"
+
+#include <QJsonArray>
+
+namespace {
+
+std::optional<OpenAIChoice> choiceFromJson(const QJsonValue& json, QString* error)
+{
+    JsonObjectReader reader(json);
+    JsonObjectReader message(reader.required(QStringLiteral("message")));
+    OpenAIChoice choice;
+    if (reader.ok()) {
+        choice.message.content = message.string(QStringLiteral("content"));
+        if (!message.ok())
+            reader.fail(QStringLiteral("key \"message\": ") + message.error());
+    }
+    return reader.result(std::move(choice), error);
+}
+
+} // namespace
+
+OpenAIChatResponse decodeOpenAIChatResponse(const QByteArray& data)
+{
+    const QString record = QStringLiteral("OpenAIChatResponse");
+    JsonObjectReader reader(parsedJson(data, record));
+    const QJsonValue choices = reader.required(QStringLiteral("choices"));
+    if (reader.ok() && !choices.isArray())
+        reader.fail(QStringLiteral("key \"choices\" is not a list"));
+    OpenAIChatResponse response;
+    QString inner;
+    for (const QJsonValue& value : choices.toArray()) {
+        const auto choice = choiceFromJson(value, &inner);
+        if (!choice) {
+            reader.fail(QStringLiteral("key \"choices\": ") + inner);
+            break;
+        }
+        response.choices.append(*choice);
+    }
+    if (!reader.ok())
+        throw OpenAIDecodingError(record, reader.error());
+    return response;
+}

@@ -1,0 +1,20 @@
+#include "smartfill/ai/OpenAIDecodingError.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+OpenAIDecodingError::OpenAIDecodingError(const QString& record, const QString& reason)
+    : description_(QStringLiteral("The reply could not be decoded as %1: %2").arg(record, reason))
+    , what_(description_.toStdString())
+{
+}
+
+QJsonValue parsedJson(const QByteArray& data, const QString& record)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        throw OpenAIDecodingError(record, QStringLiteral("not JSON (") + parseError.errorString() + QChar(u')'));
+    // Only objects are decoded here; anything else reads as a value that is not an object.
+    return document.isObject() ? QJsonValue(document.object()) : QJsonValue();
+}

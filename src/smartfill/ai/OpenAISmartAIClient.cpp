@@ -1,0 +1,293 @@
+#include "smartfill/ai/OpenAISmartAIClient.h"
+
+#include "account/SmartServiceEndpoints.h"
+#include "common/GraphemeText.h"
+#include "common/JsonObjectReader.h"
+#include "smartfill/model/SmartFillUXError.h"
+#include "platform/Log.h"
+#include "smartfill/SmartAIClientError.h"
+#include "smartfill/ai/OpenAIChatResponse.h"
+#include "smartfill/ai/OpenAIDecodingError.h"
+#include "smartfill/ai/PreviewValidation.h"
+#include "smartfill/ai/SmartFillPrompt.h"
+#include "smartfill/ai/SmartProxyErrorResponse.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+using platform::Log;
+
+namespace {
+
+constexpr qsizetype loggedServerTextLimit = 4096;
+
+QString orNil(const std::optional<QString>& value)
+{
+    return value ? *value : QStringLiteral("nil");
+}
+
+QString orNil(const std::optional<int>& value)
+{
+    return value ? QString::number(*value) : QStringLiteral("nil");
+}
+
+// The body as UTF-8 text; empty when it is not valid UTF-8.
+QString utf8Text(const QByteArray& body)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(body);
+    return decoder.hasError() ? QString() : text;
+}
+
+// Text from the service as errors keep it and log lines show it: the token never (a service may echo
+// what it was sent), one line, and at most a few thousand characters.
+QString serverText(const QString& text, const QString& token)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
+    QString safe = text;
+    safe.replace(token, QStringLiteral("[token]"));
+    safe.replace(lineBreaks, QStringLiteral(" "));
+    return GraphemeText::truncated(safe, loggedServerTextLimit);
+}
+
+QString errorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SmartAIClientError& e) {
+        return e.description();
+    } catch (const SmartFillUXError& e) {
+        return e.description();
+    } catch (const SmartServiceTransportError& e) {
+        return e.description();
+    } catch (const OpenAIDecodingError& e) {
+        return e.description();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}
+
+std::optional<QUuid> uuidFromText(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    JsonObjectReader reader(QJsonObject{{QStringLiteral("id"), *text}});
+    const auto id = reader.optionalUuid(QStringLiteral("id"));
+    return reader.ok() ? id : std::nullopt;
+}
+
+PreviewItem previewItem(const OpenAIPreviewItem& item)
+{
+    return PreviewItem{
+        QUuid::createUuid(), item.label,  item.value, item.isEnabled.value_or(false), uuidFromText(item.sourceID),
+        item.rowOffset,      item.columnOffset,
+    };
+}
+
+void logTargetContextSummary(const SmartFillRequest& request)
+{
+    if (!request.targetContext) {
+        Log::line(QStringLiteral("OpenAISmartAIClient target context: none"));
+        return;
+    }
+    const SmartFillTargetContext& context = *request.targetContext;
+    Log::line(QStringLiteral("OpenAISmartAIClient target context: activeCell=") + orNil(context.activeCell)
+              + QStringLiteral(", activeRow=") + orNil(context.activeRow) + QStringLiteral(", activeColumn=")
+              + orNil(context.activeColumn) + QStringLiteral(", fieldName=") + orNil(context.fieldName)
+              + QStringLiteral(", headers=") + QString::number(context.neighboringHeaders.size()));
+}
+
+void logSourceSummaries(const SmartFillRequest& request)
+{
+    for (qsizetype i = 0; i < request.sources.size(); ++i) {
+        const SmartSource& source = request.sources.at(i);
+        Log::line(QStringLiteral("OpenAISmartAIClient source %1: title=%2, rawTextChars=%3")
+                      .arg(QString::number(i + 1), source.title, QString::number(GraphemeText::count(source.rawText))));
+    }
+}
+
+} // namespace
+
+OpenAISmartAIClient::OpenAISmartAIClient(QNetworkAccessManager& network, StoredTokenReader readStoredToken,
+                                         std::chrono::milliseconds timeout)
+    : network_(network)
+    , readStoredToken_(std::move(readStoredToken))
+    , timeout_(timeout)
+    , proxyURL_(SmartServiceEndpoints::proxyURL())
+{
+}
+
+QCoro::Task<SmartFillResult> OpenAISmartAIClient::generatePreview(SmartFillRequest request)
+{
+    logRequestSummary(request);
+    const std::optional<SmartBearerToken> token = co_await chooseSmartBearerToken(readStoredToken_);
+    if (!token) {
+        Log::line(QStringLiteral("OpenAISmartAIClient auth: none"));
+        throw SmartAIClientError::authRequired(401, QStringLiteral("Missing Smart Account token."));
+    }
+    Log::line(QStringLiteral("OpenAISmartAIClient auth: ") + token->label);
+    // A request without labels to fill is refused whatever the model answers; it is not sent.
+    if (SmartFillPrompt::expectedLabels(request).value_or(QStringList()).isEmpty())
+        throw SmartFillUXError(SmartFillUXError::Kind::sheetContextRequired);
+
+    const Outcome primary = co_await ask(request, QString::fromLatin1(primaryModel), *token);
+    const QString fallback = QString::fromLatin1(fallbackModel);
+    if (primary.error) {
+        Log::line(QStringLiteral("OpenAISmartAIClient primary model error: ") + serverText(errorText(primary.error), token->value));
+        if (!shouldAttemptFallback(primary.error))
+            std::rethrow_exception(primary.error);
+        Log::line(QStringLiteral("OpenAISmartAIClient retrying with fallback model ") + fallback);
+        const Outcome second = co_await ask(request, fallback, *token);
+        if (second.error) {
+            Log::line(QStringLiteral("OpenAISmartAIClient fallback model error: ")
+                      + serverText(errorText(second.error), token->value));
+            std::rethrow_exception(second.error);
+        }
+        co_return second.attempt->result;
+    }
+    if (!isLowConfidence(*primary.attempt, request))
+        co_return primary.attempt->result;
+
+    Log::line(QStringLiteral("OpenAISmartAIClient primary model returned low-confidence preview; retrying with ")
+              + fallback);
+    const Outcome second = co_await ask(request, fallback, *token);
+    if (second.error) {
+        Log::line(QStringLiteral("OpenAISmartAIClient fallback model error: ")
+                  + serverText(errorText(second.error), token->value) + QStringLiteral("; using primary preview"));
+        co_return primary.attempt->result;
+    }
+    co_return second.attempt->result;
+}
+
+OpenAIChatRequest OpenAISmartAIClient::makeChatRequestBody(const SmartFillRequest& request, const QString& model)
+{
+    OpenAIChatRequest body;
+    body.model = model;
+    if (!model.startsWith(QLatin1String("gpt-5")))
+        body.temperature = 0.1;
+    body.messages = {
+        {QStringLiteral("system"), SmartFillPrompt::systemPrompt()},
+        {QStringLiteral("user"), SmartFillPrompt::userPrompt(request)},
+    };
+    return body;
+}
+
+bool OpenAISmartAIClient::hasPromptSourceText(const SmartFillRequest& request)
+{
+    if (request.mode == SmartFillMode::column) {
+        return std::any_of(request.sources.cbegin(), request.sources.cend(),
+                           [](const SmartSource& source) { return !source.rawText.trimmed().isEmpty(); });
+    }
+    return request.selectedSource && !request.selectedSource->rawText.trimmed().isEmpty();
+}
+
+bool OpenAISmartAIClient::shouldAttemptFallback(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SmartAIClientError& e) {
+        return e.kind() != SmartAIClientError::Kind::authRequired
+            && e.kind() != SmartAIClientError::Kind::subscriptionRequired;
+    } catch (const SmartFillUXError& e) {
+        return e.kind() != SmartFillUXError::Kind::sheetContextRequired
+            && e.kind() != SmartFillUXError::Kind::selectSheetCellFirst;
+    } catch (...) {
+    }
+    return true;
+}
+
+QCoro::Task<OpenAISmartAIClient::Outcome> OpenAISmartAIClient::ask(SmartFillRequest request, QString model,
+                                                                   SmartBearerToken token)
+{
+    Outcome outcome;
+    try {
+        outcome.attempt = co_await performPreviewRequest(std::move(request), std::move(model), std::move(token));
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+
+QCoro::Task<OpenAISmartAIClient::Attempt> OpenAISmartAIClient::performPreviewRequest(SmartFillRequest request,
+                                                                                     QString model,
+                                                                                     SmartBearerToken token)
+{
+    QNetworkRequest httpRequest(proxyURL_);
+    httpRequest.setRawHeader("Content-Type", "application/json");
+    if (!SmartServiceEndpoints::authorize(httpRequest, token.value))
+        throw SmartServiceTransportError(QNetworkReply::ProtocolInvalidOperationError,
+                                         QStringLiteral("The proxy address may not receive the token."));
+    httpRequest.setRawHeader("X-Vendrigal-Smart-Action", "smart_fill_preview");
+    httpRequest.setRawHeader("X-Vendrigal-Smart-Request-Id", uuidJson(request.id).toString().toUtf8());
+    const QByteArray body = encodedJson(makeChatRequestBody(request, model));
+
+    Log::line(QStringLiteral("OpenAISmartAIClient sending request with model: ") + model);
+    const SmartServiceResponse response =
+        co_await SmartServiceTransport::send(network_, httpRequest, "POST", body, timeout_);
+    if (response.status == 0)
+        throw SmartAIClientError::invalidHTTPResponse();
+    if (response.status < 200 || response.status > 299)
+        throwStatusError(response, token.value);
+    Log::line(QStringLiteral("OpenAISmartAIClient response received from model: ") + model);
+    co_return attemptFromReply(request, model, response.body);
+}
+
+void OpenAISmartAIClient::throwStatusError(const SmartServiceResponse& response, const QString& token)
+{
+    const QString bodyText = serverText(utf8Text(response.body), token);
+    Log::line(QStringLiteral("OpenAISmartAIClient proxy status: ") + QString::number(response.status)
+              + QStringLiteral(", body: ") + bodyText);
+    if (response.status == 401)
+        throw SmartAIClientError::authRequired(response.status, bodyText);
+    if (response.status == 402) {
+        const auto decoded = decodeSmartProxyErrorResponse(response.body);
+        if (!decoded)
+            throw SmartAIClientError::subscriptionRequired(response.status, bodyText, std::nullopt);
+        const QString message = decoded->message ? serverText(*decoded->message, token)
+            : decoded->error                     ? serverText(*decoded->error, token)
+                                                 : bodyText;
+        throw SmartAIClientError::subscriptionRequired(response.status, message, decoded->upgradeUrl);
+    }
+    throw SmartAIClientError::proxyStatus(response.status, bodyText);
+}
+
+OpenAISmartAIClient::Attempt OpenAISmartAIClient::attemptFromReply(const SmartFillRequest& request,
+                                                                   const QString& model, const QByteArray& body) const
+{
+    const OpenAIChatResponse chat = decodeOpenAIChatResponse(body);
+    if (chat.choices.isEmpty())
+        throw SmartAIClientError::missingMessageContent();
+    // A QString always converts to UTF-8, so invalidMessageEncoding cannot arise here.
+    const OpenAIPreviewResponse preview = decodeOpenAIPreviewResponse(chat.choices.first().message.content.toUtf8());
+
+    const int usable = int(std::count_if(preview.items.cbegin(), preview.items.cend(), PreviewValidation::isUsable));
+    QList<PreviewItem> items;
+    for (const OpenAIPreviewItem& item : PreviewValidation::validatedPreviewItems(preview.items, request))
+        items.append(previewItem(item));
+    Log::line(QStringLiteral("OpenAISmartAIClient decoded preview item count: ") + QString::number(items.size())
+              + QStringLiteral(", model=") + model + QStringLiteral(", modelUsableValues=") + QString::number(usable));
+    const int expected = int(SmartFillPrompt::expectedLabels(request).value_or(QStringList()).size());
+    return Attempt{SmartFillResult{request.id, request.mode, items, QDateTime::currentDateTimeUtc()}, usable, expected};
+}
+
+bool OpenAISmartAIClient::isLowConfidence(const Attempt& attempt, const SmartFillRequest& request)
+{
+    if (!hasPromptSourceText(request))
+        return false;
+    // Below a quarter: 1 of 4 is enough, 1 of 5 is not.
+    return attempt.usableModelValueCount == 0
+        || (attempt.expectedItemCount >= 4 && attempt.usableModelValueCount * 4 < attempt.expectedItemCount);
+}
+
+void OpenAISmartAIClient::logRequestSummary(const SmartFillRequest& request) const
+{
+    Log::line(QStringLiteral("OpenAISmartAIClient request started: mode=") + rawValue(request.mode));
+    Log::line(QStringLiteral("OpenAISmartAIClient proxy URL: ") + proxyURL_.toString());
+    Log::line(QStringLiteral("OpenAISmartAIClient source count: ") + QString::number(request.sources.size()));
+    logTargetContextSummary(request);
+    logSourceSummaries(request);
+}

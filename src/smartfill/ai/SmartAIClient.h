@@ -1,0 +1,20 @@
+#pragma once
+
+#include "smartfill/model/SmartFillRequest.h"
+#include "smartfill/model/SmartFillResult.h"
+
+#include <QCoro/QCoroTask>
+
+// The AI side of Smart Fill as its callers see it: one request in, its preview values out. The paste
+// panel's tests put a fake behind it.
+class SmartAIClient {
+public:
+    virtual ~SmartAIClient() = default;
+
+    // The preview values of the request: `requestID` and `mode` are the request's, the items follow its
+    // expected labels. Runs on the calling thread's event loop and never blocks it; several calls may run
+    // at once. Throws SmartAIClientError (authorization, subscription, proxy status, reply shape),
+    // SmartFillUXError (no labels to fill), SmartServiceTransportError (no answer, time-out) or
+    // OpenAIDecodingError (a reply that does not decode).
+    virtual QCoro::Task<SmartFillResult> generatePreview(SmartFillRequest request) = 0;
+};

@@ -1,0 +1,96 @@
+#include "sources/PageExtractor.h"
+
+#include "common/GraphemeText.h"
+#include "sources/HTMLText.h"
+#include "sources/PageDecoder.h"
+#include "sources/PageMarkup.h"
+#include "sources/SmartSourceManager.h"
+#include "sources/StructuredData.h"
+
+#include <QUuid>
+#include <initializer_list>
+
+namespace {
+
+std::optional<QString> firstNonEmpty(std::initializer_list<std::optional<QString>> candidates)
+{
+    for (const std::optional<QString>& candidate : candidates) {
+        if (candidate && !candidate->trimmed().isEmpty())
+            return candidate->trimmed();
+    }
+    return std::nullopt;
+}
+
+QString absoluteAddress(const QUrl& url)
+{
+    return url.toString(QUrl::FullyEncoded);
+}
+
+bool isPlainTextType(const QByteArray& contentType)
+{
+    return contentType.split(';').first().trimmed().toLower() == "text/plain";
+}
+
+} // namespace
+
+std::optional<ExtractedPage> PageExtractor::extract(const QUrl& url, const QByteArray& data,
+                                                    const QByteArray& contentType, const QDateTime& processedAt)
+{
+    const std::optional<QString> html = PageDecoder::decodeHTML(data, contentType);
+    if (!html)
+        return std::nullopt;
+    const QString pageTitle = title(*html, url);
+    const QStringList structuredLines = StructuredData::extract(*html);
+    const QString rawText =
+        buildRawText(url, pageTitle, description(*html), structuredLines, visibleText(*html, isPlainTextType(contentType)));
+
+    ExtractedPage page;
+    page.structuredLineCount = structuredLines.size();
+    page.source.id = QUuid::createUuid();
+    page.source.type = SmartSourceType::url;
+    page.source.title = pageTitle;
+    page.source.preview = SmartSourceManager::previewFallback(rawText);
+    page.source.rawText = rawText;
+    page.source.sourceURL = absoluteAddress(url);
+    page.source.createdAt = processedAt;
+    return page;
+}
+
+QString PageExtractor::title(const QString& html, const QUrl& url)
+{
+    return firstNonEmpty({PageMarkup::metaContent(QStringLiteral("og:title"), html),
+                          PageMarkup::metaContent(QStringLiteral("twitter:title"), html),
+                          PageMarkup::extractTitle(html), url.host(), absoluteAddress(url)})
+        .value_or(absoluteAddress(url));
+}
+
+std::optional<QString> PageExtractor::description(const QString& html)
+{
+    return firstNonEmpty({PageMarkup::metaContent(QStringLiteral("description"), html),
+                          PageMarkup::metaContent(QStringLiteral("og:description"), html),
+                          PageMarkup::metaContent(QStringLiteral("twitter:description"), html)});
+}
+
+QString PageExtractor::visibleText(const QString& text, bool isPlainText)
+{
+    if (isPlainText)
+        return GraphemeText::prefix(SmartSourceManager::normalizeRawText(text), maxVisibleCharacters);
+    const QString visible = HTMLText::visibleText(text, maxVisibleCharacters);
+    if (!visible.isEmpty())
+        return visible;
+    return GraphemeText::prefix(SmartSourceManager::normalizeRawText(HTMLText::stripped(text)), maxVisibleCharacters);
+}
+
+QString PageExtractor::buildRawText(const QUrl& url, const QString& title, const std::optional<QString>& description,
+                                    const QStringList& structuredLines, const QString& visibleText)
+{
+    QStringList sections{QStringLiteral("Source URL: ") + absoluteAddress(url), QStringLiteral("Page Title: ") + title};
+    if (description && !description->isEmpty())
+        sections.append(QStringLiteral("Page Description: ") + *description);
+    if (!structuredLines.isEmpty())
+        sections.append(QStringLiteral("Structured page data:\n")
+                        + StructuredData::uniqueLines(structuredLines).join(u'\n'));
+    if (!visibleText.isEmpty())
+        sections.append(QStringLiteral("Visible page text:\n") + visibleText);
+    return SmartSourceManager::normalizeRawText(sections.join(QStringLiteral("\n\n")));
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "sources/SmartSource.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+// A downloaded page made into a URL source, with how many structured lines it gave.
+struct ExtractedPage {
+    SmartSource source;
+    qsizetype structuredLineCount = 0;
+
+    bool operator==(const ExtractedPage&) const = default;
+};
+
+// Reduces a downloaded page to the text Smart Fill reads: the address, the title, the description, the
+// structured data and the visible text, each in its own section. CPU-heavy on large pages; safe to
+// run on any thread.
+class PageExtractor {
+public:
+    PageExtractor() = delete;
+
+    static constexpr qsizetype maxVisibleCharacters = 24000;
+
+    // The page as a new source made at `processedAt`; none when its bytes decode in no charset.
+    static std::optional<ExtractedPage> extract(const QUrl& url, const QByteArray& data, const QByteArray& contentType,
+                                                const QDateTime& processedAt);
+
+    // The stages of extract(), for measuring them one by one.
+    // The first non-empty of og:title, twitter:title, the title element, the host and the address.
+    static QString title(const QString& html, const QUrl& url);
+    // The first non-empty of the description, og:description and twitter:description meta tags.
+    static std::optional<QString> description(const QString& html);
+    // The visible text, normalised and cut; a plain-text body is its own visible text.
+    static QString visibleText(const QString& text, bool isPlainText);
+    // The sections joined by a blank line and normalised.
+    static QString buildRawText(const QUrl& url, const QString& title, const std::optional<QString>& description,
+                                const QStringList& structuredLines, const QString& visibleText);
+};

@@ -1,0 +1,228 @@
+#include "sources/URLContentFetcher.h"
+
+#include "common/GraphemeText.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "sources/PageExtractor.h"
+#include "sources/SmartSourceManager.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <memory>
+
+using platform::Log;
+
+namespace {
+
+const QByteArray userAgent = QByteArrayLiteral(
+    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 "
+    "Safari/605.1.15");
+const QByteArray acceptTypes = QByteArrayLiteral("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+const QByteArray acceptLanguages = QByteArrayLiteral("ja,en-US;q=0.9,en;q=0.8");
+
+// Deleted once control is back in the event loop: the reply may still be inside its own signal.
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+bool isWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+std::optional<QUrl> parsedAddress(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty() || !url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+QByteArray mediaType(const QByteArray& contentType)
+{
+    return contentType.split(';').first().trimmed().toLower();
+}
+
+// Pages are read as HTML, XHTML or plain text; a body that names no type is tried as a page too.
+bool isReadableType(const QByteArray& contentType)
+{
+    const QByteArray type = mediaType(contentType);
+    return type.isEmpty() || type == "text/html" || type == "application/xhtml+xml" || type == "text/plain";
+}
+
+bool isSuccess(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+QNetworkRequest pageRequest(const QUrl& url, const PageFetchLimits& limits)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(limits.transferTimeout.count()));
+    // Every redirect is checked before it is followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setRawHeader("User-Agent", userAgent);
+    request.setRawHeader("Accept", acceptTypes);
+    request.setRawHeader("Accept-Language", acceptLanguages);
+    return request;
+}
+
+// One download with its checks: the address of every redirect, the type and size of the body, and the
+// overall time. A failed check records why and aborts the reply.
+class PageDownload {
+public:
+    PageDownload(QNetworkReply* reply, const PageFetchLimits& limits)
+        : reply_(reply)
+        , limits_(limits)
+    {
+        QObject::connect(reply, &QNetworkReply::redirected, &context_, [this](const QUrl& target) { onRedirect(target); });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &context_, [this] { onHeaders(); });
+        QObject::connect(reply, &QNetworkReply::readyRead, &context_, [this] { read(); });
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, &context_, [this] {
+            refuse(QStringLiteral("the page took longer than %1 s").arg(limits_.overallTimeout.count() / 1000.0));
+        });
+        timer_.start(limits.overallTimeout);
+    }
+
+    // After the reply finished: the body, or none after the log line that says why.
+    std::optional<QByteArray> result()
+    {
+        timer_.stop();
+        read();
+        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (refusal_)
+            fail(*refusal_);
+        else if (status.isValid() && !isSuccess(status.toInt()))
+            fail(QStringLiteral("non-2xx response"));
+        else if (reply_->error() != QNetworkReply::NoError)
+            fail(reply_->errorString());
+        else if (!status.isValid())
+            fail(QStringLiteral("non-2xx response"));
+        else
+            return body_;
+        return std::nullopt;
+    }
+
+    QByteArray contentType() const { return reply_->header(QNetworkRequest::ContentTypeHeader).toByteArray(); }
+
+private:
+    static void fail(const QString& reason) { Log::line(QStringLiteral("URLContentFetcher failed: ") + reason); }
+
+    void onRedirect(const QUrl& target)
+    {
+        if (isWebAddress(target))
+            Q_EMIT reply_->redirectAllowed();
+        else
+            refuse(QStringLiteral("redirect to a non-web address refused (") + target.scheme() + QStringLiteral(")"));
+    }
+
+    void onHeaders()
+    {
+        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid() || !isSuccess(status.toInt()))
+            return;
+        if (!isReadableType(contentType()))
+            refuse(QStringLiteral("not a web page (") + QString::fromLatin1(mediaType(contentType())) + QStringLiteral(")"));
+        const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limits_.maxBodyBytes)
+            tooLarge();
+    }
+
+    void read()
+    {
+        if (refusal_)
+            return;
+        body_ += reply_->readAll();
+        if (body_.size() > limits_.maxBodyBytes)
+            tooLarge();
+    }
+
+    void tooLarge() { refuse(QStringLiteral("the page is larger than %1 bytes").arg(limits_.maxBodyBytes)); }
+
+    void refuse(const QString& reason)
+    {
+        if (refusal_)
+            return;
+        refusal_ = reason;
+        body_.clear();
+        // Aborting finishes the reply at once, which resumes the waiting fetch; not from inside a signal
+        // of the reply.
+        QMetaObject::invokeMethod(reply_, &QNetworkReply::abort, Qt::QueuedConnection);
+    }
+
+    QNetworkReply* reply_;
+    PageFetchLimits limits_;
+    // Ends the connections to the reply with this object.
+    QObject context_;
+    QTimer timer_;
+    QByteArray body_;
+    std::optional<QString> refusal_;
+};
+
+} // namespace
+
+QCoro::Task<std::optional<SmartSource>> URLContentFetcher::fetchSmartSource(QUrl url, PageFetchLimits limits)
+{
+    if (!isWebAddress(url)) {
+        Log::line(QStringLiteral("URLContentFetcher failed: only http and https addresses are fetched"));
+        co_return std::nullopt;
+    }
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> manager(new QNetworkAccessManager);
+    QNetworkReply* reply = manager->get(pageRequest(url, limits));
+    PageDownload download(reply, limits);
+    co_await qCoro(reply).waitForFinished();
+    const std::optional<QByteArray> body = download.result();
+    if (!body)
+        co_return std::nullopt;
+
+    const QByteArray contentType = download.contentType();
+    if (!isReadableType(contentType)) {
+        Log::line(QStringLiteral("URLContentFetcher failed: not a web page (") + QString::fromLatin1(mediaType(contentType))
+                  + QStringLiteral(")"));
+        co_return std::nullopt;
+    }
+    const QDateTime processedAt = platform::clock().now();
+    // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
+    const QFuture<std::optional<ExtractedPage>> extraction =
+        QtConcurrent::run(&PageExtractor::extract, url, *body, contentType, processedAt);
+    const std::optional<ExtractedPage> page = co_await extraction;
+    if (!page) {
+        Log::line(QStringLiteral("URLContentFetcher failed: could not decode HTML"));
+        co_return std::nullopt;
+    }
+    Log::line(QStringLiteral("URLContentFetcher fetched: title=") + page->source.title + QStringLiteral(", structuredLines=")
+              + QString::number(page->structuredLineCount) + QStringLiteral(", rawTextChars=")
+              + QString::number(GraphemeText::count(page->source.rawText)));
+    co_return page->source;
+}
+
+bool URLContentFetcher::needsFetch(const SmartSource& source)
+{
+    return source.type == SmartSourceType::url && fetchURL(source)
+        && !SmartSourceManager::normalizeRawText(source.rawText).toLower().contains(QLatin1String("page title:"));
+}
+
+std::optional<QUrl> URLContentFetcher::fetchURL(const SmartSource& source)
+{
+    if (source.sourceURL) {
+        if (auto url = parsedAddress(source.sourceURL->trimmed()))
+            return url;
+    }
+    static const QRegularExpression lineBreaks(QStringLiteral("\r\n|\r|\n"));
+    const QLatin1String label("source url:");
+    for (const QString& rawLine : source.rawText.split(lineBreaks)) {
+        const QString line = rawLine.trimmed();
+        if (!line.toLower().startsWith(label))
+            continue;
+        if (auto url = parsedAddress(line.mid(label.size()).trimmed()))
+            return url;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,69 @@
+// The delegate's side of the event tap: what it swallows and what it passes on.
+#include "LaunchedDelegate.h"
+
+#include "app/menu/StatusMenuController.h"
+#include "app/snippets/SnippetWindowController.h"
+#include "snip/SnipManager.h"
+
+#include <QTest>
+#include <QWidget>
+
+using platform::InputEvent;
+
+namespace {
+
+InputEvent keyDown(quint16 keyCode)
+{
+    InputEvent event;
+    event.type = InputEvent::Type::keyDown;
+    event.keyCode = keyCode;
+    return event;
+}
+
+TEST_F(LaunchedDelegateTest, EscapeWhileSnippingCancelsTheSnipAndIsSwallowed)
+{
+    SnipManager& snips = SnipManager::shared();
+
+    struct Case {
+        const char* name;
+        InputEvent event;
+        bool snipping;
+        bool swallowed;
+    };
+    InputEvent click;
+    click.type = InputEvent::Type::mouseDown;
+    InputEvent escapeUp = keyDown(53);
+    escapeUp.type = InputEvent::Type::keyUp;
+    const Case cases[] = {
+        {"Escape while snipping", keyDown(53), true, true},
+        {"Escape without a snip", keyDown(53), false, false},
+        {"another key while snipping", keyDown(12), true, false},
+        {"Escape released while snipping", escapeUp, true, false},
+        {"a click while snipping", click, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        snips.isSnipping = c.snipping;
+        const std::optional<InputEvent> passed = fakes().eventTap->deliver(c.event);
+        EXPECT_EQ(!passed.has_value(), c.swallowed);
+        if (passed)
+            EXPECT_EQ(*passed, c.event) << "passed on unchanged";
+    }
+    snips.isSnipping = false;
+}
+
+TEST_F(LaunchedDelegateTest, WhileTheSnippetEditorIsTheKeyWindowEscapePassesAndTheSnipGoesOn)
+{
+    delegate.statusMenu().showSnippetWindow(std::nullopt, std::nullopt, QString());
+    QWidget* editor = delegate.statusMenu().snippetWindow()->window();
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    SnipManager::shared().isSnipping = true;
+
+    EXPECT_EQ(fakes().eventTap->deliver(keyDown(53)), keyDown(53));
+    EXPECT_TRUE(SnipManager::shared().isSnipping);
+    SnipManager::shared().isSnipping = false;
+    delegate.statusMenu().closeSnippetWindow();
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/AppDelegate.h"
+#include "app/system/PermissionManager.h"
+#include "app/system/ScopedPermissions.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+// A delegate launched on the recording fakes with the Accessibility permission granted, so its hot keys
+// and event tap are in; it shuts down at the end of the test.
+class LaunchedDelegateTest : public ::testing::Test {
+protected:
+    LaunchedDelegateTest()
+    {
+        fakes().permissions->accessibility = true;
+        delegate.applicationDidFinishLaunching();
+        fakes().time->advance(std::chrono::milliseconds(0));
+    }
+    ~LaunchedDelegateTest() override
+    {
+        delegate.applicationWillTerminate();
+        PermissionManager::shared().lastLoggedPermissionState.reset();
+    }
+
+    platform::fake::FakePlatform& fakes() { return environment.fakes; }
+
+    testsupport::FakeEnvironment environment;
+    testsupport::ScopedConfigDir config;
+    testsupport::LogCapture log;
+    testsupport::ScopedPermissions savedFlags{false, false};
+    AppDelegate delegate;
+};

@@ -1,0 +1,86 @@
+#include "sources/SmartSourceFetchCache.h"
+
+#include "sources/PageServer.h"
+#include "support/QtTestPrinters.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::HttpReply;
+using testsupport::PageServer;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Page = std::optional<SmartSource>;
+
+// Starts both fetches before waiting for either.
+QCoro::Task<std::pair<Page, Page>> fetchBoth(SmartSourceFetchCache& cache, QUrl first, QUrl second)
+{
+    QCoro::Task<Page> a = cache.fetch(first);
+    QCoro::Task<Page> b = cache.fetch(second);
+    const Page pageA = co_await a;
+    const Page pageB = co_await b;
+    co_return std::pair{pageA, pageB};
+}
+
+class SmartSourceFetchCacheTest : public ::testing::Test {
+protected:
+    PageServer pages;
+    SmartSourceFetchCache cache{[](QUrl url) { return URLContentFetcher::fetchSmartSource(url); }};
+};
+
+TEST_F(SmartSourceFetchCacheTest, CallersOfOneAddressShareOneDownload)
+{
+    const QUrl url = pages.url(pages.serve(HttpReply::html("<title>Shared</title>").after(100ms)));
+
+    const auto [first, second] = QCoro::waitFor(fetchBoth(cache, url, url));
+
+    EXPECT_EQ(pages.server.requestCount(), 1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->title, QStringLiteral("Shared"));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(cache.inFlightCount(), 0);
+}
+
+TEST_F(SmartSourceFetchCacheTest, AFinishedFetchIsNotKept)
+{
+    const QUrl url = pages.url(pages.serve(HttpReply::html("<title>Again</title>")));
+
+    const Page first = QCoro::waitFor(cache.fetch(url));
+    const Page second = QCoro::waitFor(cache.fetch(url));
+
+    EXPECT_EQ(pages.server.requestCount(), 2);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->id, second->id);
+}
+
+TEST_F(SmartSourceFetchCacheTest, DifferentAddressesFetchOnTheirOwn)
+{
+    const QUrl one = pages.url(pages.serve(HttpReply::html("<title>One</title>").after(50ms)));
+    const QUrl two = pages.url(pages.serve(HttpReply::withStatus(404)));
+
+    const auto [first, second] = QCoro::waitFor(fetchBoth(cache, one, two));
+
+    EXPECT_EQ(pages.server.requestCount(), 2);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->title, QStringLiteral("One"));
+    EXPECT_EQ(second, std::nullopt);
+}
+
+TEST_F(SmartSourceFetchCacheTest, AFetchThatEndsAtOnceLeavesNothingBehind)
+{
+    int calls = 0;
+    SmartSourceFetchCache immediate([&calls](QUrl) -> QCoro::Task<Page> {
+        ++calls;
+        co_return std::nullopt;
+    });
+    const QUrl url(QStringLiteral("https://example.com/"));
+
+    EXPECT_EQ(QCoro::waitFor(immediate.fetch(url)), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(immediate.fetch(url)), std::nullopt);
+
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(immediate.inFlightCount(), 0);
+}
+
+} // namespace
