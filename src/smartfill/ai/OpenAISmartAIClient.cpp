@@ -90,26 +90,15 @@ PreviewItem previewItem(const OpenAIPreviewItem& item)
     };
 }
 
-void logTargetContextSummary(const SmartFillRequest& request)
+QString targetContextSummary(const SmartFillRequest& request)
 {
-    if (!request.targetContext) {
-        Log::line(QStringLiteral("OpenAISmartAIClient target context: none"));
-        return;
-    }
+    if (!request.targetContext)
+        return QStringLiteral("OpenAISmartAIClient target context: none");
     const SmartFillTargetContext& context = *request.targetContext;
-    Log::line(QStringLiteral("OpenAISmartAIClient target context: activeCell=") + orNil(context.activeCell)
-              + QStringLiteral(", activeRow=") + orNil(context.activeRow) + QStringLiteral(", activeColumn=")
-              + orNil(context.activeColumn) + QStringLiteral(", fieldName=") + orNil(context.fieldName)
-              + QStringLiteral(", headers=") + QString::number(context.neighboringHeaders.size()));
-}
-
-void logSourceSummaries(const SmartFillRequest& request)
-{
-    for (qsizetype i = 0; i < request.sources.size(); ++i) {
-        const SmartSource& source = request.sources.at(i);
-        Log::line(QStringLiteral("OpenAISmartAIClient source %1: title=%2, rawTextChars=%3")
-                      .arg(QString::number(i + 1), source.title, QString::number(GraphemeText::count(source.rawText))));
-    }
+    return QStringLiteral("OpenAISmartAIClient target context: activeCell=") + orNil(context.activeCell)
+        + QStringLiteral(", activeRow=") + orNil(context.activeRow) + QStringLiteral(", activeColumn=")
+        + orNil(context.activeColumn) + QStringLiteral(", fieldName=") + orNil(context.fieldName)
+        + QStringLiteral(", headers=") + QString::number(context.neighboringHeaders.size());
 }
 
 // What work on a worker thread gave: its value or what it threw.
@@ -153,7 +142,9 @@ OpenAISmartAIClient::OpenAISmartAIClient(QNetworkAccessManager& network, StoredT
 
 QCoro::Task<SmartFillResult> OpenAISmartAIClient::generatePreview(SmartFillRequest request)
 {
-    logRequestSummary(request);
+    auto summarizing = onWorker([request, proxy = proxyURL_] { return requestSummary(request, proxy); });
+    for (const QString& line : unwrapped(co_await summarizing))
+        Log::line(line);
     const std::optional<SmartBearerToken> token = co_await chooseSmartBearerToken(readStoredToken_);
     if (!token) {
         Log::line(QStringLiteral("OpenAISmartAIClient auth: none"));
@@ -315,11 +306,18 @@ bool OpenAISmartAIClient::isLowConfidence(const Attempt& attempt, const SmartFil
         || (attempt.expectedItemCount >= 4 && attempt.usableModelValueCount * 4 < attempt.expectedItemCount);
 }
 
-void OpenAISmartAIClient::logRequestSummary(const SmartFillRequest& request) const
+QStringList OpenAISmartAIClient::requestSummary(const SmartFillRequest& request, const QUrl& proxyURL)
 {
-    Log::line(QStringLiteral("OpenAISmartAIClient request started: mode=") + rawValue(request.mode));
-    Log::line(QStringLiteral("OpenAISmartAIClient proxy URL: ") + proxyURL_.toString());
-    Log::line(QStringLiteral("OpenAISmartAIClient source count: ") + QString::number(request.sources.size()));
-    logTargetContextSummary(request);
-    logSourceSummaries(request);
+    QStringList lines{
+        QStringLiteral("OpenAISmartAIClient request started: mode=") + rawValue(request.mode),
+        QStringLiteral("OpenAISmartAIClient proxy URL: ") + proxyURL.toString(),
+        QStringLiteral("OpenAISmartAIClient source count: ") + QString::number(request.sources.size()),
+        targetContextSummary(request),
+    };
+    for (qsizetype i = 0; i < request.sources.size(); ++i) {
+        const SmartSource& source = request.sources.at(i);
+        lines.append(QStringLiteral("OpenAISmartAIClient source %1: title=%2, rawTextChars=%3")
+                         .arg(QString::number(i + 1), source.title, QString::number(GraphemeText::count(source.rawText))));
+    }
+    return lines;
 }
