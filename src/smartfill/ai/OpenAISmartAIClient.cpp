@@ -54,38 +54,10 @@ QString serverText(const QString& text, const QString& token)
     return GraphemeText::truncated(safe, loggedServerTextLimit);
 }
 
-QString errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const SmartAIClientError& e) {
-        return e.description();
-    } catch (const SmartFillUXError& e) {
-        return e.description();
-    } catch (const SmartServiceTransportError& e) {
-        return e.description();
-    } catch (const OpenAIDecodingError& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
-
-std::optional<QUuid> uuidFromText(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    JsonObjectReader reader(QJsonObject{{QStringLiteral("id"), *text}});
-    const auto id = reader.optionalUuid(QStringLiteral("id"));
-    return reader.ok() ? id : std::nullopt;
-}
-
 PreviewItem previewItem(const OpenAIPreviewItem& item)
 {
     return PreviewItem{
-        QUuid::createUuid(), item.label,  item.value, item.isEnabled.value_or(false), uuidFromText(item.sourceID),
+        QUuid::createUuid(), item.label,  item.value, item.isEnabled.value_or(false), item.sourceID ? uuidFromText(*item.sourceID) : std::nullopt,
         item.rowOffset,      item.columnOffset,
     };
 }
@@ -158,14 +130,14 @@ QCoro::Task<SmartFillResult> OpenAISmartAIClient::generatePreview(SmartFillReque
     const Outcome primary = co_await ask(request, QString::fromLatin1(primaryModel), *token);
     const QString fallback = QString::fromLatin1(fallbackModel);
     if (primary.error) {
-        Log::line(QStringLiteral("OpenAISmartAIClient primary model error: ") + serverText(errorText(primary.error), token->value));
+        Log::line(QStringLiteral("OpenAISmartAIClient primary model error: ") + serverText(SmartAIClient::errorText(primary.error), token->value));
         if (!shouldAttemptFallback(primary.error))
             std::rethrow_exception(primary.error);
         Log::line(QStringLiteral("OpenAISmartAIClient retrying with fallback model ") + fallback);
         const Outcome second = co_await ask(request, fallback, *token);
         if (second.error) {
             Log::line(QStringLiteral("OpenAISmartAIClient fallback model error: ")
-                      + serverText(errorText(second.error), token->value));
+                      + serverText(SmartAIClient::errorText(second.error), token->value));
             std::rethrow_exception(second.error);
         }
         co_return second.attempt->result;
@@ -178,7 +150,7 @@ QCoro::Task<SmartFillResult> OpenAISmartAIClient::generatePreview(SmartFillReque
     const Outcome second = co_await ask(request, fallback, *token);
     if (second.error) {
         Log::line(QStringLiteral("OpenAISmartAIClient fallback model error: ")
-                  + serverText(errorText(second.error), token->value) + QStringLiteral("; using primary preview"));
+                  + serverText(SmartAIClient::errorText(second.error), token->value) + QStringLiteral("; using primary preview"));
         co_return primary.attempt->result;
     }
     co_return second.attempt->result;
@@ -310,7 +282,7 @@ QStringList OpenAISmartAIClient::requestSummary(const SmartFillRequest& request,
 {
     QStringList lines{
         QStringLiteral("OpenAISmartAIClient request started: mode=") + rawValue(request.mode),
-        QStringLiteral("OpenAISmartAIClient proxy URL: ") + proxyURL.toString(),
+        QStringLiteral("OpenAISmartAIClient proxy URL: ") + proxyURL.toString(QUrl::FullyEncoded),
         QStringLiteral("OpenAISmartAIClient source count: ") + QString::number(request.sources.size()),
         targetContextSummary(request),
     };
