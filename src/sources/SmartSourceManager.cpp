@@ -47,7 +47,7 @@ bool isLegacyDebugSample(const SmartSource& source)
 // Adds values to the list kept under the key for entries that could not be read.
 void setAside(const QString& key, const QJsonArray& unreadable)
 {
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    platform::UserDefaults& defaults = SmartSourceManager::defaults();
     QJsonArray kept = defaults.value(key).value_or(QJsonValue()).toArray();
     for (const QJsonValue& value : unreadable)
         kept.append(value);
@@ -60,6 +60,12 @@ SmartSourceManager& SmartSourceManager::shared()
 {
     static SmartSourceManager instance;
     return instance;
+}
+
+platform::UserDefaults& SmartSourceManager::defaults()
+{
+    return platform::UserDefaults::splitSuite(QString::fromLatin1(suiteName),
+                                              {QString::fromLatin1(storageKey), QString::fromLatin1(unreadableStorageKey)});
 }
 
 SmartSourceManager::SmartSourceManager()
@@ -235,13 +241,13 @@ void SmartSourceManager::save()
     QJsonArray array;
     for (const SmartSource& source : sources)
         array.append(toJson(source));
-    platform::UserDefaults::standard().setJsonData(QString::fromLatin1(storageKey),
+    defaults().setJsonData(QString::fromLatin1(storageKey),
                                                    QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
 void SmartSourceManager::load()
 {
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    platform::UserDefaults& defaults = SmartSourceManager::defaults();
     const QString key = QString::fromLatin1(storageKey);
     if (!defaults.contains(key))
         return;
