@@ -46,14 +46,6 @@ bool setAside(const QString& path, const QString& reason)
 constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions ownerOnlyFolder = ownerOnlyFile | QFileDevice::ExeOwner;
 
-// The folder of the settings, made readable by its owner only when it is made here.
-bool makeFolder(const QString& path)
-{
-    if (QFileInfo(path).isDir())
-        return true;
-    const QString parent = QFileInfo(path).absolutePath();
-    return QDir().mkpath(parent) && (QDir().mkdir(path, ownerOnlyFolder) || QFileInfo(path).isDir());
-}
 
 } // namespace
 
@@ -122,6 +114,14 @@ QString UserDefaults::configDirectory()
     const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
     const QString base = xdg.isEmpty() ? QDir::homePath() + "/.config" : QString::fromLocal8Bit(xdg);
     return base + "/vendrigal";
+}
+
+bool UserDefaults::makeFolder(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        return true;
+    const QString parent = QFileInfo(path).absolutePath();
+    return QDir().mkpath(parent) && (QDir().mkdir(path, ownerOnlyFolder) || QFileInfo(path).isDir());
 }
 
 QString UserDefaults::filePath() const

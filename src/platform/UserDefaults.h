@@ -25,6 +25,8 @@ public:
     static UserDefaults& suite(const QString& name);
     // $VENDRIGAL_CONFIG_DIR, else $XDG_CONFIG_HOME/vendrigal, else ~/.config/vendrigal.
     static QString configDirectory();
+    // Makes the folder, readable by its owner only, when it is missing; false when it cannot be made.
+    static bool makeFolder(const QString& path);
     // Forgets every loaded suite, so the next use reads the files again (tests only).
     static void resetAll();
     // A suite of its own for values that used to live in the standard suite: the keys still found in
