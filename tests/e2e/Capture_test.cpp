@@ -69,10 +69,13 @@ protected:
 
     static QString editorLine(const QString& text) { return "text=" + QString::fromUtf8(text.toUtf8().toPercentEncoding(" ")); }
 
-    QString settingsPath() const { return app->configDir() + "/com.vendrigal.Vendrigal.json"; }
-    QJsonObject settings() const
+    QString settingsPath(const QString& suite = "com.vendrigal.Vendrigal") const
     {
-        QFile file(settingsPath());
+        return app->configDir() + "/" + suite + ".json";
+    }
+    QJsonObject settings(const QString& suite = "com.vendrigal.Vendrigal") const
+    {
+        QFile file(settingsPath(suite));
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QJsonDocument::fromJson(file.readAll()).object();
@@ -84,7 +87,10 @@ protected:
             items.append(value.toString());
         return items;
     }
-    QJsonArray smartSources() const { return settings().value("vendrigal_smart_sources").toArray(); }
+    QJsonArray smartSources() const
+    {
+        return settings("com.vendrigal.Vendrigal.SmartSources").value("vendrigal_smart_sources").toArray();
+    }
 
     bool waitForQueue(const QStringList& expected, std::chrono::milliseconds timeout = 3s)
     {
