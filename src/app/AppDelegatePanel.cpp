@@ -4,13 +4,10 @@
 #include "app/menu/StatusMenuController.h"
 #include "app/snippets/SnippetWindowController.h"
 #include "panel/CandidateSessionController.h"
+#include "platform/KeyCodes.h"
 #include "snip/SnipManager.h"
 
 #include <QWidget>
-
-namespace {
-constexpr quint16 escapeKeyCode = 53;
-} // namespace
 
 void AppDelegate::cancelCandidateMode()
 {
@@ -40,7 +37,7 @@ std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::Inp
         return event;
     if (event.type != platform::InputEvent::Type::keyDown)
         return event;
-    if (event.keyCode == escapeKeyCode && SnipManager::shared().isSnipping) {
+    if (event.keyCode == platform::KeyCode::escape && SnipManager::shared().isSnipping) {
         SnipManager::shared().cancel();
         return std::nullopt;
     }

@@ -194,6 +194,40 @@ TEST_F(CaptureE2ETest, CutRemovesTheSelectionQueuesItAndRestoresTheClipboard)
     EXPECT_TRUE(e2e::waitUntil([] { return clipboardText() == "before the cut"; }, 2s));
 }
 
+// A GTK application claims the clipboard with the time of the simulated key; the earlier text is still
+// written back over its claim, after a copy and after a cut.
+TEST_F(CaptureE2ETest, CopyAndCutFromAGtkEditorGiveTheEarlierClipboardTextBack)
+{
+    const struct {
+        const char* hotKey;
+        QByteArray document;
+        QByteArray documentAfter;
+    } cases[] = {
+        {"alt+c", "copied from gtk", "copied from gtk"},
+        {"alt+x", "cut from gtk", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hotKey);
+        startProgram();
+        e2e::ClipboardOwner earlier("earlier text");
+        e2e::GtkEditor gtk(c.document);
+        ASSERT_NE(gtk.window, 0u);
+        xdotool({"windowactivate", "--sync", QString::number(gtk.window)});
+        e2e::waitUntil([] { return false; }, 300ms);
+        xdotool({"key", "ctrl+a"});
+
+        xdotool({"key", c.hotKey});
+
+        EXPECT_TRUE(waitForQueue({QString::fromUtf8(c.document)})) << queue().join('|').toStdString();
+        EXPECT_TRUE(e2e::waitUntil([] { return clipboardText() == "earlier text"; }, 2s))
+            << clipboardText().value_or("<none>").toStdString();
+        EXPECT_TRUE(gtk.waitForSavedText(c.documentAfter)) << gtk.savedText().toStdString();
+        EXPECT_FALSE(app->standardError().contains("Cannot set X11 selection owner")) << app->standardError().toStdString();
+        ASSERT_EQ(app->terminate(), 0);
+        app.reset();
+    }
+}
+
 TEST_F(CaptureE2ETest, ClearQueueEmptiesTheQueueAndTheClipboard)
 {
     startProgram();

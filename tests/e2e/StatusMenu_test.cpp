@@ -217,6 +217,23 @@ TEST_F(StatusMenuTest, AHistoryRowIsPastedIntoTheFrontApplication)
         << "without \"Delete items after paste\" the entry stays";
 }
 
+TEST_F(StatusMenuTest, AHistoryRowIsPastedIntoAGtkEditor)
+{
+    e2e::GtkEditor gtk("");
+    ASSERT_NE(gtk.window, 0u);
+    xdotool({"windowactivate", "--sync", QString::number(gtk.window)});
+    QThread::msleep(300);
+
+    const QString statusMenu = openStatusMenu();
+    ASSERT_FALSE(statusMenu.isEmpty());
+    const QString history = openHistory(statusMenu);
+    ASSERT_FALSE(history.isEmpty());
+    click(historyRow(history, 2, 3, 60));
+
+    EXPECT_TRUE(gtk.waitForSavedText("gamma text")) << gtk.savedText().toStdString();
+    EXPECT_FALSE(app.standardError().contains("Cannot set X11 selection owner"));
+}
+
 TEST_F(StatusMenuTest, ASnippetAddedInTheEditorIsStored)
 {
     const QString statusMenu = openStatusMenu();

@@ -7,6 +7,8 @@
 
 #include <xcb/xcb.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -157,6 +159,62 @@ public:
     qint64 pid = 0;
     quint32 window = 0;
     QStringList lines;
+};
+
+// Mousepad, a GTK text editor Debian ships, on a file of its own that holds `text`: a front application
+// whose clipboard and keys work as GTK's do. What it holds is read back from its file after Ctrl+S.
+class GtkEditor {
+public:
+    explicit GtkEditor(const QByteArray& text)
+        : path_(QDir(folder_.path()).filePath(QStringLiteral("document.txt")))
+    {
+        QFile file(path_);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text);
+        file.close();
+        process.start(QStringLiteral("mousepad"), {QStringLiteral("--disable-server"), path_});
+        waitUntil(
+            [&] {
+                QProcess search;
+                search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                         QStringLiteral("--pid"), QString::number(process.processId())});
+                search.waitForFinished(3000);
+                window = QString::fromUtf8(search.readAllStandardOutput()).section('\n', 0, 0).trimmed().toUInt();
+                return window != 0;
+            },
+            std::chrono::seconds(10));
+    }
+    ~GtkEditor()
+    {
+        process.terminate();
+        if (!process.waitForFinished(2000))
+            process.kill();
+        process.waitForFinished(2000);
+    }
+
+    // Saves with Ctrl+S (the editor must be in front) until the file holds `expected`; false on time-out.
+    bool waitForSavedText(const QByteArray& expected, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    {
+        return waitUntil(
+            [&] {
+                QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+s")});
+                waitUntil([] { return false; }, std::chrono::milliseconds(100));
+                return savedText() == expected;
+            },
+            timeout);
+    }
+    QByteArray savedText() const
+    {
+        QFile file(path_);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QProcess process;
+    quint32 window = 0;
+
+private:
+    QTemporaryDir folder_;
+    QString path_;
 };
 
 } // namespace e2e

@@ -70,4 +70,40 @@ TEST(KeyTableTest, ModifierBitsTranslateToTheirKeysBothWays)
     EXPECT_EQ(KeyTable::modifierFlag(9), 0u);
 }
 
+TEST(KeyTableTest, NameMenuKeyAndQtKeyOfAKeyComeFromItsOneRow)
+{
+    const struct {
+        quint16 keyCode;
+        const char* name;
+        QString menuKey;
+        int qtKey;
+    } cases[] = {
+        {0, "A", "a", Qt::Key_A},
+        {18, "1", "1", Qt::Key_1},
+        {42, "\\", "\\", Qt::Key_Backslash},
+        {36, "Enter", "\r", Qt::Key_Return},
+        {76, "Enter", "\r", Qt::Key_Enter},
+        {49, "Space", " ", Qt::Key_Space},
+        {53, "Esc", "\x1b", Qt::Key_Escape},
+        {123, "\u2190", QString(QChar(0xF702)), Qt::Key_Left},
+        {126, "\u2191", QString(QChar(0xF700)), Qt::Key_Up},
+        {115, "", QString(QChar(0xF729)), Qt::Key_Home},
+        {122, "", "", Qt::Key_F1},
+        {55, "", "", Qt::Key_Control},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyCode);
+        EXPECT_EQ(KeyTable::name(c.keyCode), QString::fromUtf8(c.name));
+        EXPECT_EQ(KeyTable::menuKey(c.keyCode), c.menuKey);
+        EXPECT_EQ(KeyTable::keyCodeForQtKey(c.qtKey), c.keyCode);
+    }
+    // Other spellings Qt uses for a key, and keys the model has no code for.
+    EXPECT_EQ(KeyTable::keyCodeForQtKey(Qt::Key_Backtab), quint16(48));
+    EXPECT_EQ(KeyTable::keyCodeForQtKey(Qt::Key_Meta), quint16(59));
+    EXPECT_EQ(KeyTable::keyCodeForQtKey(Qt::Key_Exclam), quint16(18));
+    EXPECT_EQ(KeyTable::keyCodeForQtKey(Qt::Key_F21), std::nullopt);
+    EXPECT_EQ(KeyTable::name(10), QString());
+    EXPECT_EQ(KeyTable::menuKey(10), QString());
+}
+
 } // namespace

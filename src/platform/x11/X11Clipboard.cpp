@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QtGui/private/qtx11extras_p.h>
 
 #include <cstdlib>
 
@@ -27,6 +28,7 @@ std::optional<QString> X11Clipboard::text()
 
 void X11Clipboard::setText(const QString& text)
 {
+    catchUpWithServerTime();
     writing_ = true;
     QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
     writing_ = false;
@@ -35,10 +37,21 @@ void X11Clipboard::setText(const QString& text)
 
 void X11Clipboard::clear()
 {
+    catchUpWithServerTime();
     writing_ = true;
     QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
     writing_ = false;
     ++changeCount_;
+}
+
+// Qt claims the selection with the time of the last event it handled itself. The hot keys' presses are
+// consumed before Qt sees them, and the simulated copy's keys go to another client, so that time is older
+// than the other client's claim, and the server ignores the write. Claiming with the server's time now
+// wins over every claim made before.
+void X11Clipboard::catchUpWithServerTime()
+{
+    if (connection_)
+        QX11Info::setAppTime(QX11Info::getTimestamp());
 }
 
 void X11Clipboard::changedByAnotherClient()

@@ -21,6 +21,7 @@ public:
     void clear() override;
 
 private:
+    void catchUpWithServerTime();
     void changedByAnotherClient();
     bool selectionHasNoOwner();
 

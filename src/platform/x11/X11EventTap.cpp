@@ -1,5 +1,7 @@
 #include "platform/x11/X11EventTap.h"
 
+#include "platform/KeyCodes.h"
+#include "platform/KeyTable.h"
 #include "platform/x11/X11Session.h"
 
 #include <QCoreApplication>
@@ -10,8 +12,6 @@ namespace platform::x11 {
 
 namespace {
 
-constexpr xcb_keysym_t escapeKeysym = 0xff1b;
-constexpr quint16 escapeKeyCode = 53;
 // The grab must hold whatever the lock keys say: none, Caps Lock, Num Lock (Mod2) and both.
 constexpr quint16 lockVariants[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
 
@@ -60,7 +60,7 @@ QList<xcb_keycode_t> X11EventTap::escapeKeycodes() const
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(X11Session::instance()->connection());
     if (!symbols)
         return codes;
-    if (xcb_keycode_t* found = xcb_key_symbols_get_keycode(symbols, escapeKeysym)) {
+    if (xcb_keycode_t* found = xcb_key_symbols_get_keycode(symbols, *KeyTable::keysym(KeyCode::escape))) {
         for (xcb_keycode_t* code = found; *code != XCB_NO_SYMBOL; ++code)
             codes.append(*code);
         std::free(found);
@@ -128,7 +128,7 @@ bool X11EventTap::nativeEventFilter(const QByteArray& eventType, void* message, 
 
     InputEvent input;
     input.type = InputEvent::Type::keyDown;
-    input.keyCode = escapeKeyCode;
+    input.keyCode = KeyCode::escape;
     input.location = QPoint(key->root_x, key->root_y);
     const bool passOn = handler_(input).has_value();
     xcb_allow_events(session->connection(), passOn ? XCB_ALLOW_REPLAY_KEYBOARD : XCB_ALLOW_ASYNC_KEYBOARD,
