@@ -266,6 +266,39 @@ TEST_F(CandidateWindowTest, KeysReachTheControllerAndTheHost)
     EXPECT_EQ(host.calls, (QStringList{"cancel"}));
 }
 
+TEST_F(CandidateWindowTest, DigitsCountByTheKeysPositionOnEveryLayout)
+{
+    openQueue({"C", "B", "A"});
+    showAt({300, 200});
+    // The second key of the number row (X keycode 11) as layouts report it: "2", Shift+2 as "@" (US) or
+    // '"' (UK, German), "é" (French); the keypad's 2 (keycode 88) is no row digit.
+    struct Case {
+        int line;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 keycode;
+        quint32 keysym;
+        QString text;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {__LINE__, Qt::Key_2, Qt::NoModifier, 11, '2', "2", {"digit 1"}},
+        {__LINE__, Qt::Key_At, Qt::ShiftModifier, 11, '@', "@", {"digit 1"}},
+        {__LINE__, Qt::Key_QuoteDbl, Qt::ShiftModifier, 11, '"', "\"", {"digit 1"}},
+        {__LINE__, Qt::Key_Eacute, Qt::NoModifier, 11, 0xe9, "é", {"digit 1"}},
+        {__LINE__, Qt::Key_2, Qt::KeypadModifier, 88, 0xffb2, "2", {}},
+    };
+    stores.environment.fakes.keyMap->digits.insert(11, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        host.calls.clear();
+        QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.keycode, c.keysym, 0, c.text);
+        QApplication::sendEvent(keyTarget(), &event);
+        EXPECT_EQ(host.calls, c.calls);
+    }
+    EXPECT_EQ(window.searchField->text(), "2") << "the keypad's 2 is typed";
+}
+
 TEST_F(CandidateWindowTest, DeletingTheLastQueueEntryClosesThePanelWithACountOfZero)
 {
     openQueue({"only"});
