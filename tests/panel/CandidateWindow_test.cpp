@@ -462,6 +462,35 @@ TEST_F(CandidateWindowTest, TheSwitchPillAndTheQuitLink)
     EXPECT_EQ(state().mode, PopupMode::smartSource);
 }
 
+TEST_F(CandidateWindowTest, TheDebugMenuAddsTheLayoutAndHitTestLines)
+{
+    CandidatePopupState preview;
+    preview.isOpen = true;
+    preview.mode = PopupMode::smartFillPreview;
+    preview.smartFillMode = SmartFillMode::row;
+    for (int i = 0; i < 12; ++i)
+        preview.previewItems.append(PreviewItem{QUuid::createUuid(), "Field", "", true, {}, {}, {}});
+    window.move(100, 50);
+
+    testsupport::LogCapture quiet;
+    window.update(preview);
+    EXPECT_FALSE(window.containsInteractivePoint(QPoint(20, 20)));
+    EXPECT_TRUE(quiet.lines.isEmpty()) << "only with the debug menu";
+
+    testsupport::ScopedEnv env;
+    env.set("VENDRIGAL_ENABLE_DEBUG_MENU", "1");
+    env.set("VENDRIGAL_INTERNAL_DEBUG", "1");
+    testsupport::LogCapture log;
+    window.update(preview);
+    EXPECT_TRUE(window.containsInteractivePoint(QPoint(120, 60)));
+    EXPECT_TRUE(log.lines.contains(
+        "[PreviewPanel] update: itemCount=12, contentHeight=392.0, viewportHeight=296.0, panelHeight=500.0"))
+        << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines.contains("[CandidateWindow] outside-click hit test: point=(120, 60), candidateFrame=(100, 50, "
+                                   "430, 500), formatFrame=none, insideCandidate=true, insideFormat=false"))
+        << log.lines.join('\n').toStdString();
+}
+
 TEST(CandidateWindowShape, WithoutACompositorTheWindowIsCutToItsCardAndDisc)
 {
     testsupport::FakeEnvironment environment;
