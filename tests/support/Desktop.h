@@ -14,6 +14,12 @@
 
 namespace e2e {
 
+// Runs xdotool and gives back what it printed.
+inline QString xdotool(const QStringList& arguments)
+{
+    return output(QStringLiteral("xdotool"), arguments);
+}
+
 // A window's frame as xdotool reports it (its position on the screen and its size).
 inline QRect windowGeometry(const QString& window)
 {
