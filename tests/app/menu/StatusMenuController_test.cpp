@@ -293,7 +293,7 @@ TEST_F(StatusMenuControllerTest, TheDebugSubmenuNeedsBothSwitchesAndItsActionsWo
     debug->actions().at(2)->trigger();
     EXPECT_TRUE(sources.sources.isEmpty());
     EXPECT_EQ(changes, 2);
-    EXPECT_EQ(platform::UserDefaults::standard().jsonData("vendrigal_smart_sources"), QByteArray("[]"));
+    EXPECT_EQ(SmartSourceManager::defaults().jsonData("vendrigal_smart_sources"), QByteArray("[]"));
     sources.onChanged = nullptr;
 }
 
