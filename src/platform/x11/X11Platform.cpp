@@ -9,6 +9,7 @@
 #include "platform/x11/LibsecretService.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11HotKeys.h"
+#include "platform/x11/X11KeyMap.h"
 #include "platform/x11/X11Keyboard.h"
 #include "platform/x11/X11Session.h"
 #include "platform/x11/X11Windows.h"
@@ -33,8 +34,9 @@ Platform makeX11Platform()
     xcb_connection_t* connection = session ? session->connection() : nullptr;
     const xcb_window_t root = session ? session->rootWindow() : xcb_window_t(XCB_WINDOW_NONE);
     platform.windows = std::make_shared<X11Windows>(connection, root);
-    platform.keyboard = std::make_shared<X11Keyboard>(connection, root);
-    platform.hotKeys = std::make_shared<X11HotKeys>(connection, root);
+    const std::shared_ptr<X11KeyMap> keyMap = session ? session->keyMap() : nullptr;
+    platform.keyboard = std::make_shared<X11Keyboard>(connection, root, keyMap);
+    platform.hotKeys = std::make_shared<X11HotKeys>(connection, root, keyMap);
     platform.clipboard = std::make_shared<X11Clipboard>(connection);
     return platform;
 }
