@@ -33,7 +33,7 @@ SmartAccountManager::SmartAccountManager(SecureStore& secureStore)
         moveToThread(QCoreApplication::instance()->thread());
 }
 
-std::optional<QString> SmartAccountManager::storedToken() const
+QCoro::Task<std::optional<QString>> SmartAccountManager::storedToken() const
 {
     return secureStore_.read(key(tokenKey));
 }
@@ -43,12 +43,17 @@ std::optional<QString> SmartAccountManager::storedEmail() const
     return UserDefaults::standard().string(key(emailKey));
 }
 
-void SmartAccountManager::saveSession(const QString& email, const QString& activationToken)
+QCoro::Task<bool> SmartAccountManager::saveSession(QString email, QString activationToken)
 {
-    secureStore_.save(activationToken, key(tokenKey));
-    UserDefaults::standard().set(key(emailKey), email);
+    if (!co_await secureStore_.save(activationToken, key(tokenKey))) {
+        Log::line(QStringLiteral("[SmartAccount] Session not saved for ") + email
+                  + QStringLiteral(": the token could not be stored"));
+        co_return false;
+    }
+    const bool emailStored = UserDefaults::standard().set(key(emailKey), email);
     Q_EMIT sessionDidChange();
     Log::line(QStringLiteral("[SmartAccount] Session saved for ") + email);
+    co_return emailStored;
 }
 
 void SmartAccountManager::updateEmail(const QString& email)
@@ -58,10 +63,11 @@ void SmartAccountManager::updateEmail(const QString& email)
     Log::line(QStringLiteral("[SmartAccount] Email updated to ") + email);
 }
 
-void SmartAccountManager::signOut()
+QCoro::Task<bool> SmartAccountManager::signOut()
 {
-    secureStore_.deleteValue(key(tokenKey));
+    const bool removed = co_await secureStore_.deleteValue(key(tokenKey));
     UserDefaults::standard().remove(key(emailKey));
     Q_EMIT sessionDidChange();
     Log::line(QStringLiteral("[SmartAccount] Signed out"));
+    co_return removed;
 }

@@ -3,26 +3,14 @@
 #include "account/SmartAccountManager.h"
 #include "common/DevConfig.h"
 
-#include <QCoro/QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
-
-namespace {
-
-QCoro::Task<std::optional<QString>> readOffThread(std::function<std::optional<QString>()> read)
-{
-    co_return co_await QtConcurrent::run(std::move(read));
-}
-
-} // namespace
-
 StoredTokenReader storedAccountTokenReader(SmartAccountManager& manager)
 {
-    return [&manager] { return readOffThread([&manager] { return manager.storedToken(); }); };
+    return [&manager] { return manager.storedToken(); };
 }
 
 StoredTokenReader storedAccountTokenReader()
 {
-    return [] { return readOffThread([] { return SmartAccountManager::shared().storedToken(); }); };
+    return [] { return SmartAccountManager::shared().storedToken(); };
 }
 
 QCoro::Task<std::optional<SmartBearerToken>> chooseSmartBearerToken(StoredTokenReader readStoredToken)

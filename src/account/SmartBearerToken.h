@@ -19,8 +19,8 @@ struct SmartBearerToken {
 // thread: the store may wait for the desktop's keyring.
 using StoredTokenReader = std::function<QCoro::Task<std::optional<QString>>()>;
 
-// The reader of the account manager's stored token; the read runs on a worker thread while the caller's
-// coroutine waits.
+// The reader of the account manager's stored token: the secure store asks the keyring on its own thread
+// while the caller's coroutine waits.
 StoredTokenReader storedAccountTokenReader(SmartAccountManager& manager);
 // The same for SmartAccountManager::shared(), made on its first read.
 StoredTokenReader storedAccountTokenReader();

@@ -1,34 +1,44 @@
 #pragma once
 
+#include <QFuture>
+#include <QPromise>
 #include <QString>
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <type_traits>
 
-// One worker thread that runs submitted work in order, one piece at a time. sync() waits for the work's
-// result, so callers on any thread see the effects of earlier work.
+// One worker thread that runs submitted work in order, one piece at a time. async() returns at once;
+// its future finishes with the work's result once the worker has run it, after every piece submitted
+// before it.
 class SerialQueue {
 public:
     // The label names the thread (shortened to what the system keeps).
     explicit SerialQueue(const QString& label);
+    // Runs what is still pending, then ends the worker.
     ~SerialQueue();
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
 
     template <typename Work>
-    auto sync(Work&& work) -> std::invoke_result_t<Work>
+    auto async(Work work) -> QFuture<std::invoke_result_t<Work>>
     {
-        // Work already on this queue runs at once; waiting for itself would never end.
-        if (std::this_thread::get_id() == worker_.get_id())
-            return work();
-        std::packaged_task<std::invoke_result_t<Work>()> task(std::forward<Work>(work));
-        auto result = task.get_future();
-        enqueue([&task] { task(); });
-        return result.get();
+        using Result = std::invoke_result_t<Work>;
+        // std::function needs a copyable callable; the promise is shared instead.
+        auto promise = std::make_shared<QPromise<Result>>();
+        QFuture<Result> future = promise->future();
+        promise->start();
+        enqueue([promise, work = std::move(work)]() mutable {
+            if constexpr (std::is_void_v<Result>)
+                work();
+            else
+                promise->addResult(work());
+            promise->finish();
+        });
+        return future;
     }
 
 private:

@@ -4,6 +4,8 @@
 #include "platform/Clock.h"
 #include "platform/HotKeys.h"
 #include "platform/Keyboard.h"
+#include "platform/MouseMonitor.h"
+#include "platform/PanelFocus.h"
 #include "platform/Desktop.h"
 #include "platform/EventTap.h"
 #include "platform/Permissions.h"
@@ -35,6 +37,8 @@ public:
     std::shared_ptr<Screens> screens;
     std::shared_ptr<SecretService> secrets;
     std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<MouseMonitor> mouseMonitor;
+    std::shared_ptr<PanelFocus> panelFocus;
 
     static Platform& current();
     static void install(Platform platform);
@@ -51,5 +55,7 @@ inline EventTap& eventTap() { return *Platform::current().eventTap; }
 inline Desktop& desktop() { return *Platform::current().desktop; }
 inline SecretService& secrets() { return *Platform::current().secrets; }
 inline Workspace& workspace() { return *Platform::current().workspace; }
+inline MouseMonitor& mouseMonitor() { return *Platform::current().mouseMonitor; }
+inline PanelFocus& panelFocus() { return *Platform::current().panelFocus; }
 
 } // namespace platform

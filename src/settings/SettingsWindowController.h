@@ -1,14 +1,38 @@
 #pragma once
 
+#include "settings/SettingsView.h"
+
+#include <QObject>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
-// Stand-in until this component is built: it does nothing and logs nothing of its own.
-class SettingsWindowController {
+// The settings window: made once (hidden) and kept for the program's life; closing only hides it.
+class SettingsWindowController : public QObject {
+    Q_OBJECT
+
 public:
+    static constexpr int width = 980;
+    static constexpr int height = 720;
+
+    // Made on first use, with the program's stores.
     static SettingsWindowController& shared();
+    // `closeWindow` in the collaborators is this controller's close.
+    explicit SettingsWindowController(SettingsView::Collaborators collaborators);
+    ~SettingsWindowController() override;
+
+    // Run by the window right after it has signed the user out of the Smart account.
     std::function<void()> onSignOut;
-    // The settings window; none until the window is built.
-    QWidget* window() const { return nullptr; }
+
+    QWidget* window() const { return window_.get(); }
+    SettingsView* view() const { return view_; }
+
+    // Brings the window to the front as the active window; nothing is reset by it.
+    void show();
+    void close();
+
+private:
+    std::unique_ptr<QWidget> window_;
+    SettingsView* view_ = nullptr;
 };

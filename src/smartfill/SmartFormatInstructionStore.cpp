@@ -1,5 +1,6 @@
 #include "smartfill/SmartFormatInstructionStore.h"
 
+#include "common/StoredEntries.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
@@ -75,39 +76,35 @@ void SmartFormatInstructionStore::load()
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
     commonInstructionValue_ = defaults.string(QString::fromLatin1(commonStorageKey)).value_or(QString());
 
-    const QString key = QString::fromLatin1(storageKey);
-    if (!defaults.contains(key))
-        return;
-    const auto data = defaults.jsonData(key);
-    const QJsonDocument document = data ? QJsonDocument::fromJson(*data) : QJsonDocument();
-
     // Members that are not strings, or a value that is no object at all, are set aside with a log line
     // rather than overwritten by the next save; the readable members are kept.
+    const StoredEntries::Load loaded = StoredEntries::load(
+        defaults, QString::fromLatin1(storageKey), StoredEntries::Shape::map,
+        [this](const QString& member, const QJsonValue& value) -> std::optional<QString> {
+            if (!value.isString())
+                return QStringLiteral("not text");
+            instructionsByKey_.insert(member, value.toString());
+            return std::nullopt;
+        });
+    if (!loaded.stored)
+        return;
+
     QJsonObject unreadable;
     QString problem;
-    if (document.isObject()) {
-        const QJsonObject object = document.object();
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            if (it.value().isString())
-                instructionsByKey_.insert(it.key(), it.value().toString());
-            else
-                unreadable.insert(it.key(), it.value());
-        }
-        if (!unreadable.isEmpty())
-            problem = QStringLiteral("%1 instructions are not text: %2")
-                          .arg(unreadable.size())
-                          .arg(unreadable.keys().join(QStringLiteral(", ")));
-    } else {
-        unreadable.insert(QStringLiteral("storedValue"), defaults.value(key).value_or(QJsonValue()));
+    for (const StoredEntries::Failure& failure : loaded.failures)
+        unreadable.insert(failure.entry, failure.value);
+    if (!unreadable.isEmpty())
+        problem = QStringLiteral("%1 instructions are not text: %2")
+                      .arg(unreadable.size())
+                      .arg(unreadable.keys().join(QStringLiteral(", ")));
+    if (loaded.wrongShape) {
+        unreadable.insert(QStringLiteral("storedValue"), loaded.storedValue);
         problem = QStringLiteral("the stored value is not a JSON object");
     }
 
     if (!unreadable.isEmpty()) {
         Log::line(QStringLiteral("SmartFormatInstructionStore load failed: ") + problem);
-        QJsonObject kept = defaults.value(QString::fromLatin1(unreadableStorageKey)).value_or(QJsonValue()).toObject();
-        for (auto it = unreadable.constBegin(); it != unreadable.constEnd(); ++it)
-            kept.insert(it.key(), it.value());
-        defaults.set(QString::fromLatin1(unreadableStorageKey), kept);
+        StoredEntries::setAside(defaults, QString::fromLatin1(unreadableStorageKey), unreadable);
         save();
     }
     Log::line(QStringLiteral("SmartFormatInstructionStore loaded: count=") + QString::number(instructionsByKey_.size()));

@@ -1,31 +1,14 @@
 #include "account/SmartBearerToken.h"
 
 #include "account/SmartAccountManager.h"
-#include "app/secure/SecureStore.h"
+#include "app/secure/KeychainSecureStore.h"
 #include "common/DevConfig.h"
 #include "support/TaskOutcome.h"
 #include "support/TestEnvironment.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
-
-// A store holding one token that notes the thread each read ran on.
-class ThreadNotingStore final : public SecureStore {
-public:
-    void save(const QString& value, const QString&) override { token = value; }
-    std::optional<QString> read(const QString&) override
-    {
-        readThread = QThread::currentThread();
-        return token;
-    }
-    void deleteValue(const QString&) override { token.reset(); }
-
-    std::optional<QString> token;
-    QThread* readThread = nullptr;
-};
 
 StoredTokenReader fixedToken(std::optional<QString> token)
 {
@@ -84,14 +67,13 @@ TEST_F(SmartBearerTokenTest, TheTrimmedAccountTokenComesFirstThenTheDeveloperTok
     }
 }
 
-TEST_F(SmartBearerTokenTest, TheAccountReaderReadsTheStoreOffTheCallingThread)
+TEST_F(SmartBearerTokenTest, TheAccountReaderTakesTheTokenFromTheKeyring)
 {
-    ThreadNotingStore store;
+    testsupport::FakeEnvironment environment;
+    environment.fakes.secrets->setItem("com.vendrigal.secure", "smartAccountToken", "  tok-2 ");
+    KeychainSecureStore store;
     SmartAccountManager manager(store);
-    store.token = "  tok-2 ";
 
     const auto token = QCoro::waitFor(chooseSmartBearerToken(storedAccountTokenReader(manager)));
     EXPECT_EQ(token, (SmartBearerToken{"tok-2", "smart account token"}));
-    ASSERT_NE(store.readThread, nullptr);
-    EXPECT_NE(store.readThread, QCoreApplication::instance()->thread());
 }

@@ -1,4 +1,4 @@
-#include "E2EHarness.h"
+#include "support/E2EHarness.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

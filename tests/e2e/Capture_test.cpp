@@ -14,24 +14,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    process.waitForFinished(5000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// The clipboard's text as another client reads it; none when it holds no text.
-std::optional<QString> clipboardText()
-{
-    QProcess process;
-    process.start(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"});
-    process.waitForFinished(3000);
-    if (process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using e2e::clipboardText;
+using e2e::xdotool;
 
 bool hudVisible()
 {

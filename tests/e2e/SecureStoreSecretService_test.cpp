@@ -71,14 +71,14 @@ TEST_F(SecureStoreSecretServiceTest, SaveReadUpdateDeleteAreSeenByTheKeyring)
     const QString second = QStringLiteral("second \u00E9 \U0001F511 ") + QUuid::createUuid().toString();
     {
         KeychainSecureStore store;
-        EXPECT_EQ(store.read(key), std::nullopt);
+        EXPECT_EQ(QCoro::waitFor(store.read(key)), std::nullopt);
         EXPECT_TRUE(log.lines.contains(QStringLiteral("[Keychain] ACCESS: Item '%1' not found.").arg(key)))
             << log.lines.join('\n').toStdString();
 
-        store.save(first, key);
+        EXPECT_TRUE(QCoro::waitFor(store.save(first, key)));
         EXPECT_TRUE(log.lines.contains(QStringLiteral("[Keychain] ADD: Successfully added '%1'.").arg(key)))
             << log.lines.join('\n').toStdString();
-        EXPECT_EQ(store.read(key), first);
+        EXPECT_EQ(QCoro::waitFor(store.read(key)), first);
         EXPECT_EQ(lookup().output, first);
         const ToolResult found = search();
         EXPECT_EQ(found.exitCode, 0);
@@ -88,21 +88,21 @@ TEST_F(SecureStoreSecretServiceTest, SaveReadUpdateDeleteAreSeenByTheKeyring)
     {
         // A new run reads the item from the keyring.
         KeychainSecureStore store;
-        EXPECT_EQ(store.read(key), first);
+        EXPECT_EQ(QCoro::waitFor(store.read(key)), first);
         EXPECT_TRUE(log.lines.contains(QStringLiteral("[Keychain] ACCESS: Successfully retrieved '%1'.").arg(key)));
 
-        store.save(second, key);
+        EXPECT_TRUE(QCoro::waitFor(store.save(second, key)));
         EXPECT_TRUE(log.lines.contains(QStringLiteral("[Keychain] UPDATE: Successfully updated '%1'.").arg(key)));
         EXPECT_EQ(lookup().output, second);
 
-        store.deleteValue(key);
+        EXPECT_TRUE(QCoro::waitFor(store.deleteValue(key)));
         EXPECT_EQ(log.lines.last(), QStringLiteral("[Keychain] DELETE: Successfully removed '%1' (or not found).").arg(key));
-        EXPECT_EQ(store.read(key), std::nullopt);
+        EXPECT_EQ(QCoro::waitFor(store.read(key)), std::nullopt);
         EXPECT_NE(lookup().exitCode, 0);
         EXPECT_FALSE(search().output.contains(key));
     }
     KeychainSecureStore store;
-    EXPECT_EQ(store.read(key), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(store.read(key)), std::nullopt);
     expectSecretNeverLogged(first);
     expectSecretNeverLogged(QStringLiteral("second"));
 }
@@ -116,14 +116,14 @@ TEST_F(SecureStoreSecretServiceTest, AnItemMadeByAnotherToolIsFoundAndDeleteOfNo
     {
         // Saving the value the keyring already holds writes nothing.
         KeychainSecureStore store;
-        store.save(secret, key);
+        EXPECT_TRUE(QCoro::waitFor(store.save(secret, key)));
         EXPECT_EQ(log.lines.last(),
                   QStringLiteral("[Keychain] SAVE: Value for '%1' matches current state. Skipping write.").arg(key));
     }
     KeychainSecureStore store;
-    EXPECT_EQ(store.read(key), secret);
-    store.deleteValue(key);
-    store.deleteValue(key);
+    EXPECT_EQ(QCoro::waitFor(store.read(key)), secret);
+    EXPECT_TRUE(QCoro::waitFor(store.deleteValue(key)));
+    EXPECT_TRUE(QCoro::waitFor(store.deleteValue(key)));
     EXPECT_EQ(log.lines.last(), QStringLiteral("[Keychain] DELETE: Successfully removed '%1' (or not found).").arg(key));
     EXPECT_NE(lookup().exitCode, 0);
     expectSecretNeverLogged(secret);

@@ -1,6 +1,6 @@
 // The tray menu and the snippet editor on a real display with a tray host: the user's clicks and keys
 // come from xdotool, the results are read from the settings file and the program's log.
-#include "E2EHarness.h"
+#include "support/E2EHarness.h"
 #include "X11Display.h"
 
 #include <QDir>
@@ -18,18 +18,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QString output(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(5000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-void xdotool(const QStringList& arguments)
-{
-    QProcess::execute(QStringLiteral("xdotool"), arguments);
-}
+using e2e::output;
+using e2e::xdotool;
 
 QRect windowGeometry(const QString& window)
 {

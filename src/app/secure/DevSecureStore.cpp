@@ -24,21 +24,21 @@ DevSecureStore& DevSecureStore::shared()
     return *instance;
 }
 
-void DevSecureStore::save(const QString& value, const QString& key)
+QCoro::Task<bool> DevSecureStore::save(QString value, QString key)
 {
     if (defaults().string(storageKey(key)) == value)
-        return;
-    defaults().set(storageKey(key), value);
+        co_return true;
+    co_return defaults().set(storageKey(key), value);
 }
 
-std::optional<QString> DevSecureStore::read(const QString& key)
+QCoro::Task<std::optional<QString>> DevSecureStore::read(QString key)
 {
-    return defaults().string(storageKey(key));
+    co_return defaults().string(storageKey(key));
 }
 
-void DevSecureStore::deleteValue(const QString& key)
+QCoro::Task<bool> DevSecureStore::deleteValue(QString key)
 {
-    defaults().remove(storageKey(key));
+    co_return defaults().remove(storageKey(key));
 }
 
 #endif

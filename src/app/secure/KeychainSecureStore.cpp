@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/Platform.h"
 
+#include <QCoro/QCoroFuture>
 #include <QStringDecoder>
 
 using platform::Log;
@@ -47,12 +48,27 @@ KeychainSecureStore::KeychainSecureStore()
     Log::line(QStringLiteral("[Keychain] Initialized."));
 }
 
-std::optional<QString> KeychainSecureStore::read(const QString& key)
+// Each future is made in a statement of its own: GCC 12 destroys a lambda's captures twice when the
+// lambda is made inside a co_await expression.
+QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {
-    return queue_.sync([&] { return readLocked(key); });
+    QFuture<std::optional<QString>> value = queue_.async([this, key] { return readOnWorker(key); });
+    co_return co_await value;
 }
 
-std::optional<QString> KeychainSecureStore::readLocked(const QString& key)
+QCoro::Task<bool> KeychainSecureStore::save(QString value, QString key)
+{
+    QFuture<bool> stored = queue_.async([this, value, key] { return saveOnWorker(value, key); });
+    co_return co_await stored;
+}
+
+QCoro::Task<bool> KeychainSecureStore::deleteValue(QString key)
+{
+    QFuture<bool> removed = queue_.async([this, key] { return deleteOnWorker(key); });
+    co_return co_await removed;
+}
+
+std::optional<QString> KeychainSecureStore::readOnWorker(const QString& key)
 {
     if (cacheLoaded_.count(key) > 0) {
         const auto it = cache_.find(key);
@@ -93,44 +109,44 @@ void KeychainSecureStore::setCached(const QString& key, const QString& value)
     cacheLoaded_.insert(key);
 }
 
-void KeychainSecureStore::save(const QString& value, const QString& key)
+bool KeychainSecureStore::saveOnWorker(const QString& value, const QString& key)
 {
-    queue_.sync([&] {
-        if (const auto it = cache_.find(key); it != cache_.end() && it->second == value)
-            return;
-        const std::optional<QString> current = readLocked(key);
-        if (current == value) {
-            Log::line(QStringLiteral("[Keychain] SAVE: Value for '%1' matches current state. Skipping write.").arg(key));
-            setCached(key, value);
-            return;
-        }
-        const bool adding = !current.has_value();
-        if (adding)
-            Log::line(QStringLiteral("[Keychain] ADD: Creating new item for '%1'.").arg(key));
-        else
-            Log::line(QStringLiteral("[Keychain] UPDATE: Changing '%1' value.").arg(key));
-        const SecretResult result = platform::secrets().store(serviceName(), key, value.toUtf8());
-        const QString verb = adding ? QStringLiteral("ADD") : QStringLiteral("UPDATE");
-        if (result.outcome != SecretResult::Outcome::success) {
-            Log::line(QStringLiteral("[Keychain] %1: FAILED for '%2': %3").arg(verb, key, describe(result)));
-            return;
-        }
-        Log::line(adding ? QStringLiteral("[Keychain] ADD: Successfully added '%1'.").arg(key)
-                         : QStringLiteral("[Keychain] UPDATE: Successfully updated '%1'.").arg(key));
+    if (const auto it = cache_.find(key); it != cache_.end() && it->second == value)
+        return true;
+    const std::optional<QString> current = readOnWorker(key);
+    if (current == value) {
+        Log::line(QStringLiteral("[Keychain] SAVE: Value for '%1' matches current state. Skipping write.").arg(key));
         setCached(key, value);
-    });
+        return true;
+    }
+    const bool adding = !current.has_value();
+    if (adding)
+        Log::line(QStringLiteral("[Keychain] ADD: Creating new item for '%1'.").arg(key));
+    else
+        Log::line(QStringLiteral("[Keychain] UPDATE: Changing '%1' value.").arg(key));
+    const SecretResult result = platform::secrets().store(serviceName(), key, value.toUtf8());
+    const QString verb = adding ? QStringLiteral("ADD") : QStringLiteral("UPDATE");
+    if (result.outcome != SecretResult::Outcome::success) {
+        Log::line(QStringLiteral("[Keychain] %1: FAILED for '%2': %3").arg(verb, key, describe(result)));
+        return false;
+    }
+    Log::line(adding ? QStringLiteral("[Keychain] ADD: Successfully added '%1'.").arg(key)
+                     : QStringLiteral("[Keychain] UPDATE: Successfully updated '%1'.").arg(key));
+    setCached(key, value);
+    return true;
 }
 
-void KeychainSecureStore::deleteValue(const QString& key)
+bool KeychainSecureStore::deleteOnWorker(const QString& key)
 {
-    queue_.sync([&] {
-        Log::line(QStringLiteral("[Keychain] DELETE: Removing item '%1'.").arg(key));
-        const SecretResult result = platform::secrets().remove(serviceName(), key);
-        if (result.outcome == SecretResult::Outcome::failure)
-            Log::line(QStringLiteral("[Keychain] DELETE: FAILED for '%1': %2").arg(key, describe(result)));
-        else
-            Log::line(QStringLiteral("[Keychain] DELETE: Successfully removed '%1' (or not found).").arg(key));
-        cache_.erase(key);
-        cacheLoaded_.insert(key);
-    });
+    Log::line(QStringLiteral("[Keychain] DELETE: Removing item '%1'.").arg(key));
+    const SecretResult result = platform::secrets().remove(serviceName(), key);
+    const bool removed = result.outcome != SecretResult::Outcome::failure;
+    if (removed)
+        Log::line(QStringLiteral("[Keychain] DELETE: Successfully removed '%1' (or not found).").arg(key));
+    else
+        Log::line(QStringLiteral("[Keychain] DELETE: FAILED for '%1': %2").arg(key, describe(result)));
+    // A failed removal still counts as removed for the rest of the run: the token must not be used again.
+    cache_.erase(key);
+    cacheLoaded_.insert(key);
+    return removed;
 }

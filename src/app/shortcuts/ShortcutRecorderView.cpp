@@ -62,10 +62,13 @@ void ShortcutRecorderView::startRecording()
     eventMonitor_ = true;
     updateGeometry();
     update();
+    if (onRecordingChanged)
+        onRecordingChanged(true);
 }
 
 void ShortcutRecorderView::stopRecording()
 {
+    const bool wasRecording = isRecording_;
     isRecording_ = false;
     if (eventMonitor_) {
         qApp->removeEventFilter(this);
@@ -73,6 +76,8 @@ void ShortcutRecorderView::stopRecording()
     }
     updateGeometry();
     update();
+    if (wasRecording && onRecordingChanged)
+        onRecordingChanged(false);
 }
 
 bool ShortcutRecorderView::eventFilter(QObject* watched, QEvent* event)

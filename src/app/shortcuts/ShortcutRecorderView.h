@@ -23,11 +23,16 @@ public:
     // Shows a shortcut set from outside (the row's reset button, say); reports nothing.
     void setShortcut(const Shortcut& shortcut);
     bool isRecording() const { return isRecording_; }
+    // Ends a recording, keeping the shortcut; does nothing when not recording.
+    void stopRecording();
     // "Press new shortcut…" while recording, else the shortcut.
     QString labelText() const;
 
     // The binding's other side: called with every newly recorded shortcut.
     std::function<void(const Shortcut&)> onChanged;
+    // Called when recording starts (true) and ends (false): the hot keys must be off meanwhile, or a
+    // combination that is one of them would fire its action instead of being recorded.
+    std::function<void(bool)> onRecordingChanged;
 
     QSize sizeHint() const override;
 
@@ -38,7 +43,6 @@ protected:
 
 private:
     void startRecording();
-    void stopRecording();
     void record(const QKeyEvent& event);
     QFont labelFont() const;
 

@@ -77,7 +77,9 @@ std::optional<ShortcutValidationError> ShortcutValidationError::validate(
         if (entry && entry->modifiers == 0)
             return modifierRequired();
         const Shortcut shortcut = current(action);
-        for (ShortcutAction other : actions) {
+        // The other actions in declaration order: with three alike, the message names the first of
+        // the other two in that order.
+        for (ShortcutAction other : ShortcutActions::allCases()) {
             if (other != action && current(other) == shortcut)
                 return duplicate(other);
         }

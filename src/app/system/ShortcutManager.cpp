@@ -41,18 +41,40 @@ void ShortcutManager::setup()
 void ShortcutManager::shutdown()
 {
     Log::line(QStringLiteral("[ShortcutManager] shutdown() — unregistering all hotkeys"));
+    wanted_ = false;
     unregisterGlobalHotKeys();
 }
 
-void ShortcutManager::reloadShortcuts()
+QList<ShortcutAction> ShortcutManager::reloadShortcuts()
 {
     Log::line(QStringLiteral("[ShortcutManager] reloadShortcuts() — re-registering all hotkeys"));
+    wanted_ = true;
     unregisterGlobalHotKeys();
-    registerGlobalHotKeys();
+    if (suspensions_ > 0)
+        return {};
+    return registerGlobalHotKeys();
 }
 
-void ShortcutManager::registerGlobalHotKeys()
+void ShortcutManager::suspendHotKeys()
 {
+    if (suspensions_++ > 0)
+        return;
+    Log::line(QStringLiteral("[ShortcutManager] Hot keys paused while a shortcut is recorded"));
+    unregisterGlobalHotKeys();
+}
+
+void ShortcutManager::resumeHotKeys()
+{
+    if (suspensions_ == 0 || --suspensions_ > 0)
+        return;
+    Log::line(QStringLiteral("[ShortcutManager] Hot keys resumed"));
+    if (wanted_)
+        registerGlobalHotKeys();
+}
+
+QList<ShortcutAction> ShortcutManager::registerGlobalHotKeys()
+{
+    QList<ShortcutAction> failed;
     platform::HotKeys& hotKeys = platform::hotKeys();
     const QList<ShortcutAction>& actions = ShortcutActions::globalActions();
     for (qsizetype i = 0; i < actions.size(); ++i) {
@@ -69,12 +91,14 @@ void ShortcutManager::registerGlobalHotKeys()
                           .arg(word));
         } else {
             Log::line(QStringLiteral("[ShortcutManager] FAILED to register '%1' status=%2").arg(title(action)).arg(status));
+            failed.append(action);
         }
     }
 
     hotKeys.onHotKeyPressed = [this](platform::HotKeys::Id id) { handleHotKey(id); };
     eventHandlerInstalled = true;
     Log::line(QStringLiteral("[ShortcutManager] Carbon event handler installed successfully"));
+    return failed;
 }
 
 void ShortcutManager::unregisterGlobalHotKeys()

@@ -17,6 +17,8 @@ void FakePlatform::install()
     platform.screens = screens;
     platform.secrets = secrets;
     platform.workspace = workspace;
+    platform.mouseMonitor = mouseMonitor;
+    platform.panelFocus = panelFocus;
     Platform::install(std::move(platform));
 }
 

@@ -25,6 +25,7 @@ std::optional<SecretResult> FakeSecretService::failureFor(Call call) const
 
 SecretResult FakeSecretService::lookup(const QString& service, const QString& account)
 {
+    waitWhileHeld();
     std::lock_guard lock(mutex_);
     record("lookup", service, account);
     if (auto failed = failureFor(Call::lookup))
@@ -40,6 +41,7 @@ SecretResult FakeSecretService::lookup(const QString& service, const QString& ac
 
 SecretResult FakeSecretService::store(const QString& service, const QString& account, const QByteArray& secret)
 {
+    waitWhileHeld();
     std::lock_guard lock(mutex_);
     record("store", service, account);
     if (auto failed = failureFor(Call::store))
@@ -50,6 +52,7 @@ SecretResult FakeSecretService::store(const QString& service, const QString& acc
 
 SecretResult FakeSecretService::remove(const QString& service, const QString& account)
 {
+    waitWhileHeld();
     std::lock_guard lock(mutex_);
     record("remove", service, account);
     if (auto failed = failureFor(Call::remove))
@@ -68,6 +71,37 @@ void FakeSecretService::failCalls(Call call, int errorCode, const QString& messa
     failed.errorCode = errorCode;
     failed.errorMessage = message;
     failures_[call] = failed;
+}
+
+void FakeSecretService::waitWhileHeld()
+{
+    std::unique_lock lock(holdMutex_);
+    if (!holding_)
+        return;
+    ++heldCalls_;
+    released_.wait(lock, [this] { return !holding_; });
+    --heldCalls_;
+}
+
+void FakeSecretService::holdCalls()
+{
+    std::lock_guard lock(holdMutex_);
+    holding_ = true;
+}
+
+void FakeSecretService::releaseCalls()
+{
+    {
+        std::lock_guard lock(holdMutex_);
+        holding_ = false;
+    }
+    released_.notify_all();
+}
+
+int FakeSecretService::heldCallCount() const
+{
+    std::lock_guard lock(holdMutex_);
+    return heldCalls_;
 }
 
 void FakeSecretService::clearFailures()

@@ -80,8 +80,17 @@ bool X11Windows::windowManagerSupportsActivation()
     return false;
 }
 
+void X11Windows::setFloatingPanel(xcb_window_t panel, xcb_window_t floatsOver)
+{
+    floatingPanel_ = panel;
+    floatsOver_ = floatsOver;
+}
+
 xcb_window_t X11Windows::activeClientWindow()
 {
+    if (floatingPanel_ != XCB_WINDOW_NONE && floatsOver_ != XCB_WINDOW_NONE
+        && inputFocusClientWindow() == floatingPanel_ && frameOf(floatsOver_))
+        return floatsOver_;
     if (windowManagerSupportsActivation()) {
         if (const auto active = cardinal(root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW); active && *active)
             return *active;
@@ -238,6 +247,13 @@ bool X11Windows::activate(const RunningApp& app)
     const auto cookie = xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
     Reply<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
     return !error;
+}
+
+std::optional<QRect> X11Windows::windowFrame(quint32 window)
+{
+    if (window == XCB_WINDOW_NONE)
+        return std::nullopt;
+    return frameOf(window);
 }
 
 bool X11Windows::hasInputFocus(const RunningApp& app)

@@ -8,6 +8,7 @@
 #include "app/system/PermissionManager.h"
 #include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
+#include "support/KeyTimeline.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -134,11 +135,9 @@ protected:
     }
 
     // The Ctrl+C (or Ctrl+X) the capture sends to the editor, starting at `at` ms.
-    static QStringList commandKey(int at, int key)
+    static QStringList commandKey(int at, quint16 key)
     {
-        const QString to = QStringLiteral(" -> fixture-editor");
-        return {QStringLiteral("%1 key down 55").arg(at) + to, QStringLiteral("%1 key down %2").arg(at + 10).arg(key) + to,
-                QStringLiteral("%1 key up %2").arg(at + 20).arg(key) + to, QStringLiteral("%1 key up 55").arg(at + 30) + to};
+        return testsupport::ctrlKeyLines(std::chrono::milliseconds(at), key, QStringLiteral("fixture-editor"));
     }
 
     testsupport::FakeEnvironment environment;

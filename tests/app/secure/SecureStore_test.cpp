@@ -39,12 +39,12 @@ TEST(DevSecureStore, KeepsValuesInItsOwnSuiteUnderThePrefixWithoutLogging)
 
     DevSecureStore& store = DevSecureStore::shared();
     auto& suite = platform::UserDefaults::suite("com.user.Vendrigal.dev");
-    store.save("value", "smartAccountToken");
+    EXPECT_TRUE(QCoro::waitFor(store.save("value", "smartAccountToken")));
     EXPECT_EQ(suite.string("dev.vendrigal.secure.smartAccountToken"), QString("value"));
     EXPECT_FALSE(platform::UserDefaults::standard().contains("dev.vendrigal.secure.smartAccountToken"));
-    EXPECT_EQ(store.read("smartAccountToken"), QString("value"));
-    store.deleteValue("smartAccountToken");
-    EXPECT_EQ(store.read("smartAccountToken"), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(store.read("smartAccountToken")), QString("value"));
+    EXPECT_TRUE(QCoro::waitFor(store.deleteValue("smartAccountToken")));
+    EXPECT_EQ(QCoro::waitFor(store.read("smartAccountToken")), std::nullopt);
     EXPECT_TRUE(log.lines.isEmpty());
     EXPECT_TRUE(environment.fakes.secrets->calls().isEmpty());
 }

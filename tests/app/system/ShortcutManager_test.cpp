@@ -56,8 +56,14 @@ TEST_F(ShortcutManagerTest, SetupRegistersTheSevenDefaultHotKeysInOrder)
 TEST_F(ShortcutManagerTest, AHotKeyHeldByAnotherClientIsLeftOutAndTheOthersStillWork)
 {
     const Shortcut cut = defaultShortcut(ShortcutAction::cutToQueue);
+    const Shortcut snip = defaultShortcut(ShortcutAction::snipToQueue);
     fakes.hotKeys->takenByOthers.append({cut.keyCode, quint32(cut.modifiers)});
     ShortcutManager::shared().setup();
+    fakes.hotKeys->takenByOthers.append({snip.keyCode, quint32(snip.modifiers)});
+    EXPECT_EQ(ShortcutManager::shared().reloadShortcuts(),
+              (QList<ShortcutAction>{ShortcutAction::cutToQueue, ShortcutAction::snipToQueue}));
+    fakes.hotKeys->takenByOthers.removeLast();
+    EXPECT_EQ(ShortcutManager::shared().reloadShortcuts(), QList<ShortcutAction>{ShortcutAction::cutToQueue});
 
     EXPECT_EQ(ShortcutManager::shared().hotKeyRefs.size(), 6u);
     EXPECT_EQ(ShortcutManager::shared().hotKeyRefs.count(ShortcutAction::cutToQueue), 0u);
@@ -123,6 +129,32 @@ TEST_F(ShortcutManagerTest, APressIsDispatchedOnALaterTurnUnlessTheGateRefusesIt
         EXPECT_EQ(handedOver, c.dispatched ? QList<ShortcutAction>{c.action} : QList<ShortcutAction>{});
     }
     ShortcutManager::shared().onAction = nullptr;
+}
+
+TEST_F(ShortcutManagerTest, SuspendedHotKeysAreOffUntilTheLastResumeAndReloadsWaitForIt)
+{
+    ShortcutManager& manager = ShortcutManager::shared();
+    manager.setup();
+    manager.suspendHotKeys();
+    manager.suspendHotKeys();
+    EXPECT_TRUE(fakes.hotKeys->registered.isEmpty());
+    AppSettings::shared().customShortcuts[ShortcutAction::openPastePanel] = Shortcut(12, Shortcut::command | Shortcut::shift);
+    EXPECT_TRUE(manager.reloadShortcuts().isEmpty());
+    EXPECT_TRUE(fakes.hotKeys->registered.isEmpty()) << "a reload while suspended registers nothing yet";
+    manager.resumeHotKeys();
+    EXPECT_TRUE(fakes.hotKeys->registered.isEmpty()) << "one suspension still holds";
+    manager.resumeHotKeys();
+    EXPECT_EQ(fakes.hotKeys->registered.size(), 7);
+    EXPECT_EQ(fakes.hotKeys->registered.value(3), (platform::fake::FakeHotKeys::Combination{12, 1179648}));
+    // An unmatched resume does nothing.
+    manager.resumeHotKeys();
+    EXPECT_EQ(fakes.hotKeys->registered.size(), 7);
+
+    // Shut down meanwhile (the permission went away): the resume leaves them off.
+    manager.suspendHotKeys();
+    manager.shutdown();
+    manager.resumeHotKeys();
+    EXPECT_TRUE(fakes.hotKeys->registered.isEmpty());
 }
 
 TEST_F(ShortcutManagerTest, ShutdownUnregistersEveryHotKeyAndTheHandler)

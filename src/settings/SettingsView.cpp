@@ -1,0 +1,543 @@
+#include "settings/SettingsView.h"
+
+#include "app/stores/AppSettings.h"
+#include "app/stores/HistoryManager.h"
+#include "app/system/ShortcutManager.h"
+#include "settings/GoogleSheetsBridgeCard.h"
+#include "settings/QueueSettingsCard.h"
+#include "settings/RoundedPanel.h"
+#include "settings/SectionBadge.h"
+#include "settings/SettingsCard.h"
+#include "settings/SettingsDivider.h"
+#include "settings/SettingsHero.h"
+#include "settings/SettingsSidebarRow.h"
+#include "settings/SettingsStyle.h"
+#include "settings/ShortcutSettingsPage.h"
+#include "settings/SymbolIcon.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int sidebarWidth = 286;
+constexpr int appIconSide = 46;
+
+// A widget that fills itself with one colour.
+class FilledArea : public QWidget {
+public:
+    explicit FilledArea(const QColor& color)
+        : color_(color)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color_); }
+
+private:
+    QColor color_;
+};
+
+// A vertical scroller whose page is always as wide as the view and as tall as its content needs (at
+// least the view's height), refitted whenever the page's layout changes.
+class PageScrollArea : public QScrollArea {
+public:
+    explicit PageScrollArea(QWidget* page)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        viewport()->setAutoFillBackground(false);
+        page->setAutoFillBackground(false);
+        setWidget(page);
+        page->installEventFilter(this);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        fitPage();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            QMetaObject::invokeMethod(this, [this] { fitPage(); }, Qt::QueuedConnection);
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    void fitPage()
+    {
+        const int width = viewport()->width();
+        const int needed = widget()->hasHeightForWidth() ? widget()->heightForWidth(width) : widget()->sizeHint().height();
+        widget()->resize(width, std::max(viewport()->height(), needed));
+    }
+};
+
+QLabel* iconLabel(const QString& symbol, int size, const QColor& color)
+{
+    auto* label = new QLabel;
+    label->setPixmap(SymbolIcon::pixmap(symbol, size, color, 2));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+// The application's icon, or the program's mark on a tile when the application has none.
+QWidget* applicationIcon()
+{
+    const QIcon icon = QApplication::windowIcon();
+    if (icon.isNull()) {
+        SectionBadge::Look look;
+        look.side = appIconSide;
+        look.radius = 11;
+        look.symbolSize = 22;
+        look.startOpacity = 0.95;
+        look.endOpacity = 0.7;
+        look.shadow = QColor(0, 0, 0, 41);
+        look.shadowRadius = 6;
+        look.shadowOffset = 3;
+        return new SectionBadge(QStringLiteral("app.mark"), SettingsStyle::NamedColor::blue, look);
+    }
+    auto* label = new QLabel;
+    const QPixmap pixmap = icon.pixmap(appIconSide, appIconSide);
+    QPixmap rounded(pixmap.size());
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rounded.rect()), 11, 11);
+    painter.setClipPath(clip);
+    painter.drawPixmap(0, 0, pixmap);
+    painter.end();
+    label->setPixmap(rounded);
+    label->setFixedSize(appIconSide, appIconSide);
+    auto* shadow = new QGraphicsDropShadowEffect(label);
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 3);
+    shadow->setColor(QColor(0, 0, 0, 41));
+    label->setGraphicsEffect(shadow);
+    return label;
+}
+
+QPushButton* toolbarChevron(const QString& symbol)
+{
+    auto* button = new QPushButton;
+    button->setIcon(SymbolIcon::pixmap(symbol, 16, SettingsStyle::withOpacity(SettingsStyle::secondary(), 0.6), 2));
+    button->setIconSize(QSize(16, 16));
+    button->setFixedSize(34, 30);
+    button->setEnabled(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: rgba(%1, %2, %3, 0.04); }")
+                              .arg(SettingsStyle::primary().red())
+                              .arg(SettingsStyle::primary().green())
+                              .arg(SettingsStyle::primary().blue()));
+    return button;
+}
+
+// The message for hot keys that another program holds: each combination with its action.
+QString hotKeyFailureMessage(const QList<ShortcutAction>& failed, const AppSettings& settings)
+{
+    QStringList parts;
+    for (ShortcutAction action : failed)
+        parts.append(QStringLiteral("%1 (%2)").arg(settings.shortcut(action).displayString(), title(action)));
+    return QStringLiteral("Could not register %1: another program may be using %2.")
+        .arg(parts.join(QStringLiteral(", ")), failed.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+}
+
+} // namespace
+
+SettingsView::SettingsView(Collaborators collaborators, QWidget* parent)
+    : VisualEffectView(parent)
+    , collaborators_(std::move(collaborators))
+    , draft_(SettingsDraft::fromStored(collaborators_.settings))
+{
+    setMinimumSize(860, 600);
+    auto* root = new QHBoxLayout(this);
+    root->setSpacing(0);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(makeSidebar());
+    root->addWidget(new SettingsDivider(Qt::Vertical, 0.55));
+    root->addWidget(makeContentColumn(), 1);
+    rebuildPage();
+    refresh();
+}
+
+SettingsView::~SettingsView()
+{
+    // The shortcut page may still be recording; it reports the end to this view, so it goes first.
+    delete page_.data();
+}
+
+QWidget* SettingsView::makeSidebar()
+{
+    auto* sidebar = new FilledArea(QColor(0, 0, 0, 20));
+    sidebar->setFixedWidth(sidebarWidth);
+    auto* stack = new QVBoxLayout(sidebar);
+    stack->setSpacing(18);
+    stack->setContentsMargins(20, 58, 20, 20);
+    stack->addWidget(makeSearchField());
+    stack->addWidget(makeAppHeader());
+
+    auto* list = new QWidget;
+    sectionList_ = new QVBoxLayout(list);
+    sectionList_->setSpacing(6);
+    sectionList_->setContentsMargins(0, 0, 0, 0);
+    noResultsLabel = SettingsStyle::label(QStringLiteral("No Results"), 13, QFont::Medium, SettingsStyle::secondary());
+    noResultsLabel->setAlignment(Qt::AlignHCenter);
+    noResultsLabel->setContentsMargins(0, 18, 0, 18);
+    sectionList_->addWidget(noResultsLabel);
+    stack->addWidget(list);
+    stack->addStretch(1);
+    return sidebar;
+}
+
+QWidget* SettingsView::makeSearchField()
+{
+    auto* box = new RoundedPanel(10, SettingsStyle::primary(0.08));
+    auto* row = new QHBoxLayout(box);
+    row->setSpacing(8);
+    row->setContentsMargins(11, 8, 11, 8);
+    row->addWidget(iconLabel(QStringLiteral("magnifyingglass"), 16, SettingsStyle::secondary()));
+
+    searchField = new QLineEdit;
+    searchField->setPlaceholderText(QStringLiteral("Search"));
+    searchField->setFont(SettingsStyle::font(14));
+    searchField->setFrame(false);
+    searchField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    connect(searchField, &QLineEdit::textChanged, this, [this] { refresh(); });
+    row->addWidget(searchField, 1);
+
+    clearSearchButton = new QToolButton;
+    clearSearchButton->setIcon(SymbolIcon::pixmap(QStringLiteral("xmark.circle.fill"), 13, SettingsStyle::secondary(), 2));
+    clearSearchButton->setIconSize(QSize(13, 13));
+    clearSearchButton->setAccessibleName(QStringLiteral("Clear search"));
+    clearSearchButton->setCursor(Qt::PointingHandCursor);
+    clearSearchButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    connect(clearSearchButton, &QToolButton::clicked, this, [this] { setSettingsSearch(QString()); });
+    row->addWidget(clearSearchButton);
+    return box;
+}
+
+QWidget* SettingsView::makeAppHeader()
+{
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setSpacing(12);
+    row->setContentsMargins(12, 2, 12, 0);
+    row->addWidget(applicationIcon());
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(SettingsStyle::label(QStringLiteral("Vendrigal"), 16, QFont::Bold));
+    names->addWidget(SettingsStyle::label(QStringLiteral("Clipboard Manager"), 12, QFont::Medium, SettingsStyle::secondary()));
+    row->addLayout(names, 1);
+    return header;
+}
+
+QWidget* SettingsView::makeContentColumn()
+{
+    auto* column = new FilledArea(SettingsStyle::withOpacity(palette().color(QPalette::Window), 0.52));
+    auto* stack = new QVBoxLayout(column);
+    stack->setSpacing(0);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(makeToolbar());
+
+    auto* pageArea = new QWidget;
+    pageStack_ = new QVBoxLayout(pageArea);
+    pageStack_->setSpacing(20);
+    pageStack_->setContentsMargins(32, 18, 32, 28);
+    hero = new SettingsHero(selectedSection_);
+    pageStack_->addWidget(hero);
+    pageStack_->addStretch(1);
+
+    auto* scroll = new PageScrollArea(pageArea);
+    stack->addWidget(scroll, 1);
+    stack->addWidget(new SettingsDivider(Qt::Horizontal, 0.55));
+    stack->addWidget(makeSaveBar());
+    return column;
+}
+
+QWidget* SettingsView::makeToolbar()
+{
+    auto* toolbar = new QWidget;
+    auto* row = new QHBoxLayout(toolbar);
+    row->setSpacing(8);
+    row->setContentsMargins(32, 14, 32, 4);
+    row->addWidget(toolbarChevron(QStringLiteral("chevron.left")));
+    row->addWidget(toolbarChevron(QStringLiteral("chevron.right")));
+    row->addStretch(1);
+    return toolbar;
+}
+
+QWidget* SettingsView::makeSaveBar()
+{
+    auto* bar = new FilledArea(QColor(0, 0, 0, 15));
+    auto* row = new QHBoxLayout(bar);
+    row->setSpacing(12);
+    row->setContentsMargins(32, 14, 32, 14);
+
+    auto* capsule = new RoundedPanel(6, SettingsStyle::named(SettingsStyle::NamedColor::orange, 0.1));
+    auto* capsuleRow = new QHBoxLayout(capsule);
+    capsuleRow->setSpacing(6);
+    capsuleRow->setContentsMargins(10, 6, 10, 6);
+    capsuleRow->addWidget(iconLabel(QStringLiteral("exclamationmark.triangle.fill"), 12,
+                                    SettingsStyle::named(SettingsStyle::NamedColor::orange)));
+    errorLabel = SettingsStyle::label(QString(), 11);
+    errorLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    capsuleRow->addWidget(errorLabel, 1);
+    errorCapsule = capsule;
+    row->addWidget(capsule, 1);
+    row->addStretch(0);
+
+    cancelButton = new QPushButton(QStringLiteral("Cancel"));
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
+    saveButton = new QPushButton(QStringLiteral("Save"));
+    SettingsStyle::makeProminent(saveButton);
+    connect(saveButton, &QPushButton::clicked, this, [this] { saveChanges(); });
+    row->addWidget(cancelButton);
+    row->addWidget(saveButton);
+    return bar;
+}
+
+QWidget* SettingsView::page() const
+{
+    return page_;
+}
+
+QueueSettingsCard* SettingsView::queueCard() const
+{
+    return queueCard_;
+}
+
+ShortcutSettingsPage* SettingsView::shortcutPage() const
+{
+    return shortcutPage_;
+}
+
+GoogleSheetsBridgeCard* SettingsView::sheetsCard() const
+{
+    return sheetsCard_;
+}
+
+QString SettingsView::settingsSearch() const
+{
+    return searchField->text();
+}
+
+QList<SettingsSection> SettingsView::visibleSections() const
+{
+    return SettingsSections::matching(settingsSearch());
+}
+
+bool SettingsView::hasPendingChanges() const
+{
+    return draft_.differsFrom(collaborators_.settings);
+}
+
+void SettingsView::reloadDraftSettings()
+{
+    error_.reset();
+    draft_ = SettingsDraft::fromStored(collaborators_.settings);
+    rebuildPage();
+    refresh();
+}
+
+void SettingsView::saveChanges()
+{
+    if (!hasPendingChanges())
+        return;
+    if (const std::optional<ShortcutValidationError> refusal = draft_.validate()) {
+        showError(refusal->errorDescription());
+        return;
+    }
+    // The hot keys come back from a recording before they are registered anew.
+    if (shortcutPage_)
+        shortcutPage_->stopRecording();
+    draft_.writeTo(collaborators_.settings);
+    collaborators_.history.applyLimit();
+    const QList<ShortcutAction> failed = collaborators_.shortcuts.reloadShortcuts();
+    if (!failed.isEmpty()) {
+        // Stored all the same: the keys work once the other program lets them go (at the next reload).
+        showError(hotKeyFailureMessage(failed, collaborators_.settings));
+        return;
+    }
+    refresh();
+    collaborators_.closeWindow();
+}
+
+void SettingsView::cancel()
+{
+    collaborators_.closeWindow();
+}
+
+void SettingsView::selectSection(SettingsSection section)
+{
+    selectedSection_ = section;
+    error_.reset();
+    rebuildPage();
+    refresh();
+}
+
+void SettingsView::setSettingsSearch(const QString& text)
+{
+    searchField->setText(text);
+    refresh();
+}
+
+void SettingsView::updateShortcut(const Shortcut& shortcut, ShortcutAction action)
+{
+    error_.reset();
+    draft_.shortcuts[action] = shortcut;
+    refresh();
+}
+
+void SettingsView::setHistoryLimit(int limit)
+{
+    draft_.historyLimit = limit;
+    refresh();
+}
+
+void SettingsView::setHistoryLimitUnlimited(bool unlimited)
+{
+    draft_.historyLimitUnlimited = unlimited;
+    refresh();
+}
+
+void SettingsView::setDeletePastedQueueItems(bool enabled)
+{
+    draft_.deletePastedQueueItems = enabled;
+    refresh();
+}
+
+void SettingsView::showError(const std::optional<QString>& message)
+{
+    error_ = message;
+    refresh();
+}
+
+void SettingsView::showEvent(QShowEvent* event)
+{
+    VisualEffectView::showEvent(event);
+    if (!event->spontaneous())
+        reloadDraftSettings();
+}
+
+void SettingsView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        cancel();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Return in a text field only ends the edit; elsewhere it is Save's key.
+        if (auto* field = qobject_cast<QLineEdit*>(focusWidget()))
+            field->clearFocus();
+        else
+            saveChanges();
+        return;
+    default:
+        VisualEffectView::keyPressEvent(event);
+    }
+}
+
+void SettingsView::refresh()
+{
+    rebuildSidebar();
+    clearSearchButton->setVisible(!settingsSearch().isEmpty());
+    hero->setSection(selectedSection_);
+    errorCapsule->setVisible(error_.has_value());
+    errorLabel->setText(error_.value_or(QString()));
+    errorLabel->setToolTip(error_.value_or(QString()));
+    saveButton->setEnabled(hasPendingChanges());
+}
+
+void SettingsView::rebuildSidebar()
+{
+    const QList<SettingsSection> sections = visibleSections();
+    if (sections == listedSections_ && listedSelection_ == selectedSection_)
+        return;
+    for (SettingsSidebarRow* row : sidebarRows_) {
+        row->hide();
+        sectionList_->removeWidget(row);
+        row->deleteLater();
+    }
+    sidebarRows_.clear();
+    for (SettingsSection section : sections) {
+        auto* row = new SettingsSidebarRow(section, section == selectedSection_);
+        // Selecting rebuilds the list, this row included; rows go with deleteLater, after the click.
+        connect(row, &SettingsSidebarRow::clicked, this, [this, section] { selectSection(section); });
+        sectionList_->insertWidget(sectionList_->count() - 1, row);
+        sidebarRows_.append(row);
+    }
+    noResultsLabel->setVisible(sections.isEmpty());
+    listedSections_ = sections;
+    listedSelection_ = selectedSection_;
+}
+
+void SettingsView::rebuildPage()
+{
+    // A recording ends with its page (so the hot keys come back at once).
+    if (shortcutPage_)
+        shortcutPage_->stopRecording();
+    if (page_) {
+        page_->hide();
+        pageStack_->removeWidget(page_);
+        page_->deleteLater();
+    }
+    queueCard_ = nullptr;
+    shortcutPage_ = nullptr;
+    sheetsCard_ = nullptr;
+    page_ = makePage();
+    pageStack_->insertWidget(1, page_);
+}
+
+QWidget* SettingsView::makePage()
+{
+    switch (selectedSection_) {
+    case SettingsSection::queue: {
+        auto* card = new QueueSettingsCard(draft_);
+        card->onHistoryLimitChanged = [this](int limit) { setHistoryLimit(limit); };
+        card->onHistoryLimitUnlimitedChanged = [this](bool on) { setHistoryLimitUnlimited(on); };
+        card->onDeletePastedQueueItemsChanged = [this](bool on) { setDeletePastedQueueItems(on); };
+        queueCard_ = card;
+        return settingsSection(QStringLiteral("Queue"), QStringLiteral("Control how copied text is stored and cleaned up after paste."),
+                               card);
+    }
+    case SettingsSection::shortcuts: {
+        auto* page = new ShortcutSettingsPage(draft_);
+        page->onShortcutChanged = [this](ShortcutAction action, const Shortcut& shortcut) { updateShortcut(shortcut, action); };
+        page->onRecordingChanged = [this](bool recording) {
+            if (recording)
+                collaborators_.shortcuts.suspendHotKeys();
+            else
+                collaborators_.shortcuts.resumeHotKeys();
+        };
+        shortcutPage_ = page;
+        return settingsSection(QStringLiteral("Keyboard Shortcuts"),
+                               QStringLiteral("Customize global actions and panel-only controls."), page);
+    }
+    case SettingsSection::googleSheetsBridge: {
+        auto* card = new GoogleSheetsBridgeCard(collaborators_.sheetContext);
+        card->onConnect = [this] { collaborators_.openSheetsInstallPage(); };
+        sheetsCard_ = card;
+        return settingsSection(QStringLiteral("Google Sheets Bridge"),
+                               QStringLiteral("Connect the Chrome extension for sheet-aware Smart Fill."), card);
+    }
+    case SettingsSection::account:
+    case SettingsSection::billing:
+        break;
+    }
+    return new QWidget;
+}

@@ -1,0 +1,407 @@
+#include "SettingsViewTestFixture.h"
+
+#include "app/shortcuts/ShortcutRecorderView.h"
+#include "platform/KeyCodes.h"
+#include "settings/GoogleSheetsBridgeCard.h"
+#include "settings/QueueSettingsCard.h"
+#include "settings/SettingsDivider.h"
+#include "settings/SettingsHero.h"
+#include "settings/SettingsSidebarRow.h"
+#include "settings/ShortcutRow.h"
+#include "settings/ShortcutSettingsPage.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using Section = SettingsSection;
+using testsupport::TypedKey;
+namespace Key = platform::KeyCode;
+
+namespace {
+
+constexpr quint64 ctrl = Shortcut::command;
+constexpr quint64 alt = Shortcut::option;
+constexpr quint64 shift = Shortcut::shift;
+constexpr quint64 super = Shortcut::control;
+
+class SettingsViewTest : public testsupport::SettingsViewFixture {
+protected:
+    QList<Section> listedSections() const
+    {
+        QList<Section> sections;
+        for (SettingsSidebarRow* row : view->sidebarRows())
+            sections.append(row->section());
+        return sections;
+    }
+    QueueSettingsCard& queueCard()
+    {
+        if (!view->queueCard())
+            view->selectSection(Section::queue);
+        return *view->queueCard();
+    }
+    ShortcutSettingsPage& shortcutPage()
+    {
+        if (!view->shortcutPage())
+            view->selectSection(Section::shortcuts);
+        return *view->shortcutPage();
+    }
+    QStringList hotKeyLines() const { return env.fakes.recorder->descriptions().filter(QStringLiteral("hotkey")); }
+};
+
+} // namespace
+
+TEST_F(SettingsViewTest, TheSearchFiltersOnlyTheSidebar)
+{
+    open();
+    view->selectSection(Section::shortcuts);
+    const struct {
+        QString query;
+        QList<Section> expected;
+    } cases[] = {
+        {"", {Section::queue, Section::shortcuts, Section::account, Section::billing, Section::googleSheetsBridge}},
+        {"  PLAN \n", {Section::billing}},
+        {"smart", {Section::account, Section::billing, Section::googleSheetsBridge}},
+        {"paste", {Section::queue}},
+        {"zzz", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        view->searchField->setText(c.query);
+        EXPECT_EQ(view->visibleSections(), c.expected);
+        EXPECT_EQ(listedSections(), c.expected);
+        EXPECT_EQ(view->noResultsLabel->isVisibleTo(view.get()), c.expected.isEmpty());
+        // The hero and the page keep the selected section.
+        EXPECT_EQ(view->hero->titleText(), "Shortcuts");
+        EXPECT_NE(view->shortcutPage(), nullptr);
+    }
+}
+
+TEST_F(SettingsViewTest, TheClearButtonShowsWhileThereIsSearchTextEvenBlanks)
+{
+    open();
+    EXPECT_FALSE(view->clearSearchButton->isVisibleTo(view.get()));
+    view->searchField->setText("  ");
+    EXPECT_TRUE(view->clearSearchButton->isVisibleTo(view.get()));
+    EXPECT_EQ(view->visibleSections().size(), 5);
+    view->clearSearchButton->click();
+    EXPECT_EQ(view->settingsSearch(), "");
+    EXPECT_FALSE(view->clearSearchButton->isVisibleTo(view.get()));
+}
+
+TEST_F(SettingsViewTest, SelectingASectionInTheSidebarShowsItsHeroAndPageAndClearsTheMessage)
+{
+    open();
+    view->updateShortcut(Shortcut(Key::v, alt), ShortcutAction::cutToQueue);
+    view->saveChanges();
+    ASSERT_TRUE(view->error());
+    view->sidebarRows().at(4)->click();
+    EXPECT_EQ(view->selectedSection(), Section::googleSheetsBridge);
+    EXPECT_EQ(view->hero->titleText(), "Google Sheets");
+    EXPECT_NE(view->sheetsCard(), nullptr);
+    EXPECT_FALSE(view->error());
+    EXPECT_FALSE(view->errorCapsule->isVisibleTo(view.get()));
+    EXPECT_TRUE(listedSections().size() == 5 && view->sidebarRows().at(4)->isSelected());
+}
+
+TEST_F(SettingsViewTest, SaveIsEnabledOnlyWhileTheDraftDiffersFromTheStoredSettings)
+{
+    open();
+    EXPECT_FALSE(view->saveButton->isEnabled());
+    // Return with nothing to save does nothing.
+    testsupport::typeKey(*view, {Qt::Key_Return, 0xff0d, Qt::NoModifier, "\r"});
+    EXPECT_EQ(closes, 0);
+
+    QueueSettingsCard& card = queueCard();
+    card.unlimitedToggle->setChecked(true);
+    EXPECT_TRUE(view->saveButton->isEnabled());
+    card.unlimitedToggle->setChecked(false);
+    EXPECT_FALSE(view->hasPendingChanges()) << "on and off again is no change";
+    card.stepHistoryLimit(1);
+    EXPECT_TRUE(view->hasPendingChanges());
+    card.stepHistoryLimit(-1);
+    card.deletePastedToggle->setChecked(true);
+    EXPECT_TRUE(view->hasPendingChanges());
+    card.deletePastedToggle->setChecked(false);
+    view->updateShortcut(Shortcut(Key::c, alt | shift | ctrl), ShortcutAction::pasteAllInline);
+    EXPECT_TRUE(view->saveButton->isEnabled());
+    view->updateShortcut(defaultShortcut(ShortcutAction::pasteAllInline), ShortcutAction::pasteAllInline);
+    EXPECT_FALSE(view->saveButton->isEnabled());
+}
+
+TEST_F(SettingsViewTest, AnUnlimitedStoredLimitShowsTenWithUnlimitedOnAndNoChange)
+{
+    AppSettings::setHistoryLimit(0, true);
+    open();
+    EXPECT_EQ(view->draft().historyLimit, 10);
+    EXPECT_TRUE(view->draft().historyLimitUnlimited);
+    EXPECT_EQ(queueCard().stepperText(), "Unlimited");
+    EXPECT_FALSE(view->hasPendingChanges());
+}
+
+TEST_F(SettingsViewTest, TheStepperStopsAtItsBoundsAndRestsWhileUnlimitedIsOn)
+{
+    AppSettings::setHistoryLimit(2, false);
+    open();
+    QueueSettingsCard& card = queueCard();
+    card.stepDownButton->click();
+    card.stepDownButton->click();
+    EXPECT_EQ(view->draft().historyLimit, 1);
+    EXPECT_EQ(card.stepperText(), "1");
+
+    AppSettings::setHistoryLimit(998, false);
+    view->reloadDraftSettings();
+    QueueSettingsCard& reloaded = queueCard();
+    reloaded.stepUpButton->click();
+    reloaded.stepUpButton->click();
+    EXPECT_EQ(view->draft().historyLimit, 999);
+
+    reloaded.unlimitedToggle->setChecked(true);
+    EXPECT_FALSE(reloaded.isStepperEnabled());
+    EXPECT_EQ(reloaded.stepperText(), "Unlimited");
+    reloaded.stepHistoryLimit(-5);
+    EXPECT_EQ(view->draft().historyLimit, 999) << "the limit keeps its last value";
+    reloaded.unlimitedToggle->setChecked(false);
+    EXPECT_TRUE(reloaded.isStepperEnabled());
+    EXPECT_EQ(reloaded.stepperText(), "999");
+}
+
+TEST_F(SettingsViewTest, ValidationRefusesTheFirstFailingActionInSettingsOrder)
+{
+    const struct {
+        const char* name;
+        QList<std::pair<ShortcutAction, Shortcut>> edits;
+        std::optional<QString> message;
+    } cases[] = {
+        {"another action's default", {{ShortcutAction::cutToQueue, Shortcut(Key::v, alt)}},
+         "This shortcut is already assigned to Open Paste Panel."},
+        {"the copy action's default, found at the copy action", {{ShortcutAction::captureSmartSource, Shortcut(Key::c, alt)}},
+         "This shortcut is already assigned to Smart Capture from Selection."},
+        {"three alike name the first other one in declaration order",
+         {{ShortcutAction::pasteAllVertical, Shortcut(Key::c, alt)}, {ShortcutAction::captureSmartSource, Shortcut(Key::c, alt)}},
+         "This shortcut is already assigned to Paste vertical / Fill Column."},
+        {"Ctrl+Q", {{ShortcutAction::clearQueue, Shortcut(12, ctrl)}},
+         "This shortcut conflicts with a system command (" + Shortcut(12, ctrl).displayString() + ")."},
+        {"Ctrl+W", {{ShortcutAction::clearQueue, Shortcut(13, ctrl)}},
+         "This shortcut conflicts with a system command (" + Shortcut(13, ctrl).displayString() + ")."},
+        {"Shift+Ctrl+Q passes", {{ShortcutAction::clearQueue, Shortcut(12, ctrl | shift)}}, std::nullopt},
+        {"Super+Space", {{ShortcutAction::snipToQueue, Shortcut(Key::space, super)}},
+         "This shortcut conflicts with a system command (Spotlight/Input)."},
+        {"Ctrl+Space", {{ShortcutAction::snipToQueue, Shortcut(Key::space, ctrl)}},
+         "This shortcut conflicts with a system command (Spotlight/Input)."},
+        {"Super+Ctrl+Space passes", {{ShortcutAction::snipToQueue, Shortcut(Key::space, ctrl | super)}}, std::nullopt},
+        {"Alt+Tab", {{ShortcutAction::pasteAllInline, Shortcut(Key::tab, alt)}},
+         "This shortcut conflicts with a system command (Tab navigation)."},
+        {"Shift+Ctrl+Tab", {{ShortcutAction::pasteAllInline, Shortcut(Key::tab, ctrl | shift)}},
+         "This shortcut conflicts with a system command (Tab navigation)."},
+        {"Super+Tab passes", {{ShortcutAction::pasteAllInline, Shortcut(Key::tab, super)}}, std::nullopt},
+        {"no modifier", {{ShortcutAction::openPastePanel, Shortcut(Key::v, 0)}},
+         "A modifier key (Ctrl, Alt, Shift, or Super) is required."},
+        {"Shift alone is a modifier", {{ShortcutAction::openPastePanel, Shortcut(Key::v, shift)}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSettings::shared().customShortcuts.clear();
+        platform::UserDefaults::standard().remove(AppSettings::shortcutsKey);
+        closes = 0;
+        open();
+        for (const auto& [action, shortcut] : c.edits)
+            view->updateShortcut(shortcut, action);
+        view->saveChanges();
+        EXPECT_EQ(view->error(), c.message);
+        EXPECT_EQ(view->errorCapsule->isVisibleTo(view.get()), c.message.has_value());
+        EXPECT_EQ(view->errorLabel->text(), c.message.value_or(QString()));
+        EXPECT_EQ(closes, c.message ? 0 : 1);
+        if (c.message) {
+            EXPECT_FALSE(stored(AppSettings::shortcutsKey)) << "nothing is written";
+            EXPECT_TRUE(view->saveButton->isEnabled()) << "Save stays enabled while the draft differs";
+        }
+    }
+}
+
+TEST_F(SettingsViewTest, AFailureAtTheSeventhActionLeavesEveryStoredSettingUntouched)
+{
+    open();
+    view->setHistoryLimit(3);
+    view->setDeletePastedQueueItems(true);
+    view->updateShortcut(Shortcut(Key::x, alt | shift), ShortcutAction::cutToQueue);
+    view->updateShortcut(Shortcut(Key::c, 0), ShortcutAction::captureSmartSource);
+    view->saveChanges();
+    EXPECT_EQ(view->error(), "A modifier key (Ctrl, Alt, Shift, or Super) is required.");
+    EXPECT_FALSE(stored(AppSettings::shortcutsKey));
+    EXPECT_FALSE(stored(AppSettings::historyLimitKey));
+    EXPECT_FALSE(stored(AppSettings::deletePastedQueueItemsKey));
+    EXPECT_TRUE(AppSettings::shared().customShortcuts.empty());
+    EXPECT_EQ(view->draft().shortcut(ShortcutAction::cutToQueue), Shortcut(Key::x, alt | shift)) << "the draft stays as edited";
+}
+
+TEST_F(SettingsViewTest, SaveStoresAllNineTrimsTheQueueRegistersTheHotKeysAndCloses)
+{
+    storeQueue(20);
+    ShortcutManager::shared().setup();
+    open();
+    view->setHistoryLimit(5);
+    view->setDeletePastedQueueItems(true);
+    view->updateShortcut(Shortcut(Key::x, alt | shift), ShortcutAction::cutToQueue);
+    log.lines.clear();
+    view->saveChanges();
+
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(AppSettings::shared().customShortcuts.size(), 9u) << "every action becomes a custom entry";
+    EXPECT_EQ(stored(AppSettings::shortcutsKey)->toObject().size(), 9);
+    EXPECT_EQ(stored(AppSettings::historyLimitKey), QJsonValue(5));
+    EXPECT_EQ(stored(AppSettings::deletePastedQueueItemsKey), QJsonValue(true));
+    EXPECT_EQ(history->items(), (QStringList{"entry 0", "entry 1", "entry 2", "entry 3", "entry 4"}));
+    EXPECT_EQ(stored(HistoryManager::storageKey)->toArray().size(), 5);
+    EXPECT_TRUE(log.lines.contains("[ShortcutManager] reloadShortcuts() — re-registering all hotkeys"));
+    EXPECT_TRUE(env.fakes.hotKeys->registered.values().contains({Key::x, quint32(alt | shift)}));
+    EXPECT_FALSE(view->hasPendingChanges());
+}
+
+TEST_F(SettingsViewTest, SavingWithUnlimitedStoresMinusOneAndKeepsTheWholeQueue)
+{
+    AppSettings::setHistoryLimit(50, false);
+    storeQueue(20);
+    open();
+    view->setHistoryLimitUnlimited(true);
+    view->saveChanges();
+    EXPECT_EQ(stored(AppSettings::historyLimitKey), QJsonValue(-1));
+    EXPECT_EQ(history->items().size(), 20);
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(SettingsViewTest, CancelAndEscapeCloseWithoutWritingAndTheNextOpeningShowsTheStoredValues)
+{
+    for (const char* way : {"Cancel", "Escape"}) {
+        SCOPED_TRACE(way);
+        closes = 0;
+        open();
+        view->setHistoryLimit(3);
+        view->updateShortcut(Shortcut(Key::x, alt | shift), ShortcutAction::cutToQueue);
+        if (QString(way) == "Cancel")
+            view->cancelButton->click();
+        else
+            testsupport::typeKey(*view, {Qt::Key_Escape, 0xff1b, Qt::NoModifier, {}});
+        EXPECT_EQ(closes, 1);
+        EXPECT_FALSE(stored(AppSettings::historyLimitKey));
+        EXPECT_FALSE(stored(AppSettings::shortcutsKey));
+
+        view->hide();
+        view->show();
+        EXPECT_EQ(view->draft(), SettingsDraft::fromStored(AppSettings::shared()));
+        EXPECT_EQ(view->draft().historyLimit, 10);
+    }
+}
+
+TEST_F(SettingsViewTest, ReturnInTheSearchFieldEndsTheEditWithoutSaving)
+{
+    open();
+    view->setHistoryLimit(4);
+    view->activateWindow();
+    view->searchField->setFocus();
+    testsupport::typeKey(*view->searchField, {Qt::Key_Return, 0xff0d, Qt::NoModifier, "\r"});
+    EXPECT_EQ(closes, 0);
+    EXPECT_FALSE(stored(AppSettings::historyLimitKey));
+    testsupport::typeKey(*view, {Qt::Key_Return, 0xff0d, Qt::NoModifier, "\r"});
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(stored(AppSettings::historyLimitKey), QJsonValue(4));
+}
+
+TEST_F(SettingsViewTest, AHotKeyAnotherProgramHoldsKeepsTheWindowOpenAndNamesTheAction)
+{
+    ShortcutManager::shared().setup();
+    env.fakes.hotKeys->takenByOthers.append({Key::x, quint32(alt | shift)});
+    open();
+    view->updateShortcut(Shortcut(Key::x, alt | shift), ShortcutAction::cutToQueue);
+    view->saveChanges();
+
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(view->error(), "Could not register " + Shortcut(Key::x, alt | shift).displayString()
+                                 + " (Cut to Queue): another program may be using it.");
+    EXPECT_TRUE(view->errorCapsule->isVisibleTo(view.get()));
+    EXPECT_EQ(AppSettings::shared().shortcut(ShortcutAction::cutToQueue), Shortcut(Key::x, alt | shift))
+        << "the shortcut stays stored";
+    EXPECT_FALSE(view->saveButton->isEnabled());
+}
+
+TEST_F(SettingsViewTest, RecordingOrResettingARowClearsTheMessageTheQueueControlsDoNot)
+{
+    open();
+    const auto refuse = [this] {
+        view->updateShortcut(Shortcut(Key::v, alt), ShortcutAction::cutToQueue);
+        view->saveChanges();
+        ASSERT_TRUE(view->error());
+    };
+    refuse();
+    queueCard().stepHistoryLimit(1);
+    queueCard().unlimitedToggle->setChecked(true);
+    queueCard().deletePastedToggle->setChecked(true);
+    EXPECT_TRUE(view->error()) << "the queue controls leave the message";
+
+    ShortcutRow* row = shortcutPage().row(ShortcutAction::openPastePanel);
+    // Resetting a row whose draft already is the default changes nothing but the message.
+    const SettingsDraft before = view->draft();
+    row->resetButton->click();
+    EXPECT_FALSE(view->error());
+    EXPECT_EQ(view->draft(), before);
+
+    refuse();
+    ShortcutRow* cut = shortcutPage().row(ShortcutAction::cutToQueue);
+    cut->recorder->click();
+    testsupport::typeKey(*cut->recorder, {Qt::Key_K, 'k', Qt::ControlModifier | Qt::AltModifier, "k"});
+    EXPECT_FALSE(view->error());
+    EXPECT_EQ(view->draft().shortcut(ShortcutAction::cutToQueue), Shortcut(40, ctrl | alt));
+    cut->resetButton->click();
+    EXPECT_EQ(view->draft().shortcut(ShortcutAction::cutToQueue), defaultShortcut(ShortcutAction::cutToQueue));
+    EXPECT_EQ(cut->recorder->shortcut(), defaultShortcut(ShortcutAction::cutToQueue));
+}
+
+TEST_F(SettingsViewTest, AGlobalHotKeyIsRecordedInsteadOfFiredAndTheHotKeysComeBackAfterwards)
+{
+    ShortcutManager::shared().setup();
+    open();
+    ShortcutRow* row = shortcutPage().row(ShortcutAction::snipToQueue);
+    env.fakes.recorder->clear();
+    row->recorder->click();
+    EXPECT_TRUE(env.fakes.hotKeys->registered.isEmpty()) << "the hot keys are off while the recorder listens";
+    EXPECT_FALSE(env.fakes.hotKeys->press(Key::c, quint32(alt)));
+
+    testsupport::typeKey(*row->recorder, {Qt::Key_C, 'c', Qt::AltModifier, "c"});
+    EXPECT_EQ(view->draft().shortcut(ShortcutAction::snipToQueue), Shortcut(Key::c, alt));
+    EXPECT_EQ(env.fakes.hotKeys->registered.size(), 7) << "back once the recording ended";
+    EXPECT_TRUE(log.lines.contains("[ShortcutManager] Hot keys paused while a shortcut is recorded"));
+
+    // Leaving the page while recording also brings them back.
+    row = shortcutPage().row(ShortcutAction::clearQueue);
+    row->recorder->click();
+    EXPECT_TRUE(env.fakes.hotKeys->registered.isEmpty());
+    view->selectSection(Section::queue);
+    EXPECT_EQ(env.fakes.hotKeys->registered.size(), 7);
+}
+
+TEST_F(SettingsViewTest, TheShortcutCardsListTheirActionsInOrder)
+{
+    open();
+    QList<ShortcutAction> actions;
+    for (ShortcutRow* row : shortcutPage().rows())
+        actions.append(row->action());
+    EXPECT_EQ(actions, ShortcutActions::settingsActions());
+    // Seven and two rows: six and one dividers between them.
+    const auto dividers = shortcutPage().findChildren<SettingsDivider*>();
+    EXPECT_EQ(dividers.size(), 7);
+    EXPECT_EQ(shortcutPage().row(ShortcutAction::copyToQueue)->recorder->labelText(),
+              defaultShortcut(ShortcutAction::copyToQueue).displayString());
+}
+
+TEST_F(SettingsViewTest, TheSheetsCardShowsWhetherAContextIsHeldAndOpensTheStorePage)
+{
+    open();
+    view->selectSection(Section::googleSheetsBridge);
+    EXPECT_EQ(view->sheetsCard()->statusText(), "Not Connected");
+    GoogleSheetsContextStore::shared().latestContext = GoogleSheetsContext{};
+    EXPECT_EQ(view->sheetsCard()->statusText(), "Connected");
+    view->sheetsCard()->connectButton->click();
+    EXPECT_EQ(installPagesOpened, 1);
+}
