@@ -1,6 +1,7 @@
 // The real program on the session's display, driven with the user's keys (xdotool) against the fixture
 // editor: copy, cut and Clear Queue through the global hot keys, and Smart Source capture.
 #include "X11Display.h"
+#include "support/Desktop.h"
 #include "support/FakeHttpServer.h"
 
 #include <QElapsedTimer>

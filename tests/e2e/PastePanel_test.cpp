@@ -1,6 +1,6 @@
 // The paste panel on the session's desktop: Alt+V opens it at the mouse over the fixture editor, and the
 // user's keys and clicks (xdotool) paste into the editor, follow it and close the panel.
-#include "Desktop.h"
+#include "support/Desktop.h"
 #include "X11Display.h"
 
 #include <QFile>

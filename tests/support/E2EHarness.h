@@ -13,8 +13,8 @@
 #include <functional>
 #include <optional>
 
-// The end-to-end tests' harness: waiting for a condition, the helper programs the tests drive the desktop
-// with (xdotool for the user's keys, xclip for the clipboard), and the real program as a child process.
+// The end-to-end tests' harness: waiting for a condition, running helper programs (xclip for the
+// clipboard; Desktop.h has the user's keys and mouse), and the real program as a child process.
 namespace e2e {
 
 // Pumps the event loop until the condition holds or the time is up.
@@ -43,12 +43,6 @@ inline QString output(const QString& program, const QStringList& arguments)
     process.start(program, arguments);
     process.waitForFinished(5000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// The user's keys and window commands through xdotool; what it printed.
-inline QString xdotool(const QStringList& arguments)
-{
-    return output(QStringLiteral("xdotool"), arguments);
 }
 
 // The clipboard's text as another client reads it; none when it holds no text.

@@ -3,7 +3,7 @@
 // The user's hands on the session's desktop for end-to-end tests: xdotool for keys, the mouse and
 // windows, and ImageMagick's import for screenshots.
 
-#include "E2EHarness.h"
+#include "support/E2EHarness.h"
 
 #include <QDir>
 #include <QPoint>
@@ -17,10 +17,7 @@ namespace e2e {
 // Runs xdotool and gives back what it printed.
 inline QString xdotool(const QStringList& arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    process.waitForFinished(5000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return output(QStringLiteral("xdotool"), arguments);
 }
 
 // A window's frame as xdotool reports it (its position on the screen and its size).
