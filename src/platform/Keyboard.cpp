@@ -67,34 +67,63 @@ void Keyboard::startNext()
 
 void Keyboard::awaitFocus(const SequencePtr& sequence, std::chrono::milliseconds deadline)
 {
+    nextTimer_.reset();
     if (windows().hasInputFocus(*sequence->target))
         return send(sequence);
     if (clock().monotonic() >= deadline)
         return finish(sequence, false);
-    scheduler().after(focusPollInterval, [this, sequence, deadline] { awaitFocus(sequence, deadline); });
+    nextTimer_ = scheduler().after(focusPollInterval, [this, sequence, deadline] { awaitFocus(sequence, deadline); });
 }
 
 void Keyboard::send(const SequencePtr& sequence)
 {
     releaseHeldKeys();
     sequence->events = eventsFor(sequence->keyCode, sequence->modifierFlags);
+    sending_ = sequence;
     postFrom(sequence, 0);
 }
 
 void Keyboard::postFrom(const SequencePtr& sequence, qsizetype index)
 {
+    nextTimer_.reset();
     const auto& [keyCode, down] = sequence->events.at(index);
     post(keyCode, down);
-    if (index + 1 == sequence->events.size())
+    sent_ = index + 1;
+    if (sent_ == sequence->events.size())
         return finish(sequence, true);
-    scheduler().after(eventSpacing, [this, sequence, index] { postFrom(sequence, index + 1); });
+    nextTimer_ = scheduler().after(eventSpacing, [this, sequence, index] { postFrom(sequence, index + 1); });
 }
 
 void Keyboard::finish(const SequencePtr& sequence, bool sent)
 {
+    sending_.reset();
+    sent_ = 0;
     if (sequence->done)
         sequence->done(sent);
     startNext();
+}
+
+void Keyboard::abandon()
+{
+    waiting_.clear();
+    busy_ = false;
+    if (nextTimer_)
+        scheduler().cancel(*nextTimer_);
+    nextTimer_.reset();
+    if (!sending_)
+        return;
+    QList<quint16> down;
+    for (qsizetype i = 0; i < sent_; ++i) {
+        const auto& [keyCode, isDown] = sending_->events.at(i);
+        if (isDown)
+            down.append(keyCode);
+        else
+            down.removeOne(keyCode);
+    }
+    for (const quint16 keyCode : std::views::reverse(down))
+        post(keyCode, false);
+    sending_.reset();
+    sent_ = 0;
 }
 
 } // namespace platform

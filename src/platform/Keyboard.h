@@ -37,6 +37,10 @@ public:
     // keys go to whatever has the input focus.
     void press(quint16 keyCode, quint32 modifierFlags, const std::optional<RunningApp>& target, Done done = {});
 
+    // Ends the press under way at once, for the program's shut-down: the keys it holds down are released
+    // (a key left down would join the user's next keys), and the presses waiting after it are dropped.
+    void abandon();
+
 protected:
     // False where no keys can be sent at all (no X11 session); press() then sends nothing.
     virtual bool isAvailable() const { return true; }
@@ -63,6 +67,11 @@ private:
 
     QList<SequencePtr> waiting_;
     bool busy_ = false;
+    // The sequence whose events are being sent, how many of them went out, and the timer of the next
+    // event or focus look.
+    SequencePtr sending_;
+    qsizetype sent_ = 0;
+    std::optional<quint64> nextTimer_;
 };
 
 } // namespace platform

@@ -163,6 +163,23 @@ TEST_F(KeyboardTest, APressAskedForWhileAnotherRunsFollowsIt)
     EXPECT_EQ(finished, QStringList({"first sent", "second sent"}));
 }
 
+TEST_F(KeyboardTest, AnAbandonedPressReleasesTheKeysItHoldsAndDropsTheRest)
+{
+    fakes.windows->focused = editor;
+    bool laterDone = false;
+    platform::keyboard().press(platform::KeyCode::v, ModifierFlag::command | ModifierFlag::shift, std::nullopt);
+    platform::keyboard().press(platform::KeyCode::c, ModifierFlag::command, std::nullopt, [&](bool) { laterDone = true; });
+    fakes.time->advance(20ms); // Ctrl, Shift and V are down
+
+    platform::keyboard().abandon();
+    ASSERT_TRUE(fakes.time->runUntilIdle());
+
+    EXPECT_EQ(fakes.recorder->descriptions(),
+              QStringList({"key down 55 -> editor", "key down 56 -> editor", "key down 9 -> editor",
+                           "key up 9 -> editor", "key up 56 -> editor", "key up 55 -> editor"}));
+    EXPECT_FALSE(laterDone);
+}
+
 TEST_F(KeyboardTest, TheFocusIsLookedAtEveryTenMillisecondsUntilItArrives)
 {
     fakes.windows->focused = browser;

@@ -3,6 +3,7 @@
 #include "platform/KeyTable.h"
 #include "platform/x11/X11KeyMap.h"
 
+#include <QCoreApplication>
 #include <xcb/xtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,8 @@ X11Keyboard::X11Keyboard(xcb_connection_t* connection, xcb_window_t root, std::s
     , root_(root)
     , keyMap_(std::move(keyMap))
 {
+    if (connection_ && QCoreApplication::instance())
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &context_, [this] { abandon(); });
 }
 
 void X11Keyboard::releaseHeldKeys()
