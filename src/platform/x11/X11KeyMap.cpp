@@ -17,6 +17,8 @@ constexpr uint8_t xkbNewKeyboardNotify = 0, xkbMapNotify = 1;
 X11KeyMap::X11KeyMap(xcb_connection_t* connection)
     : connection_(connection)
 {
+    if (!connection_)
+        return;
     static constexpr char xkb[] = "XKEYBOARD";
     xcb_query_extension_reply_t* extension = xcb_query_extension_reply(
         connection_, xcb_query_extension(connection_, sizeof xkb - 1, xkb), nullptr);
@@ -37,7 +39,7 @@ X11KeyMap::~X11KeyMap()
 
 xcb_key_symbols_t* X11KeyMap::symbols()
 {
-    if (!symbols_)
+    if (!symbols_ && connection_)
         symbols_ = xcb_key_symbols_alloc(connection_);
     return symbols_;
 }
@@ -57,6 +59,20 @@ QList<xcb_keycode_t> X11KeyMap::keycodes(xcb_keysym_t keysym)
     return found;
 }
 
+std::optional<int> X11KeyMap::digit(quint32 hardwareKeyCode)
+{
+    xcb_key_symbols_t* table = symbols();
+    if (!table || hardwareKeyCode > 255)
+        return std::nullopt;
+    // The first group's plain and shifted levels.
+    for (int column = 0; column < 2; ++column) {
+        const xcb_keysym_t keysym = xcb_key_symbols_get_keysym(table, xcb_keycode_t(hardwareKeyCode), column);
+        if (keysym >= '1' && keysym <= '9')
+            return int(keysym - '0');
+    }
+    return std::nullopt;
+}
+
 X11KeyMap::ModifierMasks X11KeyMap::modifierMasks()
 {
     if (!masks_)
@@ -67,6 +83,8 @@ X11KeyMap::ModifierMasks X11KeyMap::modifierMasks()
 X11KeyMap::ModifierMasks X11KeyMap::readModifierMasks()
 {
     ModifierMasks masks;
+    if (!connection_)
+        return masks;
     xcb_get_modifier_mapping_reply_t* mapping =
         xcb_get_modifier_mapping_reply(connection_, xcb_get_modifier_mapping(connection_), nullptr);
     xcb_key_symbols_t* table = symbols();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KeyMap.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
@@ -12,10 +14,11 @@
 namespace platform::x11 {
 
 // The server's keyboard mapping, read when first needed and again after the server announces a change
-// (a layout switch, a remapped key): which keycodes carry a keysym, and which modifier bits Alt, Super and
-// Num Lock are. `changed` is emitted once per burst of notices, on the main thread, after which every
-// lookup sees the new mapping. The notices arrive through Qt's event loop on the connection Qt holds.
-class X11KeyMap final : public QObject, private QAbstractNativeEventFilter {
+// (a layout switch, a remapped key): which keycodes carry a keysym, which modifier bits Alt, Super and
+// Num Lock are, and which digit a key carries. `changed` is emitted once per burst of notices, on the main
+// thread, after which every lookup sees the new mapping. The notices arrive through Qt's event loop on the
+// connection Qt holds. Without a connection no key carries anything.
+class X11KeyMap final : public QObject, public KeyMap, private QAbstractNativeEventFilter {
     Q_OBJECT
 
 public:
@@ -31,6 +34,7 @@ public:
     // The keycodes that carry the keysym, in the mapping's order (the first is the one to press).
     QList<xcb_keycode_t> keycodes(xcb_keysym_t keysym);
     ModifierMasks modifierMasks();
+    std::optional<int> digit(quint32 hardwareKeyCode) override;
     // Forgets the mapping; the next lookup reads it from the server again.
     void invalidate();
 

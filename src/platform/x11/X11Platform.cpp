@@ -38,7 +38,9 @@ Platform makeX11Platform()
     const xcb_window_t root = session ? session->rootWindow() : xcb_window_t(XCB_WINDOW_NONE);
     const auto windows = std::make_shared<X11Windows>(connection, root);
     platform.windows = windows;
-    const std::shared_ptr<X11KeyMap> keyMap = session ? session->keyMap() : nullptr;
+    // One key map for the session: the keys pressed, the hot keys' grabs and the panel's digits.
+    const std::shared_ptr<X11KeyMap> keyMap = session ? session->keyMap() : std::make_shared<X11KeyMap>(nullptr);
+    platform.keyMap = keyMap;
     platform.keyboard = std::make_shared<X11Keyboard>(connection, root, keyMap);
     platform.hotKeys = std::make_shared<X11HotKeys>(connection, root, keyMap);
     platform.clipboard = std::make_shared<X11Clipboard>(connection);
