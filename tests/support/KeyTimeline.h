@@ -25,13 +25,27 @@ inline QList<platform::fake::RecordedEvent> ctrlKey(std::chrono::milliseconds at
     };
 }
 
+// Recorded events as "<ms> <what>" lines.
+inline QStringList timelineLines(const QList<platform::fake::RecordedEvent>& events)
+{
+    QStringList lines;
+    for (const platform::fake::RecordedEvent& event : events)
+        lines.append(QString::number(event.at.count()) + u' ' + event.what);
+    return lines;
+}
+
 // The same events as "<ms> <what>" lines.
 inline QStringList ctrlKeyLines(std::chrono::milliseconds at, quint16 key, const QString& target)
 {
-    QStringList lines;
-    for (const platform::fake::RecordedEvent& event : ctrlKey(at, key, target))
-        lines.append(QString::number(event.at.count()) + u' ' + event.what);
-    return lines;
+    return timelineLines(ctrlKey(at, key, target));
+}
+
+// What the recording keyboard journals for a key pressed without modifiers: down, and up 10 ms later.
+inline QStringList keyLines(std::chrono::milliseconds at, quint16 key, const QString& target)
+{
+    using namespace std::chrono_literals;
+    const QString to = QStringLiteral(" -> ") + target;
+    return timelineLines({{at, QStringLiteral("key down %1").arg(key) + to}, {at + 10ms, QStringLiteral("key up %1").arg(key) + to}});
 }
 
 } // namespace testsupport

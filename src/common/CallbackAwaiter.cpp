@@ -1,0 +1,10 @@
+#include "common/CallbackAwaiter.h"
+
+#include "platform/Platform.h"
+
+CallbackAwaiter<bool> delayOnScheduler(std::chrono::milliseconds delay)
+{
+    return CallbackAwaiter<bool>([delay](CallbackAwaiter<bool>::Deliver deliver) {
+        platform::scheduler().after(delay, [deliver = std::move(deliver)] { deliver(true); });
+    });
+}

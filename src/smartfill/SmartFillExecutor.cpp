@@ -1,0 +1,252 @@
+#include "smartfill/SmartFillExecutor.h"
+
+#include "app/paste/PasteManager.h"
+#include "app/system/PermissionManager.h"
+#include "common/CallbackAwaiter.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "smartfill/SmartFillExecutorError.h"
+
+#include <QStringList>
+
+using platform::Log;
+
+namespace {
+
+QString number(qsizetype value)
+{
+    return QString::number(value);
+}
+
+bool isBlank(const QString& value)
+{
+    return value.trimmed().isEmpty();
+}
+
+qsizetype enabledCount(const QList<PreviewItem>& items)
+{
+    return std::count_if(items.begin(), items.end(), [](const PreviewItem& item) { return item.isEnabled; });
+}
+
+// The clipboard as the fill found it, given back when the fill ends.
+using SavedClipboard = std::optional<QString>;
+
+SavedClipboard saveClipboard()
+{
+    return platform::clipboard().text();
+}
+
+void restoreClipboard(const SavedClipboard& saved)
+{
+    platform::Clipboard& clipboard = platform::clipboard();
+    clipboard.clear();
+    if (saved)
+        clipboard.setText(*saved);
+}
+
+// Waits after the paste keys until the target can have fetched the pasted text.
+QCoro::Task<> awaitPasteTaken()
+{
+    co_await delayOnScheduler(SmartFillExecutor::pasteDelay);
+}
+
+} // namespace
+
+// Marks the executor busy for one fill or move, and sets it free however that ends.
+class SmartFillExecutor::BusyScope {
+public:
+    explicit BusyScope(SmartFillExecutor& executor)
+        : executor_(executor)
+    {
+        if (executor_.isBusy_) {
+            Log::line(QStringLiteral("SmartFillExecutor refused: another fill is still typing"));
+            throw SmartFillExecutorError(SmartFillExecutorError::Kind::fillInProgress);
+        }
+        executor_.isBusy_ = true;
+        executor_.targetHasTakenFocus_ = false;
+    }
+    ~BusyScope() { executor_.isBusy_ = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    SmartFillExecutor& executor_;
+};
+
+SmartFillExecutor& SmartFillExecutor::shared()
+{
+    static SmartFillExecutor instance(PasteManager::shared());
+    return instance;
+}
+
+SmartFillExecutor::SmartFillExecutor(PasteManager& pasteManager)
+    : pasteManager(pasteManager)
+{
+}
+
+QCoro::Task<> SmartFillExecutor::execute(SmartFillMode mode, QList<PreviewItem> items, Target targetApp)
+{
+    BusyScope busy(*this);
+    if (!PermissionManager::shared().canUseAccessibility) {
+        Log::line(QStringLiteral("Smart Fill blocked: Accessibility permission missing"));
+        throw SmartFillExecutorError(SmartFillExecutorError::Kind::accessibilityMissing);
+    }
+    Log::line(QStringLiteral("SmartFillExecutor started: mode=") + rawValue(mode) + QStringLiteral(", items=")
+              + number(items.size()) + QStringLiteral(", enabled=") + number(enabledCount(items)));
+    if (!hasFillableItems(mode, items)) {
+        Log::line(QStringLiteral("SmartFillExecutor completed: nothing fillable"));
+        co_return;
+    }
+
+    const SavedClipboard saved = saveClipboard();
+    if (targetApp)
+        platform::windows().activate(*targetApp);
+    co_await delayOnScheduler(activationDelay);
+
+    try {
+        co_await typeValues(mode, items, targetApp);
+    } catch (const std::exception& error) {
+        restoreClipboard(saved);
+        Log::line(QStringLiteral("SmartFillExecutor failed: ") + QString::fromUtf8(error.what()));
+        throw;
+    }
+    restoreClipboard(saved);
+    Log::line(QStringLiteral("SmartFillExecutor completed"));
+}
+
+QCoro::Task<> SmartFillExecutor::advanceTargetAfterFill(SmartFillMode mode, Target targetApp)
+{
+    BusyScope busy(*this);
+    if (!PermissionManager::shared().canUseAccessibility) {
+        Log::line(QStringLiteral("Smart Fill next blocked: Accessibility permission missing"));
+        throw SmartFillExecutorError(SmartFillExecutorError::Kind::accessibilityMissing);
+    }
+    // The fill just left the keyboard with the target; a window the user chose since is not taken from them.
+    targetHasTakenFocus_ = true;
+    requireFocusKept(targetApp);
+    co_await delayOnScheduler(advanceDelay);
+    switch (mode) {
+    case SmartFillMode::cell:
+        Log::line(QStringLiteral("SmartFillExecutor next target skipped for cell mode"));
+        co_return;
+    case SmartFillMode::column:
+        Log::line(QStringLiteral("SmartFillExecutor moving to next column"));
+        co_await pressKey(rightArrowKeyCode, targetApp);
+        break;
+    case SmartFillMode::row:
+        Log::line(QStringLiteral("SmartFillExecutor moving to next row"));
+        co_await pressKey(downArrowKeyCode, targetApp);
+        break;
+    }
+    co_await delayOnScheduler(advanceSettleDelay);
+}
+
+// Every mode types something only for checked rows: an unchecked row never changes its cell.
+bool SmartFillExecutor::hasFillableItems(SmartFillMode, const QList<PreviewItem>& items)
+{
+    return enabledCount(items) > 0;
+}
+
+bool SmartFillExecutor::needsSequentialFill(const QList<PreviewItem>& items)
+{
+    return enabledCount(items) < items.size();
+}
+
+QString SmartFillExecutor::fillValue(const PreviewItem& item) const
+{
+    return isBlank(item.value) ? emptyFillValue : item.value;
+}
+
+QCoro::Task<> SmartFillExecutor::typeValues(SmartFillMode mode, const QList<PreviewItem>& items, const Target& target)
+{
+    if (mode == SmartFillMode::cell) {
+        const auto first = std::find_if(items.begin(), items.end(), [](const PreviewItem& item) { return item.isEnabled; });
+        co_await paste(fillValue(*first), target);
+        Log::line(QStringLiteral("Filling item 1/") + number(items.size()) + QStringLiteral(": label=") + first->label
+                  + QStringLiteral(", enabled=true"));
+        co_return;
+    }
+    const bool isColumn = mode == SmartFillMode::column;
+    if (needsSequentialFill(items)) {
+        Log::line(QStringLiteral("SmartFillExecutor batch disabled: unchecked items require safe skip fallback"));
+        Log::line(QStringLiteral("SmartFillExecutor safe fallback started"));
+        co_await fillSequence(items, isColumn, target);
+        co_return;
+    }
+    QStringList values;
+    for (const PreviewItem& item : items)
+        values.append(fillValue(item));
+    Log::line(QStringLiteral("SmartFillExecutor batch fill: mode=") + rawValue(mode) + QStringLiteral(", values=")
+              + number(values.size()) + QStringLiteral(", separator=")
+              + (isColumn ? QStringLiteral("newline") : QStringLiteral("tab")));
+    co_await paste(values.join(isColumn ? QLatin1Char('\n') : QLatin1Char('\t')), target);
+}
+
+// Cell by cell up to the last checked row, stepping over the unchecked ones, then back to the first cell,
+// where a batch paste leaves the selection too (Fill & Next moves on from there).
+QCoro::Task<> SmartFillExecutor::fillSequence(const QList<PreviewItem>& items, bool isColumn, const Target& target)
+{
+    const quint16 moveKey = isColumn ? downArrowKeyCode : rightArrowKeyCode;
+    const QString moveLabel = isColumn ? QStringLiteral("down") : QStringLiteral("right");
+    const qsizetype total = items.size();
+    qsizetype lastChecked = 0;
+    for (qsizetype index = 0; index < total; ++index) {
+        if (items.at(index).isEnabled)
+            lastChecked = index;
+    }
+
+    for (qsizetype index = 0; index < total; ++index) {
+        const PreviewItem& item = items.at(index);
+        const QString position = number(index + 1) + u'/' + number(total) + QStringLiteral(": label=") + item.label;
+        if (!item.isEnabled) {
+            Log::line(QStringLiteral("Skipping item ") + position + QStringLiteral(", enabled=false"));
+        } else {
+            Log::line(QStringLiteral("Filling item ") + position + QStringLiteral(", enabled=true"));
+            co_await paste(fillValue(item), target);
+        }
+        if (index < lastChecked) {
+            Log::line(QStringLiteral("Moving ") + moveLabel);
+            co_await pressKey(moveKey, target);
+            co_await delayOnScheduler(moveDelay);
+        }
+    }
+
+    if (lastChecked == 0)
+        co_return;
+    Log::line(QStringLiteral("SmartFillExecutor returning to first cell: moves=") + number(lastChecked));
+    for (qsizetype step = 0; step < lastChecked; ++step) {
+        co_await pressKey(isColumn ? upArrowKeyCode : leftArrowKeyCode, target);
+        co_await delayOnScheduler(moveDelay);
+    }
+}
+
+QCoro::Task<> SmartFillExecutor::paste(const QString& text, const Target& target)
+{
+    platform::clipboard().setText(text);
+    co_await delayOnScheduler(clipboardSettleDelay);
+    requireFocusKept(target);
+    const bool sent = co_await CallbackAwaiter<bool>([this, target](CallbackAwaiter<bool>::Deliver deliver) {
+        pasteManager.simulateCmdV(target, std::move(deliver));
+    });
+    if (!sent)
+        throw SmartFillExecutorError(SmartFillExecutorError::Kind::targetNotFocused);
+    targetHasTakenFocus_ = true;
+    co_await awaitPasteTaken();
+}
+
+QCoro::Task<> SmartFillExecutor::pressKey(quint16 keyCode, const Target& target)
+{
+    requireFocusKept(target);
+    const bool sent = co_await CallbackAwaiter<bool>([this, keyCode, target](CallbackAwaiter<bool>::Deliver deliver) {
+        pasteManager.simulateKeyPress(keyCode, target, std::move(deliver));
+    });
+    if (!sent)
+        throw SmartFillExecutorError(SmartFillExecutorError::Kind::targetNotFocused);
+    targetHasTakenFocus_ = true;
+}
+
+void SmartFillExecutor::requireFocusKept(const Target& target) const
+{
+    if (target && targetHasTakenFocus_ && !platform::windows().hasInputFocus(*target))
+        throw SmartFillExecutorError(SmartFillExecutorError::Kind::targetNotFocused);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/RunningApp.h"
+#include "smartfill/model/PreviewItem.h"
+#include "smartfill/model/SmartFillMode.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <optional>
+
+class PasteManager;
+
+// Types the values of a Smart Fill preview into the sheet as a user would: the text goes to the clipboard,
+// the sheet's window gets Ctrl+V, and arrow keys move between cells. A column or row whose rows are all
+// checked goes in as one paste of line-feed- or tab-separated values, which the sheet spreads over the
+// cells; with a row unchecked, the values go in cell by cell and the unchecked cells are stepped over,
+// keeping their content. Afterwards the user's clipboard is given back as it was.
+//
+// Keys go only to the target application: nothing is typed before its window has the keyboard, and a
+// fill stops when the keyboard moves to another window on the way. Every wait runs on the scheduler's
+// timers; the main thread keeps serving events. One fill or move at a time: a second one is refused.
+// Main thread only.
+class SmartFillExecutor {
+public:
+    using Target = std::optional<platform::RunningApp>;
+
+    static constexpr quint16 downArrowKeyCode = 125;
+    static constexpr quint16 rightArrowKeyCode = 124;
+    static constexpr quint16 upArrowKeyCode = 126;
+    static constexpr quint16 leftArrowKeyCode = 123;
+
+    // After the target is activated, before the first paste.
+    static constexpr std::chrono::milliseconds activationDelay{120};
+    // Between the clipboard write and Ctrl+V.
+    static constexpr std::chrono::milliseconds clipboardSettleDelay{40};
+    // After Ctrl+V, at least; the clipboard is not written again before the target has fetched the text.
+    static constexpr std::chrono::milliseconds pasteDelay{120};
+    // After each arrow key between cells.
+    static constexpr std::chrono::milliseconds moveDelay{80};
+    // Fill & Next: before the arrow key that moves to the next row or column, and after it.
+    static constexpr std::chrono::milliseconds advanceDelay{200};
+    static constexpr std::chrono::milliseconds advanceSettleDelay{500};
+
+    static SmartFillExecutor& shared();
+    explicit SmartFillExecutor(PasteManager& pasteManager);
+
+    // Types the preview's rows (all of them, checked or not) into the target, or into whatever has the
+    // keyboard when there is no target. Throws SmartFillExecutorError: accessibilityMissing before
+    // anything is touched, fillInProgress while another fill or move runs, targetNotFocused when the keys
+    // could not go to the target (the clipboard is given back first).
+    QCoro::Task<> execute(SmartFillMode mode, QList<PreviewItem> items, Target targetApp);
+    // Fill & Next: moves the sheet's selection to the next column (Right) or row (Down); nothing in cell
+    // mode. Throws like execute.
+    QCoro::Task<> advanceTargetAfterFill(SmartFillMode mode, Target targetApp);
+
+    // Whether a fill or move is under way.
+    bool isBusy() const { return isBusy_; }
+
+    PasteManager& pasteManager;
+    // What a blank value is pasted as.
+    const QString emptyFillValue;
+
+private:
+    class BusyScope;
+
+    static bool hasFillableItems(SmartFillMode mode, const QList<PreviewItem>& items);
+    static bool needsSequentialFill(const QList<PreviewItem>& items);
+    QString fillValue(const PreviewItem& item) const;
+
+    QCoro::Task<> typeValues(SmartFillMode mode, const QList<PreviewItem>& items, const Target& target);
+    QCoro::Task<> fillSequence(const QList<PreviewItem>& items, bool isColumn, const Target& target);
+    QCoro::Task<> paste(const QString& text, const Target& target);
+    QCoro::Task<> pressKey(quint16 keyCode, const Target& target);
+    // Throws targetNotFocused unless the target still has the keyboard it took earlier in this fill.
+    void requireFocusKept(const Target& target) const;
+
+    bool isBusy_ = false;
+    // Whether the target has taken the keyboard in this fill; from then on it must keep it.
+    bool targetHasTakenFocus_ = false;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+// Why the Smart Fill executor typed nothing, or stopped typing; thrown as exceptions that carry their
+// user-facing description.
+class SmartFillExecutorError : public std::exception {
+public:
+    enum class Kind {
+        // The desktop does not let the program send keys to other applications.
+        accessibilityMissing,
+        // Another fill or move is still typing; its keys and clipboard writes would mix with these.
+        fillInProgress,
+        // The sheet's window did not take the keyboard, or lost it to another window during the fill.
+        targetNotFocused,
+    };
+
+    explicit SmartFillExecutorError(Kind kind)
+        : kind_(kind)
+    {
+    }
+    Kind kind() const { return kind_; }
+    QString description() const;
+    const char* what() const noexcept override;
+
+    bool operator==(const SmartFillExecutorError& other) const { return kind_ == other.kind_; }
+
+private:
+    Kind kind_;
+};
