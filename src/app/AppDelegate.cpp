@@ -56,6 +56,10 @@ void AppDelegate::makePanelHosting()
         if (weak)
             weak->hudPresenter->showFeedbackMessage(message);
     };
+    services.showSmartFeedbackMessage = [weak](const QString& message) {
+        if (weak)
+            weak->hudPresenter->showFeedbackMessage(message, FeedbackStyle::smart);
+    };
     services.showSnippetEditor = [weak](const QString& text) {
         if (weak)
             weak->statusMenuController->showSnippetWindow(std::nullopt, std::nullopt, text);

@@ -210,6 +210,10 @@ void PanelHosting::validateCandidateHostWindow(const CandidateHostWindowSnapshot
 
 void PanelHosting::cancelCandidateMode()
 {
+    // Auto Fill ends with every close but the one its own fill makes, so no later preview is typed into
+    // the sheet without the user asking.
+    if (!window_.previewFill.isFilling)
+        window_.stopAutoFill(false);
     stopGlobalMouseMonitor();
     stopHostWindowMonitor();
     controller_.close();
@@ -323,6 +327,12 @@ void PanelHosting::showFeedbackMessage(const QString& message)
 {
     if (services_.showFeedbackMessage)
         services_.showFeedbackMessage(message);
+}
+
+void PanelHosting::showSmartFeedbackMessage(const QString& message)
+{
+    if (services_.showSmartFeedbackMessage)
+        services_.showSmartFeedbackMessage(message);
 }
 
 ShortcutAction PanelHosting::shortcutAction(PasteAll action)

@@ -32,6 +32,7 @@ public:
     struct Services {
         std::function<void(int)> showFeedback;
         std::function<void(const QString&)> showFeedbackMessage;
+        std::function<void(const QString&)> showSmartFeedbackMessage;
         std::function<void(const QString&)> showSnippetEditor;
         std::function<void(ShortcutAction)> handleShortcutAction;
         std::function<void()> quit;
@@ -50,9 +51,6 @@ public:
 
     // Open Paste Panel: opens the panel at the mouse, or moves the selection down when it is open.
     void handleOptionV();
-    // Opens the panel on the Smart Sources and asks for a preview of `source` (Fill & Next, Auto Fill).
-    void presentSmartPreview(SmartFillMode mode, const SmartSource& source,
-                             const std::optional<platform::RunningApp>& targetApp);
     // The whole queue, oldest first, one entry per line or one per cell.
     void pasteAll();
     void pasteAllHorizontal();
@@ -70,6 +68,9 @@ public:
     void showSnippetEditor(const QString& prefilledText) override;
     void showFeedback(int count) override;
     void showFeedbackMessage(const QString& message) override;
+    void showSmartFeedbackMessage(const QString& message) override;
+    void presentSmartPreview(SmartFillMode mode, const SmartSource& source,
+                             const std::optional<platform::RunningApp>& targetApp) override;
     void runPasteAll(PasteAll action) override;
     bool matchesPasteAll(PasteAll action, const platform::InputEvent& event) const override;
     QString pasteAllKeys(PasteAll action) const override;

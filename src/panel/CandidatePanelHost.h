@@ -2,11 +2,13 @@
 
 #include "platform/InputEvent.h"
 #include "platform/RunningApp.h"
+#include "smartfill/model/SmartFillMode.h"
 
 #include <QString>
 #include <optional>
 
 class CandidateSessionController;
+struct SmartSource;
 
 // What the paste panel's window asks of the program that hosts it: the session controller, the
 // application the panel floats over, and the pastes, closing, editor, feedback and actions the window
@@ -34,6 +36,12 @@ public:
     // The HUD: the queue count, or a message.
     virtual void showFeedback(int count) = 0;
     virtual void showFeedbackMessage(const QString& message) = 0;
+    // A message in the Smart Fill look, whatever its words.
+    virtual void showSmartFeedbackMessage(const QString& message) = 0;
+    // Opens the panel on the Smart Sources over the target and asks for the source's preview (Fill & Next,
+    // Auto Fill).
+    virtual void presentSmartPreview(SmartFillMode mode, const SmartSource& source,
+                                     const std::optional<platform::RunningApp>& targetApp) = 0;
     // Runs a paste-all action through the action dispatcher.
     virtual void runPasteAll(PasteAll action) = 0;
     // Whether a key is the action's current shortcut (always false while the program is not operational).

@@ -17,6 +17,8 @@
 #include "panel/SoftGlow.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
+#include "smartfill/SmartFillExecutor.h"
+#include "smartfill/bridge/GoogleSheetsContextStore.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -90,9 +92,15 @@ QPushButton* pillButton(const QString& title, QWidget* parent, double size, cons
 } // namespace
 
 CandidateWindow::CandidateWindow()
+    : CandidateWindow(SmartFillExecutor::shared(), GoogleSheetsContextStore::shared())
+{
+}
+
+CandidateWindow::CandidateWindow(SmartFillExecutor& executor, GoogleSheetsContextStore& contexts)
     : QWidget(nullptr,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
                   | Qt::NoDropShadowWindowHint)
+    , previewFill(fillWindow(), executor, contexts)
 {
     setWindowTitle(QStringLiteral("Vendrigal Paste Panel"));
     // Shown without activation; show() hands the panel the keyboard itself.
@@ -254,9 +262,9 @@ void CandidateWindow::wireCallbacks()
 CandidateViewSpec::Inputs CandidateWindow::specInputs(const CandidatePopupState& state) const
 {
     CandidateViewSpec::Inputs inputs;
-    inputs.isFilling = isFilling;
+    inputs.isFilling = previewFill.isFilling;
     inputs.isApplyingFormat = isApplyingFormat;
-    inputs.isAutoFilling = isAutoFilling;
+    inputs.isAutoFilling = previewFill.isAutoFilling;
     inputs.hasHost = appDelegate != nullptr;
     if (!appDelegate)
         return inputs;

@@ -4,6 +4,7 @@
 #include "panel/CandidatePopupState.h"
 #include "panel/CandidateViewSpec.h"
 #include "panel/PanelKeyRouter.h"
+#include "panel/PreviewFill.h"
 #include "platform/Screens.h"
 
 #include <QList>
@@ -15,6 +16,7 @@
 class CandidateRowView;
 class ExtendedHitTestView;
 class FillButtonBackgroundView;
+class GoogleSheetsContextStore;
 class FillProgressRingView;
 class GradientBackgroundView;
 class HoverButton;
@@ -27,6 +29,7 @@ class QMouseEvent;
 class QPushButton;
 class QScrollArea;
 class QWheelEvent;
+class SmartFillExecutor;
 class SmartSearchIconView;
 
 // The paste panel's window: one floating panel, made once and kept, that draws each panel state in one
@@ -38,6 +41,8 @@ class CandidateWindow : public QWidget {
     Q_OBJECT
 
 public:
+    // Fills type through the executor and follow the sheet through the context store.
+    explicit CandidateWindow(SmartFillExecutor& executor, GoogleSheetsContextStore& contexts);
     CandidateWindow();
     ~CandidateWindow() override;
 
@@ -71,11 +76,9 @@ public:
     // The format rules panel once it is made; it stays beside this panel while both are shown.
     QPointer<QWidget> formatPanel;
 
-    // The flags of the preview's actions.
-    bool isFilling = false;
+    // The flags of the preview's actions; Fill, Fill & Next and Auto Fill keep theirs in previewFill.
     bool isApplyingFormat = false;
-    bool isAutoFilling = false;
-    bool isAutoFillExecutionInProgress = false;
+    PreviewFill previewFill;
     // Scroll deltas not yet turned into selection steps.
     double candidateScrollRemainder = 0;
     // Set by the host each time it opens the panel.
@@ -139,6 +142,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What Fill, Fill & Next and Auto Fill ask of this window.
+    PreviewFill::Window fillWindow();
     void buildViews();
     void wireCallbacks();
     CandidateViewSpec::Inputs specInputs(const CandidatePopupState& state) const;

@@ -329,7 +329,7 @@ void CandidateWindow::controlTextDidChange(const QString& text)
 
 void CandidateWindow::handleEscape()
 {
-    if (isAutoFilling)
+    if (previewFill.isAutoFilling)
         stopAutoFill(true);
     if (appDelegate)
         appDelegate->cancelCandidateMode();

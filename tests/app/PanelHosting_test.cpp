@@ -370,3 +370,30 @@ TEST_F(PanelHostingTest, TheWindowsPasteAllShortcutsAndKeysComeFromTheSettings)
     hosting.runPasteAll(CandidatePanelHost::PasteAll::inlined);
     EXPECT_EQ(journal, (QStringList{"action pasteAllInline"}));
 }
+
+// Only Auto Fill's own fill closes the panel without ending it; a preview opened after any other close is
+// never typed into the sheet without the user asking.
+TEST_F(PanelHostingTest, AutoFillEndsWithEveryCloseButTheOneItsFillMakes)
+{
+    stores.sources->sources = {source("one")};
+    PreviewFill& fill = window.previewFill;
+
+    fill.isAutoFilling = true;
+    fill.isFilling = true;
+    open();
+    hosting.cancelCandidateMode();
+    EXPECT_TRUE(fill.isAutoFilling) << "the fill's own close";
+    fill.isFilling = false;
+
+    // A copy, cut or clear, or the permission lost, closes the panel through the host.
+    open();
+    hosting.cancelCandidateMode();
+    EXPECT_FALSE(fill.isAutoFilling);
+
+    fill.isAutoFilling = true;
+    open();
+    fakes.windows->framesByWindow.remove(editor.window);
+    fakes.time->advance(PanelHosting::hostWindowCheckInterval);
+    EXPECT_FALSE(hosting.isOpen());
+    EXPECT_FALSE(fill.isAutoFilling) << "the host window went away";
+}

@@ -42,6 +42,12 @@ public:
     void showSnippetEditor(const QString& text) override { calls << "snippet editor " + text; }
     void showFeedback(int count) override { calls << QStringLiteral("feedback %1").arg(count); }
     void showFeedbackMessage(const QString& message) override { calls << "message " + message; }
+    void showSmartFeedbackMessage(const QString& message) override { calls << "smart message " + message; }
+    void presentSmartPreview(SmartFillMode mode, const SmartSource& source,
+                             const std::optional<platform::RunningApp>&) override
+    {
+        calls << "present " + rawValue(mode) + " " + source.title;
+    }
     void runPasteAll(PasteAll action) override
     {
         calls << (action == PasteAll::vertical ? "paste all vertical" : "paste all inline");
