@@ -27,9 +27,10 @@ TEST_F(X11WindowsTest, ReadsTheFrontApplicationItsTitleAndItsFrame)
     ASSERT_NE(editor.pid, 0);
     X11Windows windows(display.connection, display.root);
 
+    // Active, not merely named: a new window may get the id of one that was active before it.
     ASSERT_TRUE(e2e::waitUntil([&] {
         const auto front = windows.frontApplication();
-        return front && front->pid == editor.pid;
+        return front && front->pid == editor.pid && windows.hasInputFocus(*front);
     }, 5s));
     const RunningApp front = *windows.frontApplication();
     EXPECT_EQ(front.window, editor.window);
@@ -99,6 +100,9 @@ TEST_F(X11WindowsTest, AWindowThatClosedCannotBeReadOrActivated)
     EXPECT_TRUE(e2e::waitUntil([&] { return !windows.focusedWindow(gone).has_value(); }, 2s));
     EXPECT_FALSE(windows.activate(gone));
     EXPECT_FALSE(windows.hasInputFocus(gone));
+    // The window manager may still name the quit window active; it is no front application.
+    const auto front = windows.frontApplication();
+    EXPECT_TRUE(!front || front->window != gone.window);
 }
 
 TEST(X11WindowsWithoutWindowManagerTest, TheInputFocusStandsInForTheActiveWindow)
