@@ -76,11 +76,15 @@ TEST_F(X11WindowsTest, ActivatesAnApplicationBehindAnother)
 {
     e2e::FixtureEditor first(QStringLiteral("First"));
     X11Windows windows(display.connection, display.root);
-    ASSERT_TRUE(e2e::waitUntil([&] { return windows.frontApplication() && windows.frontApplication()->pid == first.pid; }, 5s));
+    const auto isActive = [&](qint64 pid) {
+        const auto front = windows.frontApplication();
+        return front && front->pid == pid && windows.hasInputFocus(*front);
+    };
+    ASSERT_TRUE(e2e::waitUntil([&] { return isActive(first.pid); }, 5s));
     const RunningApp firstApp = *windows.frontApplication();
 
     e2e::FixtureEditor second(QStringLiteral("Second"));
-    ASSERT_TRUE(e2e::waitUntil([&] { return windows.frontApplication() && windows.frontApplication()->pid == second.pid; }, 5s));
+    ASSERT_TRUE(e2e::waitUntil([&] { return isActive(second.pid); }, 5s));
     EXPECT_FALSE(windows.hasInputFocus(firstApp));
 
     ASSERT_TRUE(windows.activate(firstApp));
