@@ -85,6 +85,8 @@ public:
     qint64 changeCount() override { return inner_->changeCount(); }
     void setText(const QString& text) override { inner_->setText(text); }
     void clear() override { inner_->clear(); }
+    platform::ClipboardContents snapshot() override { return inner_->snapshot(); }
+    void restore(const platform::ClipboardContents& contents) override { inner_->restore(contents); }
 
 private:
     std::shared_ptr<platform::Clipboard> inner_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -9,7 +10,17 @@
 
 namespace platform {
 
-// The general clipboard (the desktop's CLIPBOARD selection), plain text only.
+// Everything the clipboard held at one moment: each format (a MIME type) with its data, in the order its
+// owner offered them. Empty for an empty clipboard.
+struct ClipboardContents {
+    QList<std::pair<QString, QByteArray>> formats;
+
+    bool isEmpty() const { return formats.isEmpty(); }
+    bool operator==(const ClipboardContents&) const = default;
+};
+
+// The general clipboard (the desktop's CLIPBOARD selection): plain text, and whole contents to save and
+// give back.
 //
 // On X11 an application reads the clipboard when it handles its paste key, not when the key is sent; a
 // text written over the clipboard before then is what it pastes. So the text a paste put there is kept
@@ -28,6 +39,11 @@ public:
     virtual void setText(const QString& text) = 0;
     // Empties the clipboard, at once.
     virtual void clear() = 0;
+    // Everything the clipboard holds now, in every format its owner offers (an image, a file list, rich
+    // text and its plain text). Reading the program's own data this way is no read by another application.
+    virtual ClipboardContents snapshot() = 0;
+    // Puts saved contents back as the program's own data, at once; empty contents clear the clipboard.
+    virtual void restore(const ClipboardContents& contents) = 0;
 
     // How many times other applications have read the data of this program's writes.
     qint64 readCount() const { return readCount_; }

@@ -28,26 +28,13 @@ qsizetype enabledCount(const QList<PreviewItem>& items)
     return std::count_if(items.begin(), items.end(), [](const PreviewItem& item) { return item.isEnabled; });
 }
 
-// The clipboard as the fill found it, given back when the fill ends.
-using SavedClipboard = std::optional<QString>;
-
-SavedClipboard saveClipboard()
+// Resumes once no pasted text waits to be read by its target (or the clipboard's time limit for that has
+// passed): the clipboard is written right after, so a text is never replaced before its target fetched it.
+CallbackAwaiter<bool> clipboardWritable()
 {
-    return platform::clipboard().text();
-}
-
-void restoreClipboard(const SavedClipboard& saved)
-{
-    platform::Clipboard& clipboard = platform::clipboard();
-    clipboard.clear();
-    if (saved)
-        clipboard.setText(*saved);
-}
-
-// Waits after the paste keys until the target can have fetched the pasted text.
-QCoro::Task<> awaitPasteTaken()
-{
-    co_await delayOnScheduler(SmartFillExecutor::pasteDelay);
+    return CallbackAwaiter<bool>([](CallbackAwaiter<bool>::Deliver deliver) {
+        platform::clipboard().afterPendingRead([deliver = std::move(deliver)] { deliver(true); });
+    });
 }
 
 } // namespace
@@ -98,19 +85,26 @@ QCoro::Task<> SmartFillExecutor::execute(SmartFillMode mode, QList<PreviewItem> 
         co_return;
     }
 
-    const SavedClipboard saved = saveClipboard();
+    // Everything the user had on the clipboard (an image or a file list too) is given back at the end.
+    const platform::ClipboardContents saved = platform::clipboard().snapshot();
     if (targetApp)
         platform::windows().activate(*targetApp);
     co_await delayOnScheduler(activationDelay);
 
+    std::exception_ptr failure;
+    QString failureText;
     try {
         co_await typeValues(mode, items, targetApp);
     } catch (const std::exception& error) {
-        restoreClipboard(saved);
-        Log::line(QStringLiteral("SmartFillExecutor failed: ") + QString::fromUtf8(error.what()));
-        throw;
+        failure = std::current_exception();
+        failureText = QString::fromUtf8(error.what());
     }
-    restoreClipboard(saved);
+    co_await clipboardWritable();
+    platform::clipboard().restore(saved);
+    if (failure) {
+        Log::line(QStringLiteral("SmartFillExecutor failed: ") + failureText);
+        std::rethrow_exception(failure);
+    }
     Log::line(QStringLiteral("SmartFillExecutor completed"));
 }
 
@@ -222,6 +216,7 @@ QCoro::Task<> SmartFillExecutor::fillSequence(const QList<PreviewItem>& items, b
 
 QCoro::Task<> SmartFillExecutor::paste(const QString& text, const Target& target)
 {
+    co_await clipboardWritable();
     platform::clipboard().setText(text);
     co_await delayOnScheduler(clipboardSettleDelay);
     requireFocusKept(target);
@@ -231,7 +226,7 @@ QCoro::Task<> SmartFillExecutor::paste(const QString& text, const Target& target
     if (!sent)
         throw SmartFillExecutorError(SmartFillExecutorError::Kind::targetNotFocused);
     targetHasTakenFocus_ = true;
-    co_await awaitPasteTaken();
+    co_await delayOnScheduler(pasteDelay);
 }
 
 QCoro::Task<> SmartFillExecutor::pressKey(quint16 keyCode, const Target& target)

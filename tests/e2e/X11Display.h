@@ -52,13 +52,16 @@ public:
     xcb_window_t root = XCB_WINDOW_NONE;
 };
 
-// Owns the clipboard with a text for as long as it lives (xclip in the foreground).
+// Owns the clipboard with a text (or data of another MIME type) for as long as it lives (xclip in the
+// foreground).
 class ClipboardOwner {
 public:
-    explicit ClipboardOwner(const QByteArray& text)
+    explicit ClipboardOwner(const QByteArray& text, const QString& type = {})
     {
-        process.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
-                                                 QStringLiteral("clipboard")});
+        QStringList arguments = {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard")};
+        if (!type.isEmpty())
+            arguments << QStringLiteral("-t") << type;
+        process.start(QStringLiteral("xclip"), arguments);
         process.waitForStarted();
         process.write(text);
         process.closeWriteChannel();

@@ -7,6 +7,7 @@
 #include "smartfill/SmartFillExecutor.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "support/KeyTimeline.h"
+#include "support/PasteTarget.h"
 #include "support/QtTestPrinters.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,7 @@ protected:
         host.host = sheetApp();
         fakes().windows->focused = sheetApp();
         fakes().clipboard->copyFromOtherApplication(QStringLiteral("earlier"));
+        testsupport::readsClipboardOnPaste(fakes());
     }
 
     platform::fake::FakePlatform& fakes() { return stores.environment.fakes; }
@@ -89,7 +91,13 @@ protected:
         state().selectedIndex = selectedIndex;
     }
     QStringList timeline() const { return testsupport::timelineLines(stores.environment.fakes.recorder->events()); }
-    QStringList pastes() const { return timeline().filter(QStringLiteral("clipboard set")); }
+    // The clipboard's writes: the values, and the user's clipboard given back.
+    QStringList pastes() const
+    {
+        QStringList writes = timeline().filter(QStringLiteral("clipboard set "));
+        writes += timeline().filter(QStringLiteral("clipboard restore "));
+        return writes;
+    }
 
     panelfixtures::Stores stores;
     FakePanelHost host{stores};
@@ -114,7 +122,7 @@ TEST_F(PreviewFillTest, FillClosesThePanelTypesTheRowAndGivesTheButtonsBack)
     EXPECT_FALSE(fill.isFilling);
     EXPECT_EQ(windowCalls, QStringList({"commit edits", "buttons off", "buttons on",
                                         "auto fill button visible=false on=false"}));
-    EXPECT_EQ(pastes(), QStringList({"120 clipboard set Ada", "400 clipboard set 👍🏽", "680 clipboard set earlier"}));
+    EXPECT_EQ(pastes(), QStringList({"120 clipboard set Ada", "400 clipboard set 👍🏽", "680 clipboard restore text/plain"}));
     EXPECT_EQ(log.lines.mid(0, 3), QStringList({"Preview Fill requested: mode=Fill Row",
                                                  "Enabled item: Name, valueChars=3", "Enabled item: Mood, valueChars=1"}));
     EXPECT_EQ(host.calls, QStringList({"cancel"}));
@@ -128,7 +136,7 @@ TEST_F(PreviewFillTest, ASecondFillWhileTheFirstTypesIsIgnored)
     showPreview(SmartFillMode::cell, {item("Price", "10")});
     fill.executeFill(false, false);
     ASSERT_TRUE(fakes().time->runUntilIdle());
-    EXPECT_EQ(pastes(), QStringList({"120 clipboard set 9", "310 clipboard set earlier"}));
+    EXPECT_EQ(pastes(), QStringList({"120 clipboard set 9", "310 clipboard restore text/plain"}));
     EXPECT_EQ(host.calls, QStringList({"cancel"}));
 }
 
@@ -364,7 +372,7 @@ TEST_F(PreviewFillTest, AutoFillFillsAFinishedRowPreviewAndCompletesOnTheLastSou
     fill.handleAutoFillUpdate(state());
 
     ASSERT_TRUE(fakes().time->runUntilIdle());
-    EXPECT_EQ(pastes(), QStringList({"120 clipboard set Ada", "310 clipboard set earlier"}));
+    EXPECT_EQ(pastes(), QStringList({"120 clipboard set Ada", "310 clipboard restore text/plain"}));
     EXPECT_EQ(host.calls, QStringList({"cancel", "smart message Auto Fill Complete"}));
     EXPECT_FALSE(fill.isAutoFilling);
     EXPECT_FALSE(fill.isAutoFillExecutionInProgress);

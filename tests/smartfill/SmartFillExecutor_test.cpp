@@ -5,6 +5,7 @@
 #include "platform/KeyCodes.h"
 #include "smartfill/SmartFillExecutorError.h"
 #include "support/KeyTimeline.h"
+#include "support/PasteTarget.h"
 #include "support/QtTestPrinters.h"
 #include "support/TestEnvironment.h"
 
@@ -90,6 +91,14 @@ QStringList at(std::chrono::milliseconds time, const QString& what)
     return {QString::number(time.count()) + u' ' + what};
 }
 
+// Ctrl+V to the target at `time`, read by it as it arrives.
+QStringList pasteRead(std::chrono::milliseconds time, const QString& text, const QString& target = "Chromium")
+{
+    QStringList lines = ctrlKeyLines(time, vKey, target);
+    lines.insert(2, QString::number((time + 10ms).count()) + QStringLiteral(" clipboard read ") + text);
+    return lines;
+}
+
 class SmartFillExecutorTest : public testing::Test {
 protected:
     SmartFillExecutorTest()
@@ -97,6 +106,7 @@ protected:
         // The paste panel had the keyboard; the user's clipboard holds text.
         fakes.windows->focused = app(1, QStringLiteral("vendrigal"));
         fakes.clipboard->copyFromOtherApplication(QStringLiteral("earlier"));
+        testsupport::readsClipboardOnPaste(fakes);
     }
 
     std::shared_ptr<TaskRun> start(QCoro::Task<> task)
@@ -143,45 +153,45 @@ TEST_F(SmartFillExecutorTest, TypesTheCheckedValuesWithTheirKeysAndWaits)
         {"a row goes in as one paste of tab-separated values, blank as empty, spaces kept",
          SmartFillMode::row,
          {item("Name", "A"), item("Phone", "  "), item("City", " B ")},
-         concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set A\t\t B "), ctrlKeyLines(160ms, vKey, to),
-                 at(310ms, "clipboard clear"), at(310ms, "clipboard set earlier")})},
+         concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set A\t\t B "), pasteRead(160ms, "A\t\t B "),
+                 at(310ms, "clipboard restore text/plain")})},
         {"a column goes in as one paste of line-feed-separated values",
          SmartFillMode::column,
          {item("Acme", "12"), item("Beta", ""), item("Core", "7")},
-         concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set 12\n\n7"), ctrlKeyLines(160ms, vKey, to),
-                 at(310ms, "clipboard clear"), at(310ms, "clipboard set earlier")})},
+         concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set 12\n\n7"), pasteRead(160ms, "12\n\n7"),
+                 at(310ms, "clipboard restore text/plain")})},
         {"a cell pastes its first checked value",
          SmartFillMode::cell,
          {item("Price", "9", false), item("Price", "10")},
-         concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set 10"), ctrlKeyLines(160ms, vKey, to),
-                 at(310ms, "clipboard clear"), at(310ms, "clipboard set earlier")})},
+         concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set 10"), pasteRead(160ms, "10"),
+                 at(310ms, "clipboard restore text/plain")})},
         {"a row with an unchecked value in the middle is typed cell by cell, stepping over it, and the "
          "selection comes back to the first cell",
          SmartFillMode::row,
          {item("Name", "A"), item("Phone", "555", false), item("City", "C")},
-         concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set A"), ctrlKeyLines(160ms, vKey, to),
+         concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set A"), pasteRead(160ms, "A"),
                  keyLines(310ms, right, to), keyLines(400ms, right, to), at(490ms, "clipboard set C"),
-                 ctrlKeyLines(530ms, vKey, to), keyLines(680ms, left, to), keyLines(770ms, left, to),
-                 at(860ms, "clipboard clear"), at(860ms, "clipboard set earlier")})},
+                 pasteRead(530ms, "C"), keyLines(680ms, left, to), keyLines(770ms, left, to),
+                 at(860ms, "clipboard restore text/plain")})},
         {"a column steps down, and back up; an unchecked blank row is stepped over too, never cleared",
          SmartFillMode::column,
          {item("Acme", ""), item("Beta", " ", false), item("Core", "7")},
-         concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set "), ctrlKeyLines(160ms, vKey, to),
+         concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set "), pasteRead(160ms, ""),
                  keyLines(310ms, down, to), keyLines(400ms, down, to), at(490ms, "clipboard set 7"),
-                 ctrlKeyLines(530ms, vKey, to), keyLines(680ms, up, to), keyLines(770ms, up, to),
-                 at(860ms, "clipboard clear"), at(860ms, "clipboard set earlier")})},
+                 pasteRead(530ms, "7"), keyLines(680ms, up, to), keyLines(770ms, up, to),
+                 at(860ms, "clipboard restore text/plain")})},
         {"unchecked rows after the last checked one are not even visited",
          SmartFillMode::row,
          {item("Name", "A", false), item("Phone", "5"), item("City", "", false), item("Zip", "9", false)},
          concat({at(0ms, "activate Chromium"), keyLines(120ms, right, to), at(210ms, "clipboard set 5"),
-                 ctrlKeyLines(250ms, vKey, to), keyLines(400ms, left, to), at(490ms, "clipboard clear"),
-                 at(490ms, "clipboard set earlier")})},
+                 pasteRead(250ms, "5"), keyLines(400ms, left, to), at(490ms, "clipboard restore text/plain")})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::FakeEnvironment fresh;
         fresh.fakes.windows->focused = app(1, QStringLiteral("vendrigal"));
         fresh.fakes.clipboard->copyFromOtherApplication(QStringLiteral("earlier"));
+        testsupport::readsClipboardOnPaste(fresh.fakes);
         auto run = start(executor.execute(c.mode, c.items, sheet));
         ASSERT_TRUE(fresh.fakes.time->runUntilIdle());
         ASSERT_TRUE(run->finished);
@@ -248,12 +258,92 @@ TEST_F(SmartFillExecutorTest, NothingCheckedTouchesNothing)
     }
 }
 
-TEST_F(SmartFillExecutorTest, AClipboardWithoutTextIsLeftEmpty)
+// Whatever the clipboard held comes back whole: an image or a file list as much as text.
+TEST_F(SmartFillExecutorTest, TheUsersClipboardComesBackWhole)
 {
-    fakes.clipboard->copyFromOtherApplication(std::nullopt);
+    const QList<std::pair<QString, QByteArray>> image = {{"image/png", QByteArray("\x89PNG\r\n", 6)}};
+    const QList<std::pair<QString, QByteArray>> files = {{"text/uri-list", "file:///tmp/a.txt\r\n"},
+                                                         {"x-special/gnome-copied-files", "copy\nfile:///tmp/a.txt"}};
+    const struct {
+        const char* name;
+        std::optional<QString> text;
+        QList<std::pair<QString, QByteArray>> formats;
+        QString restored;
+    } cases[] = {
+        {"an image", std::nullopt, image, "310 clipboard restore image/png"},
+        {"a file list with its text", QStringLiteral("a.txt"), files,
+         "310 clipboard restore text/plain, text/uri-list, x-special/gnome-copied-files"},
+        {"nothing at all", std::nullopt, {}, "310 clipboard clear"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FakeEnvironment fresh;
+        platform::fake::FakePlatform& other = fresh.fakes;
+        testsupport::readsClipboardOnPaste(other);
+        other.clipboard->copyFromOtherApplication(c.text, c.formats);
+        auto run = start(executor.execute(SmartFillMode::cell, {item("Price", "9")}, sheet));
+        ASSERT_TRUE(other.time->runUntilIdle());
+        EXPECT_EQ(testsupport::timelineLines(other.recorder->events()).last(), c.restored);
+        EXPECT_EQ(other.clipboard->contents, c.text);
+        EXPECT_EQ(other.clipboard->otherFormats, c.formats);
+    }
+}
+
+// On X11 the sheet fetches the clipboard while it handles Ctrl+V: no write, neither the next value nor
+// the user's clipboard, replaces a value before the sheet has read it (or a second has passed). The
+// pauses of the fill are kept as the shortest waits.
+TEST_F(SmartFillExecutorTest, NoValueIsReplacedBeforeTheSheetHasReadIt)
+{
+    const QString to = QStringLiteral("Chromium");
+    const auto lateRead = [](std::chrono::milliseconds time, const QString& text) {
+        return at(time, "clipboard read " + text);
+    };
+    const struct {
+        const char* name;
+        std::optional<std::chrono::milliseconds> readDelay;
+        SmartFillMode mode;
+        QList<PreviewItem> items;
+        QStringList expected;
+    } cases[] = {
+        {"read 300 ms after Ctrl+V", 300ms, SmartFillMode::cell, {item("Price", "9")},
+         concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set 9"), ctrlKeyLines(160ms, vKey, to),
+                 lateRead(470ms, "9"), at(470ms, "clipboard restore text/plain")})},
+        {"each value of a cell-by-cell fill waits for the read of the one before", 400ms, SmartFillMode::row,
+         {item("Name", "A"), item("Phone", "5", false), item("City", "C")},
+         concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set A"), ctrlKeyLines(160ms, vKey, to),
+                 keyLines(310ms, right, to), keyLines(400ms, right, to), lateRead(570ms, "A"),
+                 at(570ms, "clipboard set C"), ctrlKeyLines(610ms, vKey, to), keyLines(760ms, left, to),
+                 keyLines(850ms, left, to), lateRead(1020ms, "C"), at(1020ms, "clipboard restore text/plain")})},
+        {"never read: a second after the keys", std::nullopt, SmartFillMode::cell, {item("Price", "9")},
+         concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set 9"), ctrlKeyLines(160ms, vKey, to),
+                 at(1190ms, "clipboard restore text/plain")})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FakeEnvironment fresh;
+        fresh.fakes.windows->focused = sheet;
+        fresh.fakes.clipboard->copyFromOtherApplication(QStringLiteral("earlier"));
+        if (c.readDelay)
+            testsupport::readsClipboardOnPaste(fresh.fakes, *c.readDelay);
+        auto run = start(executor.execute(c.mode, c.items, sheet));
+        ASSERT_TRUE(fresh.fakes.time->runUntilIdle());
+        ASSERT_TRUE(run->finished);
+        EXPECT_FALSE(run->error);
+        EXPECT_EQ(testsupport::timelineLines(fresh.fakes.recorder->events()), c.expected);
+        EXPECT_EQ(fresh.fakes.clipboard->contents, QStringLiteral("earlier"));
+    }
+}
+
+// A clipboard manager copies every new clipboard content at once; that read is not the sheet's.
+TEST_F(SmartFillExecutorTest, AReadBeforeCtrlVIsNotTheSheets)
+{
+    fakes.windows->focused = sheet;
+    testsupport::readsClipboardOnPaste(fakes, 300ms);
+    fakes.time->after(125ms, [this] { fakes.clipboard->readByOtherApplication(); });
     fillToEnd(SmartFillMode::cell, {item("Price", "9")});
-    EXPECT_EQ(fakes.clipboard->contents, std::nullopt);
-    EXPECT_EQ(timeline().last(), "310 clipboard clear");
+    EXPECT_EQ(timeline().filter("clipboard"), QStringList({"120 clipboard set 9", "125 clipboard read 9",
+                                                           "470 clipboard read 9",
+                                                           "470 clipboard restore text/plain"}));
 }
 
 TEST_F(SmartFillExecutorTest, WithoutTheAccessibilityPermissionNothingIsTouched)
@@ -277,8 +367,8 @@ TEST_F(SmartFillExecutorTest, WithoutATargetTheKeysGoToTheFocusedWindow)
 {
     fakes.windows->focused.reset();
     fillToEnd(SmartFillMode::row, {item("Name", "A"), item("City", "C")}, std::nullopt);
-    EXPECT_EQ(timeline(), concat({at(120ms, "clipboard set A\tC"), ctrlKeyLines(160ms, vKey, "none"),
-                                  at(310ms, "clipboard clear"), at(310ms, "clipboard set earlier")}));
+    EXPECT_EQ(timeline(), concat({at(120ms, "clipboard set A\tC"), pasteRead(160ms, "A\tC", "none"),
+                                  at(310ms, "clipboard restore text/plain")}));
 }
 
 TEST_F(SmartFillExecutorTest, ATargetThatNeverTakesTheKeyboardGetsNoKeys)
@@ -288,7 +378,7 @@ TEST_F(SmartFillExecutorTest, ATargetThatNeverTakesTheKeyboardGetsNoKeys)
     EXPECT_EQ(run->errorKind(), Kind::targetNotFocused);
     // The keyboard looks for the focus for half a second after Ctrl+V was asked for, then gives up.
     EXPECT_EQ(timeline(), QStringList({"0 activate Chromium", "120 clipboard set A\tC", "160 activate Chromium",
-                                       "660 clipboard clear", "660 clipboard set earlier"}));
+                                       "660 clipboard restore text/plain"}));
     EXPECT_EQ(log.lines.last(), "SmartFillExecutor failed: The sheet's window does not have the keyboard focus.");
 }
 
@@ -301,9 +391,8 @@ TEST_F(SmartFillExecutorTest, AFillStopsWhenTheKeyboardMovesToAnotherWindow)
     fakes.windows->focused = mail;
     ASSERT_TRUE(fakes.time->runUntilIdle());
     EXPECT_EQ(run->errorKind(), Kind::targetNotFocused);
-    EXPECT_EQ(timeline(), concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set A"),
-                                  ctrlKeyLines(160ms, vKey, "Chromium"), at(310ms, "clipboard clear"),
-                                  at(310ms, "clipboard set earlier")}));
+    EXPECT_EQ(timeline(), concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set A"), pasteRead(160ms, "A"),
+                                  at(310ms, "clipboard restore text/plain")}));
 }
 
 TEST_F(SmartFillExecutorTest, ASecondFillWhileOneRunsIsRefused)
@@ -316,7 +405,8 @@ TEST_F(SmartFillExecutorTest, ASecondFillWhileOneRunsIsRefused)
     EXPECT_EQ(move->errorKind(), Kind::fillInProgress);
     ASSERT_TRUE(fakes.time->runUntilIdle());
     EXPECT_FALSE(first->error);
-    EXPECT_EQ(timeline().filter("clipboard set"), QStringList({"120 clipboard set 9", "310 clipboard set earlier"}));
+    EXPECT_EQ(timeline().filter("clipboard "), QStringList({"120 clipboard set 9", "170 clipboard read 9",
+                                                            "310 clipboard restore text/plain"}));
     EXPECT_TRUE(log.lines.contains("SmartFillExecutor refused: another fill is still typing"));
     EXPECT_FALSE(executor.isBusy());
 }

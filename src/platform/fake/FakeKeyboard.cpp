@@ -24,6 +24,8 @@ void FakeKeyboard::post(quint16 keyCode, bool down)
                                                .arg(down ? QStringLiteral("down") : QStringLiteral("up"))
                                                .arg(keyCode)
                                                .arg(receiver));
+    if (onPost)
+        onPost(keyCode, down);
 }
 
 } // namespace platform::fake

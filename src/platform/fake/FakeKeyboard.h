@@ -6,6 +6,7 @@
 #include "platform/fake/Recorder.h"
 
 #include <QList>
+#include <functional>
 #include <memory>
 
 namespace platform::fake {
@@ -19,6 +20,9 @@ public:
 
     // Keys the user holds down (model key codes), released by the next press.
     QList<quint16> heldKeys;
+    // Told of each key event after it was recorded, so a test can play the application that receives it
+    // (one that reads the clipboard when Ctrl+V arrives, say).
+    std::function<void(quint16 keyCode, bool down)> onPost;
 
 protected:
     void releaseHeldKeys() override;

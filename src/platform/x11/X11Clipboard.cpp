@@ -34,6 +34,20 @@ private:
     std::function<void()> onRead_;
 };
 
+// Reads the clipboard's data; reading the program's own data is no read by the target of a paste.
+void readOwnData(const std::function<void(const QMimeData&)>& read)
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data)
+        return;
+    auto* own = const_cast<ReadNotingData*>(dynamic_cast<const ReadNotingData*>(data));
+    if (own)
+        own->ownRead = true;
+    read(*data);
+    if (own)
+        own->ownRead = false;
+}
+
 } // namespace
 
 X11Clipboard::X11Clipboard(xcb_connection_t* connection)
@@ -47,17 +61,27 @@ X11Clipboard::X11Clipboard(xcb_connection_t* connection)
 
 std::optional<QString> X11Clipboard::text()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (!data || !data->hasText())
-        return std::nullopt;
-    // Reading our own data is no read by the target of a paste.
-    auto* own = dynamic_cast<const ReadNotingData*>(data);
-    if (own)
-        const_cast<ReadNotingData*>(own)->ownRead = true;
-    const QString text = data->text();
-    if (own)
-        const_cast<ReadNotingData*>(own)->ownRead = false;
+    std::optional<QString> text;
+    readOwnData([&text](const QMimeData& data) {
+        if (data.hasText())
+            text = data.text();
+    });
     return text;
+}
+
+ClipboardContents X11Clipboard::snapshot()
+{
+    ClipboardContents contents;
+    readOwnData([&contents](const QMimeData& data) {
+        for (const QString& format : data.formats()) {
+            // The selection's own targets (TARGETS, MULTIPLE, TIMESTAMP, ...) carry no MIME type, and Qt
+            // adds its image type to every image format it reads.
+            if (!format.contains(u'/') || format == QLatin1String("application/x-qt-image"))
+                continue;
+            contents.formats.append({format, data.data(format)});
+        }
+    });
+    return contents;
 }
 
 void X11Clipboard::setText(const QString& text)
@@ -67,17 +91,34 @@ void X11Clipboard::setText(const QString& text)
     // Qt is still answering with it.
     auto* data = new ReadNotingData([this] { QTimer::singleShot(0, &context_, [this] { noteRead(); }); });
     data->setText(text);
-    writing_ = true;
-    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
-    writing_ = false;
-    ++changeCount_;
+    own(data);
 }
 
 void X11Clipboard::clear()
 {
+    own(nullptr);
+}
+
+void X11Clipboard::restore(const ClipboardContents& contents)
+{
+    if (contents.isEmpty()) {
+        own(nullptr);
+        return;
+    }
+    auto* data = new QMimeData;
+    for (const auto& [format, bytes] : contents.formats)
+        data->setData(format, bytes);
+    own(data);
+}
+
+void X11Clipboard::own(QMimeData* data)
+{
     catchUpWithServerTime();
     writing_ = true;
-    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    if (data)
+        QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    else
+        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
     writing_ = false;
     ++changeCount_;
 }

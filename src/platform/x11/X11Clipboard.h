@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+class QMimeData;
+
 namespace platform::x11 {
 
 // The CLIPBOARD selection through QClipboard. The change count rises once for each write or clear of
@@ -20,8 +22,12 @@ public:
     qint64 changeCount() override { return changeCount_; }
     void setText(const QString& text) override;
     void clear() override;
+    ClipboardContents snapshot() override;
+    void restore(const ClipboardContents& contents) override;
 
 private:
+    // Makes the data the clipboard's content, owned by this program (null data: empty).
+    void own(QMimeData* data);
     void catchUpWithServerTime();
     void changedByAnotherClient();
     bool selectionHasNoOwner();

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/KeyCodes.h"
+#include "platform/fake/FakePlatform.h"
+
+#include <chrono>
+
+namespace testsupport {
+
+// Plays the application that receives a paste: it reads the clipboard `delay` after the V of Ctrl+V goes
+// down, as an X11 application does while it handles the key.
+inline void readsClipboardOnPaste(platform::fake::FakePlatform& fakes,
+                                  std::chrono::milliseconds delay = std::chrono::milliseconds(0))
+{
+    fakes.keyboard->onPost = [&fakes, delay](quint16 keyCode, bool down) {
+        if (keyCode != platform::KeyCode::v || !down)
+            return;
+        if (delay == std::chrono::milliseconds(0))
+            fakes.clipboard->readByOtherApplication();
+        else
+            fakes.time->after(delay, [&fakes] { fakes.clipboard->readByOtherApplication(); });
+    };
+}
+
+} // namespace testsupport
