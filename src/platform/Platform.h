@@ -7,9 +7,11 @@
 #include "platform/Desktop.h"
 #include "platform/EventTap.h"
 #include "platform/Permissions.h"
+#include "platform/RegionCapture.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 #include "platform/SecretService.h"
+#include "platform/TextRecognizer.h"
 #include "platform/Windows.h"
 #include "platform/Workspace.h"
 
@@ -35,6 +37,8 @@ public:
     std::shared_ptr<Screens> screens;
     std::shared_ptr<SecretService> secrets;
     std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<RegionCapture> regionCapture;
+    std::shared_ptr<TextRecognizer> textRecognizer;
 
     static Platform& current();
     static void install(Platform platform);
@@ -51,5 +55,6 @@ inline EventTap& eventTap() { return *Platform::current().eventTap; }
 inline Desktop& desktop() { return *Platform::current().desktop; }
 inline SecretService& secrets() { return *Platform::current().secrets; }
 inline Workspace& workspace() { return *Platform::current().workspace; }
+inline RegionCapture& regionCapture() { return *Platform::current().regionCapture; }
 
 } // namespace platform

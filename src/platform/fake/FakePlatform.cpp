@@ -17,6 +17,8 @@ void FakePlatform::install()
     platform.screens = screens;
     platform.secrets = secrets;
     platform.workspace = workspace;
+    platform.regionCapture = regionCapture;
+    platform.textRecognizer = textRecognizer;
     Platform::install(std::move(platform));
 }
 

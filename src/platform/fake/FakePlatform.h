@@ -7,9 +7,11 @@
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakeEventTap.h"
 #include "platform/fake/FakePermissions.h"
+#include "platform/fake/FakeRegionCapture.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeScreens.h"
 #include "platform/fake/FakeSecretService.h"
+#include "platform/fake/FakeTextRecognizer.h"
 #include "platform/fake/FakeWindows.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/Recorder.h"
@@ -34,6 +36,8 @@ public:
     std::shared_ptr<FakeScreens> screens = std::make_shared<FakeScreens>();
     std::shared_ptr<FakeSecretService> secrets = std::make_shared<FakeSecretService>(recorder, time);
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>(recorder, time);
+    std::shared_ptr<FakeRegionCapture> regionCapture = std::make_shared<FakeRegionCapture>(recorder, time);
+    std::shared_ptr<FakeTextRecognizer> textRecognizer = std::make_shared<FakeTextRecognizer>();
 
     // Makes these fakes the current platform.
     void install();
