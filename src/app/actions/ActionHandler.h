@@ -6,7 +6,6 @@
 #include "platform/Screens.h"
 #include "sources/SmartSource.h"
 
-#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QScreen>
 #include <QString>
@@ -33,10 +32,6 @@ public:
     ActionHandlerHost* host() const { return host_; }
 
     void handleShortcutAction(ShortcutAction action);
-
-    // The one web address a text consists of: exactly one link, http or https with a host, and fewer
-    // than 12 other characters around it.
-    static std::optional<QUrl> standaloneURL(const QString& text);
 
 private:
     // What a capture carries from one delayed step to the next.
@@ -76,9 +71,6 @@ private:
     void refuseSmartCapture(const Capture& capture);
     static void restoreClipboard(const Capture& capture);
     static void restoreClipboardIfMarkerLeft(const Capture& capture);
-    static QCoro::Task<> fetchURLSourceInBackground(QUrl url, SmartSource placeholder);
-    static SmartSource makeTextSource(const QString& normalized);
-    static SmartSource makeURLPlaceholder(const QUrl& url);
 
     // Common to the captures.
     // Takes the front application and its feedback screen and closes an open paste panel.

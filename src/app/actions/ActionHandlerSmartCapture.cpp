@@ -9,8 +9,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
-#include "sources/LinkDetector.h"
-#include "sources/SmartSourceFetchCache.h"
+#include "sources/SmartSourceCapture.h"
 #include "sources/SmartSourceManager.h"
 #include "sources/SmartSourceTitleGenerator.h"
 
@@ -20,9 +19,6 @@ namespace {
 
 // Looks at the clipboard after the first one, 50 ms apart.
 constexpr int maxClipboardLooks = 30;
-constexpr qsizetype previewLength = 180;
-// A lone address may carry a short label ("Docs: https://…"), not a sentence.
-constexpr qsizetype maxTextBesideAddress = 11;
 
 const QString noSmartSource = QStringLiteral("No Smart Source");
 
@@ -30,11 +26,6 @@ QString markerText(const QUuid& token)
 {
     return QStringLiteral("__VendrigalSmartCapture_") + token.toString(QUuid::WithoutBraces).toUpper()
         + QStringLiteral("__");
-}
-
-QString absoluteAddress(const QUrl& url)
-{
-    return url.toString(QUrl::FullyEncoded);
 }
 
 } // namespace
@@ -83,7 +74,7 @@ void ActionHandler::onSmartTextCopied(const Capture& capture, const QString& tex
         restoreClipboard(capture);
         return;
     }
-    if (const std::optional<QUrl> url = standaloneURL(normalized))
+    if (const std::optional<QUrl> url = SmartSourceCapture::standaloneURL(normalized))
         addURLSource(capture, *url);
     else
         addTextSource(capture, normalized);
@@ -104,7 +95,7 @@ void ActionHandler::addTextSource(const Capture& capture, const QString& normali
 {
     Log::line(QStringLiteral("[SmartCapture] Captured selected text: chars=")
               + QString::number(GraphemeText::count(normalized)));
-    const SmartSource source = makeTextSource(normalized);
+    const SmartSource source = SmartSourceCapture::makeTextSource(normalized);
     SmartSourceManager& store = SmartSourceManager::shared();
     if (store.add(source)) {
         Log::line(QStringLiteral("[SmartCapture] Added SmartSource. Total count: ")
@@ -120,26 +111,15 @@ void ActionHandler::addTextSource(const Capture& capture, const QString& normali
 void ActionHandler::addURLSource(const Capture& capture, const QUrl& url)
 {
     Log::line(QStringLiteral("[SmartCapture] Captured URL, saving placeholder and fetching content in background..."));
-    const SmartSource placeholder = makeURLPlaceholder(url);
+    const SmartSource placeholder = SmartSourceCapture::makeURLPlaceholder(url);
     SmartSourceManager& store = SmartSourceManager::shared();
     if (store.add(placeholder)) {
         capture.host->showFeedback(int(store.sources.size()), FeedbackStyle::smart, capture.screen);
-        fetchURLSourceInBackground(url, placeholder);
+        SmartSourceCapture::fetchPlaceholderContent(store, url, placeholder.id, QStringLiteral("[SmartCapture] "));
     } else {
         refuseSmartCapture(capture);
     }
     restoreClipboard(capture);
-}
-
-QCoro::Task<> ActionHandler::fetchURLSourceInBackground(QUrl url, SmartSource placeholder)
-{
-    const std::optional<SmartSource> fetched = co_await SmartSourceFetchCache::shared().fetch(url);
-    if (!fetched) {
-        Log::line(QStringLiteral("[SmartCapture] Background URL fetch failed; placeholder URL source was kept."));
-        co_return;
-    }
-    if (SmartSourceManager::shared().updateContent(placeholder.id, *fetched))
-        SmartSourceTitleGenerator::shared().generateAndApplyTitle(placeholder.id);
 }
 
 void ActionHandler::refuseSmartCapture(const Capture& capture)
@@ -164,51 +144,3 @@ void ActionHandler::restoreClipboardIfMarkerLeft(const Capture& capture)
         restoreClipboard(capture);
 }
 
-SmartSource ActionHandler::makeTextSource(const QString& normalized)
-{
-    QString preview = SmartSourceManager::normalizeRawText(normalized);
-    preview.replace(u'\n', u' ').replace(u'\r', u' ');
-
-    SmartSource source;
-    source.id = QUuid::createUuid();
-    source.type = SmartSourceType::text;
-    source.title = SmartSourceManager::makeTitle(normalized);
-    source.preview = GraphemeText::truncated(preview, previewLength);
-    source.rawText = normalized;
-    source.createdAt = platform::clock().now();
-    return source;
-}
-
-SmartSource ActionHandler::makeURLPlaceholder(const QUrl& url)
-{
-    const QString address = absoluteAddress(url);
-    const QString host = url.host();
-
-    SmartSource source;
-    source.id = QUuid::createUuid();
-    source.type = SmartSourceType::url;
-    source.title = host.isEmpty() ? address : QString(host).remove(QStringLiteral("www."));
-    source.preview = address;
-    source.rawText = QStringLiteral("Source URL: ") + address + QStringLiteral("\n\nURL content has not been fetched yet.");
-    source.sourceURL = address;
-    source.createdAt = platform::clock().now();
-    return source;
-}
-
-std::optional<QUrl> ActionHandler::standaloneURL(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    const QList<DetectedLink> links = LinkDetector::links(trimmed);
-    if (links.size() != 1)
-        return std::nullopt;
-    const DetectedLink& link = links.first();
-    const QString remainder = QString(trimmed).remove(link.start, link.length).trimmed();
-
-    const QString scheme = link.url.scheme().toLower();
-    if (!link.url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || link.url.host().isEmpty())
-        return std::nullopt;
-    if (GraphemeText::count(remainder) > maxTextBesideAddress)
-        return std::nullopt;
-    return link.url;
-}
