@@ -14,13 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    process.waitForFinished(5000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
+using e2e::xdotool;
 
 // The clipboard's text as another client reads it; none when it holds no text.
 std::optional<QString> clipboardText()

@@ -27,6 +27,15 @@ inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milli
     return true;
 }
 
+// Runs xdotool (the user's keys and windows) and returns what it printed.
+inline QString xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
 // The real vendrigal binary, started on the session's display with a private settings folder.
 // Its stdout is collected line by line.
 class VendrigalProcess {
