@@ -1,9 +1,11 @@
 #include "app/AppDelegate.h"
 
+#include "app/PanelHosting.h"
 #include "app/actions/ActionHandler.h"
 #include "app/hud/HudPresenter.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/StatusMenuController.h"
+#include "app/paste/PasteService.h"
 #include "app/SmartFillErrorPresenter.h"
 #include "app/snippets/SnippetManager.h"
 #include "app/stores/HistoryManager.h"
@@ -39,6 +41,30 @@ AppDelegate::AppDelegate()
           std::make_unique<StatusMenuController>(historyManager, snippetManager, *hudPresenter, *controller))
 {
     ActionHandler::shared().setHost(this);
+    makePanelHosting();
+}
+
+void AppDelegate::makePanelHosting()
+{
+    const QPointer<AppDelegate> weak(this);
+    PanelHosting::Services services;
+    services.showFeedback = [weak](int count) {
+        if (weak)
+            weak->hudPresenter->showFeedback(count);
+    };
+    services.showFeedbackMessage = [weak](const QString& message) {
+        if (weak)
+            weak->hudPresenter->showFeedbackMessage(message);
+    };
+    services.showSnippetEditor = [weak](const QString& text) {
+        if (weak)
+            weak->statusMenuController->showSnippetWindow(std::nullopt, std::nullopt, text);
+    };
+    services.handleShortcutAction = [](ShortcutAction action) { ActionHandler::shared().handleShortcutAction(action); };
+    services.quit = [] { QCoreApplication::quit(); };
+    panelHosting = std::make_unique<PanelHosting>(*controller, *candidateWindow, historyManager, snippetManager,
+                                                  SmartSourceManager::shared(), PasteService::shared(),
+                                                  previousActiveApp, std::move(services));
 }
 
 AppDelegate::~AppDelegate()
@@ -145,6 +171,10 @@ void AppDelegate::wireCallbacks()
     statusMenuController->onAction = dispatch;
     statusMenuController->previousActiveApp = [weak] {
         return weak ? weak->previousActiveApp : std::nullopt;
+    };
+    statusMenuController->closePanel = [weak] {
+        if (weak)
+            weak->cancelCandidateMode();
     };
 
     SnipManager& snips = SnipManager::shared();

@@ -14,6 +14,7 @@ class EventTapManager;
 class HistoryManager;
 class HudPresenter;
 class MainMenu;
+class PanelHosting;
 class SmartFillErrorPresenter;
 class SnippetManager;
 class StatusMenuController;
@@ -37,6 +38,7 @@ public:
 
 private:
     void startMainAppWorkflow();
+    void makePanelHosting();
     void wireCallbacks();
     void setupMainMenu();
     // The event tap, started once and again after the permission comes back.
@@ -71,5 +73,7 @@ private:
     std::unique_ptr<StatusMenuController> statusMenuController;
     std::unique_ptr<MainMenu> mainMenu;
     std::optional<platform::RunningApp> previousActiveApp;
+    // Opens, follows, pastes from and closes the paste panel.
+    std::unique_ptr<PanelHosting> panelHosting;
     bool hasStartedMainWorkflow = false;
 };

@@ -1,9 +1,9 @@
-// The paste-panel hosting operations of the application delegate.
+// The paste-panel hosting operations of the application delegate; PanelHosting does the work.
 #include "app/AppDelegate.h"
 
+#include "app/PanelHosting.h"
 #include "app/menu/StatusMenuController.h"
 #include "app/snippets/SnippetWindowController.h"
-#include "panel/CandidateSessionController.h"
 #include "platform/KeyCodes.h"
 #include "snip/SnipManager.h"
 
@@ -11,12 +11,12 @@
 
 void AppDelegate::cancelCandidateMode()
 {
-    controller->close();
+    panelHosting->cancelCandidateMode();
 }
 
 bool AppDelegate::isPanelOpen() const
 {
-    return controller->state.isOpen;
+    return panelHosting->isOpen();
 }
 
 void AppDelegate::closePanel()
@@ -44,9 +44,17 @@ std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::Inp
     return event;
 }
 
-// Stand-ins until the paste panel is built.
-void AppDelegate::handleOptionV() {}
+void AppDelegate::handleOptionV()
+{
+    panelHosting->handleOptionV();
+}
 
-void AppDelegate::pasteAll() {}
+void AppDelegate::pasteAll()
+{
+    panelHosting->pasteAll();
+}
 
-void AppDelegate::pasteAllHorizontal() {}
+void AppDelegate::pasteAllHorizontal()
+{
+    panelHosting->pasteAllHorizontal();
+}

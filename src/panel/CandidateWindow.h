@@ -1,10 +1,169 @@
 #pragma once
 
+#include "panel/CandidatePanelHost.h"
 #include "panel/CandidatePopupState.h"
+#include "panel/CandidateViewSpec.h"
+#include "panel/PanelKeyRouter.h"
+#include "platform/Screens.h"
 
-// Stand-in until the paste panel window is built.
-class CandidateWindow {
+#include <QList>
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class CandidateRowView;
+class ExtendedHitTestView;
+class FillButtonBackgroundView;
+class FillProgressRingView;
+class GradientBackgroundView;
+class HoverButton;
+class InteractiveLabel;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMouseEvent;
+class QPushButton;
+class QScrollArea;
+class QWheelEvent;
+class SmartSearchIconView;
+
+// The paste panel's window: one floating panel, made once and kept, that draws each panel state in one
+// of two layouts, the candidate list (queue, snippet and Smart Source modes) and the Smart Fill preview.
+// It floats above other applications without the window manager handling it as a window of its own,
+// and takes the keyboard while it is shown; keys, clicks and scrolling pass through its own routing
+// (routeKey, routeMouseDown, handleCandidateScroll) before its views see them.
+class CandidateWindow : public QWidget {
+    Q_OBJECT
+
 public:
+    CandidateWindow();
+    ~CandidateWindow() override;
+
+    // Views.
+    ExtendedHitTestView* shadowContainer;
+    GradientBackgroundView* containerView;
+    QWidget* stackView;
+    QLineEdit* searchField;
+    QLabel* modeIconLabel;
+    SmartSearchIconView* smartModeIconView;
+    InteractiveLabel* modeLabel;
+    QFrame* separator;
+    QWidget* footerContainer;
+    InteractiveLabel* footerLabel;
+    QWidget* pasteAllButtonStack;
+    QPushButton* pasteAllVerticalButton;
+    QPushButton* pasteAllInlineButton;
+    QPushButton* autoFillButton;
+    QLabel* noMatchesLabel;
+    QScrollArea* previewScrollView;
+    // The place of the preview rows: the document view of previewScrollView.
+    QWidget* previewStackView;
+    QWidget* footerStack;
+    QPushButton* formatButton;
+    FillButtonBackgroundView* fillButtonBackground;
+    HoverButton* fillButton;
+    FillProgressRingView* fillProgressRing;
+    QPushButton* fillNextButton;
+    QPushButton* backButton;
+    QList<CandidateRowView*> rowViews;
+    // The format rules panel once it is made; it stays beside this panel while both are shown.
+    QPointer<QWidget> formatPanel;
+
+    // The flags of the preview's actions.
+    bool isFilling = false;
+    bool isApplyingFormat = false;
+    bool isAutoFilling = false;
+    bool isAutoFillExecutionInProgress = false;
+    // Scroll deltas not yet turned into selection steps.
+    double candidateScrollRemainder = 0;
+    // Set by the host each time it opens the panel.
+    CandidatePanelHost* appDelegate = nullptr;
+
+    // Rendering.
+    using QWidget::update;
     void update(const CandidatePopupState& state);
+    // Gives the card `size` and the window `bottomOutset` more below it, keeping the top edge.
+    void applyPanelSize(const QSize& size, int bottomOutset);
+    void updateAutoFillFooterControls(bool isVisible, const CandidatePopupState& state);
+    const CandidatePopupState& renderedState() const { return renderedState_; }
+    // The card and the Fill button's disc, in window coordinates: what stays of the window when it is
+    // cut to its shape (without a compositor).
+    QRegion shape() const;
+
+    // Placement.
+    using QWidget::show;
+    // Places the panel 4 right of and 8 below the anchor (or centred without a usable one) on a
+    // screen, shows it, and gives it the keyboard.
+    void show(std::optional<QPointF> anchorPoint, std::optional<platform::ScreenInfo> preferredScreen);
+    QRect visibleFrameForCurrentWindow() const;
+    void keepFullyOnScreen();
+    // Follows the host window: moves by the delta, with the format panel, without clamping.
+    void moveBy(int deltaX, int deltaY);
+    // Whether a global point lies on this panel or on its shown format panel.
+    bool containsInteractivePoint(const QPoint& point) const;
+
+    // Keys, clicks and actions.
+    bool routeKey(QKeyEvent* event);
+    bool routeMouseDown(QMouseEvent* event);
+    bool handleCandidateScroll(QWheelEvent* event);
+    void rowClicked(int index);
+    void handleRowAction(int slot, const QString& action);
+    void controlTextDidChange(const QString& text);
+    void handleEscape();
+    void handleDeleteSelectedItem();
+    bool saveSelectedQueueItemAsSnippet();
+    void triggerPasteAll(CandidatePanelHost::PasteAll action);
+    void didClickBack();
+    void didClickPasteAllVertical();
+    void didClickPasteAllInline();
+
+    // The preview's actions: Fill, Fill & Next and Auto Fill.
+    void didClickFill();
+    void didClickFillNext();
+    void executeFill(bool shouldContinueToNextSource, bool triggeredByAutoFill);
+    void didClickAutoFill();
     void stopAutoFill(bool showFeedback);
+    void handleAutoFillUpdate(const CandidatePopupState& state);
+    void commitActivePreviewEdits();
+    // The preview rows and the format rules.
+    void didClickFormat();
+    void rebuildPreviewRows(const CandidatePopupState& state);
+    bool handlePreviewRowMouseDown(QMouseEvent* event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildViews();
+    void wireCallbacks();
+    CandidateViewSpec::Inputs specInputs(const CandidatePopupState& state) const;
+    void applyHeader(const CandidateViewSpec& spec);
+    void applyFooter(const CandidateViewSpec& spec);
+    void applyAutoFillButton(const CandidateViewSpec& spec, bool isVisible);
+    void applyPreviewControls(const CandidateViewSpec& spec);
+    void applyRows(const CandidateViewSpec& spec);
+    void applyEmptyState(const CandidateViewSpec& spec);
+    // With the debug menu on: the preview's row count and heights.
+    void logPreviewLayout(const CandidatePopupState& state, const CandidateViewSpec& spec) const;
+    void layOutCard();
+    void applyShape();
+    PanelKeyRouter::Context keyContext(const platform::InputEvent& input) const;
+    void perform(const PanelKeyRouter::Route& route, const platform::InputEvent& input);
+    bool handleCandidateRowMouseDown(QMouseEvent* event);
+    bool handlePreviewControlMouseDown(QMouseEvent* event);
+    void requestPreview(SmartFillMode mode, const SmartSource& source);
+    std::optional<CandidateItem> selectedItem() const;
+    std::optional<CandidateItem> itemAt(int index) const;
+    QList<platform::ScreenInfo> screens() const;
+
+    CandidatePopupState renderedState_;
+    CandidateViewSpec renderedSpec_;
+    std::optional<PopupMode> renderedMode_;
+    bool isComposing_ = false;
+    std::optional<std::pair<quint64, QPoint>> lastRoutedPress_;
 };

@@ -3,7 +3,10 @@
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/HotKeys.h"
+#include "platform/KeyMap.h"
 #include "platform/Keyboard.h"
+#include "platform/MouseMonitor.h"
+#include "platform/PanelFocus.h"
 #include "platform/Desktop.h"
 #include "platform/EventTap.h"
 #include "platform/Permissions.h"
@@ -37,6 +40,9 @@ public:
     std::shared_ptr<Screens> screens;
     std::shared_ptr<SecretService> secrets;
     std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<MouseMonitor> mouseMonitor;
+    std::shared_ptr<PanelFocus> panelFocus;
+    std::shared_ptr<KeyMap> keyMap;
     std::shared_ptr<RegionCapture> regionCapture;
     std::shared_ptr<TextRecognizer> textRecognizer;
 
@@ -55,6 +61,9 @@ inline EventTap& eventTap() { return *Platform::current().eventTap; }
 inline Desktop& desktop() { return *Platform::current().desktop; }
 inline SecretService& secrets() { return *Platform::current().secrets; }
 inline Workspace& workspace() { return *Platform::current().workspace; }
+inline MouseMonitor& mouseMonitor() { return *Platform::current().mouseMonitor; }
+inline PanelFocus& panelFocus() { return *Platform::current().panelFocus; }
+inline KeyMap& keyMap() { return *Platform::current().keyMap; }
 inline RegionCapture& regionCapture() { return *Platform::current().regionCapture; }
 
 } // namespace platform

@@ -30,6 +30,8 @@ public:
     virtual bool activate(const RunningApp& app) = 0;
     // Whether the X input focus is on the application's window now.
     virtual bool hasInputFocus(const RunningApp& app) = 0;
+    // The frame of one window now (decoration included); none once it is gone or cannot be read.
+    virtual std::optional<QRect> windowFrame(quint32 window) = 0;
 };
 
 } // namespace platform

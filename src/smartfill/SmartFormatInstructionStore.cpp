@@ -1,5 +1,6 @@
 #include "smartfill/SmartFormatInstructionStore.h"
 
+#include "common/StoredEntries.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
@@ -12,6 +13,13 @@ SmartFormatInstructionStore& SmartFormatInstructionStore::shared()
 {
     static SmartFormatInstructionStore instance;
     return instance;
+}
+
+platform::UserDefaults& SmartFormatInstructionStore::defaults()
+{
+    return platform::UserDefaults::splitSuite(
+        QString::fromLatin1(suiteName),
+        {QString::fromLatin1(storageKey), QString::fromLatin1(commonStorageKey), QString::fromLatin1(unreadableStorageKey)});
 }
 
 SmartFormatInstructionStore::SmartFormatInstructionStore()
@@ -54,7 +62,7 @@ void SmartFormatInstructionStore::setInstruction(const QString& instruction, con
 void SmartFormatInstructionStore::setCommonInstruction(const QString& instruction)
 {
     commonInstructionValue_ = instruction.trimmed();
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    platform::UserDefaults& defaults = SmartFormatInstructionStore::defaults();
     if (!commonInstructionValue_.isEmpty()) {
         defaults.set(QString::fromLatin1(commonStorageKey), commonInstructionValue_);
         Log::line(QStringLiteral("SmartFormatInstructionStore saved common instruction"));
@@ -72,42 +80,38 @@ void SmartFormatInstructionStore::setInstructions(const QMap<QString, QString>& 
 
 void SmartFormatInstructionStore::load()
 {
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    platform::UserDefaults& defaults = SmartFormatInstructionStore::defaults();
     commonInstructionValue_ = defaults.string(QString::fromLatin1(commonStorageKey)).value_or(QString());
-
-    const QString key = QString::fromLatin1(storageKey);
-    if (!defaults.contains(key))
-        return;
-    const auto data = defaults.jsonData(key);
-    const QJsonDocument document = data ? QJsonDocument::fromJson(*data) : QJsonDocument();
 
     // Members that are not strings, or a value that is no object at all, are set aside with a log line
     // rather than overwritten by the next save; the readable members are kept.
+    const StoredEntries::Load loaded = StoredEntries::load(
+        defaults, QString::fromLatin1(storageKey), StoredEntries::Shape::map,
+        [this](const QString& member, const QJsonValue& value) -> std::optional<QString> {
+            if (!value.isString())
+                return QStringLiteral("not text");
+            instructionsByKey_.insert(member, value.toString());
+            return std::nullopt;
+        });
+    if (!loaded.stored)
+        return;
+
     QJsonObject unreadable;
     QString problem;
-    if (document.isObject()) {
-        const QJsonObject object = document.object();
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            if (it.value().isString())
-                instructionsByKey_.insert(it.key(), it.value().toString());
-            else
-                unreadable.insert(it.key(), it.value());
-        }
-        if (!unreadable.isEmpty())
-            problem = QStringLiteral("%1 instructions are not text: %2")
-                          .arg(unreadable.size())
-                          .arg(unreadable.keys().join(QStringLiteral(", ")));
-    } else {
-        unreadable.insert(QStringLiteral("storedValue"), defaults.value(key).value_or(QJsonValue()));
+    for (const StoredEntries::Failure& failure : loaded.failures)
+        unreadable.insert(failure.entry, failure.value);
+    if (!unreadable.isEmpty())
+        problem = QStringLiteral("%1 instructions are not text: %2")
+                      .arg(unreadable.size())
+                      .arg(unreadable.keys().join(QStringLiteral(", ")));
+    if (loaded.wrongShape) {
+        unreadable.insert(QStringLiteral("storedValue"), loaded.storedValue);
         problem = QStringLiteral("the stored value is not a JSON object");
     }
 
     if (!unreadable.isEmpty()) {
         Log::line(QStringLiteral("SmartFormatInstructionStore load failed: ") + problem);
-        QJsonObject kept = defaults.value(QString::fromLatin1(unreadableStorageKey)).value_or(QJsonValue()).toObject();
-        for (auto it = unreadable.constBegin(); it != unreadable.constEnd(); ++it)
-            kept.insert(it.key(), it.value());
-        defaults.set(QString::fromLatin1(unreadableStorageKey), kept);
+        StoredEntries::setAside(defaults, QString::fromLatin1(unreadableStorageKey), unreadable);
         save();
     }
     Log::line(QStringLiteral("SmartFormatInstructionStore loaded: count=") + QString::number(instructionsByKey_.size()));
@@ -118,6 +122,6 @@ void SmartFormatInstructionStore::save()
     QJsonObject object;
     for (auto it = instructionsByKey_.cbegin(); it != instructionsByKey_.cend(); ++it)
         object.insert(it.key(), it.value());
-    platform::UserDefaults::standard().setJsonData(QString::fromLatin1(storageKey),
+    defaults().setJsonData(QString::fromLatin1(storageKey),
                                                    QJsonDocument(object).toJson(QJsonDocument::Compact));
 }

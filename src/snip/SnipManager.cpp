@@ -8,7 +8,7 @@
 #include "platform/Platform.h"
 #include "snip/OCRImageVariants.h"
 #include "snip/OCRPipeline.h"
-#include "sources/SmartSourceCapture.h"
+#include "sources/SmartSourceBuilder.h"
 #include "sources/SmartSourceManager.h"
 #include "sources/SmartSourceTitleGenerator.h"
 
@@ -340,11 +340,11 @@ void SnipManager::addToSmartSource(const QString& text, QScreen* screen)
         showNoSmartSource(screen);
         return;
     }
-    if (const std::optional<QUrl> url = SmartSourceCapture::standaloneURL(normalized)) {
+    if (const std::optional<QUrl> url = SmartSourceBuilder::standaloneURL(normalized)) {
         addURLPlaceholder(*url, screen);
         return;
     }
-    const SmartSource source = SmartSourceCapture::makeTextSource(normalized);
+    const SmartSource source = SmartSourceBuilder::textSource(normalized);
     if (!sources_.add(source)) {
         showNoSmartSource(screen);
         return;
@@ -359,14 +359,14 @@ void SnipManager::addToSmartSource(const QString& text, QScreen* screen)
 void SnipManager::addURLPlaceholder(const QUrl& url, QScreen* screen)
 {
     Log::line(smartCaptureTag + QStringLiteral("Captured URL, saving placeholder and fetching content in background..."));
-    const SmartSource placeholder = SmartSourceCapture::makeURLPlaceholder(url);
+    const SmartSource placeholder = SmartSourceBuilder::urlPlaceholder(url);
     if (!sources_.add(placeholder)) {
         showNoSmartSource(screen);
         return;
     }
     if (hud_)
         hud_->showFeedback(int(sources_.sources.size()), FeedbackStyle::smart, screen);
-    SmartSourceCapture::fetchPlaceholderContent(sources_, url, placeholder.id, smartCaptureTag);
+    SmartSourceBuilder::fetchPlaceholderContent(sources_, url, placeholder.id, smartCaptureTag);
 }
 
 void SnipManager::showNoTextDetected(QScreen* screen)

@@ -1,6 +1,7 @@
 #include "sources/SmartSourceManager.h"
 
 #include "common/GraphemeText.h"
+#include "common/StoredEntries.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
@@ -44,22 +45,18 @@ bool isLegacyDebugSample(const SmartSource& source)
         || source.rawText.contains(QStringLiteral("sample smart source used for debugging"));
 }
 
-// Adds values to the list kept under the key for entries that could not be read.
-void setAside(const QString& key, const QJsonArray& unreadable)
-{
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    QJsonArray kept = defaults.value(key).value_or(QJsonValue()).toArray();
-    for (const QJsonValue& value : unreadable)
-        kept.append(value);
-    defaults.set(key, kept);
-}
-
 } // namespace
 
 SmartSourceManager& SmartSourceManager::shared()
 {
     static SmartSourceManager instance;
     return instance;
+}
+
+platform::UserDefaults& SmartSourceManager::defaults()
+{
+    return platform::UserDefaults::splitSuite(QString::fromLatin1(suiteName),
+                                              {QString::fromLatin1(storageKey), QString::fromLatin1(unreadableStorageKey)});
 }
 
 SmartSourceManager::SmartSourceManager()
@@ -235,41 +232,40 @@ void SmartSourceManager::save()
     QJsonArray array;
     for (const SmartSource& source : sources)
         array.append(toJson(source));
-    platform::UserDefaults::standard().setJsonData(QString::fromLatin1(storageKey),
+    defaults().setJsonData(QString::fromLatin1(storageKey),
                                                    QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
 void SmartSourceManager::load()
 {
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    const QString key = QString::fromLatin1(storageKey);
-    if (!defaults.contains(key))
+    platform::UserDefaults& defaults = SmartSourceManager::defaults();
+    // An entry that cannot be read is set aside with a log line instead of costing the whole list.
+    const StoredEntries::Load loaded = StoredEntries::load(
+        defaults, QString::fromLatin1(storageKey), StoredEntries::Shape::list,
+        [this](const QString&, const QJsonValue& value) -> std::optional<QString> {
+            QString error;
+            const auto source = smartSourceFromJson(value, &error);
+            if (!source)
+                return error;
+            sources.append(*source);
+            return std::nullopt;
+        });
+    if (!loaded.stored)
         return;
-    const auto data = defaults.jsonData(key);
-    const QJsonDocument document = data ? QJsonDocument::fromJson(*data) : QJsonDocument();
 
-    // Each entry is read on its own: an entry that cannot be read is set aside with a log line instead
-    // of costing the whole list, and the readable ones are kept.
     QJsonArray unreadable;
     QStringList problems;
-    if (document.isArray()) {
-        const QJsonArray array = document.array();
-        for (qsizetype index = 0; index < array.size(); ++index) {
-            QString error;
-            if (const auto source = smartSourceFromJson(array.at(index), &error)) {
-                sources.append(*source);
-            } else {
-                unreadable.append(array.at(index));
-                problems.append(QStringLiteral("entry %1: %2").arg(index).arg(error));
-            }
-        }
-    } else {
-        unreadable.append(defaults.value(key).value_or(QJsonValue()));
+    for (const StoredEntries::Failure& failure : loaded.failures) {
+        unreadable.append(failure.value);
+        problems.append(QStringLiteral("entry %1: %2").arg(failure.entry, failure.reason));
+    }
+    if (loaded.wrongShape) {
+        unreadable.append(loaded.storedValue);
         problems.append(QStringLiteral("the stored value is not a list"));
     }
     if (!unreadable.isEmpty()) {
         Log::line(QStringLiteral("Failed to load Smart Sources: ") + problems.join(QStringLiteral("; ")));
-        setAside(QString::fromLatin1(unreadableStorageKey), unreadable);
+        StoredEntries::setAside(defaults, QString::fromLatin1(unreadableStorageKey), unreadable);
         Log::line(QStringLiteral("[SmartSourceManager] kept %1 unreadable Smart Source entries under %2")
                       .arg(unreadable.size())
                       .arg(QString::fromLatin1(unreadableStorageKey)));

@@ -1,39 +1,21 @@
 #include "app/SmartFillErrorPresenter.h"
 
-#include "app/hud/FeedbackWindow.h"
-#include "app/hud/HudPresenter.h"
+#include "app/hud/HudPresenterFixture.h"
 #include "app/hud/QueueFeedbackView.h"
-#include "app/system/PermissionManager.h"
 #include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
 #include "smartfill/model/SmartFillUXError.h"
 #include "smartfill/SmartAIClientError.h"
-#include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
-using testsupport::FakeEnvironment;
-using testsupport::LogCapture;
 
 namespace {
 
-// The error presenter and its HUD on the fake platform with the program operational; the fake screen is
-// 1280 x 800 with a visible frame of (0, 24, 1280, 776).
-class SmartFillErrorPresenterTest : public ::testing::Test {
+// The error presenter with its HUD, as the HUD's own tests see it.
+class SmartFillErrorPresenterTest : public HudPresenterFixture {
 protected:
-    SmartFillErrorPresenterTest() { PermissionManager::shared().isOperational = true; }
-    ~SmartFillErrorPresenterTest() override { PermissionManager::shared().isOperational = false; }
-
-    platform::fake::FakePlatform& fakes() { return environment.fakes; }
-    void settle() { fakes().time->advance(0ms); }
-    FeedbackWindow* window() const { return hud.window(); }
-    bool visible() const { return window() && window()->isVisible(); }
-    std::optional<QString> shownMessage() const { return visible() ? window()->state.message() : std::nullopt; }
-
-    FakeEnvironment environment;
-    LogCapture log;
-    HudPresenter hud{PermissionManager::shared()};
     SmartFillErrorPresenter errors{hud};
 };
 

@@ -1,6 +1,6 @@
 // The bridge inside the real program: started at launch on the port the environment names, serving
 // a local client, handing the context to the store, and stopped at shut-down.
-#include "E2EHarness.h"
+#include "support/E2EHarness.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

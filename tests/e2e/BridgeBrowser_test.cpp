@@ -6,7 +6,7 @@
 // (a construction option the program itself never sets); the real extension origins are covered by the
 // unit tests at the wire level. The refused case runs the same page from a second page server, whose
 // origin is not on the list.
-#include "E2EHarness.h"
+#include "support/E2EHarness.h"
 
 #include "platform/Log.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"

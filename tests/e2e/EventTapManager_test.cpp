@@ -1,6 +1,6 @@
 // The event tap on a real X display: Escape reaches the tap only while it is grabbed, a swallowed
 // Escape never reaches the focused window, and a passed one does.
-#include "E2EHarness.h"
+#include "support/E2EHarness.h"
 
 #include "app/system/EventTapManager.h"
 #include "platform/Platform.h"
@@ -29,7 +29,7 @@ protected:
 
 void pressEscape()
 {
-    QProcess::execute("xdotool", {"key", "Escape"});
+    e2e::run("xdotool", {"key", "Escape"});
 }
 
 TEST(EventTapManagerE2ETest, GrabbedEscapeIsSwallowedOrReplayedAsTheHandlerSays)

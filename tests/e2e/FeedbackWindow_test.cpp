@@ -1,6 +1,6 @@
 // The HUD window on a real X display: placement, the shape without a compositor, a clickable button that
 // takes no focus, and a picture of each style.
-#include "E2EHarness.h"
+#include "support/E2EHarness.h"
 
 #include "app/hud/FeedbackWindow.h"
 #include "app/hud/QueueFeedbackView.h"
@@ -107,7 +107,7 @@ TEST_F(FeedbackWindowE2ETest, ButtonIsClickableAndLeavesTheFocusAlone)
 
     const QAbstractButton* button = window.view()->actionButton();
     const QPoint target = button->mapToGlobal(button->rect().center());
-    QProcess::execute("xdotool", {"mousemove", QString::number(target.x()), QString::number(target.y()), "click", "1"});
+    e2e::run("xdotool", {"mousemove", QString::number(target.x()), QString::number(target.y()), "click", "1"});
     ASSERT_TRUE(e2e::waitUntil([&] { return pressed == 1; }, 3s));
     pump(200ms);
     EXPECT_EQ(activeWindow(), active);

@@ -1,4 +1,4 @@
-#include "E2EHarness.h"
+#include "support/E2EHarness.h"
 #include "X11Display.h"
 
 #include "app/shortcuts/Shortcut.h"

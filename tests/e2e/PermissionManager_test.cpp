@@ -1,6 +1,6 @@
 // Withdrawing and granting the Accessibility permission of the running program through the test
 // override, with the HUD on a real X display.
-#include "E2EHarness.h"
+#include "support/E2EHarness.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 // Snips with the real program on the session's display: a stand-in capture tool (named by
 // VENDRIGAL_CAPTURE_TOOL) takes a screenshot of a window that shows text, and the real recogniser reads it.
 #include "X11Display.h"
+#include "support/Desktop.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 // The tray menu and the snippet editor on a real display with a tray host: the user's clicks and keys
 // come from xdotool, the results are read from the settings file and the program's log.
-#include "E2EHarness.h"
 #include "X11Display.h"
+#include "support/Desktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,35 +18,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QString output(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(5000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-void xdotool(const QStringList& arguments)
-{
-    QProcess::execute(QStringLiteral("xdotool"), arguments);
-}
-
-QRect windowGeometry(const QString& window)
-{
-    QRect rect;
-    for (const QString& line : output("xdotool", {"getwindowgeometry", "--shell", window}).split('\n')) {
-        const QString value = line.section('=', 1);
-        if (line.startsWith("X="))
-            rect.moveLeft(value.toInt());
-        else if (line.startsWith("Y="))
-            rect.moveTop(value.toInt());
-        else if (line.startsWith("WIDTH="))
-            rect.setWidth(value.toInt());
-        else if (line.startsWith("HEIGHT="))
-            rect.setHeight(value.toInt());
-    }
-    return rect;
-}
+using e2e::output;
+using e2e::windowGeometry;
+using e2e::xdotool;
 
 QStringList visibleWindows(qint64 pid)
 {
@@ -70,12 +44,6 @@ void key(const QString& name)
 {
     xdotool({"key", name});
     QThread::msleep(120);
-}
-
-// The first visible window whose name matches, or nothing.
-QString findWindow(const QString& namePattern)
-{
-    return output("xdotool", {"search", "--onlyvisible", "--name", namePattern}).section('\n', 0, 0);
 }
 
 QString screenshotPath(const QString& name)
@@ -244,7 +212,7 @@ TEST_F(StatusMenuTest, ASnippetAddedInTheEditorIsStored)
     key("Return");
 
     QString editor;
-    ASSERT_TRUE(e2e::waitUntil([&] { return !(editor = findWindow("^Add Snippet$")).isEmpty(); }, 5s))
+    ASSERT_TRUE(e2e::waitUntil([&] { return !(editor = e2e::shownWindow("^Add Snippet$")).isEmpty(); }, 5s))
         << "the snippet editor did not open";
     xdotool({"windowactivate", "--sync", editor});
     QThread::msleep(300);
@@ -260,7 +228,7 @@ TEST_F(StatusMenuTest, ASnippetAddedInTheEditorIsStored)
     const QJsonArray snippets = settings().value("savedPermanentSnippets").toArray();
     ASSERT_EQ(snippets.size(), 1);
     EXPECT_EQ(snippets[0].toObject(), (QJsonObject{{"trigger", "sig"}, {"text", "Best regards\nMe"}}));
-    EXPECT_TRUE(e2e::waitUntil([] { return findWindow("^Add Snippet$").isEmpty(); }, 3s))
+    EXPECT_TRUE(e2e::waitUntil([] { return e2e::shownWindow("^Add Snippet$").isEmpty(); }, 3s))
         << "the editor closes after saving";
 }
 
@@ -271,7 +239,7 @@ TEST_F(StatusMenuTest, QuitFromTheMenuEndsTheProgramThroughItsShutDown)
     for (int i = 0; i < 4; ++i)
         key("Up");
     key("Return");
-    ASSERT_TRUE(e2e::waitUntil([] { return !findWindow("^Add Snippet$").isEmpty(); }, 5s));
+    ASSERT_TRUE(e2e::waitUntil([] { return !e2e::shownWindow("^Add Snippet$").isEmpty(); }, 5s));
 
     ASSERT_FALSE(openStatusMenu().isEmpty());
     key("Up");

@@ -3,7 +3,7 @@
 // Support for end-to-end tests of the X11 facilities: a connection of the test's own to $DISPLAY, the
 // fixture editor as a child process and a clipboard owner.
 
-#include "E2EHarness.h"
+#include "support/E2EHarness.h"
 
 #include <xcb/xcb.h>
 
@@ -92,12 +92,6 @@ public:
     QProcess server;
     QByteArray name;
 };
-
-// Runs a shell command and waits for it.
-inline int run(const QString& program, const QStringList& arguments)
-{
-    return QProcess::execute(program, arguments);
-}
 
 // The fixture editor: a text window that logs the keys and text it receives.
 class FixtureEditor {
@@ -197,7 +191,7 @@ public:
     {
         return waitUntil(
             [&] {
-                QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+s")});
+                run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+s")});
                 waitUntil([] { return false; }, std::chrono::milliseconds(100));
                 return savedText() == expected;
             },

@@ -9,7 +9,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
-#include "sources/SmartSourceCapture.h"
+#include "sources/SmartSourceBuilder.h"
 #include "sources/SmartSourceManager.h"
 #include "sources/SmartSourceTitleGenerator.h"
 
@@ -74,7 +74,7 @@ void ActionHandler::onSmartTextCopied(const Capture& capture, const QString& tex
         restoreClipboard(capture);
         return;
     }
-    if (const std::optional<QUrl> url = SmartSourceCapture::standaloneURL(normalized))
+    if (const std::optional<QUrl> url = SmartSourceBuilder::standaloneURL(normalized))
         addURLSource(capture, *url);
     else
         addTextSource(capture, normalized);
@@ -95,7 +95,7 @@ void ActionHandler::addTextSource(const Capture& capture, const QString& normali
 {
     Log::line(QStringLiteral("[SmartCapture] Captured selected text: chars=")
               + QString::number(GraphemeText::count(normalized)));
-    const SmartSource source = SmartSourceCapture::makeTextSource(normalized);
+    const SmartSource source = SmartSourceBuilder::textSource(normalized);
     SmartSourceManager& store = SmartSourceManager::shared();
     if (store.add(source)) {
         Log::line(QStringLiteral("[SmartCapture] Added SmartSource. Total count: ")
@@ -111,11 +111,11 @@ void ActionHandler::addTextSource(const Capture& capture, const QString& normali
 void ActionHandler::addURLSource(const Capture& capture, const QUrl& url)
 {
     Log::line(QStringLiteral("[SmartCapture] Captured URL, saving placeholder and fetching content in background..."));
-    const SmartSource placeholder = SmartSourceCapture::makeURLPlaceholder(url);
+    const SmartSource placeholder = SmartSourceBuilder::urlPlaceholder(url);
     SmartSourceManager& store = SmartSourceManager::shared();
     if (store.add(placeholder)) {
         capture.host->showFeedback(int(store.sources.size()), FeedbackStyle::smart, capture.screen);
-        SmartSourceCapture::fetchPlaceholderContent(store, url, placeholder.id, QStringLiteral("[SmartCapture] "));
+        SmartSourceBuilder::fetchPlaceholderContent(store, url, placeholder.id, QStringLiteral("[SmartCapture] "));
     } else {
         refuseSmartCapture(capture);
     }
@@ -143,4 +143,3 @@ void ActionHandler::restoreClipboardIfMarkerLeft(const Capture& capture)
     if (platform::clipboard().text() == capture.marker)
         restoreClipboard(capture);
 }
-

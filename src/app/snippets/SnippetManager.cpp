@@ -1,5 +1,6 @@
 #include "app/snippets/SnippetManager.h"
 
+#include "common/StoredEntries.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
@@ -173,21 +174,17 @@ void SnippetManager::save()
 
 void SnippetManager::load()
 {
-    const auto stored = UserDefaults::standard().value(QString::fromLatin1(storageKey));
-    if (!stored)
-        return;
-    if (!stored->isArray()) {
-        Log::line(QStringLiteral("[SnippetManager] Stored snippets are not a list; starting with no snippets"));
-        return;
-    }
-    // Each entry is read on its own: one unreadable entry must not cost the user the others, which the
-    // next save would otherwise overwrite.
-    const QJsonArray array = stored->toArray();
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        if (const auto snippet = Snippet::fromJson(array.at(i)))
+    const StoredEntries::Load loaded = StoredEntries::load(
+        UserDefaults::standard(), QString::fromLatin1(storageKey), StoredEntries::Shape::list,
+        [this](const QString&, const QJsonValue& value) -> std::optional<QString> {
+            const auto snippet = Snippet::fromJson(value);
+            if (!snippet)
+                return QStringLiteral("it needs a text trigger and a text");
             snippets.append(*snippet);
-        else
-            Log::line(QStringLiteral("[SnippetManager] Skipped stored snippet %1: it needs a text trigger and a text")
-                          .arg(i));
-    }
+            return std::nullopt;
+        });
+    if (loaded.wrongShape)
+        Log::line(QStringLiteral("[SnippetManager] Stored snippets are not a list; starting with no snippets"));
+    for (const StoredEntries::Failure& failure : loaded.failures)
+        Log::line(QStringLiteral("[SnippetManager] Skipped stored snippet %1: %2").arg(failure.entry, failure.reason));
 }

@@ -1,5 +1,6 @@
 #include "app/stores/AppSettings.h"
 
+#include "common/StoredEntries.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
@@ -109,27 +110,23 @@ void AppSettings::save()
 
 void AppSettings::load()
 {
-    const auto stored = UserDefaults::standard().value(key(shortcutsKey));
-    if (!stored)
-        return;
-    if (!stored->isObject()) {
+    // Members that name no action are left alone.
+    const StoredEntries::Load loaded = StoredEntries::load(
+        UserDefaults::standard(), key(shortcutsKey), StoredEntries::Shape::map,
+        [this](const QString& member, const QJsonValue& value) -> std::optional<QString> {
+            const auto action = shortcutActionFromRawValue(member);
+            if (!action)
+                return std::nullopt;
+            const auto shortcut = Shortcut::fromJson(value);
+            if (!shortcut)
+                return QStringLiteral("unreadable");
+            customShortcuts[*action] = *shortcut;
+            return std::nullopt;
+        });
+    if (loaded.wrongShape)
         Log::line(QStringLiteral("[AppSettings] Stored custom shortcuts are not a JSON object; using the defaults"));
-        return;
-    }
-    // Each member is read on its own: one unreadable entry must not cost the user the others, which
-    // the next save would otherwise overwrite.
-    const QJsonObject object = stored->toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const auto action = shortcutActionFromRawValue(it.key());
-        if (!action)
-            continue;
-        const auto shortcut = Shortcut::fromJson(it.value());
-        if (!shortcut) {
-            Log::line(QStringLiteral("[AppSettings] Skipped unreadable custom shortcut for %1").arg(it.key()));
-            continue;
-        }
-        customShortcuts[*action] = *shortcut;
-    }
+    for (const StoredEntries::Failure& failure : loaded.failures)
+        Log::line(QStringLiteral("[AppSettings] Skipped unreadable custom shortcut for %1").arg(failure.entry));
 }
 
 void AppSettings::migrateShortcutDefaultsIfNeeded()

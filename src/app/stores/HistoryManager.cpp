@@ -1,6 +1,7 @@
 #include "app/stores/HistoryManager.h"
 
 #include "app/stores/AppSettings.h"
+#include "common/StoredEntries.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
@@ -84,21 +85,23 @@ void HistoryManager::trimToLimit()
 
 void HistoryManager::load()
 {
-    const auto stored = UserDefaults::standard().value(QString::fromLatin1(storageKey));
-    if (!stored)
+    const StoredEntries::Load loaded = StoredEntries::load(
+        UserDefaults::standard(), QString::fromLatin1(storageKey), StoredEntries::Shape::list,
+        [this](const QString&, const QJsonValue& value) -> std::optional<QString> {
+            if (!value.isString())
+                return QStringLiteral("not a text");
+            items_.append(value.toString());
+            return std::nullopt;
+        });
+    if (!loaded.stored)
         return;
-    if (!stored->isArray()) {
+    if (loaded.wrongShape) {
         Log::line(QStringLiteral("[HistoryManager] Stored queue is not a list; starting with an empty queue"));
         return;
     }
     // An entry that is not a text is skipped on its own, so the texts around it are kept.
-    const QJsonArray array = stored->toArray();
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        if (array.at(i).isString())
-            items_.append(array.at(i).toString());
-        else
-            Log::line(QStringLiteral("[HistoryManager] Skipped stored queue entry %1: not a text").arg(i));
-    }
+    for (const StoredEntries::Failure& failure : loaded.failures)
+        Log::line(QStringLiteral("[HistoryManager] Skipped stored queue entry %1: %2").arg(failure.entry, failure.reason));
     trimToLimit();
 }
 

@@ -17,6 +17,9 @@ void FakePlatform::install()
     platform.screens = screens;
     platform.secrets = secrets;
     platform.workspace = workspace;
+    platform.mouseMonitor = mouseMonitor;
+    platform.panelFocus = panelFocus;
+    platform.keyMap = keyMap;
     platform.regionCapture = regionCapture;
     platform.textRecognizer = textRecognizer;
     Platform::install(std::move(platform));

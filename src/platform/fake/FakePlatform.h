@@ -3,7 +3,10 @@
 #include "platform/Platform.h"
 #include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeHotKeys.h"
+#include "platform/fake/FakeKeyMap.h"
 #include "platform/fake/FakeKeyboard.h"
+#include "platform/fake/FakeMouseMonitor.h"
+#include "platform/fake/FakePanelFocus.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakeEventTap.h"
 #include "platform/fake/FakePermissions.h"
@@ -36,6 +39,9 @@ public:
     std::shared_ptr<FakeScreens> screens = std::make_shared<FakeScreens>();
     std::shared_ptr<FakeSecretService> secrets = std::make_shared<FakeSecretService>(recorder, time);
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>(recorder, time);
+    std::shared_ptr<FakeMouseMonitor> mouseMonitor = std::make_shared<FakeMouseMonitor>(recorder, time);
+    std::shared_ptr<FakeKeyMap> keyMap = std::make_shared<FakeKeyMap>();
+    std::shared_ptr<FakePanelFocus> panelFocus = std::make_shared<FakePanelFocus>(recorder, time, windows);
     std::shared_ptr<FakeRegionCapture> regionCapture = std::make_shared<FakeRegionCapture>(recorder, time);
     std::shared_ptr<FakeTextRecognizer> textRecognizer = std::make_shared<FakeTextRecognizer>();
 

@@ -31,4 +31,12 @@ bool FakeWindows::hasInputFocus(const RunningApp& app)
     return focused && focused->pid == app.pid;
 }
 
+std::optional<QRect> FakeWindows::windowFrame(quint32 window)
+{
+    const auto it = framesByWindow.constFind(window);
+    if (it == framesByWindow.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
 } // namespace platform::fake

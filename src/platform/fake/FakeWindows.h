@@ -19,6 +19,7 @@ public:
     std::optional<WindowInfo> focusedWindow(const RunningApp& app) override;
     bool activate(const RunningApp& app) override;
     bool hasInputFocus(const RunningApp& app) override;
+    std::optional<QRect> windowFrame(quint32 window) override;
 
     std::optional<RunningApp> front;
     // Focused window per process id; a missing entry means the window cannot be read.
@@ -26,6 +27,8 @@ public:
     // When false, activation is asked for but the focus never arrives.
     bool activationMovesFocus = true;
     std::optional<RunningApp> focused;
+    // Frames by window id; a missing entry is a window that is gone.
+    QHash<quint32, QRect> framesByWindow;
 
 private:
     std::shared_ptr<Recorder> recorder_;

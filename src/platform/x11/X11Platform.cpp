@@ -11,7 +11,10 @@
 #include "platform/x11/LibsecretService.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11HotKeys.h"
+#include "platform/x11/X11KeyMap.h"
 #include "platform/x11/X11Keyboard.h"
+#include "platform/x11/X11MouseMonitor.h"
+#include "platform/x11/X11PanelFocus.h"
 #include "platform/x11/X11Session.h"
 #include "platform/x11/X11Windows.h"
 #include "platform/x11/X11Workspace.h"
@@ -29,6 +32,7 @@ Platform makeX11Platform()
     platform.screens = std::make_shared<X11Screens>();
     platform.secrets = std::make_shared<LibsecretService>();
     platform.workspace = std::make_shared<X11Workspace>();
+    platform.mouseMonitor = std::make_shared<X11MouseMonitor>();
     platform.regionCapture = ToolRegionCapture::fromEnvironment();
     platform.textRecognizer = std::make_shared<tesseract::TesseractRecognizer>();
     // Without an X11 session every facility still exists and reports itself unavailable: no front
@@ -36,10 +40,13 @@ Platform makeX11Platform()
     X11Session* session = X11Session::instance();
     xcb_connection_t* connection = session ? session->connection() : nullptr;
     const xcb_window_t root = session ? session->rootWindow() : xcb_window_t(XCB_WINDOW_NONE);
-    platform.windows = std::make_shared<X11Windows>(connection, root);
+    const auto windows = std::make_shared<X11Windows>(connection, root);
+    platform.windows = windows;
     platform.keyboard = std::make_shared<X11Keyboard>(connection, root);
     platform.hotKeys = std::make_shared<X11HotKeys>(connection, root);
     platform.clipboard = std::make_shared<X11Clipboard>(connection);
+    platform.panelFocus = std::make_shared<X11PanelFocus>(connection, windows);
+    platform.keyMap = std::make_shared<X11KeyMap>(connection);
     return platform;
 }
 

@@ -23,6 +23,12 @@ public:
     std::optional<WindowInfo> focusedWindow(const RunningApp& app) override;
     bool activate(const RunningApp& app) override;
     bool hasInputFocus(const RunningApp& app) override;
+    std::optional<QRect> windowFrame(quint32 window) override;
+
+    // The program's floating panel holds the keyboard over another application's window. While the
+    // input focus stays on the panel, that application counts as the one in front (the window manager
+    // marks no window active then, as the panel is none of its windows).
+    void setFloatingPanel(xcb_window_t panel, xcb_window_t floatsOver);
 
 private:
     xcb_atom_t atom(const char* name);
@@ -46,6 +52,8 @@ private:
     xcb_connection_t* connection_;
     xcb_window_t root_;
     QHash<QByteArray, xcb_atom_t> atoms_;
+    xcb_window_t floatingPanel_ = XCB_WINDOW_NONE;
+    xcb_window_t floatsOver_ = XCB_WINDOW_NONE;
 };
 
 } // namespace platform::x11

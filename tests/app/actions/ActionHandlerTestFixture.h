@@ -9,6 +9,8 @@
 #include "app/system/PermissionManager.h"
 #include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
+#include "sources/SmartSourceTitleGenerator.h"
+#include "support/KeyTimeline.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -61,9 +63,13 @@ protected:
         fakes().windows->focused = editor;
         HistoryManager::shared().clear();
         SmartSourceManager::shared().clear();
-        // No page is downloaded: a captured address keeps its placeholder.
+        // No page is downloaded: a captured address keeps its placeholder. No AI title is asked for: a
+        // source keeps the title it was stored with.
         SmartSourceFetchCache::shared().fetchPage = [](QUrl) -> QCoro::Task<std::optional<SmartSource>> {
             co_return std::nullopt;
+        };
+        SmartSourceTitleGenerator::shared().requestTitle = [](SmartSource source) -> QCoro::Task<QString> {
+            co_return source.title;
         };
         fakes().recorder->clear();
     }
@@ -127,11 +133,9 @@ protected:
     }
 
     // The Ctrl+C (or Ctrl+X) the capture sends to the editor, starting at `at` ms.
-    static QStringList commandKey(int at, int key)
+    static QStringList commandKey(int at, quint16 key)
     {
-        const QString to = QStringLiteral(" -> fixture-editor");
-        return {QStringLiteral("%1 key down 55").arg(at) + to, QStringLiteral("%1 key down %2").arg(at + 10).arg(key) + to,
-                QStringLiteral("%1 key up %2").arg(at + 20).arg(key) + to, QStringLiteral("%1 key up 55").arg(at + 30) + to};
+        return testsupport::ctrlKeyLines(std::chrono::milliseconds(at), key, QStringLiteral("fixture-editor"));
     }
 
     testsupport::FakeEnvironment environment;

@@ -1,38 +1,18 @@
 #include "app/hud/HudPresenter.h"
 
-#include "app/hud/FeedbackWindow.h"
-#include "app/system/PermissionManager.h"
-#include "support/TestEnvironment.h"
+#include "app/hud/HudPresenterFixture.h"
 
 #include <QGuiApplication>
 #include <thread>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
-using testsupport::FakeEnvironment;
-using testsupport::LogCapture;
 
 namespace {
 
 const QString permissionRemoved = QStringLiteral("Permission removed. Restart Vendrigal.");
 
-// The HUD on the fake platform with the program operational; the fake screen is 1280 x 800 with a
-// visible frame of (0, 24, 1280, 776).
-class HudPresenterTest : public ::testing::Test {
-protected:
-    HudPresenterTest() { PermissionManager::shared().isOperational = true; }
-    ~HudPresenterTest() override { PermissionManager::shared().isOperational = false; }
-
-    platform::fake::FakePlatform& fakes() { return environment.fakes; }
-    void settle() { fakes().time->advance(0ms); }
-    FeedbackWindow* window() const { return hud.window(); }
-    bool visible() const { return window() && window()->isVisible(); }
-    std::optional<QString> shownMessage() const { return visible() ? window()->state.message() : std::nullopt; }
-
-    FakeEnvironment environment;
-    LogCapture log;
-    HudPresenter hud{PermissionManager::shared()};
-};
+using HudPresenterTest = HudPresenterFixture;
 
 TEST_F(HudPresenterTest, ShowsInALaterTurnAtThirtyPercentOfTheVisibleFrame)
 {

@@ -1,5 +1,8 @@
 #include "app/paste/PasteService.h"
+
+#include "platform/KeyCodes.h"
 #include "platform/Platform.h"
+#include "support/KeyTimeline.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +10,7 @@
 using namespace std::chrono_literals;
 using platform::RunningApp;
 using platform::fake::RecordedEvent;
+using testsupport::ctrlKey;
 
 namespace {
 
@@ -36,14 +40,9 @@ TEST_F(PasteServiceTest, WritesTheClipboardActivatesTheTargetAndPastesIntoIt)
     PasteService::shared().insert(QStringLiteral("hello"), editor);
     ASSERT_TRUE(fakes.time->runUntilIdle());
 
-    const QList<RecordedEvent> expected = {
-        {0ms, QStringLiteral("clipboard set hello")},
-        {50ms, QStringLiteral("activate editor")},
-        {100ms, QStringLiteral("key down 55 -> editor")},
-        {110ms, QStringLiteral("key down 9 -> editor")},
-        {120ms, QStringLiteral("key up 9 -> editor")},
-        {130ms, QStringLiteral("key up 55 -> editor")},
-    };
+    const QList<RecordedEvent> expected =
+        QList<RecordedEvent>{{0ms, QStringLiteral("clipboard set hello")}, {50ms, QStringLiteral("activate editor")}}
+        + ctrlKey(100ms, platform::KeyCode::v, QStringLiteral("editor"));
     EXPECT_EQ(fakes.recorder->events(), expected);
     // The pasted text stays on the clipboard.
     EXPECT_EQ(fakes.clipboard->contents, QStringLiteral("hello"));
@@ -56,13 +55,8 @@ TEST_F(PasteServiceTest, WithoutATargetPastesIntoTheFocusedWindowAfterOneHundred
     EXPECT_EQ(fakes.clipboard->contents, QStringLiteral("to the front"));
     ASSERT_TRUE(fakes.time->runUntilIdle());
 
-    const QList<RecordedEvent> expected = {
-        {0ms, QStringLiteral("clipboard set to the front")},
-        {100ms, QStringLiteral("key down 55 -> editor")},
-        {110ms, QStringLiteral("key down 9 -> editor")},
-        {120ms, QStringLiteral("key up 9 -> editor")},
-        {130ms, QStringLiteral("key up 55 -> editor")},
-    };
+    const QList<RecordedEvent> expected = QList<RecordedEvent>{{0ms, QStringLiteral("clipboard set to the front")}}
+        + ctrlKey(100ms, platform::KeyCode::v, QStringLiteral("editor"));
     EXPECT_EQ(fakes.recorder->events(), expected);
 }
 
@@ -75,20 +69,11 @@ TEST_F(PasteServiceTest, ASecondInsertWithinTheFirstOnesDelaysWaitsForItsCtrlV)
     ASSERT_TRUE(fakes.time->runUntilIdle());
 
     // Each Ctrl+V pastes its own text: the second text is written only after the first Ctrl+V.
-    const QList<RecordedEvent> expected = {
-        {0ms, QStringLiteral("clipboard set first")},
-        {50ms, QStringLiteral("activate editor")},
-        {100ms, QStringLiteral("key down 55 -> editor")},
-        {110ms, QStringLiteral("key down 9 -> editor")},
-        {120ms, QStringLiteral("key up 9 -> editor")},
-        {130ms, QStringLiteral("key up 55 -> editor")},
-        {130ms, QStringLiteral("clipboard set second")},
-        {180ms, QStringLiteral("activate editor")},
-        {230ms, QStringLiteral("key down 55 -> editor")},
-        {240ms, QStringLiteral("key down 9 -> editor")},
-        {250ms, QStringLiteral("key up 9 -> editor")},
-        {260ms, QStringLiteral("key up 55 -> editor")},
-    };
+    const QList<RecordedEvent> expected =
+        QList<RecordedEvent>{{0ms, QStringLiteral("clipboard set first")}, {50ms, QStringLiteral("activate editor")}}
+        + ctrlKey(100ms, platform::KeyCode::v, QStringLiteral("editor"))
+        + QList<RecordedEvent>{{130ms, QStringLiteral("clipboard set second")}, {180ms, QStringLiteral("activate editor")}}
+        + ctrlKey(230ms, platform::KeyCode::v, QStringLiteral("editor"));
     EXPECT_EQ(fakes.recorder->events(), expected);
 }
 

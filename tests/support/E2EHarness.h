@@ -11,7 +11,10 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <optional>
 
+// The end-to-end tests' harness: waiting for a condition, running helper programs (xclip for the
+// clipboard; Desktop.h has the user's keys and mouse), and the real program as a child process.
 namespace e2e {
 
 // Pumps the event loop until the condition holds or the time is up.
@@ -27,13 +30,30 @@ inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milli
     return true;
 }
 
-// Runs xdotool (the user's keys and windows) and returns what it printed.
-inline QString xdotool(const QStringList& arguments)
+// Runs a program and waits for it; its exit code.
+inline int run(const QString& program, const QStringList& arguments)
+{
+    return QProcess::execute(program, arguments);
+}
+
+// Runs a program and waits for it; what it printed, trimmed.
+inline QString output(const QString& program, const QStringList& arguments)
 {
     QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
+    process.start(program, arguments);
     process.waitForFinished(5000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The clipboard's text as another client reads it; none when it holds no text.
+inline std::optional<QString> clipboardText()
+{
+    QProcess process;
+    process.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    process.waitForFinished(3000);
+    if (process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // The real vendrigal binary, started on the session's display with a private settings folder.

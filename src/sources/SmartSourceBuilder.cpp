@@ -1,4 +1,4 @@
-#include "sources/SmartSourceCapture.h"
+#include "sources/SmartSourceBuilder.h"
 
 #include "common/GraphemeText.h"
 #include "platform/Log.h"
@@ -7,6 +7,8 @@
 #include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
 #include "sources/SmartSourceTitleGenerator.h"
+
+#include <QUuid>
 
 namespace {
 
@@ -21,7 +23,7 @@ QString absoluteAddress(const QUrl& url)
 
 } // namespace
 
-SmartSource SmartSourceCapture::makeTextSource(const QString& normalized)
+SmartSource SmartSourceBuilder::textSource(const QString& normalized)
 {
     QString preview = SmartSourceManager::normalizeRawText(normalized);
     preview.replace(u'\n', u' ').replace(u'\r', u' ');
@@ -36,7 +38,7 @@ SmartSource SmartSourceCapture::makeTextSource(const QString& normalized)
     return source;
 }
 
-SmartSource SmartSourceCapture::makeURLPlaceholder(const QUrl& url)
+SmartSource SmartSourceBuilder::urlPlaceholder(const QUrl& url)
 {
     const QString address = absoluteAddress(url);
     const QString host = url.host();
@@ -52,7 +54,7 @@ SmartSource SmartSourceCapture::makeURLPlaceholder(const QUrl& url)
     return source;
 }
 
-std::optional<QUrl> SmartSourceCapture::standaloneURL(const QString& text)
+std::optional<QUrl> SmartSourceBuilder::standaloneURL(const QString& text)
 {
     const QString trimmed = text.trimmed();
     const QList<DetectedLink> links = LinkDetector::links(trimmed);
@@ -70,7 +72,7 @@ std::optional<QUrl> SmartSourceCapture::standaloneURL(const QString& text)
     return link.url;
 }
 
-QCoro::Task<> SmartSourceCapture::fetchPlaceholderContent(SmartSourceManager& store, QUrl url, QUuid placeholderID,
+QCoro::Task<> SmartSourceBuilder::fetchPlaceholderContent(SmartSourceManager& store, QUrl url, QUuid placeholderID,
                                                           QString logTag)
 {
     const std::optional<SmartSource> fetched = co_await SmartSourceFetchCache::shared().fetch(url);

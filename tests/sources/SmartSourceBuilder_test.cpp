@@ -1,4 +1,4 @@
-#include "sources/SmartSourceCapture.h"
+#include "sources/SmartSourceBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST(StandaloneURLTest, OnlyOneWebAddressWithAShortLabelQualifies)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const std::optional<QUrl> url = SmartSourceCapture::standaloneURL(QString::fromUtf8(c.text));
+        const std::optional<QUrl> url = SmartSourceBuilder::standaloneURL(QString::fromUtf8(c.text));
         EXPECT_EQ(url.has_value(), c.url.has_value());
         if (url && c.url)
             EXPECT_EQ(url->toString(QUrl::FullyEncoded), *c.url);

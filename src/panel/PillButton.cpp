@@ -1,0 +1,38 @@
+#include "panel/PillButton.h"
+
+#include "panel/PanelPalette.h"
+
+#include <QAbstractButton>
+
+namespace {
+QString rgba(const QColor& colour)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alphaF(), 0, 'f', 3);
+}
+} // namespace
+
+void styleFlatButton(QAbstractButton* button, double fontSize, QFont::Weight weight, double cornerRadius,
+                     const QColor& textColor, const QColor& background)
+{
+    QFont font = button->font();
+    font.setPixelSize(int(fontSize));
+    font.setWeight(weight);
+    button->setFont(font);
+    button->setFocusPolicy(Qt::NoFocus);
+    QColor disabled = textColor;
+    disabled.setAlphaF(textColor.alphaF() * 0.4f);
+    button->setStyleSheet(QStringLiteral("QAbstractButton { border: none; padding: 0; border-radius: %1px;"
+                                         " background: %2; color: %3; }"
+                                         " QAbstractButton:disabled { color: %4; }")
+                              .arg(cornerRadius)
+                              .arg(rgba(background), rgba(textColor), rgba(disabled)));
+}
+
+void stylePillButton(QAbstractButton* button, double fontSize, QFont::Weight weight)
+{
+    styleFlatButton(button, fontSize, weight, 6, PanelPalette::white(), PanelPalette::controlFill());
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// A panel host for the window's tests: a real session controller on private stores, and a journal of
+// what the window asked the host to do.
+
+#include "PanelFixtures.h"
+#include "panel/CandidatePanelHost.h"
+#include "panel/CandidateRows.h"
+#include "panel/CandidateSessionController.h"
+#include "panel/CandidateWindow.h"
+#include "platform/KeyCodes.h"
+
+#include <QStringList>
+
+namespace panelfixtures {
+
+class FakePanelHost final : public CandidatePanelHost {
+public:
+    explicit FakePanelHost(Stores& stores)
+        : stores_(stores)
+        , controller_(*stores.history, *stores.snippets, *stores.sources)
+    {
+    }
+
+    // Renders every published state at once, as the program does a moment later.
+    void attach(CandidateWindow& window)
+    {
+        window.appDelegate = this;
+        controller_.onUpdate = [&window](const CandidatePopupState& state) { window.update(state); };
+    }
+
+    CandidateSessionController& controller() override { return controller_; }
+    std::optional<platform::RunningApp> previousActiveApp() const override { return host; }
+    void cancelCandidateMode() override
+    {
+        calls << "cancel";
+        controller_.close();
+    }
+    void confirmAndInsert() override { calls << "confirm"; }
+    void selectCandidateWithHighlight(int index) override { calls << QStringLiteral("digit %1").arg(index); }
+    void pasteCandidateWithHighlight(int index) override { calls << QStringLiteral("click %1").arg(index); }
+    void showSnippetEditor(const QString& text) override { calls << "snippet editor " + text; }
+    void showFeedback(int count) override { calls << QStringLiteral("feedback %1").arg(count); }
+    void showFeedbackMessage(const QString& message) override { calls << "message " + message; }
+    void runPasteAll(PasteAll action) override
+    {
+        calls << (action == PasteAll::vertical ? "paste all vertical" : "paste all inline");
+    }
+    bool matchesPasteAll(PasteAll action, const platform::InputEvent& event) const override
+    {
+        const quint16 key = action == PasteAll::vertical ? 125 : 124;
+        return operational && event.keyCode == key && event.modifierFlags == platform::ModifierFlag::command;
+    }
+    QString pasteAllKeys(PasteAll action) const override
+    {
+        return action == PasteAll::vertical ? verticalKeys : QStringLiteral("Ctrl+→");
+    }
+    bool canUseAccessibility() const override { return accessibility; }
+    bool isQueueEmpty() const override { return stores_.history->items().isEmpty(); }
+    void quit() override { calls << "quit"; }
+
+    QStringList calls;
+    std::optional<platform::RunningApp> host;
+    bool operational = true;
+    bool accessibility = true;
+    QString verticalKeys = QStringLiteral("Ctrl+↓");
+
+private:
+    Stores& stores_;
+    CandidateSessionController controller_;
+};
+
+} // namespace panelfixtures
