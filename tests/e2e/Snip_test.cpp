@@ -2,6 +2,7 @@
 // VENDRIGAL_CAPTURE_TOOL) takes a screenshot of a window that shows text, and the real recogniser reads it.
 #include "X11Display.h"
 #include "support/Desktop.h"
+#include "support/ProgramTest.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -25,19 +26,8 @@ bool processGone(pid_t pid)
     return ::kill(pid, 0) != 0;
 }
 
-class SnipE2ETest : public testing::Test {
+class SnipE2ETest : public e2e::ProgramTest {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X display";
-    }
-    void TearDown() override
-    {
-        if (app)
-            app->terminate();
-    }
-
     // Starts the program with a capture tool made of the shell lines given ("$1" is the output path).
     void startProgram(const QString& toolBody)
     {
@@ -76,23 +66,29 @@ protected:
         return QStringLiteral("exec maim --hidecursor --window=%1 \"$1\"").arg(shown->window);
     }
 
-    QJsonObject settings() const
+    QJsonObject settings(const QString& suite = "com.vendrigal.Vendrigal") const
     {
-        QFile file(app->configDir() + "/com.vendrigal.Vendrigal.json");
+        QFile file(app->configDir() + "/" + suite + ".json");
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
     }
     QString newestQueueEntry() const { return settings().value("savedSnippets").toArray().first().toString(); }
-    QJsonArray smartSources() const { return settings().value("vendrigal_smart_sources").toArray(); }
-    // The process id a hanging tool wrote, once it runs.
-    pid_t waitForToolPid(const QString& pidFile) const
+    QJsonArray smartSources() const
     {
+        return settings("com.vendrigal.Vendrigal.SmartSources").value("vendrigal_smart_sources").toArray();
+    }
+    // Starts a snip with Alt+S whose tool stays open until it is ended; the tool's process id once it runs.
+    pid_t startSnipWithAToolThatHangs()
+    {
+        const QString pidFile = folder.filePath("tool.pid");
+        showText("never read");
+        startProgram(QStringLiteral("echo $$ > '%1'; exec sleep 60").arg(pidFile));
+        xdotool({"key", "alt+s"});
         e2e::waitUntil([&] { return QFileInfo(pidFile).size() > 0; }, 10s);
         QFile file(pidFile);
         return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
     }
 
     QTemporaryDir folder;
-    std::unique_ptr<e2e::VendrigalProcess> app;
     std::unique_ptr<e2e::FixtureEditor> shown;
     std::unique_ptr<e2e::FixtureEditor> focused;
 };
@@ -129,12 +125,7 @@ TEST_F(SnipE2ETest, SmartCaptureFromScreenOfALoneAddressMakesAURLSource)
 
 TEST_F(SnipE2ETest, EscapeDuringASnipCancelsItAndEndsTheTool)
 {
-    const QString pidFile = folder.filePath("tool.pid");
-    showText("never read");
-    startProgram(QStringLiteral("echo $$ > '%1'; exec sleep 60").arg(pidFile));
-
-    xdotool({"key", "alt+s"});
-    const pid_t tool = waitForToolPid(pidFile);
+    const pid_t tool = startSnipWithAToolThatHangs();
     ASSERT_GT(tool, 0);
     xdotool({"key", "Escape"});
 
@@ -151,12 +142,7 @@ TEST_F(SnipE2ETest, EscapeDuringASnipCancelsItAndEndsTheTool)
 
 TEST_F(SnipE2ETest, QuittingDuringASnipLeavesNoToolRunning)
 {
-    const QString pidFile = folder.filePath("tool.pid");
-    showText("never read");
-    startProgram(QStringLiteral("echo $$ > '%1'; exec sleep 60").arg(pidFile));
-
-    xdotool({"key", "alt+s"});
-    const pid_t tool = waitForToolPid(pidFile);
+    const pid_t tool = startSnipWithAToolThatHangs();
     ASSERT_GT(tool, 0);
     EXPECT_EQ(app->terminate(), 0);
     app.reset();
