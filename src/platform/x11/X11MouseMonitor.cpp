@@ -83,7 +83,11 @@ bool X11MouseMonitor::connect()
 
 void X11MouseMonitor::disconnect()
 {
-    notifier_.reset();
+    // The handler of a press may stop the monitor while the notifier is reporting: it goes later.
+    if (notifier_) {
+        notifier_->setEnabled(false);
+        notifier_.release()->deleteLater();
+    }
     if (connection_)
         xcb_disconnect(connection_);
     connection_ = nullptr;
