@@ -64,8 +64,43 @@ SmartSourceManager::SmartSourceManager()
     load();
 }
 
+namespace {
+
+// Whether the text is already in the form normalizeRawText gives: no CR, no white space but single
+// spaces between visible characters and one or two LFs between visible characters.
+bool isNormalized(const QString& text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (!c.isSpace())
+            continue;
+        const bool visibleBefore = i > 0 && !text.at(i - 1).isSpace();
+        if (c == QLatin1Char(' ')) {
+            if (!visibleBefore || i + 1 == size || text.at(i + 1).isSpace())
+                return false;
+        } else if (c == QLatin1Char('\n')) {
+            const bool secondBreak = !visibleBefore && i > 0 && text.at(i - 1) == QLatin1Char('\n') && i > 1
+                && !text.at(i - 2).isSpace();
+            if (!visibleBefore && !secondBreak)
+                return false;
+            if (i + 1 == size || (text.at(i + 1).isSpace() && text.at(i + 1) != QLatin1Char('\n')))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 QString SmartSourceManager::normalizeRawText(const QString& text)
 {
+    // Most texts handed in again are normalised already; they come back without a copy.
+    if (isNormalized(text))
+        return text;
+
     // One pass over the text, equivalent to: unify CR LF and CR to LF, split into lines, collapse each
     // line's white space runs to one space and trim it, drop leading blank lines, reduce every run of
     // blank lines to one, join with LF and trim. Fetched pages are large, so no per-line copies.
