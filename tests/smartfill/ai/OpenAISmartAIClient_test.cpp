@@ -50,19 +50,7 @@ QStringList valuesOf(const SmartFillResult& result)
 
 QString thrownText(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const SmartAIClientError& e) {
-        return e.description();
-    } catch (const SmartFillUXError& e) {
-        return e.description();
-    } catch (const SmartServiceTransportError& e) {
-        return e.description();
-    } catch (const OpenAIDecodingError& e) {
-        return e.description();
-    } catch (...) {
-    }
-    return QStringLiteral("?");
+    return SmartAIClient::errorText(error);
 }
 
 class OpenAISmartAIClientTest : public testing::Test {
