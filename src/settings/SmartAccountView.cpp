@@ -193,6 +193,16 @@ QWidget* SmartAccountView::makeMessageRow(const QString& symbol, const QColor& c
     return row;
 }
 
+void SmartAccountView::focusNewStep(bool emailShown, bool codeShown)
+{
+    if (codeShown && !codeStepShown_)
+        codeField->setFocus();
+    else if (emailShown && !emailStepShown_)
+        emailField->setFocus();
+    emailStepShown_ = emailShown;
+    codeStepShown_ = codeShown;
+}
+
 void SmartAccountView::render()
 {
     const SmartAccountState state = viewModel_.state;
@@ -202,6 +212,7 @@ void SmartAccountView::render()
     emailStep->setVisible(emailShown);
     codeStep->setVisible(codeShown);
     signedInStep->setVisible(state == SmartAccountState::signedIn);
+    focusNewStep(emailShown, codeShown);
 
     setTextIfChanged(emailField, viewModel_.email);
     sendCodeButton->setBusy(state == SmartAccountState::sendingOTP);

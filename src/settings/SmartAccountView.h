@@ -44,6 +44,10 @@ private:
     QWidget* makeSignedInStep();
     QWidget* makeMessageRow(const QString& symbol, const QColor& color, QLabel*& label);
     void render();
+    // Puts the keyboard focus into the field of a step that has just come up.
+    void focusNewStep(bool emailShown, bool codeShown);
 
     SmartAccountViewModel& viewModel_;
+    bool emailStepShown_ = true;
+    bool codeStepShown_ = false;
 };

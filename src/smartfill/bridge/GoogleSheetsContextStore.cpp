@@ -11,15 +11,13 @@ using platform::Log;
 
 namespace {
 
-// A text in double quotes with quotes, backslashes and line breaks escaped, as list notation writes it.
+// A text in double quotes with quotes, backslashes and control characters escaped, as list notation
+// writes it.
 QString quotedForLog(QString text)
 {
     text.replace(u'\\', QStringLiteral("\\\\"));
     text.replace(u'"', QStringLiteral("\\\""));
-    text.replace(u'\n', QStringLiteral("\\n"));
-    text.replace(u'\r', QStringLiteral("\\r"));
-    text.replace(u'\t', QStringLiteral("\\t"));
-    return u'"' + text + u'"';
+    return u'"' + Log::escaped(text) + u'"';
 }
 
 } // namespace
@@ -36,8 +34,9 @@ void GoogleSheetsContextStore::update(const GoogleSheetsContext& context)
     latestReceivedAt = platform::clock().monotonic();
     consumedReceivedAt.reset();
 
-    Log::line(QStringLiteral("Google Sheets context updated: cell=") + context.activeCell + QStringLiteral(", field=")
-              + context.fieldName.value_or(QStringLiteral("nil")) + QStringLiteral(", headers=")
+    Log::line(QStringLiteral("Google Sheets context updated: cell=") + Log::escaped(context.activeCell)
+              + QStringLiteral(", field=") + Log::escaped(context.fieldName.value_or(QStringLiteral("nil")))
+              + QStringLiteral(", headers=")
               + QString::number(context.neighboringHeaders.size()) + QStringLiteral(", confirmed=")
               + (context.hasConfirmedTableContext ? QStringLiteral("true") : QStringLiteral("false")));
     if (!context.neighboringHeaders.isEmpty() && DevConfig::isDebugMenuEnabled()) {
