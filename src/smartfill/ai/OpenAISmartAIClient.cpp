@@ -6,6 +6,7 @@
 #include "smartfill/model/SmartFillUXError.h"
 #include "platform/Log.h"
 #include "smartfill/SmartAIClientError.h"
+#include "smartfill/SmartFillErrorText.h"
 #include "smartfill/ai/OpenAIChatResponse.h"
 #include "smartfill/ai/OpenAIDecodingError.h"
 #include "smartfill/ai/PreviewValidation.h"
@@ -50,25 +51,6 @@ QString serverText(const QString& text, const QString& token)
     safe.replace(token, QStringLiteral("[token]"));
     safe.replace(lineBreaks, QStringLiteral(" "));
     return GraphemeText::truncated(safe, loggedServerTextLimit);
-}
-
-QString errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const SmartAIClientError& e) {
-        return e.description();
-    } catch (const SmartFillUXError& e) {
-        return e.description();
-    } catch (const SmartServiceTransportError& e) {
-        return e.description();
-    } catch (const OpenAIDecodingError& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
 }
 
 std::optional<QUuid> uuidFromText(const std::optional<QString>& text)
@@ -137,14 +119,14 @@ QCoro::Task<SmartFillResult> OpenAISmartAIClient::generatePreview(SmartFillReque
     const Outcome primary = co_await ask(request, QString::fromLatin1(primaryModel), *token);
     const QString fallback = QString::fromLatin1(fallbackModel);
     if (primary.error) {
-        Log::line(QStringLiteral("OpenAISmartAIClient primary model error: ") + serverText(errorText(primary.error), token->value));
+        Log::line(QStringLiteral("OpenAISmartAIClient primary model error: ") + serverText(smartFillErrorText(primary.error), token->value));
         if (!shouldAttemptFallback(primary.error))
             std::rethrow_exception(primary.error);
         Log::line(QStringLiteral("OpenAISmartAIClient retrying with fallback model ") + fallback);
         const Outcome second = co_await ask(request, fallback, *token);
         if (second.error) {
             Log::line(QStringLiteral("OpenAISmartAIClient fallback model error: ")
-                      + serverText(errorText(second.error), token->value));
+                      + serverText(smartFillErrorText(second.error), token->value));
             std::rethrow_exception(second.error);
         }
         co_return second.attempt->result;
@@ -157,7 +139,7 @@ QCoro::Task<SmartFillResult> OpenAISmartAIClient::generatePreview(SmartFillReque
     const Outcome second = co_await ask(request, fallback, *token);
     if (second.error) {
         Log::line(QStringLiteral("OpenAISmartAIClient fallback model error: ")
-                  + serverText(errorText(second.error), token->value) + QStringLiteral("; using primary preview"));
+                  + serverText(smartFillErrorText(second.error), token->value) + QStringLiteral("; using primary preview"));
         co_return primary.attempt->result;
     }
     co_return second.attempt->result;

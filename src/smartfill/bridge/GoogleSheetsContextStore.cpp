@@ -2,27 +2,13 @@
 
 #include "app/system/PermissionManager.h"
 #include "common/DevConfig.h"
+#include "common/LogText.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 
 #include <QCoreApplication>
 
 using platform::Log;
-
-namespace {
-
-// A text in double quotes with quotes, backslashes and line breaks escaped, as list notation writes it.
-QString quotedForLog(QString text)
-{
-    text.replace(u'\\', QStringLiteral("\\\\"));
-    text.replace(u'"', QStringLiteral("\\\""));
-    text.replace(u'\n', QStringLiteral("\\n"));
-    text.replace(u'\r', QStringLiteral("\\r"));
-    text.replace(u'\t', QStringLiteral("\\t"));
-    return u'"' + text + u'"';
-}
-
-} // namespace
 
 GoogleSheetsContextStore& GoogleSheetsContextStore::shared()
 {
@@ -40,12 +26,8 @@ void GoogleSheetsContextStore::update(const GoogleSheetsContext& context)
               + context.fieldName.value_or(QStringLiteral("nil")) + QStringLiteral(", headers=")
               + QString::number(context.neighboringHeaders.size()) + QStringLiteral(", confirmed=")
               + (context.hasConfirmedTableContext ? QStringLiteral("true") : QStringLiteral("false")));
-    if (!context.neighboringHeaders.isEmpty() && DevConfig::isDebugMenuEnabled()) {
-        QStringList quoted;
-        for (const QString& header : context.neighboringHeaders)
-            quoted.append(quotedForLog(header));
-        Log::line(QStringLiteral("Google Sheets headers: [") + quoted.join(QStringLiteral(", ")) + u']');
-    }
+    if (!context.neighboringHeaders.isEmpty() && DevConfig::isDebugMenuEnabled())
+        Log::line(QStringLiteral("Google Sheets headers: ") + LogText::quotedList(context.neighboringHeaders));
 }
 
 std::optional<SmartFillTargetContext> GoogleSheetsContextStore::takeSmartFillTargetContext(
@@ -124,10 +106,13 @@ bool GoogleSheetsContextStore::isLikelyGoogleSheetsHost(const std::optional<plat
         return true;
     if (isGoogleSheetsTitle(app->localizedName))
         return true;
+    // The browsers people run Google Sheets in, by the identity their window class gives them: Chrome
+    // (stable, beta, unstable), Chromium, Brave, Edge and Firefox.
     static const QStringList browsers = {
-        QStringLiteral("com.google.Chrome"),      QStringLiteral("com.google.Chrome.beta"),
-        QStringLiteral("com.google.Chrome.canary"), QStringLiteral("com.brave.Browser"),
-        QStringLiteral("com.microsoft.edgemac"),  QStringLiteral("com.apple.Safari"),
+        QStringLiteral("com.google.Chrome"),     QStringLiteral("com.google.Chrome.beta"),
+        QStringLiteral("com.google.Chrome.canary"), QStringLiteral("org.chromium.Chromium"),
+        QStringLiteral("com.brave.Browser"),     QStringLiteral("com.microsoft.edgemac"),
+        QStringLiteral("org.mozilla.firefox"),
     };
     if (!browsers.contains(app->bundleIdentifier))
         return false;
