@@ -1,12 +1,16 @@
 // Figures for the persistent stores: one queue addition with a full queue (which writes the whole
-// defaults file) and the paste panel's snippet searches over a thousand snippets.
+// defaults file), one queue addition while ten page-sized Smart Sources are stored, and the paste
+// panel's snippet searches over a thousand snippets.
 #include "app/snippets/SnippetManager.h"
 #include "app/stores/AppSettings.h"
 #include "app/stores/HistoryManager.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/UserDefaults.h"
+#include "sources/SmartSourceManager.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -48,6 +52,48 @@ void BM_HistoryAddWithFullQueue(benchmark::State& state)
     qunsetenv("VENDRIGAL_CONFIG_DIR");
 }
 BENCHMARK(BM_HistoryAddWithFullQueue)->Unit(benchmark::kMicrosecond);
+
+// About 200 KB of page text, different for each seed.
+QString pageText(int seed)
+{
+    QString text;
+    for (int line = 0; text.size() < 200 * 1024; ++line)
+        text += QStringLiteral("Line %1 of page %2: some words and more words, caf\u00E9 \U0001F600\n").arg(line).arg(seed);
+    return text;
+}
+
+// A queue addition (and its settings write) while ten fetched pages are stored as Smart Sources.
+void BM_HistoryAddWithTenLargeSmartSources(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    qputenv("VENDRIGAL_CONFIG_DIR", dir.path().toLocal8Bit());
+    platform::UserDefaults::resetAll();
+    {
+        SmartSourceManager sources;
+        for (int i = 0; i < SmartSourceManager::maxSources; ++i)
+            sources.add(SmartSource{QUuid::createUuid(), SmartSourceType::url, {}, {}, pageText(i),
+                                    QStringLiteral("https://example.com/%1").arg(i), QDateTime::currentDateTimeUtc()});
+    }
+    HistoryManager queue;
+    int n = 0;
+    for (auto _ : state) {
+        queue.add(entryText(n++));
+        if (n % 1000 == 0) {
+            state.PauseTiming();
+            fakes().time->runUntilIdle();
+            state.ResumeTiming();
+        }
+    }
+    qint64 settingsBytes = 0;
+    for (const QFileInfo& file : QDir(dir.path()).entryInfoList(QDir::Files))
+        settingsBytes += file.size();
+    state.counters["settings bytes"] = double(settingsBytes);
+    state.counters["standard file bytes"] = double(QFileInfo(platform::UserDefaults::standard().filePath()).size());
+    fakes().time->runUntilIdle();
+    platform::UserDefaults::resetAll();
+    qunsetenv("VENDRIGAL_CONFIG_DIR");
+}
+BENCHMARK(BM_HistoryAddWithTenLargeSmartSources)->Unit(benchmark::kMicrosecond);
 
 SnippetManager& thousandSnippets()
 {

@@ -11,6 +11,7 @@ for bench in build/bench/bench_*; do
     bench_launch) scripts/session.sh "$bench" build/src/vendrigal build/bench/bare_tray 7 ;;
     bench_capture) scripts/bench-capture.sh ;;
     bench_x11_desktop) scripts/session.sh "$bench" 2>/dev/null ;;
+    bench_panel) scripts/session.sh "$bench" build/tests/vendrigal_fixture_editor 2>/dev/null ;;
     *) "$bench" ;;
   esac
 done

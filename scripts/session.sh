@@ -31,17 +31,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display number.
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "session: no free X display number" >&2; exit 1; }
-
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$VENDRIGAL_SESSION_STATE/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and writes it to fd 3 once it accepts connections; its lock
+# file makes the pick safe when several sessions start at once.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp \
+  3>"$VENDRIGAL_SESSION_STATE/display" >"$VENDRIGAL_SESSION_STATE/xvfb.log" 2>&1 &
 pids+=($!)
-export DISPLAY="$display"
-for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+for _ in $(seq 1 200); do [ -s "$VENDRIGAL_SESSION_STATE/display" ] && break; sleep 0.05; done
+number="$(tr -dc '0-9' <"$VENDRIGAL_SESSION_STATE/display")"
+[ -n "$number" ] || { echo "session: Xvfb did not start" >&2; cat "$VENDRIGAL_SESSION_STATE/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$number"
 xdpyinfo >/dev/null 2>&1 || { echo "session: Xvfb did not start" >&2; cat "$VENDRIGAL_SESSION_STATE/xvfb.log" >&2; exit 1; }
 
 openbox >"$VENDRIGAL_SESSION_STATE/openbox.log" 2>&1 &

@@ -183,6 +183,10 @@ void AppDelegate::wireCallbacks()
     statusMenuController->previousActiveApp = [weak] {
         return weak ? weak->previousActiveApp : std::nullopt;
     };
+    statusMenuController->closePanel = [weak] {
+        if (weak)
+            weak->cancelCandidateMode();
+    };
 
     historyManager.onAdded = [weak](int count, QScreen* screen) {
         if (weak)

@@ -1,6 +1,9 @@
 #include "app/AppDelegate.h"
+#include "platform/InstanceLock.h"
+#include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/TerminationSignals.h"
+#include "platform/UserDefaults.h"
 #include "platform/x11/X11Platform.h"
 
 #include <QApplication>
@@ -8,6 +11,17 @@
 
 int main(int argc, char* argv[])
 {
+    // One instance per settings folder: a second one would overwrite the first one's settings.
+    const platform::InstanceLock instance(platform::UserDefaults::configDirectory());
+    if (instance.state() == platform::InstanceLock::State::heldElsewhere) {
+        platform::Log::line(QStringLiteral("[AppDelegate] Vendrigal is already running for %1; this copy quits")
+                                .arg(platform::UserDefaults::configDirectory()));
+        return 0;
+    }
+    if (instance.state() == platform::InstanceLock::State::unavailable)
+        platform::Log::line(QStringLiteral("[AppDelegate] could not take the instance lock %1: %2")
+                                .arg(instance.filePath(), instance.error()));
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vendrigal"));
     QApplication::setQuitOnLastWindowClosed(false);

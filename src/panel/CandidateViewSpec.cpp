@@ -135,6 +135,11 @@ int CandidateViewSpec::listHeight(int count, bool isExpanded)
     return listRowHeight * shown + listChrome + listRowSpacing * (shown - 1);
 }
 
+int CandidateViewSpec::previewContentHeight(int count)
+{
+    return previewInsets + previewRowHeight * std::max(count, 0);
+}
+
 int CandidateViewSpec::previewViewportHeightFor(int count)
 {
     return previewInsets + previewRowHeight * std::clamp(count, 1, maximumPreviewRowsShown);

@@ -102,7 +102,9 @@ struct CandidateViewSpec {
 
     // The card's height for a list of `count` items (one row's height when empty).
     static int listHeight(int count, bool isExpanded);
-    // The visible height of `count` preview rows (at most nine) and the card's height around them.
+    // The height of all `count` preview rows, the visible height of them (at most nine) and the card's
+    // height around those.
+    static int previewContentHeight(int count);
     static int previewViewportHeightFor(int count);
     static int previewHeight(int count);
 };

@@ -1,6 +1,7 @@
 // Construction and rendering of the paste panel's window.
 #include "panel/CandidateWindow.h"
 
+#include "common/DevConfig.h"
 #include "panel/CandidateRowView.h"
 #include "panel/CandidateSessionController.h"
 #include "panel/ExtendedHitTestView.h"
@@ -14,6 +15,7 @@
 #include "panel/PillButton.h"
 #include "panel/SmartSearchIconView.h"
 #include "panel/SoftGlow.h"
+#include "platform/Log.h"
 #include "platform/Platform.h"
 
 #include <QApplication>
@@ -25,6 +27,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+
+using platform::Log;
 
 namespace {
 
@@ -282,12 +286,13 @@ void CandidateWindow::update(const CandidatePopupState& state)
     applyPreviewControls(spec);
 
     if (spec.isPreview) {
+        applyPanelSize(spec.cardSize, spec.bottomOutset);
         if (formatPanel && formatPanel->isVisible())
             formatPanel->move(frameGeometry().right() + 1 + 8, frameGeometry().top());
         rebuildPreviewRows(state);
+        logPreviewLayout(state, spec);
         for (CandidateRowView* row : rowViews)
             row->hide();
-        applyPanelSize(spec.cardSize, spec.bottomOutset);
     } else {
         if (formatPanel)
             formatPanel->hide();
@@ -300,6 +305,18 @@ void CandidateWindow::update(const CandidatePopupState& state)
     layOutCard();
     footerLabel->setText(spec.footerText);
     handleAutoFillUpdate(state);
+}
+
+void CandidateWindow::logPreviewLayout(const CandidatePopupState& state, const CandidateViewSpec& spec) const
+{
+    if (!DevConfig::isDebugMenuEnabled())
+        return;
+    const auto decimal = [](double value) { return QString::number(value, 'f', 1); };
+    const int count = int(state.previewItems.size());
+    Log::line(QStringLiteral("[PreviewPanel] update: itemCount=%1, contentHeight=%2, viewportHeight=%3, panelHeight=%4")
+                  .arg(count)
+                  .arg(decimal(CandidateViewSpec::previewContentHeight(count)), decimal(spec.previewViewportHeight),
+                       decimal(frameGeometry().height())));
 }
 
 void CandidateWindow::applyHeader(const CandidateViewSpec& spec)

@@ -148,6 +148,8 @@ private:
     void applyPreviewControls(const CandidateViewSpec& spec);
     void applyRows(const CandidateViewSpec& spec);
     void applyEmptyState(const CandidateViewSpec& spec);
+    // With the debug menu on: the preview's row count and heights.
+    void logPreviewLayout(const CandidatePopupState& state, const CandidateViewSpec& spec) const;
     void layOutCard();
     void applyShape();
     PanelKeyRouter::Context keyContext(const platform::InputEvent& input) const;

@@ -44,9 +44,13 @@ QString rectText(const QRect& rect)
     return QStringLiteral("(%1, %2, %3, %4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
-// The digit 1 to 9 of a key by its position: the model's key codes of the digit row are positions.
-std::optional<int> digitOf(quint16 keyCode)
+// The digit 1 to 9 of a key by its position: what the keyboard's number-row key carries in the layout
+// in use; for a key event with no hardware key code, the model's key codes of the number row.
+std::optional<int> digitOf(const QKeyEvent& event, quint16 keyCode)
 {
+    const auto& keyMap = platform::Platform::current().keyMap;
+    if (event.nativeScanCode() != 0 && keyMap)
+        return keyMap->digit(event.nativeScanCode());
     static constexpr quint16 digitKeyCodes[] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
     for (int digit = 1; digit <= 9; ++digit) {
         if (digitKeyCodes[digit - 1] == keyCode)
@@ -213,7 +217,7 @@ bool CandidateWindow::routeKey(QKeyEvent* event)
     if (!appDelegate || platform::QtKeyEvents::isModifierKey(*event))
         return false;
     const platform::InputEvent input = platform::QtKeyEvents::inputEvent(*event);
-    const PanelKeyRouter::Key key{input.keyCode, input.modifierFlags, digitOf(input.keyCode)};
+    const PanelKeyRouter::Key key{input.keyCode, input.modifierFlags, digitOf(*event, input.keyCode)};
     const PanelKeyRouter::Route route = PanelKeyRouter::route(key, keyContext(input));
     if (route.command == PanelKeyRouter::Command::passOn)
         return false;

@@ -3,6 +3,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/HotKeys.h"
+#include "platform/KeyMap.h"
 #include "platform/Keyboard.h"
 #include "platform/MouseMonitor.h"
 #include "platform/PanelFocus.h"
@@ -39,6 +40,7 @@ public:
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<MouseMonitor> mouseMonitor;
     std::shared_ptr<PanelFocus> panelFocus;
+    std::shared_ptr<KeyMap> keyMap;
 
     static Platform& current();
     static void install(Platform platform);
@@ -57,5 +59,6 @@ inline SecretService& secrets() { return *Platform::current().secrets; }
 inline Workspace& workspace() { return *Platform::current().workspace; }
 inline MouseMonitor& mouseMonitor() { return *Platform::current().mouseMonitor; }
 inline PanelFocus& panelFocus() { return *Platform::current().panelFocus; }
+inline KeyMap& keyMap() { return *Platform::current().keyMap; }
 
 } // namespace platform

@@ -28,14 +28,24 @@ std::map<QString, std::unique_ptr<UserDefaults>>& registry()
     return suites;
 }
 
-// Moves an unreadable file out of the way so that the next write cannot destroy what the user had.
-void setAside(const QString& path, const QString& reason)
+// Moves a file that is not a JSON object out of the way so that the next write cannot destroy what the
+// user had; false when it could not be moved.
+bool setAside(const QString& path, const QString& reason)
 {
     const QString kept = path + ".corrupt-" + QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss");
-    QFile::rename(path, kept);
+    if (!QFile::rename(path, kept)) {
+        Log::line(QStringLiteral("[UserDefaults] could not read %1 (%2) nor move it aside; it will not be replaced")
+                      .arg(path, reason));
+        return false;
+    }
     Log::line(QStringLiteral("[UserDefaults] could not read %1 (%2); kept it as %3 and started empty")
                   .arg(path, reason, kept));
+    return true;
 }
+
+constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions ownerOnlyFolder = ownerOnlyFile | QFileDevice::ExeOwner;
+
 
 } // namespace
 
@@ -47,6 +57,38 @@ UserDefaults::UserDefaults(QString suiteName)
 UserDefaults& UserDefaults::standard()
 {
     return suite(QString::fromLatin1(StandardSuite));
+}
+
+UserDefaults& UserDefaults::splitSuite(const QString& name, const QStringList& keysFromStandard)
+{
+    UserDefaults& own = suite(name);
+    own.moveFrom(standard(), keysFromStandard);
+    return own;
+}
+
+void UserDefaults::moveFrom(UserDefaults& other, const QStringList& keys)
+{
+    QJsonObject moving;
+    for (const QString& key : keys) {
+        if (const auto value = other.value(key))
+            moving.insert(key, *value);
+    }
+    if (moving.isEmpty())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        loadIfNeeded();
+        // A value already here is newer: once moved, a key is written here only.
+        for (auto it = moving.constBegin(); it != moving.constEnd(); ++it) {
+            if (!values_.contains(it.key()))
+                values_.insert(it.key(), it.value());
+        }
+        if (!writeLocked())
+            return;
+    }
+    for (const QString& key : moving.keys())
+        other.remove(key);
+    Log::line(QStringLiteral("[UserDefaults] moved %1 to %2").arg(moving.keys().join(QStringLiteral(", ")), filePath()));
 }
 
 UserDefaults& UserDefaults::suite(const QString& name)
@@ -74,6 +116,14 @@ QString UserDefaults::configDirectory()
     return base + "/vendrigal";
 }
 
+bool UserDefaults::makeFolder(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        return true;
+    const QString parent = QFileInfo(path).absolutePath();
+    return QDir().mkpath(parent) && (QDir().mkdir(path, ownerOnlyFolder) || QFileInfo(path).isDir());
+}
+
 QString UserDefaults::filePath() const
 {
     return configDirectory() + "/" + suiteName_ + ".json";
@@ -84,36 +134,50 @@ void UserDefaults::loadIfNeeded() const
     if (loaded_)
         return;
     loaded_ = true;
+    unreadable_ = !readFile();
+}
+
+bool UserDefaults::readFile() const
+{
     QFile file(filePath());
     if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        Log::line(QStringLiteral("[UserDefaults] could not open %1: %2").arg(file.fileName(), file.errorString()));
-        return;
+        return true;
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        Log::line(QStringLiteral("[UserDefaults] could not open %1: %2; it will not be replaced")
+                      .arg(file.fileName(), file.errorString()));
+        return false;
     }
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     file.close();
-    if (error.error != QJsonParseError::NoError) {
-        setAside(filePath(), error.errorString());
-        return;
-    }
-    if (!document.isObject()) {
-        setAside(filePath(), QStringLiteral("not a JSON object"));
-        return;
-    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return setAside(filePath(), error.errorString());
+    if (!document.isObject())
+        return setAside(filePath(), QStringLiteral("not a JSON object"));
     values_ = document.object();
+    return true;
 }
 
 bool UserDefaults::writeLocked() const
 {
     const QString path = filePath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    if (unreadable_) {
+        if (!reportedRefusedWrite_)
+            Log::line(QStringLiteral("[UserDefaults] did not write %1: it could not be read, and writing would "
+                                     "replace what it holds; changes are kept until Vendrigal quits")
+                          .arg(path));
+        reportedRefusedWrite_ = true;
+        return false;
+    }
+    if (!makeFolder(QFileInfo(path).absolutePath())) {
         Log::line(QStringLiteral("[UserDefaults] could not create the folder of %1").arg(path));
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnlyFile)) {
         Log::line(QStringLiteral("[UserDefaults] could not write %1: %2").arg(path, file.errorString()));
         return false;
     }

@@ -13,8 +13,10 @@ namespace platform {
 // The user's defaults: one JSON object per suite, kept in <config dir>/<suite>.json.
 // Values keep their JSON type (string, integral or fractional number, bool, array, object), so a reader
 // can tell a stored 10 from "10". The file is read once, on first use, and written whole and atomically
-// at every change. A file that cannot be read as JSON is set aside (never overwritten) and reported.
-// Safe to use from any thread.
+// at every change; only the user may read the folder (0700) and the files (0600). A file that cannot
+// be read as JSON is set aside (never overwritten) and reported. A file that exists but cannot be read
+// at all (its permissions, an I/O error) is never replaced: changes then stay in memory for this run
+// and the setters report them as not written. Safe to use from any thread.
 class UserDefaults {
 public:
     static constexpr const char* StandardSuite = "com.vendrigal.Vendrigal";
@@ -23,8 +25,14 @@ public:
     static UserDefaults& suite(const QString& name);
     // $VENDRIGAL_CONFIG_DIR, else $XDG_CONFIG_HOME/vendrigal, else ~/.config/vendrigal.
     static QString configDirectory();
+    // Makes the folder, readable by its owner only, when it is missing; false when it cannot be made.
+    static bool makeFolder(const QString& path);
     // Forgets every loaded suite, so the next use reads the files again (tests only).
     static void resetAll();
+    // A suite of its own for values that used to live in the standard suite: the keys still found in
+    // the standard suite move here (written here first, then removed there), so a large value no longer
+    // makes every change of the standard suite rewrite it.
+    static UserDefaults& splitSuite(const QString& name, const QStringList& keysFromStandard);
 
     QString filePath() const;
     bool contains(const QString& key) const;
@@ -47,11 +55,17 @@ public:
 
 private:
     void loadIfNeeded() const;
+    // Reads the file; false when it exists but could not be read.
+    bool readFile() const;
     bool writeLocked() const;
+    void moveFrom(UserDefaults& other, const QStringList& keys);
 
     QString suiteName_;
     mutable std::mutex mutex_;
     mutable bool loaded_ = false;
+    // The file exists but could not be read: it is never written, so that nothing the user had is lost.
+    mutable bool unreadable_ = false;
+    mutable bool reportedRefusedWrite_ = false;
     mutable QJsonObject values_;
 };
 

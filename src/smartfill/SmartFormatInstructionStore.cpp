@@ -15,6 +15,13 @@ SmartFormatInstructionStore& SmartFormatInstructionStore::shared()
     return instance;
 }
 
+platform::UserDefaults& SmartFormatInstructionStore::defaults()
+{
+    return platform::UserDefaults::splitSuite(
+        QString::fromLatin1(suiteName),
+        {QString::fromLatin1(storageKey), QString::fromLatin1(commonStorageKey), QString::fromLatin1(unreadableStorageKey)});
+}
+
 SmartFormatInstructionStore::SmartFormatInstructionStore()
 {
     load();
@@ -55,7 +62,7 @@ void SmartFormatInstructionStore::setInstruction(const QString& instruction, con
 void SmartFormatInstructionStore::setCommonInstruction(const QString& instruction)
 {
     commonInstructionValue_ = instruction.trimmed();
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    platform::UserDefaults& defaults = SmartFormatInstructionStore::defaults();
     if (!commonInstructionValue_.isEmpty()) {
         defaults.set(QString::fromLatin1(commonStorageKey), commonInstructionValue_);
         Log::line(QStringLiteral("SmartFormatInstructionStore saved common instruction"));
@@ -73,7 +80,7 @@ void SmartFormatInstructionStore::setInstructions(const QMap<QString, QString>& 
 
 void SmartFormatInstructionStore::load()
 {
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    platform::UserDefaults& defaults = SmartFormatInstructionStore::defaults();
     commonInstructionValue_ = defaults.string(QString::fromLatin1(commonStorageKey)).value_or(QString());
 
     // Members that are not strings, or a value that is no object at all, are set aside with a log line
@@ -115,6 +122,6 @@ void SmartFormatInstructionStore::save()
     QJsonObject object;
     for (auto it = instructionsByKey_.cbegin(); it != instructionsByKey_.cend(); ++it)
         object.insert(it.key(), it.value());
-    platform::UserDefaults::standard().setJsonData(QString::fromLatin1(storageKey),
+    defaults().setJsonData(QString::fromLatin1(storageKey),
                                                    QJsonDocument(object).toJson(QJsonDocument::Compact));
 }

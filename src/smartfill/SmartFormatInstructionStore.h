@@ -4,8 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+namespace platform {
+class UserDefaults;
+}
+
 // The user's format instructions for Smart Fill: one common to every field, and one per field label,
-// found again by the label's normalised form. Kept in the user defaults; main thread only.
+// found again by the label's normalised form. Kept in a settings file of their own, so that a change of
+// another setting never rewrites them; main thread only.
 class SmartFormatInstructionStore {
 public:
     static SmartFormatInstructionStore& shared();
@@ -16,6 +21,10 @@ public:
     static constexpr const char* commonStorageKey = "vendrigal_smart_common_format_instruction";
     // Where stored entries that cannot be read are set aside, so that the next save does not lose them.
     static constexpr const char* unreadableStorageKey = "vendrigal_smart_format_instructions_unreadable";
+    static constexpr const char* suiteName = "com.vendrigal.Vendrigal.SmartFormatInstructions";
+
+    // The store's settings file; values still in the standard settings file move there on first use.
+    static platform::UserDefaults& defaults();
 
     // The common instruction, trimmed; empty when there is none.
     const QString& commonInstructionValue() const { return commonInstructionValue_; }

@@ -53,6 +53,12 @@ SmartSourceManager& SmartSourceManager::shared()
     return instance;
 }
 
+platform::UserDefaults& SmartSourceManager::defaults()
+{
+    return platform::UserDefaults::splitSuite(QString::fromLatin1(suiteName),
+                                              {QString::fromLatin1(storageKey), QString::fromLatin1(unreadableStorageKey)});
+}
+
 SmartSourceManager::SmartSourceManager()
 {
     load();
@@ -226,13 +232,13 @@ void SmartSourceManager::save()
     QJsonArray array;
     for (const SmartSource& source : sources)
         array.append(toJson(source));
-    platform::UserDefaults::standard().setJsonData(QString::fromLatin1(storageKey),
+    defaults().setJsonData(QString::fromLatin1(storageKey),
                                                    QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
 void SmartSourceManager::load()
 {
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    platform::UserDefaults& defaults = SmartSourceManager::defaults();
     // An entry that cannot be read is set aside with a log line instead of costing the whole list.
     const StoredEntries::Load loaded = StoredEntries::load(
         defaults, QString::fromLatin1(storageKey), StoredEntries::Shape::list,

@@ -8,8 +8,13 @@
 #include <functional>
 #include <optional>
 
-// The one store of Smart Sources: at most 10, newest first, kept as JSON in the user defaults and
-// written whole at every change. Main thread only.
+namespace platform {
+class UserDefaults;
+}
+
+// The one store of Smart Sources: at most 10, newest first, kept as JSON in a settings file of their own
+// (fetched pages make the list large, and another setting's change must not rewrite it) and written
+// whole at every change. Main thread only.
 class SmartSourceManager {
 public:
     static SmartSourceManager& shared();
@@ -25,6 +30,10 @@ public:
     static constexpr const char* storageKey = "vendrigal_smart_sources";
     // Where stored entries that cannot be read are set aside, so that the next save does not lose them.
     static constexpr const char* unreadableStorageKey = "vendrigal_smart_sources_unreadable";
+    static constexpr const char* suiteName = "com.vendrigal.Vendrigal.SmartSources";
+
+    // The store's settings file; values still in the standard settings file move there on first use.
+    static platform::UserDefaults& defaults();
 
     // Stores the source first; false (after a log line) when its text is empty or duplicates a stored
     // source's text or address.

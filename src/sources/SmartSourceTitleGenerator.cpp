@@ -1,9 +1,165 @@
 #include "sources/SmartSourceTitleGenerator.h"
 
-SmartSourceTitleGenerator& SmartSourceTitleGenerator::shared()
+#include "account/SmartServiceEndpoints.h"
+#include "account/SmartServiceTransport.h"
+#include "common/GraphemeText.h"
+#include "common/JsonObjectReader.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "sources/SmartSourceManager.h"
+#include "sources/TitleChatRequest.h"
+#include "sources/TitleChatResponse.h"
+#include "sources/TitleError.h"
+
+#include <QCoro/QCoroFuture>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QPromise>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <memory>
+
+using platform::Log;
+
+namespace {
+
+const QString systemMessage =
+    QStringLiteral("Return JSON only. Create concise Smart Source panel titles for saved web/text sources.");
+
+const QString promptRules = QStringLiteral(
+    "Create a short title for this Smart Source so the user can recognize it at a glance in a compact macOS panel.\n"
+    "\n"
+    "Requirements:\n"
+    "- Return JSON only: {\"title\":\"...\"}\n"
+    "- 2 to 8 words when possible.\n"
+    "- Use the actual subject/product/page/entity from the text.\n"
+    "- Do not use generic titles like \"Web Page\", \"Article\", \"Product\", \"Review\", or \"Smart Source\".\n"
+    "- If it is a shopping/product page, prefer product name + key distinguishing detail.\n"
+    "- Preserve useful Japanese text if the source is Japanese.\n"
+    "- No quotes, markdown, or emojis.\n"
+    "- Maximum 40 characters.\n"
+    "\n"
+    "Current fallback title:\n");
+
+// A body from the service as a log line may show it: never the token (a service may echo what it was
+// sent), on one line, at most a few thousand characters; empty when it is not UTF-8.
+QString loggableBody(const QByteArray& body, const QString& token)
 {
-    static SmartSourceTitleGenerator instance;
-    return instance;
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(body);
+    if (decoder.hasError())
+        return {};
+    text.replace(token, QStringLiteral("[token]"));
+    text.replace(lineBreaks, QStringLiteral(" "));
+    return GraphemeText::truncated(text, 4096);
 }
 
-void SmartSourceTitleGenerator::generateAndApplyTitle(const QUuid&) {}
+// The error as the skipped line shows it.
+QString skippedReason(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TitleError& e) {
+        return e.caseText();
+    } catch (const TitleDecodingError& e) {
+        return e.description();
+    } catch (const SmartServiceTransportError& e) {
+        return e.description();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+// Resolves once the platform's scheduler has waited the delay (fake time in tests).
+QFuture<void> delay(std::chrono::milliseconds duration)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    platform::scheduler().after(duration, [promise] { promise->finish(); });
+    return promise->future();
+}
+
+} // namespace
+
+SmartSourceTitleGenerator& SmartSourceTitleGenerator::shared()
+{
+    // Made on first use and kept for the program's life, as the network access it uses.
+    static auto* network = new QNetworkAccessManager;
+    static auto* instance =
+        new SmartSourceTitleGenerator(SmartSourceManager::shared(), *network, storedAccountTokenReader());
+    return *instance;
+}
+
+SmartSourceTitleGenerator::SmartSourceTitleGenerator(SmartSourceManager& store, QNetworkAccessManager& network,
+                                                     StoredTokenReader readStoredToken,
+                                                     std::chrono::milliseconds timeout)
+    : requestTitle([this](SmartSource source) { return generateTitle(std::move(source)); })
+    , store_(store)
+    , network_(network)
+    , readStoredToken_(std::move(readStoredToken))
+    , timeout_(timeout)
+    , proxyURL_(SmartServiceEndpoints::proxyURL())
+{
+}
+
+void SmartSourceTitleGenerator::generateAndApplyTitle(const QUuid& id)
+{
+    if (const std::optional<SmartSource> stored = store_.source(id))
+        generateAndApply(id, *stored);
+}
+
+QCoro::Task<> SmartSourceTitleGenerator::generateAndApply(QUuid id, SmartSource source)
+{
+    const QFuture<void> waited = delay(generationDelay);
+    co_await waited;
+    QString title;
+    try {
+        title = co_await requestTitle(std::move(source));
+    } catch (...) {
+        Log::line(QStringLiteral("SmartSourceTitleGenerator skipped: ") + skippedReason(std::current_exception()));
+        co_return;
+    }
+    store_.updateTitle(id, title);
+}
+
+QCoro::Task<QString> SmartSourceTitleGenerator::generateTitle(SmartSource source)
+{
+    const std::optional<SmartBearerToken> token = co_await chooseSmartBearerToken(readStoredToken_);
+    if (!token)
+        throw TitleError::authUnavailable();
+    Log::line(QStringLiteral("SmartSourceTitleGenerator started: source=") + uuidJson(source.id).toString()
+              + QStringLiteral(", rawTextChars=") + QString::number(GraphemeText::count(source.rawText)));
+
+    QNetworkRequest request(proxyURL_);
+    request.setRawHeader("Content-Type", "application/json");
+    if (!SmartServiceEndpoints::authorize(request, token->value))
+        throw SmartServiceTransportError(QNetworkReply::ProtocolInvalidOperationError,
+                                         QStringLiteral("The proxy address may not receive the token."));
+    TitleChatRequest chat;
+    chat.model = QString::fromLatin1(model);
+    chat.messages = {{QStringLiteral("system"), systemMessage}, {QStringLiteral("user"), titlePrompt(source)}};
+    const QByteArray body = encodedJson(chat);
+    const QByteArray method = QByteArrayLiteral("POST");
+
+    const SmartServiceResponse response = co_await SmartServiceTransport::send(network_, request, method, body, timeout_);
+    if (response.status == 0)
+        throw TitleError::invalidHTTPResponse();
+    if (response.status < 200 || response.status > 299)
+        throw TitleError::proxyStatus(response.status, loggableBody(response.body, token->value));
+    const TitleChatResponse reply = decodeTitleChatResponse(response.body);
+    if (reply.choices.isEmpty())
+        throw TitleError::missingContent();
+    QString title = decodeTitleResponse(reply.choices.first().message.content.toUtf8()).title.trimmed();
+    title.replace(u'\n', u' ');
+    if (title.isEmpty())
+        throw TitleError::emptyTitle();
+    Log::line(QStringLiteral("SmartSourceTitleGenerator result: ") + title);
+    co_return title;
+}
+
+QString SmartSourceTitleGenerator::titlePrompt(const SmartSource& source)
+{
+    return promptRules + source.title + QStringLiteral("\n\nSource URL:\n") + source.sourceURL.value_or(QStringLiteral("none"))
+        + QStringLiteral("\n\nSource text:\n") + GraphemeText::prefix(source.rawText, promptTextLength);
+}

@@ -50,6 +50,27 @@ TEST(AppLaunchTest, LaunchesInOrderAndShutsDownCleanlyOnSigterm)
     EXPECT_EQ(inOrder(app.lines().mid(beforeShutdown), shutdown), shutdown) << app.lines().join('\n').toStdString();
 }
 
+TEST(AppLaunchTest, ASecondCopyOnTheSameSettingsSaysSoAndQuits)
+{
+    e2e::VendrigalProcess first;
+    first.start();
+    ASSERT_TRUE(first.waitForLineStartingWith("[AppDelegate] Launch complete."));
+
+    e2e::VendrigalProcess second(first.configDir());
+    second.start();
+    EXPECT_EQ(second.waitForExit(), 0);
+    EXPECT_EQ(second.lines(), QStringList{"[AppDelegate] Vendrigal is already running for " + first.configDir()
+                                          + "; this copy quits"});
+    EXPECT_EQ(first.linesStartingWith("[AppDelegate] Vendrigal is already running").size(), 0);
+
+    // Once the first has ended, the next copy runs.
+    EXPECT_EQ(first.terminate(), 0);
+    e2e::VendrigalProcess third(first.configDir());
+    third.start();
+    EXPECT_TRUE(third.waitForLineStartingWith("[AppDelegate] Launch complete."));
+    EXPECT_EQ(third.terminate(), 0);
+}
+
 TEST(AppLaunchTest, SigintAlsoEndsTheProgramInOrder)
 {
     e2e::VendrigalProcess app;

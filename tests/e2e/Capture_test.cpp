@@ -2,6 +2,7 @@
 // editor: copy, cut and Clear Queue through the global hot keys, and Smart Source capture.
 #include "X11Display.h"
 #include "support/Desktop.h"
+#include "support/FakeAIService.h"
 #include "support/FakeHttpServer.h"
 
 #include <QElapsedTimer>
@@ -36,10 +37,13 @@ protected:
             app->terminate();
     }
 
-    // Starts the program (with `settings` written first) and waits for its hot keys.
-    void startProgram(const QJsonObject& settings = {})
+    // Starts the program (with `settings` written first and the environment variables added) and waits
+    // for its hot keys.
+    void startProgram(const QJsonObject& settings = {}, const QMap<QString, QString>& environment = {})
     {
         app = std::make_unique<e2e::VendrigalProcess>();
+        for (auto variable = environment.cbegin(); variable != environment.cend(); ++variable)
+            app->environment().insert(variable.key(), variable.value());
         if (!settings.isEmpty()) {
             QFile file(settingsPath());
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -69,10 +73,13 @@ protected:
 
     static QString editorLine(const QString& text) { return "text=" + QString::fromUtf8(text.toUtf8().toPercentEncoding(" ")); }
 
-    QString settingsPath() const { return app->configDir() + "/com.vendrigal.Vendrigal.json"; }
-    QJsonObject settings() const
+    QString settingsPath(const QString& suite = "com.vendrigal.Vendrigal") const
     {
-        QFile file(settingsPath());
+        return app->configDir() + "/" + suite + ".json";
+    }
+    QJsonObject settings(const QString& suite = "com.vendrigal.Vendrigal") const
+    {
+        QFile file(settingsPath(suite));
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QJsonDocument::fromJson(file.readAll()).object();
@@ -84,7 +91,10 @@ protected:
             items.append(value.toString());
         return items;
     }
-    QJsonArray smartSources() const { return settings().value("vendrigal_smart_sources").toArray(); }
+    QJsonArray smartSources() const
+    {
+        return settings("com.vendrigal.Vendrigal.SmartSources").value("vendrigal_smart_sources").toArray();
+    }
 
     bool waitForQueue(const QStringList& expected, std::chrono::milliseconds timeout = 3s)
     {
@@ -298,6 +308,61 @@ TEST_F(CaptureE2ETest, SmartCaptureOfALoneAddressKeepsThePlaceholderWhenItsPageF
     EXPECT_EQ(source.value("rawText").toString(),
               "Source URL: " + address + "\n\nURL content has not been fetched yet.");
     EXPECT_EQ(clipboardText(), std::nullopt) << "no earlier text: the clipboard ends empty";
+}
+
+TEST_F(CaptureE2ETest, SmartCaptureOfALoneAddressFetchesItsPageAndGivesItAnAITitle)
+{
+    testsupport::FakeHttpServer pages(testsupport::FakeHttpServer::OwnThread);
+    pages.setReply("GET", "/shop/kettle", testsupport::HttpReply::html(R"(<html><head>
+<title>Copper Kettle | Shop</title>
+<meta name="description" content="A 1.5 litre copper kettle.">
+<script type="application/ld+json">{"@type":"Product","name":"Copper Kettle","offers":{"price":"49.00","priceCurrency":"EUR"}}</script>
+</head><body><h1>Copper Kettle</h1><p>Boils fast.</p></body></html>)"));
+    testsupport::FakeAIService ai(testsupport::FakeHttpServer::OwnThread);
+    ai.setReply("gpt-5-mini", testsupport::FakeAIService::chatReply(R"({"title":"Copper Kettle 1.5 L"})"));
+    const QString token = QStringLiteral("e2e-developer-token");
+    const QString address = pages.url(QStringLiteral("/shop/kettle")).toString();
+    startProgram({}, {{"VENDRIGAL_INTERNAL_DEBUG", "1"},
+                      {"VENDRIGAL_SMART_DEV_BEARER_TOKEN", token},
+                      {"VENDRIGAL_SMART_PROXY_URL", ai.url().toString()}});
+    openEditorWithSelection(address);
+
+    xdotool({"key", "alt+shift+c"});
+
+    ASSERT_TRUE(app->waitForLine("[SmartCapture] Captured URL, saving placeholder and fetching content in background...", 5s))
+        << app->lines().join('\n').toStdString();
+    ASSERT_TRUE(app->waitForLineStartingWith("URLContentFetcher fetched: title=Copper Kettle | Shop, structuredLines=5, "))
+        << app->lines().join('\n').toStdString();
+    ASSERT_EQ(pages.requestCount(), 1);
+    const testsupport::HttpRequest get = pages.requests().first();
+    EXPECT_EQ(get.method, "GET");
+    EXPECT_EQ(get.header("User-Agent"), "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, "
+                                        "like Gecko) Version/17.0 Safari/605.1.15");
+    EXPECT_EQ(get.header("Accept"), "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+    EXPECT_EQ(get.header("Accept-Language"), "ja,en-US;q=0.9,en;q=0.8");
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        return smartSources().size() == 1
+            && smartSources().first().toObject().value("rawText").toString().contains("Page Title: Copper Kettle | Shop");
+    }, 5s));
+    const QJsonObject merged = smartSources().first().toObject();
+    EXPECT_EQ(merged.value("type").toString(), "url");
+    EXPECT_EQ(merged.value("sourceURL").toString(), address);
+    EXPECT_TRUE(merged.value("rawText").toString().startsWith("Source URL: " + address + "\n\nPage Title: "));
+    EXPECT_TRUE(merged.value("rawText").toString().contains("Structured page data:\nType: Product\nName: Copper Kettle\n"
+                                                            "Price: 49.00\nCurrency: EUR"));
+    EXPECT_TRUE(merged.value("rawText").toString().endsWith("Visible page text:\nCopper Kettle\nBoils fast."));
+
+    ASSERT_TRUE(app->waitForLine("[SmartSourceManager] updated AI title: Copper Kettle 1.5 L", 10s))
+        << app->lines().join('\n').toStdString();
+    ASSERT_EQ(ai.requests().size(), 1);
+    const testsupport::HttpRequest titleRequest = ai.requests().first();
+    EXPECT_GE(titleRequest.arrived - get.arrived, 2s) << "the title is asked for two seconds after the page came in";
+    EXPECT_EQ(titleRequest.header("Authorization"), "Bearer " + token.toUtf8());
+    EXPECT_EQ(ai.body(0).value("model").toString(), "gpt-5-mini");
+    EXPECT_TRUE(e2e::waitUntil([&] { return smartSources().first().toObject().value("title").toString() == "Copper Kettle 1.5 L"; }, 2s));
+    EXPECT_TRUE(app->linesStartingWith("SmartSourceTitleGenerator started: source=").size() == 1);
+    for (const QString& line : app->lines())
+        EXPECT_FALSE(line.contains(token)) << line.toStdString();
 }
 
 } // namespace

@@ -159,6 +159,19 @@ TEST_F(PastePanelE2ETest, TheDigitTwoAndShiftTwoPasteTheSecondEntry)
     EXPECT_TRUE(editor->waitForLine(editorLine("betabeta"))) << lines().toStdString();
 }
 
+TEST_F(PastePanelE2ETest, OnAFrenchKeyboardTheSecondKeyOfTheNumberRowPastesTheSecondEntry)
+{
+    start();
+    // The server's layout for this test only; the key that types "2" with Shift types "é" without.
+    struct Layout {
+        Layout() { e2e::run("setxkbmap", {"fr"}); }
+        ~Layout() { e2e::run("setxkbmap", {"us"}); }
+    } french;
+    ASSERT_FALSE(openPanelAt({300, 200}).isEmpty());
+    e2e::key("eacute");
+    EXPECT_TRUE(editor->waitForLine(editorLine("beta"))) << lines().toStdString();
+}
+
 TEST_F(PastePanelE2ETest, CtrlDownAndCtrlRightPasteTheWholeQueueOldestFirst)
 {
     start();

@@ -266,6 +266,39 @@ TEST_F(CandidateWindowTest, KeysReachTheControllerAndTheHost)
     EXPECT_EQ(host.calls, (QStringList{"cancel"}));
 }
 
+TEST_F(CandidateWindowTest, DigitsCountByTheKeysPositionOnEveryLayout)
+{
+    openQueue({"C", "B", "A"});
+    showAt({300, 200});
+    // The second key of the number row (X keycode 11) as layouts report it: "2", Shift+2 as "@" (US) or
+    // '"' (UK, German), "é" (French); the keypad's 2 (keycode 88) is no row digit.
+    struct Case {
+        int line;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 keycode;
+        quint32 keysym;
+        QString text;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {__LINE__, Qt::Key_2, Qt::NoModifier, 11, '2', "2", {"digit 1"}},
+        {__LINE__, Qt::Key_At, Qt::ShiftModifier, 11, '@', "@", {"digit 1"}},
+        {__LINE__, Qt::Key_QuoteDbl, Qt::ShiftModifier, 11, '"', "\"", {"digit 1"}},
+        {__LINE__, Qt::Key_Eacute, Qt::NoModifier, 11, 0xe9, "é", {"digit 1"}},
+        {__LINE__, Qt::Key_2, Qt::KeypadModifier, 88, 0xffb2, "2", {}},
+    };
+    stores.environment.fakes.keyMap->digits.insert(11, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        host.calls.clear();
+        QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.keycode, c.keysym, 0, c.text);
+        QApplication::sendEvent(keyTarget(), &event);
+        EXPECT_EQ(host.calls, c.calls);
+    }
+    EXPECT_EQ(window.searchField->text(), "2") << "the keypad's 2 is typed";
+}
+
 TEST_F(CandidateWindowTest, DeletingTheLastQueueEntryClosesThePanelWithACountOfZero)
 {
     openQueue({"only"});
@@ -430,6 +463,35 @@ TEST_F(CandidateWindowTest, TheSwitchPillAndTheQuitLink)
     window.appDelegate = nullptr;
     QTest::mouseClick(window.modeLabel, Qt::LeftButton); // no host: nothing
     EXPECT_EQ(state().mode, PopupMode::smartSource);
+}
+
+TEST_F(CandidateWindowTest, TheDebugMenuAddsTheLayoutAndHitTestLines)
+{
+    CandidatePopupState preview;
+    preview.isOpen = true;
+    preview.mode = PopupMode::smartFillPreview;
+    preview.smartFillMode = SmartFillMode::row;
+    for (int i = 0; i < 12; ++i)
+        preview.previewItems.append(PreviewItem{QUuid::createUuid(), "Field", "", true, {}, {}, {}});
+    window.move(100, 50);
+
+    testsupport::LogCapture quiet;
+    window.update(preview);
+    EXPECT_FALSE(window.containsInteractivePoint(QPoint(20, 20)));
+    EXPECT_TRUE(quiet.lines.isEmpty()) << "only with the debug menu";
+
+    testsupport::ScopedEnv env;
+    env.set("VENDRIGAL_ENABLE_DEBUG_MENU", "1");
+    env.set("VENDRIGAL_INTERNAL_DEBUG", "1");
+    testsupport::LogCapture log;
+    window.update(preview);
+    EXPECT_TRUE(window.containsInteractivePoint(QPoint(120, 60)));
+    EXPECT_TRUE(log.lines.contains(
+        "[PreviewPanel] update: itemCount=12, contentHeight=392.0, viewportHeight=296.0, panelHeight=500.0"))
+        << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines.contains("[CandidateWindow] outside-click hit test: point=(120, 60), candidateFrame=(100, 50, "
+                                   "430, 500), formatFrame=none, insideCandidate=true, insideFormat=false"))
+        << log.lines.join('\n').toStdString();
 }
 
 TEST(CandidateWindowShape, WithoutACompositorTheWindowIsCutToItsCardAndDisc)

@@ -2,10 +2,12 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <functional>
 #include <gtest/gtest.h>
 
 using platform::UserDefaults;
@@ -113,6 +115,120 @@ TEST(UserDefaultsTest, AnUnwritableFolderIsReportedAndTheValueStaysReadable)
     EXPECT_FALSE(UserDefaults::standard().set("k", 1));
     EXPECT_EQ(UserDefaults::standard().integer("k"), 1);
     EXPECT_FALSE(log.lines.isEmpty());
+}
+
+TEST(UserDefaultsTest, OnlyTheUserMayReadTheFolderAndTheFiles)
+{
+    ScopedConfigDir config;
+    const QString folder = config.path() + "/made-here";
+    qputenv("VENDRIGAL_CONFIG_DIR", folder.toLocal8Bit());
+    UserDefaults::resetAll();
+    const auto ownerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+        | QFileDevice::WriteUser;
+
+    ASSERT_TRUE(UserDefaults::standard().set("k", 1));
+    EXPECT_EQ(QFileInfo(folder).permissions(), ownerReadWrite | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    EXPECT_EQ(QFileInfo(UserDefaults::standard().filePath()).permissions(), ownerReadWrite);
+
+    // A file an earlier version left readable by everyone is closed at its next write.
+    const QString older = UserDefaults::suite("com.user.Vendrigal.dev").filePath();
+    writeFile(older, "{}");
+    QFile::setPermissions(older, QFileDevice::Permissions(0x6644));
+    ASSERT_TRUE(UserDefaults::suite("com.user.Vendrigal.dev").set("k", 2));
+    EXPECT_EQ(QFileInfo(older).permissions(), ownerReadWrite);
+}
+
+TEST(UserDefaultsTest, AFileThatCannotBeReadIsNeverReplaced)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        std::function<bool(const QString& path)> untouched;
+    };
+    const Case cases[] = {
+        {"a folder stands at its place",
+         [](const QString& path) { QDir().mkpath(path + "/inside"); },
+         [](const QString& path) { return QFileInfo(path).isDir() && QFileInfo::exists(path + "/inside"); }},
+        {"reading it fails with an I/O error",
+         [](const QString& path) { QFile::link(QStringLiteral("/proc/self/mem"), path); },
+         [](const QString& path) { return QFileInfo(path).symLinkTarget() == QStringLiteral("/proc/self/mem"); }},
+    };
+    for (const Case& c : cases) {
+        ScopedConfigDir config;
+        LogCapture log;
+        const QString path = UserDefaults::standard().filePath();
+        c.make(path);
+
+        EXPECT_FALSE(UserDefaults::standard().contains("historyLimit")) << c.name;
+        EXPECT_FALSE(UserDefaults::standard().set("historyLimit", 5)) << c.name;
+        EXPECT_FALSE(UserDefaults::standard().set("historyLimit", 6)) << c.name;
+        EXPECT_EQ(UserDefaults::standard().integer("historyLimit"), 6) << c.name << ": kept for this run";
+        EXPECT_TRUE(c.untouched(path)) << c.name;
+        EXPECT_TRUE(QDir(config.path()).entryList({"*.corrupt-*"}, QDir::AllEntries).isEmpty()) << c.name;
+        ASSERT_EQ(log.lines.size(), 2) << c.name << "\n" << log.lines.join('\n').toStdString();
+        EXPECT_TRUE(log.lines.at(0).startsWith("[UserDefaults] could not open " + path)) << log.lines.at(0).toStdString();
+        EXPECT_TRUE(log.lines.at(0).endsWith("; it will not be replaced")) << log.lines.at(0).toStdString();
+        EXPECT_TRUE(log.lines.at(1).startsWith("[UserDefaults] did not write " + path)) << log.lines.at(1).toStdString();
+    }
+}
+
+TEST(UserDefaultsTest, ACorruptFileThatCannotBeMovedAsideIsNotReplacedEither)
+{
+    ScopedConfigDir config;
+    LogCapture log;
+    const QString path = UserDefaults::standard().filePath();
+    writeFile(path, "not json");
+    // Every name the file could be moved to within the next seconds is taken.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int second = 0; second < 5; ++second)
+        QDir().mkpath(path + ".corrupt-" + now.addSecs(second).toString("yyyyMMddHHmmss") + "/taken");
+
+    EXPECT_FALSE(UserDefaults::standard().set("historyLimit", 5));
+    EXPECT_EQ(readFile(path), QByteArray("not json"));
+    EXPECT_TRUE(log.lines.first().endsWith("nor move it aside; it will not be replaced")) << log.lines.first().toStdString();
+}
+
+TEST(UserDefaultsTest, ASplitSuiteTakesItsKeysOverFromTheStandardSuite)
+{
+    ScopedConfigDir config;
+    LogCapture log;
+    UserDefaults::standard().set("large", QJsonArray{"page"});
+    UserDefaults::standard().set("both", "older");
+    UserDefaults::standard().set("stays", true);
+    UserDefaults::suite("own").set("both", "newer");
+    UserDefaults::resetAll();
+
+    UserDefaults& own = UserDefaults::splitSuite("own", {"large", "both", "absent"});
+    EXPECT_EQ(own.stringList("large"), QStringList{"page"});
+    EXPECT_EQ(own.string("both"), QString("newer")) << "a value already moved is the newer one";
+    EXPECT_FALSE(own.contains("absent"));
+    EXPECT_EQ(log.lines.last(), "[UserDefaults] moved both, large to " + own.filePath());
+
+    // Both files say so after a restart, and a change of the standard suite leaves the own file alone.
+    UserDefaults::resetAll();
+    EXPECT_FALSE(UserDefaults::standard().contains("large"));
+    EXPECT_FALSE(UserDefaults::standard().contains("both"));
+    EXPECT_EQ(UserDefaults::standard().boolean("stays"), true);
+    const QByteArray ownFile = readFile(UserDefaults::suite("own").filePath());
+    UserDefaults::standard().set("stays", false);
+    EXPECT_EQ(readFile(UserDefaults::suite("own").filePath()), ownFile);
+
+    log.lines.clear();
+    EXPECT_EQ(&UserDefaults::splitSuite("own", {"large", "both"}), &UserDefaults::suite("own"));
+    EXPECT_TRUE(log.lines.isEmpty()) << "nothing left to move";
+}
+
+TEST(UserDefaultsTest, KeysStayInTheStandardSuiteWhenTheOwnFileCannotBeWritten)
+{
+    ScopedConfigDir config;
+    UserDefaults::standard().set("large", "value");
+    QDir().mkpath(UserDefaults::suite("own").filePath()); // a folder where the own file belongs
+    UserDefaults::resetAll();
+
+    UserDefaults& own = UserDefaults::splitSuite("own", {"large"});
+    EXPECT_EQ(own.string("large"), QString("value")) << "still usable in this run";
+    UserDefaults::resetAll();
+    EXPECT_EQ(UserDefaults::standard().string("large"), QString("value"));
 }
 
 } // namespace

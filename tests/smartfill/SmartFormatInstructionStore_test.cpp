@@ -16,7 +16,7 @@ const QString unreadableKey = QStringLiteral("vendrigal_smart_format_instruction
 
 class SmartFormatInstructionStoreTest : public ::testing::Test {
 protected:
-    platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+    platform::UserDefaults& defaults() { return SmartFormatInstructionStore::defaults(); }
     QByteArray stored() { return defaults().jsonData(key).value_or(QByteArray()); }
 
     testsupport::ScopedConfigDir config;
@@ -129,6 +129,25 @@ TEST_F(SmartFormatInstructionStoreTest, LoadKeepsReadableInstructionsAndSetsAsid
     EXPECT_TRUE(store.instructions({"name"}).isEmpty());
     EXPECT_EQ(defaults().value(unreadableKey)->toObject().value("storedValue").toString(), QStringLiteral("garbage"));
     EXPECT_EQ(stored(), QByteArray("{}"));
+}
+
+TEST_F(SmartFormatInstructionStoreTest, InstructionsOfAnEarlierVersionMoveOutOfTheStandardSettingsFile)
+{
+    platform::UserDefaults& standard = platform::UserDefaults::standard();
+    ASSERT_TRUE(standard.set(key, QJsonObject{{"due date", "YYYY-MM-DD"}}));
+    ASSERT_TRUE(standard.set(commonKey, "Short answers"));
+    ASSERT_TRUE(standard.set(unreadableKey, QJsonObject{{"price", 5}}));
+    platform::UserDefaults::resetAll();
+
+    SmartFormatInstructionStore store;
+    EXPECT_EQ(store.instructions({"Due Date"}).value("Due Date"), "YYYY-MM-DD");
+    EXPECT_EQ(store.commonInstructionValue(), "Short answers");
+    platform::UserDefaults::resetAll();
+    for (const QString& moved : {key, commonKey, unreadableKey}) {
+        EXPECT_FALSE(platform::UserDefaults::standard().contains(moved)) << moved.toStdString();
+        EXPECT_TRUE(platform::UserDefaults::suite(SmartFormatInstructionStore::suiteName).contains(moved))
+            << moved.toStdString();
+    }
 }
 
 TEST_F(SmartFormatInstructionStoreTest, NothingStoredLoadsQuietly)

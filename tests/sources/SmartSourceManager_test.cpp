@@ -2,6 +2,8 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -45,7 +47,7 @@ QString repeated(const QString& piece, int times)
 
 class SmartSourceManagerTest : public ::testing::Test {
 protected:
-    platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+    platform::UserDefaults& defaults() { return SmartSourceManager::defaults(); }
     // Starts a table case on empty defaults.
     void freshDefaults()
     {
@@ -273,6 +275,36 @@ TEST_F(SmartSourceManagerTest, WritesThePinnedFormAndAFreshStoreReadsItBackIdent
     EXPECT_EQ(reread.sources, store->sources);
     reread.save();
     EXPECT_EQ(stored(), written);
+}
+
+TEST_F(SmartSourceManagerTest, SourcesOfAnEarlierVersionMoveOutOfTheStandardSettingsFile)
+{
+    platform::UserDefaults& standard = platform::UserDefaults::standard();
+    const QJsonArray earlier{toJson(textSource("kept from before"))};
+    ASSERT_TRUE(standard.set(key, earlier));
+    ASSERT_TRUE(standard.set(unreadableKey, QJsonArray{QStringLiteral("old unreadable entry")}));
+    ASSERT_TRUE(standard.set(QStringLiteral("historyLimit"), 5));
+    platform::UserDefaults::resetAll();
+
+    auto store = makeStore();
+    ASSERT_EQ(store->sources.size(), 1);
+    EXPECT_EQ(store->sources[0].rawText, "kept from before");
+    platform::UserDefaults::resetAll();
+    EXPECT_FALSE(platform::UserDefaults::standard().contains(key));
+    EXPECT_FALSE(platform::UserDefaults::standard().contains(unreadableKey));
+    EXPECT_EQ(platform::UserDefaults::standard().integer(QStringLiteral("historyLimit")), 5);
+    EXPECT_EQ(platform::UserDefaults::suite(SmartSourceManager::suiteName).value(key), QJsonValue(earlier));
+    EXPECT_EQ(platform::UserDefaults::suite(SmartSourceManager::suiteName).value(unreadableKey)->toArray().size(), 1);
+
+    // From now on a change of another setting leaves the sources' file alone.
+    QFile sourcesFile(platform::UserDefaults::suite(SmartSourceManager::suiteName).filePath());
+    const QDateTime written = QFileInfo(sourcesFile).lastModified();
+    ASSERT_TRUE(sourcesFile.open(QIODevice::ReadOnly));
+    const QByteArray content = sourcesFile.readAll();
+    ASSERT_TRUE(platform::UserDefaults::standard().set(QStringLiteral("historyLimit"), 7));
+    sourcesFile.seek(0);
+    EXPECT_EQ(sourcesFile.readAll(), content);
+    EXPECT_EQ(QFileInfo(sourcesFile).lastModified(), written);
 }
 
 TEST_F(SmartSourceManagerTest, LoadKeepsReadableEntriesAndSetsAsideTheOthers)

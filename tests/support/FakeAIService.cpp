@@ -31,6 +31,12 @@ void FakeAIService::setReply(const QString& model, HttpReply reply)
     standing_.insert(model, std::move(reply));
 }
 
+void FakeAIService::setResponder(const QString& model, HttpResponder responder)
+{
+    QMutexLocker lock(&mutex_);
+    responders_.insert(model, std::move(responder));
+}
+
 HttpReply FakeAIService::chatReply(const QString& content)
 {
     const QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), content}};
@@ -73,6 +79,8 @@ HttpReply FakeAIService::answer(const HttpRequest& request)
     QMutexLocker lock(&mutex_);
     if (auto queue = queued_.find(model); queue != queued_.end() && !queue->isEmpty())
         return queue->takeFirst();
+    if (const auto responder = responders_.constFind(model); responder != responders_.cend())
+        return (*responder)(request);
     if (const auto standing = standing_.constFind(model); standing != standing_.cend())
         return *standing;
     return HttpReply::withStatus(500, "no reply scripted for " + model.toUtf8());

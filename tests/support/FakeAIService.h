@@ -13,7 +13,7 @@ namespace testsupport {
 // The AI proxy for tests: a loopback HTTP server that takes chat-completions POSTs at
 // "/api/smart/openai-proxy", answers each by the "model" named in its body (queued replies first, then
 // the standing one; 500 "no reply scripted for <model>" when there is none) and records every request.
-// Replies may be delayed, hang or drop the connection (HttpReply). Point the program at url() through
+// (or a responder's); replies may be delayed, hang or drop the connection (HttpReply). Point the program at url() through
 // the proxy address setting ("VENDRIGAL_SMART_PROXY_URL").
 class FakeAIService {
 public:
@@ -26,6 +26,8 @@ public:
 
     void queueReply(const QString& model, HttpReply reply);
     void setReply(const QString& model, HttpReply reply);
+    // Answers the requests for a model by looking at each (for example its "X-Vendrigal-Smart-Request-Id").
+    void setResponder(const QString& model, HttpResponder responder);
 
     // A 200 chat reply whose first choice's message text is `content`.
     static HttpReply chatReply(const QString& content);
@@ -47,6 +49,7 @@ private:
     mutable QMutex mutex_;
     QMap<QString, QList<HttpReply>> queued_;
     QMap<QString, HttpReply> standing_;
+    QMap<QString, HttpResponder> responders_;
 };
 
 } // namespace testsupport

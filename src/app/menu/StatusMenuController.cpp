@@ -189,7 +189,8 @@ void StatusMenuController::pasteHistoryItem(int index)
         return;
     const QString text = history_.items().at(index);
     const std::optional<platform::RunningApp> target = previousActiveApp ? previousActiveApp() : std::nullopt;
-    panel_.close();
+    if (closePanel)
+        closePanel();
     PasteService::shared().insert(text, target);
     if (AppSettings::deletePastedQueueItems())
         history_.deleteAt(index);

@@ -34,6 +34,8 @@ public:
     std::function<void(ShortcutAction)> onAction;
     // The application a History row pastes into: the one in front when the paste panel last opened.
     std::function<std::optional<platform::RunningApp>()> previousActiveApp;
+    // Closes the paste panel (its window, its watches of the mouse and the host window) before a paste.
+    std::function<void()> closePanel;
 
     // Makes the status item and its menu, once.
     void setupMenu();

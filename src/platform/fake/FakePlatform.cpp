@@ -19,6 +19,7 @@ void FakePlatform::install()
     platform.workspace = workspace;
     platform.mouseMonitor = mouseMonitor;
     platform.panelFocus = panelFocus;
+    platform.keyMap = keyMap;
     Platform::install(std::move(platform));
 }
 

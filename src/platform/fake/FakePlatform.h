@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeHotKeys.h"
+#include "platform/fake/FakeKeyMap.h"
 #include "platform/fake/FakeKeyboard.h"
 #include "platform/fake/FakeMouseMonitor.h"
 #include "platform/fake/FakePanelFocus.h"
@@ -37,6 +38,7 @@ public:
     std::shared_ptr<FakeSecretService> secrets = std::make_shared<FakeSecretService>(recorder, time);
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>(recorder, time);
     std::shared_ptr<FakeMouseMonitor> mouseMonitor = std::make_shared<FakeMouseMonitor>(recorder, time);
+    std::shared_ptr<FakeKeyMap> keyMap = std::make_shared<FakeKeyMap>();
     std::shared_ptr<FakePanelFocus> panelFocus = std::make_shared<FakePanelFocus>(recorder, time, windows);
 
     // Makes these fakes the current platform.

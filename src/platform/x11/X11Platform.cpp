@@ -9,6 +9,7 @@
 #include "platform/x11/LibsecretService.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11HotKeys.h"
+#include "platform/x11/X11KeyMap.h"
 #include "platform/x11/X11Keyboard.h"
 #include "platform/x11/X11MouseMonitor.h"
 #include "platform/x11/X11PanelFocus.h"
@@ -41,6 +42,7 @@ Platform makeX11Platform()
     platform.hotKeys = std::make_shared<X11HotKeys>(connection, root);
     platform.clipboard = std::make_shared<X11Clipboard>(connection);
     platform.panelFocus = std::make_shared<X11PanelFocus>(connection, windows);
+    platform.keyMap = std::make_shared<X11KeyMap>(connection);
     return platform;
 }
 

@@ -12,7 +12,7 @@
 namespace {
 
 // A derived candidate of a route, read from the source and its lines.
-using Candidate = std::function<std::optional<QString>(const SmartSource& source, const QStringList& lines)>;
+using Candidate = std::function<std::optional<QString>(const SmartSource& source, const SourceLines& lines)>;
 
 struct Route {
     QStringList keywords;
@@ -26,7 +26,7 @@ Candidate pattern(const char* expression)
     const QRegularExpression regex(QString::fromUtf8(expression),
                                    QRegularExpression::CaseInsensitiveOption
                                        | QRegularExpression::UseUnicodePropertiesOption);
-    return [regex](const SmartSource& source, const QStringList&) -> std::optional<QString> {
+    return [regex](const SmartSource& source, const SourceLines&) -> std::optional<QString> {
         const QRegularExpressionMatch match = regex.match(source.rawText);
         if (!match.hasMatch())
             return std::nullopt;
@@ -34,12 +34,12 @@ Candidate pattern(const char* expression)
     };
 }
 
-std::optional<QString> platformName(const SmartSource&, const QStringList& lines)
+std::optional<QString> platformName(const SmartSource&, const SourceLines& lines)
 {
     return LocalValueExtractor::platformNameFromRawText(lines);
 }
 
-std::optional<QString> description(const SmartSource&, const QStringList& lines)
+std::optional<QString> description(const SmartSource&, const SourceLines& lines)
 {
     return LocalValueExtractor::descriptionFallback(lines);
 }
@@ -88,15 +88,6 @@ const QString& sourceURLKey()
     return key;
 }
 
-// What labels are matched against on a line. The "Source URL:" line of a fetched page is matched by its
-// key only: the words of an address ("reviews", "name", a shop's name) are no label.
-QString matchableText(const QString& line)
-{
-    if (line.startsWith(sourceURLKey() + QChar(u':')))
-        return LocalValueExtractor::canonicalLabel(sourceURLKey());
-    return LocalValueExtractor::canonicalLabel(line);
-}
-
 bool isTrimmedAway(QChar c)
 {
     return c.isSpace() || c == u':' || c == u'-' || c == u'：';
@@ -141,63 +132,182 @@ std::optional<QString> valueOnLine(const QString& line, const QStringList& label
     return std::nullopt;
 }
 
+// Writes the canonical form of a text: lower case (with the full mapping, so "İ" gives "i" and a
+// combining dot), every character that is not a letter, mark or number a separator, separators between
+// words as one space. Written character by character, since every line of every source goes through it.
+class CanonicalWriter {
+public:
+    explicit CanonicalWriter(qsizetype size)
+        : out_(size * 2, Qt::Uninitialized)
+    {
+    }
+
+    void add(char32_t code)
+    {
+        if (code < 0x80) {
+            if (code >= 'A' && code <= 'Z')
+                code += 'a' - 'A';
+            keepOrSeparate(code, (code >= 'a' && code <= 'z') || (code >= '0' && code <= '9'));
+            return;
+        }
+        if (code == 0x130) { // the one unconditional lowercase mapping to two characters
+            add('i');
+            keepOrSeparate(0x307, true);
+            return;
+        }
+        code = QChar::toLower(code);
+        keepOrSeparate(code, QChar::isLetterOrNumber(code) || QChar::isMark(code));
+    }
+
+    QString take()
+    {
+        out_.truncate(length_);
+        return std::move(out_);
+    }
+
+private:
+    void keepOrSeparate(char32_t code, bool keep)
+    {
+        if (!keep) {
+            pendingSpace_ = true;
+            return;
+        }
+        QChar* data = out_.data();
+        if (pendingSpace_ && length_ > 0)
+            data[length_++] = QChar(u' ');
+        pendingSpace_ = false;
+        if (QChar::requiresSurrogates(code)) {
+            data[length_++] = QChar(QChar::highSurrogate(code));
+            data[length_++] = QChar(QChar::lowSurrogate(code));
+        } else {
+            data[length_++] = QChar(char16_t(code));
+        }
+    }
+
+    QString out_;
+    qsizetype length_ = 0;
+    bool pendingSpace_ = false;
+};
+
+QString canonicalText(const QString& text)
+{
+    CanonicalWriter writer(text.size());
+    const QChar* units = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = units[i].unicode();
+        if (units[i].isHighSurrogate() && i + 1 < text.size() && units[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(units[i], units[++i]);
+        writer.add(code);
+    }
+    return writer.take();
+}
+
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+// What labels are matched against on a line. The "Source URL:" line of a fetched page is matched by its
+// key only: the words of an address ("reviews", "name", a shop's name) are no label.
+QString matchableText(const QString& line)
+{
+    if (line.startsWith(sourceURLKey() + QChar(u':')))
+        return canonicalText(sourceURLKey());
+    return canonicalText(line);
+}
+
 } // namespace
 
-QString LocalValueExtractor::localFallbackValue(const QString& label, const SmartFillRequest& request, qsizetype index)
+SourceLines SourceLines::of(const QString& rawText)
 {
-    const std::optional<SmartSource> source = SmartFillPrompt::expectedSource(request, index);
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= rawText.size(); ++i) {
+        if (i < rawText.size() && !isLineBreak(rawText.at(i)))
+            continue;
+        if (const QString line = rawText.mid(start, i - start).trimmed(); !line.isEmpty())
+            lines.append(line);
+        start = i + 1;
+    }
+    return fromLines(lines);
+}
+
+SourceLines SourceLines::fromLines(const QStringList& lines)
+{
+    SourceLines source{lines, {}};
+    source.matchable.reserve(lines.size());
+    for (const QString& line : lines)
+        source.matchable.append(matchableText(line));
+    return source;
+}
+
+// A source split once, with what each route and each further candidate found in it.
+struct LocalValueExtractor::Prepared {
+    SmartSource source;
+    SourceLines lines;
+    QHash<const Route*, std::optional<QString>> labelSearches;
+    QHash<const Candidate*, std::optional<QString>> candidates;
+};
+
+LocalValueExtractor::LocalValueExtractor(const SmartFillRequest& request)
+    : request_(request)
+{
+}
+
+LocalValueExtractor::~LocalValueExtractor()
+{
+    qDeleteAll(prepared_);
+}
+
+LocalValueExtractor::Prepared& LocalValueExtractor::prepared(const SmartSource& source)
+{
+    Prepared*& entry = prepared_[source.id];
+    if (!entry)
+        entry = new Prepared{source, SourceLines::of(source.rawText), {}, {}};
+    return *entry;
+}
+
+QString LocalValueExtractor::localFallbackValue(const QString& label, qsizetype index)
+{
+    const std::optional<SmartSource> source = SmartFillPrompt::expectedSource(request_, index);
     if (!source)
         return {};
-    const QStringList lines = sourceLines(source->rawText);
+    Prepared& page = prepared(*source);
     const Route* route = routeFor(canonicalLabel(label));
     if (!route)
-        return firstNonEmpty({valueAfterLabel(lines, {label})});
+        return firstNonEmpty({valueAfterLabel(page.lines, {label})});
 
-    QList<std::optional<QString>> candidates{valueAfterLabel(lines, route->labels)};
-    for (const Candidate& candidate : route->further)
-        candidates.append(candidate(*source, lines));
+    if (!page.labelSearches.contains(route))
+        page.labelSearches.insert(route, valueAfterLabel(page.lines, route->labels));
+    QList<std::optional<QString>> candidates{page.labelSearches.value(route)};
+    for (const Candidate& candidate : route->further) {
+        if (!page.candidates.contains(&candidate))
+            page.candidates.insert(&candidate, candidate(page.source, page.lines));
+        candidates.append(page.candidates.value(&candidate));
+    }
     return firstNonEmpty(candidates);
 }
 
 QString LocalValueExtractor::canonicalLabel(const QString& text)
 {
-    const QString lowered = text.toLower();
-    QString spaced;
-    spaced.reserve(lowered.size());
-    for (const char32_t c : lowered.toUcs4()) {
-        if (QChar::isLetterOrNumber(c) || QChar::isMark(c))
-            spaced.append(QString::fromUcs4(&c, 1));
-        else
-            spaced.append(QChar(u' '));
-    }
-    return spaced.simplified();
+    return canonicalText(text);
 }
 
-QStringList LocalValueExtractor::sourceLines(const QString& rawText)
-{
-    static const QRegularExpression lineBreak(QStringLiteral("[\\n\\x{0B}\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
-    QStringList lines;
-    for (const QString& piece : rawText.split(lineBreak)) {
-        if (const QString line = piece.trimmed(); !line.isEmpty())
-            lines.append(line);
-    }
-    return lines;
-}
-
-std::optional<QString> LocalValueExtractor::valueAfterLabel(const QStringList& lines, const QStringList& labels)
+std::optional<QString> LocalValueExtractor::valueAfterLabel(const SourceLines& source, const QStringList& labels)
 {
     QStringList canonicalLabels;
     for (const QString& label : labels) {
         if (const QString canonical = canonicalLabel(label); !canonical.isEmpty())
             canonicalLabels.append(canonical);
     }
-    for (const QString& line : lines) {
-        const QString text = matchableText(line);
+    for (qsizetype i = 0; i < source.lines.size(); ++i) {
+        const QString& text = source.matchable.at(i);
         const bool found = std::any_of(canonicalLabels.cbegin(), canonicalLabels.cend(),
                                        [&text](const QString& label) { return text.contains(label); });
         if (!found)
             continue;
-        if (const auto value = valueOnLine(line, labels))
+        if (const auto value = valueOnLine(source.lines.at(i), labels))
             return value;
     }
     return std::nullopt;
@@ -212,9 +322,9 @@ QString LocalValueExtractor::firstNonEmpty(const QList<std::optional<QString>>& 
     return {};
 }
 
-std::optional<QString> LocalValueExtractor::platformNameFromRawText(const QStringList& lines)
+std::optional<QString> LocalValueExtractor::platformNameFromRawText(const SourceLines& source)
 {
-    const auto address = valueAfterLabel(lines, {sourceURLKey()});
+    const auto address = valueAfterLabel(source, {sourceURLKey()});
     if (!address)
         return std::nullopt;
     const QUrl url(*address, QUrl::StrictMode);
@@ -226,11 +336,11 @@ std::optional<QString> LocalValueExtractor::platformNameFromRawText(const QStrin
     return name.isEmpty() ? host : name;
 }
 
-std::optional<QString> LocalValueExtractor::descriptionFallback(const QStringList& lines)
+std::optional<QString> LocalValueExtractor::descriptionFallback(const SourceLines& source)
 {
-    auto found = valueAfterLabel(lines, {"Page Description", "Description", "概要", "説明"});
+    auto found = valueAfterLabel(source, {"Page Description", "Description", "概要", "説明"});
     if (!found)
-        found = valueAfterLabel(lines, {"Visible page text"});
+        found = valueAfterLabel(source, {"Visible page text"});
     if (!found)
         return std::nullopt;
     QString text = *found;

@@ -13,10 +13,12 @@
 #include "smartfill/ai/SmartFillPrompt.h"
 #include "smartfill/ai/SmartProxyErrorResponse.h"
 
+#include <QCoro/QCoroFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
 
 using platform::Log;
 
@@ -90,6 +92,34 @@ void logSourceSummaries(const SmartFillRequest& request)
         Log::line(QStringLiteral("OpenAISmartAIClient source %1: title=%2, rawTextChars=%3")
                       .arg(QString::number(i + 1), source.title, QString::number(GraphemeText::count(source.rawText))));
     }
+}
+
+// What work on a worker thread gave: its value or what it threw.
+template <typename Result>
+using WorkerOutcome = std::pair<std::optional<Result>, std::exception_ptr>;
+
+// Starts pure work on a worker thread. Not a coroutine itself: a lambda handed to a coroutine by value is
+// destroyed twice by this compiler.
+template <typename Work>
+QFuture<WorkerOutcome<std::invoke_result_t<Work>>> onWorker(Work work)
+{
+    using Outcome = WorkerOutcome<std::invoke_result_t<Work>>;
+    return QtConcurrent::run([work = std::move(work)]() -> Outcome {
+        try {
+            return {work(), nullptr};
+        } catch (...) {
+            return {std::nullopt, std::current_exception()};
+        }
+    });
+}
+
+// The worker's value, or what it threw thrown here.
+template <typename Result>
+Result unwrapped(WorkerOutcome<Result> outcome)
+{
+    if (outcome.second)
+        std::rethrow_exception(outcome.second);
+    return std::move(*outcome.first);
 }
 
 } // namespace
@@ -205,7 +235,8 @@ QCoro::Task<OpenAISmartAIClient::Attempt> OpenAISmartAIClient::performPreviewReq
                                          QStringLiteral("The proxy address may not receive the token."));
     httpRequest.setRawHeader("X-Vendrigal-Smart-Action", "smart_fill_preview");
     httpRequest.setRawHeader("X-Vendrigal-Smart-Request-Id", uuidJson(request.id).toString().toUtf8());
-    const QByteArray body = encodedJson(makeChatRequestBody(request, model));
+    auto encoding = onWorker([request, model] { return encodedJson(makeChatRequestBody(request, model)); });
+    const QByteArray body = unwrapped(co_await encoding);
 
     Log::line(QStringLiteral("OpenAISmartAIClient sending request with model: ") + model);
     const SmartServiceResponse response =
@@ -215,7 +246,8 @@ QCoro::Task<OpenAISmartAIClient::Attempt> OpenAISmartAIClient::performPreviewReq
     if (response.status < 200 || response.status > 299)
         throwStatusError(response, token.value);
     Log::line(QStringLiteral("OpenAISmartAIClient response received from model: ") + model);
-    co_return attemptFromReply(request, model, response.body);
+    auto checking = onWorker([request, model, data = response.body] { return attemptFromReply(request, model, data); });
+    co_return unwrapped(co_await checking);
 }
 
 void OpenAISmartAIClient::throwStatusError(const SmartServiceResponse& response, const QString& token)
@@ -238,7 +270,7 @@ void OpenAISmartAIClient::throwStatusError(const SmartServiceResponse& response,
 }
 
 OpenAISmartAIClient::Attempt OpenAISmartAIClient::attemptFromReply(const SmartFillRequest& request,
-                                                                   const QString& model, const QByteArray& body) const
+                                                                   const QString& model, const QByteArray& body)
 {
     const OpenAIChatResponse chat = decodeOpenAIChatResponse(body);
     if (chat.choices.isEmpty())

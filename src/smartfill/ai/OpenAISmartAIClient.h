@@ -14,7 +14,8 @@ class QNetworkAccessManager;
 // Asks the maker's AI proxy (chat completions in the OpenAI wire format) for the preview values of a
 // request: first the primary model, and once the fallback model when the first answer is unusable or its
 // request failed for a reason a retry can help. Holds nothing that changes; the token is chosen afresh
-// for every call and never logged.
+// for every call and never logged. The prompt and the checking of an answer, which read whole pages, run
+// on worker threads; the network wait runs on the calling thread's event loop.
 class OpenAISmartAIClient final : public SmartAIClient {
 public:
     static constexpr const char* primaryModel = "gpt-4o-mini";
@@ -53,7 +54,7 @@ private:
 
     QCoro::Task<Attempt> performPreviewRequest(SmartFillRequest request, QString model, SmartBearerToken token);
     QCoro::Task<Outcome> ask(SmartFillRequest request, QString model, SmartBearerToken token);
-    Attempt attemptFromReply(const SmartFillRequest& request, const QString& model, const QByteArray& body) const;
+    static Attempt attemptFromReply(const SmartFillRequest& request, const QString& model, const QByteArray& body);
     [[noreturn]] static void throwStatusError(const SmartServiceResponse& response, const QString& token);
     static bool isLowConfidence(const Attempt& attempt, const SmartFillRequest& request);
     void logRequestSummary(const SmartFillRequest& request) const;

@@ -43,24 +43,25 @@ QString canonicalTrimmedLabel(const QString& label)
     return LocalValueExtractor::canonicalLabel(label.trimmed());
 }
 
-OpenAIPreviewItem fromAnswer(const OpenAIPreviewItem& answer, const QString& label, const SmartFillRequest& request,
+OpenAIPreviewItem fromAnswer(const OpenAIPreviewItem& answer, const QString& label, LocalValueExtractor& extractor,
                              qsizetype index)
 {
     OpenAIPreviewItem item = answer;
     item.label = label;
     item.value = PreviewValidation::cleanedValue(answer.value);
     if (item.value.isEmpty())
-        item.value = LocalValueExtractor::localFallbackValue(label, request, index);
+        item.value = extractor.localFallbackValue(label, index);
     item.isEnabled = !item.value.isEmpty() && answer.isEnabled.value_or(true);
     return item;
 }
 
-OpenAIPreviewItem fromSourceAlone(const QString& label, const SmartFillRequest& request, qsizetype index)
+OpenAIPreviewItem fromSourceAlone(const QString& label, const SmartFillRequest& request, LocalValueExtractor& extractor,
+                                  qsizetype index)
 {
     Log::line(QStringLiteral("OpenAISmartAIClient missing preview label: ") + label);
     OpenAIPreviewItem item;
     item.label = label;
-    item.value = LocalValueExtractor::localFallbackValue(label, request, index);
+    item.value = extractor.localFallbackValue(label, index);
     item.isEnabled = !item.value.isEmpty();
     const auto source = SmartFillPrompt::expectedSource(request, index);
     item.sourceID = source ? uuidJson(source->id).toString() : QString();
@@ -83,6 +84,7 @@ QList<OpenAIPreviewItem> PreviewValidation::validatedPreviewItems(const QList<Op
 
     const auto byLabel = indexBy(items, trimmedLabel);
     const auto byCanonicalLabel = indexBy(items, canonicalTrimmedLabel);
+    LocalValueExtractor extractor(request);
     QList<OpenAIPreviewItem> validated;
     for (qsizetype i = 0; i < labels.size(); ++i) {
         const QString label = labels.at(i).trimmed();
@@ -93,7 +95,8 @@ QList<OpenAIPreviewItem> PreviewValidation::validatedPreviewItems(const QList<Op
             answer = *it;
         else
             answer = positionalFallbackItem(items, labels.size(), i);
-        validated.append(answer ? fromAnswer(*answer, labels.at(i), request, i) : fromSourceAlone(labels.at(i), request, i));
+        validated.append(answer ? fromAnswer(*answer, labels.at(i), extractor, i)
+                                : fromSourceAlone(labels.at(i), request, extractor, i));
     }
     return validated;
 }

@@ -8,6 +8,7 @@
 #include "app/system/PermissionManager.h"
 #include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
+#include "sources/SmartSourceTitleGenerator.h"
 #include "support/KeyTimeline.h"
 #include "support/TestEnvironment.h"
 
@@ -61,9 +62,13 @@ protected:
         fakes().windows->focused = editor;
         HistoryManager::shared().clear();
         SmartSourceManager::shared().clear();
-        // No page is downloaded: a captured address keeps its placeholder.
+        // No page is downloaded: a captured address keeps its placeholder. No AI title is asked for: a
+        // source keeps the title it was stored with.
         SmartSourceFetchCache::shared().fetchPage = [](QUrl) -> QCoro::Task<std::optional<SmartSource>> {
             co_return std::nullopt;
+        };
+        SmartSourceTitleGenerator::shared().requestTitle = [](SmartSource source) -> QCoro::Task<QString> {
+            co_return source.title;
         };
         fakes().recorder->clear();
     }

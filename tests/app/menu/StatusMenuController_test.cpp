@@ -159,10 +159,13 @@ TEST_F(StatusMenuControllerTest, ClickingARowPastesItIntoThePanelsLastTargetAndD
     HistoryManager::shared().add("newer");
     const platform::RunningApp editor{4242, 77, "fixture-editor", "fixture-editor", "Editor"};
     controller.previousActiveApp = [editor] { return std::optional(editor); };
+    int panelClosings = 0;
+    controller.closePanel = [&panelClosings] { ++panelClosings; };
     AppSettings::setDeletePastedQueueItems(false);
     fakes.fakes.recorder->clear();
 
     QTest::mouseClick(historyRows(submenu(openMenu(), "History"))[1], Qt::LeftButton, {}, QPoint(40, 14));
+    EXPECT_EQ(panelClosings, 1) << "the paste panel closes first";
     fakes.fakes.time->runUntilIdle();
     const QStringList events = fakes.fakes.recorder->descriptions();
     ASSERT_FALSE(events.isEmpty());
@@ -296,7 +299,7 @@ TEST_F(StatusMenuControllerTest, TheDebugSubmenuNeedsBothSwitchesAndItsActionsWo
     debug->actions().at(2)->trigger();
     EXPECT_TRUE(sources.sources.isEmpty());
     EXPECT_EQ(changes, 2);
-    EXPECT_EQ(platform::UserDefaults::standard().jsonData("vendrigal_smart_sources"), QByteArray("[]"));
+    EXPECT_EQ(SmartSourceManager::defaults().jsonData("vendrigal_smart_sources"), QByteArray("[]"));
     sources.onChanged = nullptr;
 }
 

@@ -12,7 +12,8 @@ namespace {
 QString localValue(const QString& label, const QString& rawText, SmartFillMode mode = SmartFillMode::row)
 {
     const SmartSource s = source(1, "Page", rawText);
-    return LocalValueExtractor::localFallbackValue(label, request(mode, s, {s}, context(label, {label})), 0);
+    const SmartFillRequest r = request(mode, s, {s}, context(label, {label}));
+    return LocalValueExtractor(r).localFallbackValue(label, 0);
 }
 
 } // namespace
@@ -33,7 +34,7 @@ TEST(LocalValueExtractorTest, CanonicalLabelsKeepLettersMarksAndNumbersOnly)
 
 TEST(LocalValueExtractorTest, SourceLinesSplitAtEveryLineBreakAndDropBlankLines)
 {
-    EXPECT_EQ(LocalValueExtractor::sourceLines(QString::fromUtf8(" a \r\nb\rc\u2028d\u0085e\n\n  \nf ")),
+    EXPECT_EQ(SourceLines::of(QString::fromUtf8(" a \r\nb\rc\u2028d\u0085e\n\n  \nf ")).lines,
               (QStringList{"a", "b", "c", "d", "e", "f"}));
 }
 
@@ -56,7 +57,7 @@ TEST(LocalValueExtractorTest, LabelSearchTakesTheTextAfterTheColonOrWithoutTheLa
         {"empty label list", {"Brand: Acme"}, {"  ", "***"}, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LocalValueExtractor::valueAfterLabel(c.lines, c.labels), c.expected) << c.name;
+        EXPECT_EQ(LocalValueExtractor::valueAfterLabel(SourceLines::fromLines(c.lines), c.labels), c.expected) << c.name;
 }
 
 TEST(LocalValueExtractorTest, LocalValuesByRoute)
@@ -129,8 +130,9 @@ TEST(LocalValueExtractorTest, DescriptionsAreCutToEightyCharacters)
     EXPECT_EQ(localValue("Summary", "Page Description: " + longText), QString::fromUtf8("🍵").repeated(80) + QChar(0x2026));
     EXPECT_EQ(localValue("Description", "Page Description: " + longText), longText) << "a labelled line is not cut";
     EXPECT_EQ(localValue("Review Summary", "Description: short"), "short");
-    EXPECT_EQ(LocalValueExtractor::descriptionFallback({"Visible page text: first words"}), "first words");
-    EXPECT_EQ(LocalValueExtractor::descriptionFallback({"Visible page text:", "body"}), std::nullopt);
+    EXPECT_EQ(LocalValueExtractor::descriptionFallback(SourceLines::fromLines({"Visible page text: first words"})),
+              "first words");
+    EXPECT_EQ(LocalValueExtractor::descriptionFallback(SourceLines::fromLines({"Visible page text:", "body"})), std::nullopt);
 }
 
 TEST(LocalValueExtractorTest, EachLabelReadsItsAssignedSource)
@@ -138,11 +140,13 @@ TEST(LocalValueExtractorTest, EachLabelReadsItsAssignedSource)
     const SmartSource a = source(1, "A", "Price: 100");
     const SmartSource b = source(2, "B", "Price: 200");
     const SmartFillRequest column = request(SmartFillMode::column, a, {a, b}, context("Price"));
-    EXPECT_EQ(LocalValueExtractor::localFallbackValue("Price", column, 0), "100");
-    EXPECT_EQ(LocalValueExtractor::localFallbackValue("Price", column, 1), "200");
-    EXPECT_EQ(LocalValueExtractor::localFallbackValue("Price", column, 2), "");
+    LocalValueExtractor columnExtractor(column);
+    EXPECT_EQ(columnExtractor.localFallbackValue("Price", 0), "100");
+    EXPECT_EQ(columnExtractor.localFallbackValue("Price", 1), "200");
+    EXPECT_EQ(columnExtractor.localFallbackValue("Price", 2), "");
+    EXPECT_EQ(columnExtractor.localFallbackValue("Price", 0), "100") << "a route asked again of the same source";
     const SmartFillRequest row = request(SmartFillMode::row, std::nullopt, {a, b}, context("Price", {"Price"}));
-    EXPECT_EQ(LocalValueExtractor::localFallbackValue("Price", row, 0), "") << "no selected source";
+    EXPECT_EQ(LocalValueExtractor(row).localFallbackValue("Price", 0), "") << "no selected source";
 }
 
 TEST(LocalValueExtractorTest, FirstNonEmptyTrims)

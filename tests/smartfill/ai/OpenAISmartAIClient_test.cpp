@@ -3,6 +3,7 @@
 #include "SmartFillFixtures.h"
 #include "account/SmartServiceEndpoints.h"
 #include "account/SmartServiceTransport.h"
+#include "common/JsonObjectReader.h"
 #include "support/QtTestPrinters.h"
 #include "smartfill/model/SmartFillUXError.h"
 #include "smartfill/SmartAIClientError.h"
@@ -375,9 +376,12 @@ TEST_F(OpenAISmartAIClientTest, ServerTextInErrorsAndLogsIsOneLineCappedAndNever
 
 TEST_F(OpenAISmartAIClientTest, CallsRunSideBySideAndKeepTheirOwnResults)
 {
-    // The first answer is slow; a second call that had to wait for it would finish last.
-    service.queueReply(primary, FakeAIService::previewReply({FakeAIService::item("Price", "¥1")}).after(1s));
-    service.queueReply(primary, FakeAIService::previewReply({FakeAIService::item("Price", "¥2")}));
+    // The answer to the first request is slow; a second call that had to wait for it would finish last.
+    const QByteArray slowID = uuidJson(uuid(900)).toString().toUtf8();
+    service.setResponder(primary, [slowID](const testsupport::HttpRequest& request) {
+        const bool slow = request.header("X-Vendrigal-Smart-Request-Id") == slowID;
+        return FakeAIService::previewReply({FakeAIService::item("Price", slow ? "¥1" : "¥2")}).after(slow ? 1s : 0s);
+    });
     auto client = clientFor(service);
     SmartFillRequest first = rowRequest({"Price"});
     SmartFillRequest second = rowRequest({"Price"});
