@@ -15,6 +15,9 @@
 #include "panel/PillButton.h"
 #include "panel/SmartSearchIconView.h"
 #include "panel/SoftGlow.h"
+#include "panel/preview/FormatPanel.h"
+#include "panel/preview/PreviewRowView.h"
+#include "panel/preview/PreviewRowsView.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 
@@ -112,6 +115,7 @@ CandidateWindow::CandidateWindow()
 CandidateWindow::~CandidateWindow()
 {
     qApp->removeEventFilter(this);
+    delete formatPanel;
 }
 
 void CandidateWindow::buildViews()
@@ -177,8 +181,9 @@ void CandidateWindow::buildViews()
     formatButton = pillButton(QStringLiteral("Format"), containerView, 11, QStringLiteral("Format Rules"));
     backButton = pillButton(QStringLiteral("Close"), containerView, 11, QStringLiteral("Close Preview (Esc)"));
 
-    previewStackView = new QWidget;
-    previewStackView->setAttribute(Qt::WA_TranslucentBackground);
+    previewStackView = new PreviewRowsView;
+    previewStackView->setSpacing(0);
+    previewStackView->setEdgeInsets(QMargins(8, 4, 8, 4));
     previewScrollView = new QScrollArea(containerView);
     previewScrollView->setFrameShape(QFrame::NoFrame);
     previewScrollView->setWidgetResizable(true);
@@ -237,6 +242,14 @@ void CandidateWindow::wireCallbacks()
                 weak->handleRowAction(slot, action);
         };
     }
+    previewViewModel.onValueChanged = [weak](const QUuid& id, const QString& value) {
+        if (weak && weak->appDelegate)
+            weak->appDelegate->controller().updatePreviewItem(id, value, std::nullopt);
+    };
+    previewViewModel.onEnabledChanged = [weak](const QUuid& id, bool enabled) {
+        if (weak && weak->appDelegate)
+            weak->appDelegate->controller().updatePreviewItem(id, std::nullopt, enabled);
+    };
     connect(searchField, &QLineEdit::textEdited, this, &CandidateWindow::controlTextDidChange);
     connect(formatButton, &QPushButton::clicked, this, &CandidateWindow::didClickFormat);
     connect(backButton, &QPushButton::clicked, this, &CandidateWindow::didClickBack);
@@ -271,6 +284,7 @@ CandidateViewSpec::Inputs CandidateWindow::specInputs(const CandidatePopupState&
 
 void CandidateWindow::update(const CandidatePopupState& state)
 {
+    previewViewModel.update(state);
     const CandidateViewSpec spec = CandidateViewSpec::make(state, specInputs(state));
     renderedState_ = state;
     renderedSpec_ = spec;
@@ -287,15 +301,19 @@ void CandidateWindow::update(const CandidatePopupState& state)
 
     if (spec.isPreview) {
         applyPanelSize(spec.cardSize, spec.bottomOutset);
-        if (formatPanel && formatPanel->isVisible())
-            formatPanel->move(frameGeometry().right() + 1 + 8, frameGeometry().top());
-        rebuildPreviewRows(state);
+        if (formatPanel && formatPanel->isVisible()) {
+            configureFormatPanel();
+            placeFormatPanel();
+        }
+        rebuildPreviewRows(previewViewModel);
         logPreviewLayout(state, spec);
         for (CandidateRowView* row : rowViews)
             row->hide();
     } else {
-        if (formatPanel)
-            formatPanel->hide();
+        orderOutFormatPanel();
+        lastRenderedPreviewIDs.clear();
+        for (PreviewRowView* row : previewRowViews)
+            row->hide();
         previewScrollView->hide();
         previewStackView->hide();
         applyPanelSize(spec.cardSize, spec.bottomOutset);
