@@ -113,8 +113,11 @@ private:
                                                       const std::optional<SmartFillTargetContext>& context) const;
     void displayPendingPreview(const SmartFillRequest& request);
     QCoro::Task<> runCellTask(SmartFillRequest request);
-    // Ends every row still waiting, empty and unchecked, with the reason.
+    // Ends every row still waiting, or one row, empty and unchecked, with the reason.
     void failUnfinishedRows(const QString& reason);
+    void failRow(int index, const QString& reason);
+    // The state of a preview whose rows are all final: these rows, nothing loading, no failure.
+    void showFinishedRows(SmartFillMode mode, const QList<PreviewItem>& rows, const QString& commonInstruction);
 
     // The extraction, one task per header or source, and the reveal in row order.
     void generateRowPreviewByHeader(const SmartFillRequest& request);

@@ -85,16 +85,7 @@ QCoro::Task<std::optional<int>> CandidateSessionController::applyFormatInstructi
     const QList<PreviewItem> rows = PreviewRowMerge::keepingCheckMarks(state.previewItems, fresh);
 
     makeCurrent(request);
-    state.mode = PopupMode::smartFillPreview;
-    state.smartFillMode = result.mode;
-    state.previewItems = rows;
-    state.commonFormatInstruction = common;
-    state.isPreviewLoading = false;
-    state.previewLoadingIndex.reset();
-    state.previewFinishedIndexes.clear();
-    for (int index = 0; index < rows.size(); ++index)
-        state.previewFinishedIndexes.insert(index);
-    state.previewFailures.clear();
+    showFinishedRows(result.mode, rows, common);
     state.selectedIndex = 0;
     state.visibleStartIndex = 0;
     publish();

@@ -197,14 +197,33 @@ QCoro::Task<> CandidateSessionController::runCellTask(SmartFillRequest request)
 void CandidateSessionController::failUnfinishedRows(const QString& reason)
 {
     for (int index = 0; index < state.previewItems.size(); ++index) {
-        if (state.previewFinishedIndexes.contains(index))
-            continue;
-        PreviewItem& row = state.previewItems[index];
-        row.value.clear();
-        row.isEnabled = false;
-        state.previewFailures.insert(row.id, reason);
-        state.previewFinishedIndexes.insert(index);
+        if (!state.previewFinishedIndexes.contains(index))
+            failRow(index, reason);
     }
+}
+
+void CandidateSessionController::failRow(int index, const QString& reason)
+{
+    PreviewItem& row = state.previewItems[index];
+    row.value.clear();
+    row.isEnabled = false;
+    state.previewFailures.insert(row.id, reason);
+    state.previewFinishedIndexes.insert(index);
+}
+
+void CandidateSessionController::showFinishedRows(SmartFillMode mode, const QList<PreviewItem>& rows,
+                                                  const QString& commonInstruction)
+{
+    state.mode = PopupMode::smartFillPreview;
+    state.smartFillMode = mode;
+    state.previewItems = rows;
+    state.commonFormatInstruction = commonInstruction;
+    state.isPreviewLoading = false;
+    state.previewLoadingIndex.reset();
+    state.previewFinishedIndexes.clear();
+    for (int index = 0; index < rows.size(); ++index)
+        state.previewFinishedIndexes.insert(index);
+    state.previewFailures.clear();
 }
 
 void CandidateSessionController::displayPreview(const SmartFillResult& result)
@@ -233,16 +252,7 @@ void CandidateSessionController::displayPreview(const SmartFillResult& result)
     QList<PreviewItem> rows;
     for (const PreviewItem& item : result.items)
         rows.append(PreviewRowMerge::singleLined(item));
-    state.mode = PopupMode::smartFillPreview;
-    state.smartFillMode = result.mode;
-    state.previewItems = rows;
-    state.commonFormatInstruction = currentSmartFillRequest->commonFormatInstruction;
-    state.isPreviewLoading = false;
-    state.previewLoadingIndex.reset();
-    state.previewFinishedIndexes.clear();
-    for (int index = 0; index < rows.size(); ++index)
-        state.previewFinishedIndexes.insert(index);
-    state.previewFailures.clear();
+    showFinishedRows(result.mode, rows, currentSmartFillRequest->commonFormatInstruction);
     publish();
 }
 
@@ -362,12 +372,8 @@ void CandidateSessionController::markPreviewItemFinished(const QUuid& requestID,
     if (!isCurrent(requestID) || state.mode != PopupMode::smartFillPreview || index < 0
         || index >= state.previewItems.size())
         return;
-    PreviewItem& row = state.previewItems[index];
-    row.value.clear();
-    row.isEnabled = false;
-    state.previewFailures.insert(row.id, reason);
     // Final at once, so that the rows below need not wait for it.
-    state.previewFinishedIndexes.insert(index);
+    failRow(index, reason);
     const int total = int(state.previewItems.size());
     if (!isFlushingPendingPreviewItems) {
         isFlushingPendingPreviewItems = true;

@@ -13,6 +13,7 @@
 #include "panel/PanelPalette.h"
 #include "panel/PanelPlacement.h"
 #include "panel/PillButton.h"
+#include "panel/PanelText.h"
 #include "panel/SmartSearchIconView.h"
 #include "panel/SoftGlow.h"
 #include "panel/preview/FormatPanel.h"
@@ -32,6 +33,9 @@
 #include <QScrollBar>
 
 using platform::Log;
+
+using PanelText::setTextColour;
+using PanelText::systemFont;
 
 namespace {
 
@@ -60,22 +64,6 @@ constexpr int fillRingSide = 76;
 constexpr double shadowOpacity = 0.35;
 constexpr int shadowOffset = 6;
 constexpr double shadowRadius = 12;
-
-QFont systemFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
-void setTextColour(QWidget* widget, const QColor& colour)
-{
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    colours.setColor(QPalette::Text, colour);
-    widget->setPalette(colours);
-}
 
 QRect centredSquare(const QPoint& centre, int side)
 {

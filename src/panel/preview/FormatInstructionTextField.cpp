@@ -1,8 +1,7 @@
 #include "panel/preview/FormatInstructionTextField.h"
 
+#include "panel/PanelText.h"
 #include "platform/Platform.h"
-
-#include <QApplication>
 
 namespace {
 
@@ -14,10 +13,7 @@ constexpr QMargins textInsets(9, 6, 9, 6);
 FormatInstructionTextField::FormatInstructionTextField(QWidget* parent)
     : QLineEdit(parent)
 {
-    QFont font = QApplication::font();
-    font.setPixelSize(11);
-    font.setWeight(QFont::Medium);
-    setFont(font);
+    setFont(PanelText::systemFont(11, QFont::Medium));
     setFrame(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setPlaceholderText(QString());

@@ -3,6 +3,7 @@
 #include "panel/GradientBackgroundView.h"
 #include "panel/PanelPalette.h"
 #include "panel/PillButton.h"
+#include "panel/PanelText.h"
 #include "panel/preview/DotWaveLoadingView.h"
 #include "panel/preview/ElidedLabel.h"
 #include "panel/preview/FormatInstructionTextField.h"
@@ -13,6 +14,9 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+
+using PanelText::setTextColour;
+using PanelText::systemFont;
 
 namespace {
 
@@ -29,21 +33,6 @@ constexpr QMargins rowInsets(14, 8, 14, 8);
 constexpr int rowSpacing = 12;
 constexpr int rowWidthInset = 20;
 constexpr int labelToField = 4;
-
-QFont systemFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
-void setTextColour(QWidget* widget, const QColor& colour)
-{
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    widget->setPalette(colours);
-}
 
 } // namespace
 
@@ -75,6 +64,8 @@ FormatPanel::FormatPanel()
     subtitleLabel = new QLabel(QStringLiteral("Tell the AI how each field should be formatted."), containerView);
     subtitleLabel->setFont(systemFont(12, QFont::DemiBold));
     setTextColour(subtitleLabel, PanelPalette::softWhite());
+    // The desktop's fonts may be wider than the panel: the line wraps rather than being cut.
+    subtitleLabel->setWordWrap(true);
 
     stackView = new QWidget;
     stackView->setAttribute(Qt::WA_TranslucentBackground);
@@ -82,8 +73,13 @@ FormatPanel::FormatPanel()
     scrollView->setFrameShape(QFrame::NoFrame);
     scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scrollView->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // A thin scroller over the rows, without arrows.
+    scrollView->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+        " QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0 2px 0; }"
+        " QScrollBar::handle:vertical { background: rgba(255, 255, 255, 90); border-radius: 3px; min-height: 24px; }"
+        " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     scrollView->setWidget(stackView);
     // The rows follow the list's width, which the scroller may narrow.
     scrollView->viewport()->installEventFilter(this);
@@ -125,7 +121,7 @@ void FormatPanel::layOut()
                                    closeSize));
     titleLabel->setGeometry(margin, margin, std::max(closeButton->x() - margin - margin, 0), titleHeight);
     const int subtitleTop = margin + titleHeight + subtitleGap;
-    const int subtitleHeight = subtitleLabel->sizeHint().height();
+    const int subtitleHeight = subtitleLabel->heightForWidth(width - 2 * margin);
     subtitleLabel->setGeometry(margin, subtitleTop, width - 2 * margin, subtitleHeight);
 
     const int footerTop = height - footerBottom - applyHeight;

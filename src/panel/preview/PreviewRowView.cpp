@@ -1,6 +1,7 @@
 #include "panel/preview/PreviewRowView.h"
 
 #include "panel/PanelPalette.h"
+#include "panel/PanelText.h"
 #include "panel/preview/ElidedLabel.h"
 #include "panel/preview/PreviewCheckboxView.h"
 #include "panel/preview/PreviewEditTextField.h"
@@ -13,6 +14,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
+
+using PanelText::setTextColour;
+using PanelText::systemFont;
 
 namespace {
 
@@ -35,25 +39,9 @@ constexpr double uncheckedAlpha = 0.38;
 constexpr int slideDistance = 34;
 constexpr int slideMilliseconds = 280;
 
-QFont systemFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
 QColor whiteAt(double alpha)
 {
     return QColor::fromRgbF(1, 1, 1, float(alpha));
-}
-
-void setTextColour(QWidget* widget, const QColor& colour)
-{
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    colours.setColor(QPalette::Text, colour);
-    widget->setPalette(colours);
 }
 
 QRect centredOn(const QRect& anchor, const QSize& size)
