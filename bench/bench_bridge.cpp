@@ -1,6 +1,8 @@
 // Load on the local bridge: 16 client threads, each sending one request per connection (the bridge
 // closes every connection after its answer), for /health and for a 2 KB context POST. Prints requests
-// per second and latency percentiles. Log lines are dropped so the figures measure the bridge itself.
+// per second and latency percentiles. Then /health once every 100 ms for 14 s while 200 clients hold
+// connections without a word and one more sends a byte every 5 s. Log lines are dropped so the figures
+// measure the bridge itself.
 //   build/bench/bench_bridge [seconds-per-run]
 //   build/bench/bench_bridge --serve PORT     (only hosts the bridge, for an outside load tool such as wrk)
 #include "platform/Log.h"
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -81,6 +84,21 @@ bool roundTrip(quint16 port, const std::string& request)
     return ok && answer.rfind("HTTP/1.1 2", 0) == 0;
 }
 
+// A connected socket, or -1.
+int connectTo(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 RunResult run(quint16 port, const std::string& request, int connections, std::chrono::seconds duration)
 {
     const double cpuBefore = bridgeThreadCpuSeconds();
@@ -126,6 +144,48 @@ void report(const char* name, const RunResult& result, std::chrono::seconds dura
                 name, requests / double(duration.count()), percentile(result.latenciesMs, 50),
                 percentile(result.latenciesMs, 99), result.latenciesMs.empty() ? 0.0 : result.latenciesMs.back(),
                 result.failures, requests > 0 ? result.bridgeCpuSeconds * 1e6 / requests : 0.0);
+}
+
+// /health every 100 ms for 14 s while idle clients and a trickling one hold connections.
+void runUnderSiege(quint16 port, const std::string& health)
+{
+    std::vector<int> idle;
+    for (int i = 0; i < 200; ++i)
+        idle.push_back(connectTo(port));
+    const int trickler = connectTo(port);
+    const auto start = Clock::now();
+    std::atomic<double> trickleCutAfter{0};
+    std::thread trickle([&] {
+        const std::string request = "GET /health HTTP/1.1\r\nX-Slow: " + std::string(100, 'a');
+        for (size_t sent = 0; sent < request.size() && Clock::now() - start < std::chrono::seconds(14); ++sent) {
+            ::send(trickler, request.data() + sent, 1, MSG_NOSIGNAL);
+            // Waits 5 s for the next byte, or for the bridge to close the connection.
+            pollfd watch{trickler, POLLIN, 0};
+            char byte;
+            if (::poll(&watch, 1, 5000) > 0 && ::recv(trickler, &byte, 1, MSG_DONTWAIT) <= 0) {
+                trickleCutAfter = std::chrono::duration<double>(Clock::now() - start).count();
+                return;
+            }
+        }
+    });
+    RunResult result;
+    while (Clock::now() - start < std::chrono::seconds(14)) {
+        const auto begin = Clock::now();
+        if (roundTrip(port, health))
+            result.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+        else
+            ++result.failures;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    trickle.join();
+    std::sort(result.latenciesMs.begin(), result.latenciesMs.end());
+    std::printf("%-18s %8zu answers  p50 %6.3f ms   max %8.3f ms   failures %ld   trickle cut after %.1f s "
+                "(0: never)\n",
+                "GET /health, siege", result.latenciesMs.size(), percentile(result.latenciesMs, 50),
+                result.latenciesMs.empty() ? 0.0 : result.latenciesMs.back(), result.failures, trickleCutAfter.load());
+    for (int fd : idle)
+        ::close(fd);
+    ::close(trickler);
 }
 
 std::string contextBody(size_t size)
@@ -181,6 +241,8 @@ int main(int argc, char** argv)
         (void)handler.respond(postBytes);
     std::printf("%-18s %8.1f us per request (handling only, no sockets)\n", "POST 2 KB context",
                 std::chrono::duration<double, std::micro>(Clock::now() - start).count() / rounds);
+    std::printf("siege: 200 connections that send nothing, one that sends a byte every 5 s\n");
+    runUnderSiege(port, health);
     server.stop();
     return 0;
 }

@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Adds up the waits the program asks for while a measurement runs: delayed tasks that were scheduled and
-// ran inside it, and the pauses of the calling thread.
+// ran inside it.
 class WaitLedger {
 public:
     bool measuring = false;
@@ -63,27 +63,6 @@ public:
 
 private:
     std::shared_ptr<platform::Scheduler> inner_;
-    std::shared_ptr<WaitLedger> ledger_;
-};
-
-class LedgerClock final : public platform::Clock {
-public:
-    LedgerClock(std::shared_ptr<platform::Clock> inner, std::shared_ptr<WaitLedger> ledger)
-        : inner_(std::move(inner))
-        , ledger_(std::move(ledger))
-    {
-    }
-    QDateTime now() const override { return inner_->now(); }
-    std::chrono::milliseconds monotonic() const override { return inner_->monotonic(); }
-    void sleep(std::chrono::milliseconds duration) override
-    {
-        if (ledger_->measuring)
-            ledger_->waited += duration;
-        inner_->sleep(duration);
-    }
-
-private:
-    std::shared_ptr<platform::Clock> inner_;
     std::shared_ptr<WaitLedger> ledger_;
 };
 
@@ -198,7 +177,6 @@ int main(int argc, char* argv[])
     auto ledger = std::make_shared<WaitLedger>();
     platform::Platform installed = platform::x11::makeX11Platform();
     installed.scheduler = std::make_shared<LedgerScheduler>(installed.scheduler, ledger);
-    installed.clock = std::make_shared<LedgerClock>(installed.clock, ledger);
     installed.clipboard = std::make_shared<LedgerClipboard>(installed.clipboard, ledger);
     platform::Platform::install(installed);
 

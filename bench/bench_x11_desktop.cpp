@@ -1,12 +1,15 @@
 // Figures for the desktop facilities on a real X display: the window queries the host-window monitor
-// makes every 0.2 s, and the wall time of a simulated Ctrl+V (three 10 ms pauses plus the round trips).
+// makes every 0.2 s, and the wall time of a simulated Ctrl+V (three 10 ms waits plus the keyboard's work).
 // Run inside scripts/session.sh; without a display it says so and exits.
 #include "platform/KeyCodes.h"
 #include "platform/Platform.h"
 #include "platform/SystemClock.h"
+#include "platform/TimerScheduler.h"
+#include "platform/x11/X11KeyMap.h"
 #include "platform/x11/X11Keyboard.h"
 #include "platform/x11/X11Windows.h"
 
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
@@ -53,11 +56,16 @@ void BM_HasInputFocus(benchmark::State& state)
 }
 BENCHMARK(BM_HasInputFocus)->Unit(benchmark::kMicrosecond);
 
-// Ctrl+F20: four XTEST events that no application acts on.
+// Ctrl+F20: four XTEST events that no application acts on, from the call to the report of the last one
+// (the event loop runs through the three 10 ms waits between them).
 void BM_SimulatedCombination(benchmark::State& state)
 {
-    for (auto _ : state)
-        platform::keyboard().press(90, platform::ModifierFlag::command, std::nullopt);
+    for (auto _ : state) {
+        bool done = false;
+        platform::keyboard().press(90, platform::ModifierFlag::command, std::nullopt, [&done](bool) { done = true; });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 BENCHMARK(BM_SimulatedCombination)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -65,6 +73,7 @@ BENCHMARK(BM_SimulatedCombination)->Unit(benchmark::kMillisecond)->Iterations(50
 
 int main(int argc, char** argv)
 {
+    QCoreApplication app(argc, argv);
     int screenNumber = 0;
     connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection)) {
@@ -78,8 +87,10 @@ int main(int argc, char** argv)
 
     platform::Platform desktop;
     desktop.clock = std::make_shared<platform::SystemClock>();
+    desktop.scheduler = std::make_shared<platform::TimerScheduler>();
     desktop.windows = std::make_shared<platform::x11::X11Windows>(connection, root);
-    desktop.keyboard = std::make_shared<platform::x11::X11Keyboard>(connection, root);
+    desktop.keyboard = std::make_shared<platform::x11::X11Keyboard>(
+        connection, root, std::make_shared<platform::x11::X11KeyMap>(connection));
     platform::Platform::install(desktop);
 
     benchmark::Initialize(&argc, argv);

@@ -6,7 +6,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/setup.sh
 scripts/build.sh
 for bench in build/bench/bench_*; do
-  [ -x "$bench" ] || continue
+  [ -f "$bench" ] && [ -x "$bench" ] || continue  # not the build's *_autogen folders
   case "$(basename "$bench")" in
     bench_launch) scripts/session.sh "$bench" build/src/vendrigal build/bench/bare_tray 7 ;;
     bench_capture) scripts/bench-capture.sh ;;

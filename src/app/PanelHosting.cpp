@@ -115,13 +115,7 @@ std::optional<platform::ScreenInfo> PanelHosting::resolvePanelTargetScreen(
         if (auto screen = ScreenHelper::screenForFrame(snapshot->frame))
             return screen;
     }
-    const auto& screens = platform::Platform::current().screens;
-    if (!screens)
-        return std::nullopt;
-    if (auto main = screens->mainScreen())
-        return main;
-    const QList<platform::ScreenInfo> all = screens->screens();
-    return all.isEmpty() ? std::nullopt : std::optional(all.first());
+    return ScreenHelper::mainOrFirstScreen();
 }
 
 // Outside clicks.

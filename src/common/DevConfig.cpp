@@ -4,17 +4,26 @@
 #include "platform/UserDefaults.h"
 
 #include <QtGlobal>
+#include <atomic>
 
 using platform::Log;
 using platform::UserDefaults;
 
 namespace {
 
+// The bridge thread and the AI requests' tasks ask too, so each flag is taken by one caller only.
 struct Notices {
-    bool didLogReleaseDebugMenuEnabled = false;
-    bool didLogReleaseDebugMenuIgnored = false;
-    bool didLogReleaseMockIgnored = false;
-    bool didLogReleaseDevBearerIgnored = false;
+    std::atomic<bool> didLogReleaseDebugMenuEnabled = false;
+    std::atomic<bool> didLogReleaseDebugMenuIgnored = false;
+    std::atomic<bool> didLogReleaseMockIgnored = false;
+    std::atomic<bool> didLogReleaseDevBearerIgnored = false;
+
+    void reset()
+    {
+        for (std::atomic<bool>* flag : {&didLogReleaseDebugMenuEnabled, &didLogReleaseDebugMenuIgnored,
+                                        &didLogReleaseMockIgnored, &didLogReleaseDevBearerIgnored})
+            flag->store(false);
+    }
 };
 
 Notices& notices()
@@ -23,11 +32,10 @@ Notices& notices()
     return flags;
 }
 
-void noticeOnce(bool& flag, const char* text)
+void noticeOnce(std::atomic<bool>& flag, const char* text)
 {
-    if (flag)
+    if (flag.exchange(true))
         return;
-    flag = true;
     Log::line(QString::fromUtf8(text));
 }
 
@@ -118,5 +126,5 @@ void DevConfig::logLaunchSummary()
 
 void DevConfig::resetNoticesForTests()
 {
-    notices() = Notices{};
+    notices().reset();
 }

@@ -26,6 +26,11 @@ QJsonValue uuidJson(const QUuid& id)
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
+std::optional<QUuid> uuidFromText(const QString& text)
+{
+    return parseUuid(text);
+}
+
 QJsonValue referenceDateJson(const QDateTime& date)
 {
     return double(date.toMSecsSinceEpoch() - referenceDateMSecs) / 1000.0;

@@ -1,5 +1,7 @@
 #include "common/LogText.h"
 
+#include "platform/Log.h"
+
 namespace LogText {
 
 namespace {
@@ -8,10 +10,7 @@ QString quoted(QString text)
 {
     text.replace(u'\\', QStringLiteral("\\\\"));
     text.replace(u'"', QStringLiteral("\\\""));
-    text.replace(u'\n', QStringLiteral("\\n"));
-    text.replace(u'\r', QStringLiteral("\\r"));
-    text.replace(u'\t', QStringLiteral("\\t"));
-    return u'"' + text + u'"';
+    return u'"' + platform::Log::escaped(text) + u'"';
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 namespace LogText {
 
 // The texts in list notation: in square brackets, each in double quotes with quotes, backslashes and
-// line breaks escaped, separated by a comma and a space.
+// control characters escaped, separated by a comma and a space.
 QString quotedList(const QStringList& texts);
 
 } // namespace LogText

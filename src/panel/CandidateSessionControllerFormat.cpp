@@ -32,7 +32,7 @@ void CandidateSessionController::updateFormatInstruction(const QString& label, c
 {
     state.formatInstructions.insert(label, instruction);
     smartFill_.formatStore.setInstruction(instruction, label);
-    Log::line(QStringLiteral("Format instruction changed: label=") + label);
+    Log::line(QStringLiteral("Format instruction changed: label=") + Log::escaped(label));
 }
 
 void CandidateSessionController::updateCommonFormatInstruction(const QString& instruction)

@@ -7,7 +7,7 @@
 #include "panel/SmartFillPreviewRequests.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
-#include "smartfill/SmartFillErrorText.h"
+#include "smartfill/ai/SmartAIClient.h"
 #include "smartfill/SmartFormatInstructionStore.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "smartfill/model/SmartFillUXError.h"
@@ -18,9 +18,10 @@ namespace Requests = SmartFillPreviewRequests;
 
 namespace {
 
+// Texts from the sheet or the sources go into log lines with their control characters escaped.
 QString orNil(const std::optional<QString>& text)
 {
-    return text.value_or(QStringLiteral("nil"));
+    return Log::escaped(text.value_or(QStringLiteral("nil")));
 }
 
 QString noItemText()
@@ -35,7 +36,7 @@ void logLatestContext(const GoogleSheetsContextStore& store)
         return;
     }
     const GoogleSheetsContext& latest = *store.latestContext;
-    Log::line(QStringLiteral("SmartFillRequest latest GoogleSheetsContext exists: cell=") + latest.activeCell
+    Log::line(QStringLiteral("SmartFillRequest latest GoogleSheetsContext exists: cell=") + Log::escaped(latest.activeCell)
               + QStringLiteral(", field=") + orNil(latest.fieldName) + QStringLiteral(", headers=")
               + QString::number(latest.neighboringHeaders.size()));
 }
@@ -47,7 +48,7 @@ void cutHeadersAtField(SmartFillTargetContext& context)
     if (!start)
         return;
     context.neighboringHeaders = context.neighboringHeaders.mid(*start);
-    Log::line(QStringLiteral("SmartFillRequest Row headers filtered: start=") + context.fieldName->trimmed()
+    Log::line(QStringLiteral("SmartFillRequest Row headers filtered: start=") + Log::escaped(context.fieldName->trimmed())
               + QStringLiteral(", remaining=") + QString::number(context.neighboringHeaders.size()));
 }
 
@@ -181,7 +182,7 @@ QCoro::Task<> CandidateSessionController::runCellTask(SmartFillRequest request)
         displayPreview(*result);
         co_return;
     }
-    const QString reason = smartFillErrorText(error);
+    const QString reason = SmartAIClient::errorText(error);
     Log::line(QStringLiteral("Error generating preview: ") + reason);
     // The failure is told to the user whichever preview is on display, but it ends only its own.
     if (isCurrent(request.id)) {
@@ -309,7 +310,7 @@ void CandidateSessionController::generateColumnPreviewBySource(const SmartFillRe
     const QString field = request.targetContext->fieldName->trimmed();
     const int total = int(request.sources.size());
     Log::line(QStringLiteral("SmartFill per-source extraction started: sources=") + QString::number(total)
-              + QStringLiteral(", field=") + field);
+              + QStringLiteral(", field=") + Log::escaped(field));
     for (int index = 0; index < total; ++index) {
         const SmartSource& source = request.sources.at(index);
         runExtraction(Requests::sourceSubRequest(request, source, field, platform::clock().now()), request.id, index,
@@ -323,7 +324,7 @@ QCoro::Task<> CandidateSessionController::runExtraction(SmartFillRequest subRequ
     const std::weak_ptr<int> alive = lifetime_;
     const QString kind = extraction.isRow ? QStringLiteral("header") : QStringLiteral("source");
     Log::line(QStringLiteral("SmartFill extracting ") + kind + u' ' + QString::number(index + 1) + u'/'
-              + QString::number(total) + QStringLiteral(": ") + extraction.name);
+              + QString::number(total) + QStringLiteral(": ") + Log::escaped(extraction.name));
     std::optional<SmartFillResult> result;
     std::exception_ptr error;
     try {
@@ -335,12 +336,12 @@ QCoro::Task<> CandidateSessionController::runExtraction(SmartFillRequest subRequ
         co_return;
 
     if (error) {
-        const QString reason = smartFillErrorText(error);
+        const QString reason = SmartAIClient::errorText(error);
         Log::line(QStringLiteral("SmartFill ") + kind + QStringLiteral(" extraction failed: ") + kind + u'='
-                  + extraction.name + QStringLiteral(", error=") + reason);
+                  + Log::escaped(extraction.name) + QStringLiteral(", error=") + reason);
         markPreviewItemFinished(requestID, index, reason);
     } else if (result->items.isEmpty()) {
-        Log::line(QStringLiteral("SmartFill ") + kind + QStringLiteral(" returned no item: ") + extraction.name);
+        Log::line(QStringLiteral("SmartFill ") + kind + QStringLiteral(" returned no item: ") + Log::escaped(extraction.name));
         markPreviewItemFinished(requestID, index, noItemText());
     } else {
         // One value per row: the first item, under the row's own label.
@@ -401,7 +402,7 @@ void CandidateSessionController::flushNextPendingPreviewItem(const QUuid& reques
     state.previewItems[index] = row;
     state.previewFinishedIndexes.insert(index);
     Log::line(QStringLiteral("SmartFill displayed extracted item ") + QString::number(index + 1) + u'/'
-              + QString::number(total) + QStringLiteral(": ") + row.label);
+              + QString::number(total) + QStringLiteral(": ") + Log::escaped(row.label));
     updatePreviewLoadingState(total);
     publish();
 

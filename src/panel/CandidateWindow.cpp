@@ -140,8 +140,8 @@ void CandidateWindow::buildViews()
     modeLabel->setAlignment(Qt::AlignCenter);
     modeLabel->setBaseColor(PanelPalette::white());
     modeLabel->setHoverColor(PanelPalette::queueAccent());
-    modeLabel->setAutoFillBackground(false);
-    modeLabel->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 38); border-radius: 4px;"));
+    modeLabel->fillColor = PanelPalette::controlFill();
+    modeLabel->cornerRadius = 4;
     modeLabel->setToolTip(QStringLiteral("Switch Queue / Smart Source (Tab)"));
 
     separator = new QFrame(containerView);

@@ -9,7 +9,7 @@
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "smartfill/PreviewValueFormatter.h"
-#include "smartfill/SmartFillErrorText.h"
+#include "smartfill/ai/SmartAIClient.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -230,7 +230,7 @@ QCoro::Task<> CandidateWindow::runFormatApply()
     isApplyingFormat = false;
     formatButton->setEnabled(true);
     if (error) {
-        Log::line(QStringLiteral("Format Apply failed: error=") + smartFillErrorText(error));
+        Log::line(QStringLiteral("Format Apply failed: error=") + SmartAIClient::errorText(error));
         if (formatPanel)
             formatPanel->setApplying(false);
         if (appDelegate && appDelegate->controller().onFormatError)

@@ -1,6 +1,7 @@
 #include "panel/InteractiveLabel.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 InteractiveLabel::InteractiveLabel(QWidget* parent)
     : QLabel(parent)
@@ -48,6 +49,18 @@ void InteractiveLabel::mousePressEvent(QMouseEvent* event)
     event->accept();
     if (onClick)
         onClick();
+}
+
+void InteractiveLabel::paintEvent(QPaintEvent* event)
+{
+    if (fillColor.alpha() > 0) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fillColor);
+        painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    }
+    QLabel::paintEvent(event);
 }
 
 void InteractiveLabel::applyColor()

@@ -18,11 +18,15 @@ public:
     QColor baseColor() const { return baseColor_; }
     QColor hoverColor() const { return hoverColor_; }
     QColor textColor() const;
+    // A rounded fill behind the text (none while transparent).
+    QColor fillColor = Qt::transparent;
+    double cornerRadius = 0;
 
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyColor();

@@ -13,8 +13,6 @@ public:
     virtual QDateTime now() const = 0;
     // Monotonic time since an arbitrary start, for ages and timeouts.
     virtual std::chrono::milliseconds monotonic() const = 0;
-    // Blocks the calling thread; only the short pauses between simulated key events use it.
-    virtual void sleep(std::chrono::milliseconds duration) = 0;
 };
 
 } // namespace platform

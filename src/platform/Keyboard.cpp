@@ -3,7 +3,6 @@
 #include "platform/KeyCodes.h"
 #include "platform/Platform.h"
 
-#include <QList>
 #include <ranges>
 
 namespace platform {
@@ -19,14 +18,9 @@ constexpr struct {
     {ModifierFlag::shift, KeyCode::shift},
     {ModifierFlag::control, KeyCode::control},
 };
-} // namespace
 
-bool Keyboard::press(quint16 keyCode, quint32 modifierFlags, const std::optional<RunningApp>& target)
+QList<std::pair<quint16, bool>> eventsFor(quint16 keyCode, quint32 modifierFlags)
 {
-    if (!isAvailable() || (target && !waitForFocus(*target)))
-        return false;
-    releaseHeldKeys();
-
     QList<std::pair<quint16, bool>> events;
     for (const auto& modifier : modifierOrder) {
         if (modifierFlags & modifier.flag)
@@ -38,28 +32,98 @@ bool Keyboard::press(quint16 keyCode, quint32 modifierFlags, const std::optional
         if (modifierFlags & modifier.flag)
             events.append({modifier.keyCode, false});
     }
+    return events;
+}
+} // namespace
 
-    for (qsizetype i = 0; i < events.size(); ++i) {
-        if (i > 0)
-            clock().sleep(eventSpacing);
-        post(events.at(i).first, events.at(i).second);
-    }
-    return true;
+void Keyboard::press(quint16 keyCode, quint32 modifierFlags, const std::optional<RunningApp>& target, Done done)
+{
+    auto sequence = std::make_shared<Sequence>();
+    sequence->keyCode = keyCode;
+    sequence->modifierFlags = modifierFlags;
+    sequence->target = target;
+    sequence->done = std::move(done);
+    waiting_.append(sequence);
+    if (!busy_)
+        startNext();
 }
 
-bool Keyboard::waitForFocus(const RunningApp& target)
+void Keyboard::startNext()
 {
-    if (windows().hasInputFocus(target))
-        return true;
-    if (!windows().activate(target))
-        return false;
-    const auto deadline = clock().monotonic() + focusTimeout;
-    while (!windows().hasInputFocus(target)) {
-        if (clock().monotonic() >= deadline)
-            return false;
-        clock().sleep(focusPollInterval);
+    if (waiting_.isEmpty()) {
+        busy_ = false;
+        return;
     }
-    return true;
+    busy_ = true;
+    const SequencePtr sequence = waiting_.takeFirst();
+    if (!isAvailable())
+        return finish(sequence, false);
+    if (!sequence->target || windows().hasInputFocus(*sequence->target))
+        return send(sequence);
+    if (!windows().activate(*sequence->target))
+        return finish(sequence, false);
+    awaitFocus(sequence, clock().monotonic() + focusTimeout);
+}
+
+void Keyboard::awaitFocus(const SequencePtr& sequence, std::chrono::milliseconds deadline)
+{
+    nextTimer_.reset();
+    if (windows().hasInputFocus(*sequence->target))
+        return send(sequence);
+    if (clock().monotonic() >= deadline)
+        return finish(sequence, false);
+    nextTimer_ = scheduler().after(focusPollInterval, [this, sequence, deadline] { awaitFocus(sequence, deadline); });
+}
+
+void Keyboard::send(const SequencePtr& sequence)
+{
+    releaseHeldKeys();
+    sequence->events = eventsFor(sequence->keyCode, sequence->modifierFlags);
+    sending_ = sequence;
+    postFrom(sequence, 0);
+}
+
+void Keyboard::postFrom(const SequencePtr& sequence, qsizetype index)
+{
+    nextTimer_.reset();
+    const auto& [keyCode, down] = sequence->events.at(index);
+    post(keyCode, down);
+    sent_ = index + 1;
+    if (sent_ == sequence->events.size())
+        return finish(sequence, true);
+    nextTimer_ = scheduler().after(eventSpacing, [this, sequence, index] { postFrom(sequence, index + 1); });
+}
+
+void Keyboard::finish(const SequencePtr& sequence, bool sent)
+{
+    sending_.reset();
+    sent_ = 0;
+    if (sequence->done)
+        sequence->done(sent);
+    startNext();
+}
+
+void Keyboard::abandon()
+{
+    waiting_.clear();
+    busy_ = false;
+    if (nextTimer_)
+        scheduler().cancel(*nextTimer_);
+    nextTimer_.reset();
+    if (!sending_)
+        return;
+    QList<quint16> down;
+    for (qsizetype i = 0; i < sent_; ++i) {
+        const auto& [keyCode, isDown] = sending_->events.at(i);
+        if (isDown)
+            down.append(keyCode);
+        else
+            down.removeOne(keyCode);
+    }
+    for (const quint16 keyCode : std::views::reverse(down))
+        post(keyCode, false);
+    sending_.reset();
+    sent_ = 0;
 }
 
 } // namespace platform

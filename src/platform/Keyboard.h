@@ -2,8 +2,11 @@
 
 #include "platform/RunningApp.h"
 
+#include <QList>
 #include <QtGlobal>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -14,19 +17,29 @@ namespace platform {
 // first, so they do not join the combination.
 //
 // X has no way to post keys to one process: with a target, its window is activated unless it already has
-// the input focus, and the keys are sent only once the focus is there (waiting up to half a second). When
-// the focus never arrives nothing is sent.
+// the input focus, and the keys are sent only once the focus is there (looked at every 10 ms for up to
+// half a second). When the focus never arrives nothing is sent.
+//
+// Every wait runs on the scheduler's timers: the caller returns at once and the event loop keeps running
+// between the events. Presses asked for while one is under way follow it, so their events never mix.
 class Keyboard {
 public:
     static constexpr std::chrono::milliseconds eventSpacing{10};
     static constexpr std::chrono::milliseconds focusTimeout{500};
     static constexpr std::chrono::milliseconds focusPollInterval{10};
 
+    // Called on the main thread once the last event was sent; false when nothing was sent.
+    using Done = std::function<void(bool sent)>;
+
     virtual ~Keyboard() = default;
 
     // Presses and releases the key (a model key code) with the modifier bits held; without a target the
-    // keys go to whatever has the input focus. Blocks the caller for the pauses. False when nothing was sent.
-    bool press(quint16 keyCode, quint32 modifierFlags, const std::optional<RunningApp>& target);
+    // keys go to whatever has the input focus.
+    void press(quint16 keyCode, quint32 modifierFlags, const std::optional<RunningApp>& target, Done done = {});
+
+    // Ends the press under way at once, for the program's shut-down: the keys it holds down are released
+    // (a key left down would join the user's next keys), and the presses waiting after it are dropped.
+    void abandon();
 
 protected:
     // False where no keys can be sent at all (no X11 session); press() then sends nothing.
@@ -37,7 +50,28 @@ protected:
     virtual void post(quint16 keyCode, bool down) = 0;
 
 private:
-    bool waitForFocus(const RunningApp& target);
+    struct Sequence {
+        quint16 keyCode = 0;
+        quint32 modifierFlags = 0;
+        std::optional<RunningApp> target;
+        Done done;
+        QList<std::pair<quint16, bool>> events;
+    };
+    using SequencePtr = std::shared_ptr<Sequence>;
+
+    void startNext();
+    void awaitFocus(const SequencePtr& sequence, std::chrono::milliseconds deadline);
+    void send(const SequencePtr& sequence);
+    void postFrom(const SequencePtr& sequence, qsizetype index);
+    void finish(const SequencePtr& sequence, bool sent);
+
+    QList<SequencePtr> waiting_;
+    bool busy_ = false;
+    // The sequence whose events are being sent, how many of them went out, and the timer of the next
+    // event or focus look.
+    SequencePtr sending_;
+    qsizetype sent_ = 0;
+    std::optional<quint64> nextTimer_;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -34,6 +35,28 @@ void Log::line(const QString& text)
 QString Log::boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString Log::escaped(const QString& value)
+{
+    const auto isControl = [](QChar c) { return c.category() == QChar::Other_Control; };
+    if (std::none_of(value.begin(), value.end(), isControl))
+        return value;
+    QString text;
+    text.reserve(value.size());
+    for (const QChar c : value) {
+        if (!isControl(c))
+            text += c;
+        else if (c == u'\n')
+            text += QStringLiteral("\\n");
+        else if (c == u'\r')
+            text += QStringLiteral("\\r");
+        else if (c == u'\t')
+            text += QStringLiteral("\\t");
+        else
+            text += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return text;
 }
 
 void Log::setSink(Sink sink)

@@ -12,6 +12,10 @@ public:
     static void line(const QString& text);
     // A flag as log lines write it: "true" or "false".
     static QString boolText(bool value);
+    // A value that came from outside the program, fit for a log line: its control characters are
+    // written as escapes (\n, \r, \t, \u001b and so on), so it can neither start a line of its own
+    // nor steer a terminal that shows the log.
+    static QString escaped(const QString& value);
 
     // Tests capture the log by installing a sink; an empty function restores stdout.
     using Sink = std::function<void(const QString&)>;

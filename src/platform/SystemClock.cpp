@@ -1,7 +1,5 @@
 #include "platform/SystemClock.h"
 
-#include <QThread>
-
 namespace platform {
 
 SystemClock::SystemClock()
@@ -17,11 +15,6 @@ QDateTime SystemClock::now() const
 std::chrono::milliseconds SystemClock::monotonic() const
 {
     return std::chrono::milliseconds(elapsed_.elapsed());
-}
-
-void SystemClock::sleep(std::chrono::milliseconds duration)
-{
-    QThread::msleep(static_cast<unsigned long>(duration.count()));
 }
 
 } // namespace platform

@@ -11,7 +11,6 @@ public:
     SystemClock();
     QDateTime now() const override;
     std::chrono::milliseconds monotonic() const override;
-    void sleep(std::chrono::milliseconds duration) override;
 
 private:
     QElapsedTimer elapsed_;

@@ -3,6 +3,8 @@
 #include "app/stores/AppSettings.h"
 #include "app/stores/HistoryManager.h"
 #include "app/system/ShortcutManager.h"
+#include "settings/AccountCard.h"
+#include "settings/BillingCard.h"
 #include "settings/GoogleSheetsBridgeCard.h"
 #include "settings/QueueSettingsCard.h"
 #include "settings/RoundedPanel.h"
@@ -161,6 +163,7 @@ QString hotKeyFailureMessage(const QList<ShortcutAction>& failed, const AppSetti
 SettingsView::SettingsView(Collaborators collaborators, QWidget* parent)
     : VisualEffectView(parent)
     , collaborators_(std::move(collaborators))
+    , accountModel_(collaborators_.account)
     , draft_(SettingsDraft::fromStored(collaborators_.settings))
 {
     setMinimumSize(860, 600);
@@ -330,6 +333,16 @@ GoogleSheetsBridgeCard* SettingsView::sheetsCard() const
     return sheetsCard_;
 }
 
+AccountCard* SettingsView::accountCard() const
+{
+    return accountCard_;
+}
+
+BillingCard* SettingsView::billingCard() const
+{
+    return billingCard_;
+}
+
 QString SettingsView::settingsSearch() const
 {
     return searchField->text();
@@ -351,6 +364,8 @@ void SettingsView::reloadDraftSettings()
     draft_ = SettingsDraft::fromStored(collaborators_.settings);
     rebuildPage();
     refresh();
+    if (selectedSection_ == SettingsSection::account || selectedSection_ == SettingsSection::billing)
+        accountModel_.loadSmartAccountInfo(false);
 }
 
 void SettingsView::saveChanges()
@@ -387,6 +402,8 @@ void SettingsView::selectSection(SettingsSection section)
     error_.reset();
     rebuildPage();
     refresh();
+    if (section == SettingsSection::account || section == SettingsSection::billing)
+        accountModel_.loadSmartAccountInfo(false);
 }
 
 void SettingsView::setSettingsSearch(const QString& text)
@@ -499,6 +516,8 @@ void SettingsView::rebuildPage()
     queueCard_ = nullptr;
     shortcutPage_ = nullptr;
     sheetsCard_ = nullptr;
+    accountCard_ = nullptr;
+    billingCard_ = nullptr;
     page_ = makePage();
     pageStack_->insertWidget(1, page_);
 }
@@ -535,9 +554,18 @@ QWidget* SettingsView::makePage()
         return settingsSection(QStringLiteral("Google Sheets Bridge"),
                                QStringLiteral("Connect the Chrome extension for sheet-aware Smart Fill."), card);
     }
-    case SettingsSection::account:
-    case SettingsSection::billing:
-        break;
+    case SettingsSection::account: {
+        auto* card = new AccountCard(accountModel_);
+        accountCard_ = card;
+        return settingsSection(QStringLiteral("Account"), QStringLiteral("Manage the email address used for Smart sign-in."),
+                               card);
+    }
+    case SettingsSection::billing: {
+        auto* card = new BillingCard(accountModel_);
+        billingCard_ = card;
+        return settingsSection(QStringLiteral("Billing"),
+                               QStringLiteral("Review your Smart plan, credit usage, and billing portal."), card);
+    }
     }
     return new QWidget;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/AccountSectionModel.h"
 #include "settings/SettingsDraft.h"
 #include "settings/SettingsSection.h"
 #include "settings/VisualEffectView.h"
@@ -9,7 +10,9 @@
 #include <functional>
 #include <optional>
 
+class AccountCard;
 class AppSettings;
+class BillingCard;
 class GoogleSheetsContextStore;
 class GoogleSheetsBridgeCard;
 class HistoryManager;
@@ -41,6 +44,8 @@ public:
         std::function<void()> openSheetsInstallPage;
         // Closes the settings window (Cancel, Escape, a successful Save).
         std::function<void()> closeWindow;
+        // The Account and Billing sections' collaborators.
+        AccountSectionModel::Collaborators account;
     };
 
     explicit SettingsView(Collaborators collaborators, QWidget* parent = nullptr);
@@ -87,6 +92,9 @@ public:
     QueueSettingsCard* queueCard() const;
     ShortcutSettingsPage* shortcutPage() const;
     GoogleSheetsBridgeCard* sheetsCard() const;
+    AccountCard* accountCard() const;
+    BillingCard* billingCard() const;
+    AccountSectionModel& accountModel() { return accountModel_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -106,6 +114,7 @@ private:
     void showError(const std::optional<QString>& message);
 
     Collaborators collaborators_;
+    AccountSectionModel accountModel_;
     SettingsDraft draft_;
     SettingsSection selectedSection_ = SettingsSection::queue;
     std::optional<QString> error_;
@@ -119,4 +128,6 @@ private:
     QPointer<QueueSettingsCard> queueCard_;
     QPointer<ShortcutSettingsPage> shortcutPage_;
     QPointer<GoogleSheetsBridgeCard> sheetsCard_;
+    QPointer<AccountCard> accountCard_;
+    QPointer<BillingCard> billingCard_;
 };

@@ -3,6 +3,10 @@
 #include "app/stores/AppSettings.h"
 #include "app/stores/HistoryManager.h"
 #include "app/system/ShortcutManager.h"
+#include "platform/Platform.h"
+#include "settings/SmartAccountAPIClient.h"
+#include "settings/SmartAccountSession.h"
+#include "settings/SmartAccountWindowController.h"
 #include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 
@@ -15,7 +19,10 @@ SettingsWindowController& SettingsWindowController::shared()
 {
     static SettingsWindowController* instance = new SettingsWindowController(SettingsView::Collaborators{
         AppSettings::shared(), HistoryManager::shared(), ShortcutManager::shared(), GoogleSheetsContextStore::shared(),
-        [] { GoogleSheetsBridgeInstaller::openInstallPage(); }, {}});
+        [] { GoogleSheetsBridgeInstaller::openInstallPage(); }, {},
+        AccountSectionModel::Collaborators{SmartAccountAPIClient::shared(), SmartAccountSession::shared(),
+                                           [] { SmartAccountWindowController::shared().showWindow(); }, {},
+                                           [](const QUrl& url) { platform::workspace().open(url); }}});
     return *instance;
 }
 
@@ -31,6 +38,10 @@ SettingsWindowController::SettingsWindowController(SettingsView::Collaborators c
         window_->move(screen->availableGeometry().center() - window_->rect().center());
 
     collaborators.closeWindow = [this] { close(); };
+    collaborators.account.signedOut = [this] {
+        if (onSignOut)
+            onSignOut();
+    };
     view_ = new SettingsView(std::move(collaborators), window_.get());
     auto* layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);

@@ -64,8 +64,42 @@ SmartSourceManager::SmartSourceManager()
     load();
 }
 
+namespace {
+
+// Whether the text is its own normal form, found by one scan without copying: no CR, no white space
+// but single spaces and line breaks, none at either end of a line or of the text, at most one blank
+// line in a row. Stored texts are, so normalising them again costs no copy.
+bool isNormalized(const QString& text)
+{
+    const qsizetype size = text.size();
+    if (size == 0)
+        return true;
+    if (text.front().isSpace() || text.back().isSpace())
+        return false;
+    for (qsizetype i = 1; i + 1 < size; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n')) {
+            const bool blankLine = text.at(i + 1) == QLatin1Char('\n');
+            if (blankLine)
+                ++i;
+            if (text.at(i - (blankLine ? 2 : 1)).isSpace() || text.at(i + 1).isSpace())
+                return false;
+        } else if (c == QLatin1Char(' ')) {
+            if (text.at(i - 1).isSpace() || text.at(i + 1).isSpace())
+                return false;
+        } else if (c.isSpace()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 QString SmartSourceManager::normalizeRawText(const QString& text)
 {
+    if (isNormalized(text))
+        return text;
     // One pass over the text, equivalent to: unify CR LF and CR to LF, split into lines, collapse each
     // line's white space runs to one space and trim it, drop leading blank lines, reduce every run of
     // blank lines to one, join with LF and trim. Fetched pages are large, so no per-line copies.
@@ -133,8 +167,9 @@ bool SmartSourceManager::add(const SmartSource& source)
         Log::line(QStringLiteral("[SmartSourceManager] skipped empty Smart Source"));
         return false;
     }
+    // Stored texts are normalised (on add, on update and at load), so they compare as they are.
     for (const SmartSource& stored : sources) {
-        if (normalizeRawText(stored.rawText) == normalized) {
+        if (stored.rawText == normalized) {
             Log::line(QStringLiteral("[SmartSourceManager] skipped duplicate Smart Source"));
             return false;
         }
@@ -232,8 +267,7 @@ void SmartSourceManager::save()
     QJsonArray array;
     for (const SmartSource& source : sources)
         array.append(toJson(source));
-    defaults().setJsonData(QString::fromLatin1(storageKey),
-                                                   QJsonDocument(array).toJson(QJsonDocument::Compact));
+    defaults().set(QString::fromLatin1(storageKey), array);
 }
 
 void SmartSourceManager::load()
@@ -244,9 +278,12 @@ void SmartSourceManager::load()
         defaults, QString::fromLatin1(storageKey), StoredEntries::Shape::list,
         [this](const QString&, const QJsonValue& value) -> std::optional<QString> {
             QString error;
-            const auto source = smartSourceFromJson(value, &error);
+            auto source = smartSourceFromJson(value, &error);
             if (!source)
                 return error;
+            // This store writes normalised texts only; a text edited elsewhere is normalised here, so
+            // that the duplicate check can compare stored texts as they are.
+            source->rawText = normalizeRawText(source->rawText);
             sources.append(*source);
             return std::nullopt;
         });

@@ -3,6 +3,8 @@
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using testsupport::LogCapture;
 using testsupport::ScopedConfigDir;
@@ -60,6 +62,27 @@ TEST_F(DevConfigTest, DebugMenuNeedsBothSwitchesAndNoticesOnce)
 
     env.unset("VENDRIGAL_ENABLE_DEBUG_MENU");
     EXPECT_FALSE(DevConfig::isDebugMenuEnabled()) << "the internal switch alone enables nothing";
+}
+
+TEST_F(DevConfigTest, EachNoticeIsPrintedOnceWhenManyThreadsAskAtOnce)
+{
+    env.set("VENDRIGAL_ENABLE_DEBUG_MENU", "1");
+    env.set("VENDRIGAL_SMART_DEV_BEARER_TOKEN", "dev-token");
+    for (int round = 0; round < 20; ++round) {
+        DevConfig::resetNoticesForTests();
+        log.lines.clear();
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([] {
+                DevConfig::isDebugMenuEnabled();
+                DevConfig::smartDevBearerToken();
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        ASSERT_EQ(log.count("Debug menu flag ignored in release build without internal debug flag"), 1) << round;
+        ASSERT_EQ(log.count("Dev bearer token ignored in release build"), 1) << round;
+    }
 }
 
 TEST_F(DevConfigTest, MockClientIsRefusedOnceFromEitherSource)

@@ -6,6 +6,8 @@
 #include "platform/KeyCodes.h"
 #include "platform/x11/X11HotKeys.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -68,6 +70,34 @@ TEST(GlobalHotKeysTest, AHotKeyAnotherClientHoldsIsLeftOut)
     EXPECT_EQ(round.size(), 7);
     EXPECT_EQ(round.first(), QStringLiteral("[ShortcutManager] FAILED to register 'Copy to Queue' status=10"));
     EXPECT_EQ(round.filter(QStringLiteral("[ShortcutManager] Registered '")).size(), 6);
+    EXPECT_EQ(app.terminate(), 0);
+}
+
+// Puts the session's keyboard on a layout while it lives, and back on US English after.
+class KeyboardLayout {
+public:
+    explicit KeyboardLayout(const QString& layout) { ok = e2e::run(QStringLiteral("setxkbmap"), {layout}) == 0; }
+    ~KeyboardLayout() { e2e::run(QStringLiteral("setxkbmap"), {QStringLiteral("us")}); }
+    bool ok = false;
+};
+
+TEST(GlobalHotKeysTest, AfterALayoutSwitchTheHotKeysFireOnTheirNewKeys)
+{
+    // Alt+Q copies. On the French layout Q sits where the US layout has A.
+    e2e::VendrigalProcess app;
+    QFile settings(QDir(app.configDir()).filePath(QStringLiteral("com.vendrigal.Vendrigal.json")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(R"({"customShortcuts": {"copyToQueue": {"keyCode": 12, "modifierRaw": 524288}}, "shortcutDefaultsVersion": 2})");
+    settings.close();
+    startAndSettle(app);
+
+    KeyboardLayout french(QStringLiteral("fr"));
+    ASSERT_TRUE(french.ok);
+    e2e::waitUntil([] { return false; }, 500ms);
+    ASSERT_EQ(e2e::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+q")}), 0);
+
+    EXPECT_TRUE(app.waitForLineStartingWith(QStringLiteral("[ShortcutManager] Carbon hotkey fired: Copy to Queue | "), 5s))
+        << app.lines().join('\n').toStdString();
     EXPECT_EQ(app.terminate(), 0);
 }
 

@@ -19,13 +19,9 @@ namespace {
 using namespace std::chrono_literals;
 
 using e2e::output;
+using e2e::visibleWindows;
 using e2e::windowGeometry;
 using e2e::xdotool;
-
-QStringList visibleWindows(qint64 pid)
-{
-    return output("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n', Qt::SkipEmptyParts);
-}
 
 // Without --sync: xdotool waits for a motion that never comes when the pointer is there already.
 void moveMouse(const QPoint& point)
@@ -81,39 +77,9 @@ protected:
     }
     QString settingsPath() const { return QDir(app.configDir()).filePath("com.vendrigal.Vendrigal.json"); }
 
-    // The icon in the tray host: the program's small window docked in the panel.
-    QString trayIcon() const
-    {
-        for (const QString& window : visibleWindows(app.pid())) {
-            const QRect rect = windowGeometry(window);
-            if (rect.width() <= 32 && rect.height() <= 32 && rect.width() > 4)
-                return window;
-        }
-        return {};
-    }
-    // The program's popup windows that are open now, besides `except`.
-    QStringList openMenus(const QStringList& except = {}) const
-    {
-        QStringList menus;
-        for (const QString& window : visibleWindows(app.pid()))
-            if (!except.contains(window) && window != trayIcon() && windowGeometry(window).height() > 40)
-                menus.append(window);
-        return menus;
-    }
-    // Clicks the tray icon and waits for the status menu.
-    QString openStatusMenu()
-    {
-        const QStringList before = openMenus();
-        click(windowGeometry(trayIcon()).center());
-        QString menu;
-        e2e::waitUntil([&] {
-            const QStringList now = openMenus(before);
-            menu = now.value(0);
-            return !menu.isEmpty();
-        }, 5s);
-        QThread::msleep(300);
-        return menu;
-    }
+    QString trayIcon() const { return e2e::trayIcon(app.pid()); }
+    QStringList openMenus(const QStringList& except = {}) const { return e2e::openMenus(app.pid(), except); }
+    QString openStatusMenu() { return e2e::openStatusMenu(app.pid()); }
     // Opens History (the first item) from the open status menu; returns its submenu window.
     QString openHistory(const QString& statusMenu)
     {

@@ -16,6 +16,15 @@ class X11KeyboardTest : public testing::Test {
 protected:
     void TearDown() override { e2e::run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("alt")}); }
 
+    // Presses and lets the event loop run until the keyboard reports the last event sent.
+    static bool press(quint16 keyCode, quint32 modifierFlags, const RunningApp& target)
+    {
+        std::optional<bool> sent;
+        platform::keyboard().press(keyCode, modifierFlags, target, [&sent](bool result) { sent = result; });
+        e2e::waitUntil([&] { return sent.has_value(); }, 5s);
+        return sent.value_or(false);
+    }
+
     RunningApp frontApp(qint64 pid)
     {
         std::optional<RunningApp> front;
@@ -35,7 +44,7 @@ TEST_F(X11KeyboardTest, CtrlVPastesTheClipboardIntoTheTarget)
     const RunningApp target = frontApp(editor.pid);
     ASSERT_EQ(target.pid, editor.pid);
 
-    EXPECT_TRUE(platform::keyboard().press(platform::KeyCode::v, ModifierFlag::command, target));
+    EXPECT_TRUE(press(platform::KeyCode::v, ModifierFlag::command, target));
     EXPECT_TRUE(editor.waitForLine(QStringLiteral("text=pasted by Vendrigal")));
 }
 
@@ -48,7 +57,7 @@ TEST_F(X11KeyboardTest, AKeyTheUserStillHoldsIsReleasedBeforeTheCombination)
     ASSERT_EQ(e2e::run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("alt")}), 0);
     ASSERT_TRUE(editor.waitForLine([](const QString& line) { return line.startsWith("key-press keysym=0xffe9"); }));
 
-    EXPECT_TRUE(platform::keyboard().press(platform::KeyCode::v, ModifierFlag::command, target));
+    EXPECT_TRUE(press(platform::KeyCode::v, ModifierFlag::command, target));
 
     // Ctrl+V arrives without Alt (Ctrl+Alt+V would paste nothing).
     EXPECT_TRUE(editor.waitForLine(QStringLiteral("key-press keysym=0x76 mods=ctrl")));
@@ -62,7 +71,7 @@ TEST_F(X11KeyboardTest, KeysForAnotherApplicationActivateItFirst)
     e2e::FixtureEditor other(QStringLiteral("Other"));
     ASSERT_EQ(frontApp(other.pid).pid, other.pid);
 
-    EXPECT_TRUE(platform::keyboard().press(platform::KeyCode::a, 0, targetApp));
+    EXPECT_TRUE(press(platform::KeyCode::a, 0, targetApp));
     EXPECT_TRUE(target.waitForLine(QStringLiteral("text=a")));
     EXPECT_FALSE(other.lines.contains(QStringLiteral("text=a")));
 }

@@ -457,6 +457,12 @@ TEST_F(CandidateWindowTest, TheSwitchPillAndTheQuitLink)
     QTest::mouseClick(window.modeLabel, Qt::LeftButton);
     EXPECT_EQ(state().mode, PopupMode::smartSource);
     EXPECT_EQ(window.modeLabel->hoverColor(), PanelPalette::smartAccent());
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), window.modeLabel->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(window.modeLabel, &enter);
+    EXPECT_EQ(window.modeLabel->palette().color(QPalette::WindowText), PanelPalette::smartAccent());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(window.modeLabel, &leave);
+    EXPECT_EQ(window.modeLabel->palette().color(QPalette::WindowText), PanelPalette::white());
     QTest::mouseClick(window.footerLabel, Qt::LeftButton);
     EXPECT_EQ(host.calls, (QStringList{"quit"}));
 

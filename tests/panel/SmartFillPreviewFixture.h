@@ -5,7 +5,7 @@
 
 #include "PanelFixtures.h"
 #include "panel/CandidateSessionController.h"
-#include "smartfill/SmartFillErrorText.h"
+#include "smartfill/ai/SmartAIClient.h"
 #include "smartfill/model/SmartFillUXError.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ protected:
     SmartFillPreviewTest()
     {
         controller.onUpdate = [this](const CandidatePopupState& state) { published.append(state); };
-        controller.onPreviewError = [this](std::exception_ptr error) { errors.append(smartFillErrorText(error)); };
+        controller.onPreviewError = [this](std::exception_ptr error) { errors.append(SmartAIClient::errorText(error)); };
         stores.sources->sources = {invoice, receipt, memo};
         controller.open(PopupMode::smartSource, {});
         published.clear();

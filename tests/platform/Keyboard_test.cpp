@@ -1,7 +1,12 @@
 #include "platform/KeyCodes.h"
 #include "platform/Platform.h"
+#include "platform/SystemClock.h"
+#include "platform/TimerScheduler.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -22,6 +27,15 @@ RunningApp app(qint64 pid, const QString& wmClass)
 
 class KeyboardTest : public testing::Test {
 protected:
+    // Presses and runs the fake time until the press is done; returns what `done` reported.
+    std::optional<bool> press(quint16 keyCode, quint32 modifierFlags, const std::optional<RunningApp>& target)
+    {
+        std::optional<bool> sent;
+        platform::keyboard().press(keyCode, modifierFlags, target, [&sent](bool result) { sent = result; });
+        EXPECT_TRUE(fakes.time->runUntilIdle());
+        return sent;
+    }
+
     testsupport::FakeEnvironment env;
     platform::fake::FakePlatform& fakes = env.fakes;
     const RunningApp editor = app(100, QStringLiteral("editor"));
@@ -31,7 +45,7 @@ protected:
 TEST_F(KeyboardTest, ACombinationIsModifierDownKeyDownKeyUpModifierUpTenMillisecondsApart)
 {
     fakes.windows->focused = editor;
-    EXPECT_TRUE(platform::keyboard().press(platform::KeyCode::v, ModifierFlag::command, std::nullopt));
+    EXPECT_EQ(press(platform::KeyCode::v, ModifierFlag::command, std::nullopt), true);
 
     const QList<RecordedEvent> expected = {
         {0ms, QStringLiteral("key down 55 -> editor")},
@@ -44,9 +58,8 @@ TEST_F(KeyboardTest, ACombinationIsModifierDownKeyDownKeyUpModifierUpTenMillisec
 
 TEST_F(KeyboardTest, SeveralModifiersGoDownInOrderAndComeUpInReverse)
 {
-    platform::keyboard().press(platform::KeyCode::s, ModifierFlag::shift | ModifierFlag::option | ModifierFlag::command
-                                                         | ModifierFlag::control,
-                               std::nullopt);
+    press(platform::KeyCode::s, ModifierFlag::shift | ModifierFlag::option | ModifierFlag::command | ModifierFlag::control,
+          std::nullopt);
     EXPECT_EQ(fakes.recorder->descriptions(),
               QStringList({"key down 55 -> none", "key down 58 -> none", "key down 56 -> none",
                            "key down 59 -> none", "key down 1 -> none", "key up 1 -> none", "key up 59 -> none",
@@ -55,7 +68,7 @@ TEST_F(KeyboardTest, SeveralModifiersGoDownInOrderAndComeUpInReverse)
 
 TEST_F(KeyboardTest, ASingleKeyIsDownAndUpWithoutModifiers)
 {
-    platform::keyboard().press(platform::KeyCode::rightArrow, 0, std::nullopt);
+    press(platform::KeyCode::rightArrow, 0, std::nullopt);
     const QList<RecordedEvent> expected = {
         {0ms, QStringLiteral("key down 124 -> none")},
         {10ms, QStringLiteral("key up 124 -> none")},
@@ -67,7 +80,7 @@ TEST_F(KeyboardTest, KeysStillHeldByTheUserAreReleasedBeforeTheCombination)
 {
     // The user still holds Alt and C of the hot key Alt+C.
     fakes.keyboard->heldKeys = {platform::KeyCode::option, platform::KeyCode::c};
-    platform::keyboard().press(platform::KeyCode::c, ModifierFlag::command, std::nullopt);
+    press(platform::KeyCode::c, ModifierFlag::command, std::nullopt);
 
     const QStringList events = fakes.recorder->descriptions();
     ASSERT_EQ(events.size(), 6);
@@ -79,7 +92,7 @@ TEST_F(KeyboardTest, KeysStillHeldByTheUserAreReleasedBeforeTheCombination)
 TEST_F(KeyboardTest, ATargetWithTheFocusReceivesTheKeysWithoutBeingActivatedAgain)
 {
     fakes.windows->focused = editor;
-    EXPECT_TRUE(platform::keyboard().press(platform::KeyCode::v, ModifierFlag::command, editor));
+    EXPECT_EQ(press(platform::KeyCode::v, ModifierFlag::command, editor), true);
     EXPECT_FALSE(fakes.recorder->descriptions().contains(QStringLiteral("activate editor")));
     EXPECT_EQ(fakes.recorder->events().first(), (RecordedEvent{0ms, QStringLiteral("key down 55 -> editor")}));
 }
@@ -87,7 +100,7 @@ TEST_F(KeyboardTest, ATargetWithTheFocusReceivesTheKeysWithoutBeingActivatedAgai
 TEST_F(KeyboardTest, ATargetWithoutTheFocusIsActivatedFirst)
 {
     fakes.windows->focused = browser;
-    EXPECT_TRUE(platform::keyboard().press(platform::KeyCode::v, ModifierFlag::command, editor));
+    EXPECT_EQ(press(platform::KeyCode::v, ModifierFlag::command, editor), true);
     const QStringList events = fakes.recorder->descriptions();
     ASSERT_EQ(events.size(), 5);
     EXPECT_EQ(events.first(), QStringLiteral("activate editor"));
@@ -100,12 +113,127 @@ TEST_F(KeyboardTest, NoKeysAreSentWhenTheTargetNeverGetsTheFocus)
     fakes.windows->activationMovesFocus = false;
     fakes.keyboard->heldKeys = {platform::KeyCode::option};
 
-    EXPECT_FALSE(platform::keyboard().press(platform::KeyCode::v, ModifierFlag::command, editor));
+    EXPECT_EQ(press(platform::KeyCode::v, ModifierFlag::command, editor), false);
 
     // One activation, then half a second of waiting; nothing typed into the browser, nothing released.
     EXPECT_EQ(fakes.recorder->descriptions(), QStringList({"activate editor"}));
     EXPECT_EQ(fakes.time->monotonic(), 500ms);
     EXPECT_EQ(fakes.keyboard->heldKeys, QList<quint16>({platform::KeyCode::option}));
+}
+
+TEST_F(KeyboardTest, TheCallerReturnsAtOnceAndTheEventsFollowOnTimers)
+{
+    fakes.windows->focused = editor;
+    bool done = false;
+    platform::keyboard().press(platform::KeyCode::v, ModifierFlag::command, std::nullopt, [&done](bool) { done = true; });
+
+    // Only the first event went out with the call; the others wait for their timers.
+    EXPECT_EQ(fakes.recorder->descriptions(), QStringList({"key down 55 -> editor"}));
+    EXPECT_FALSE(done);
+    fakes.time->advance(20ms);
+    EXPECT_EQ(fakes.recorder->descriptions().size(), 3);
+    EXPECT_FALSE(done);
+    fakes.time->advance(10ms);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(fakes.time->pendingCount(), 0);
+}
+
+TEST_F(KeyboardTest, APressAskedForWhileAnotherRunsFollowsIt)
+{
+    fakes.windows->focused = browser;
+    QStringList finished;
+    platform::keyboard().press(platform::KeyCode::c, ModifierFlag::command, editor,
+                               [&](bool sent) { finished.append(sent ? "first sent" : "first not sent"); });
+    fakes.time->advance(5ms);
+    platform::keyboard().press(platform::KeyCode::rightArrow, 0, std::nullopt,
+                               [&](bool sent) { finished.append(sent ? "second sent" : "second not sent"); });
+    ASSERT_TRUE(fakes.time->runUntilIdle());
+
+    // The first press waited for the editor's focus; the second one's keys came after all of its keys.
+    const QList<RecordedEvent> expected = {
+        {0ms, QStringLiteral("activate editor")},
+        {0ms, QStringLiteral("key down 55 -> editor")},
+        {10ms, QStringLiteral("key down 8 -> editor")},
+        {20ms, QStringLiteral("key up 8 -> editor")},
+        {30ms, QStringLiteral("key up 55 -> editor")},
+        {30ms, QStringLiteral("key down 124 -> editor")},
+        {40ms, QStringLiteral("key up 124 -> editor")},
+    };
+    EXPECT_EQ(fakes.recorder->events(), expected);
+    EXPECT_EQ(finished, QStringList({"first sent", "second sent"}));
+}
+
+TEST_F(KeyboardTest, AnAbandonedPressReleasesTheKeysItHoldsAndDropsTheRest)
+{
+    fakes.windows->focused = editor;
+    bool laterDone = false;
+    platform::keyboard().press(platform::KeyCode::v, ModifierFlag::command | ModifierFlag::shift, std::nullopt);
+    platform::keyboard().press(platform::KeyCode::c, ModifierFlag::command, std::nullopt, [&](bool) { laterDone = true; });
+    fakes.time->advance(20ms); // Ctrl, Shift and V are down
+
+    platform::keyboard().abandon();
+    ASSERT_TRUE(fakes.time->runUntilIdle());
+
+    EXPECT_EQ(fakes.recorder->descriptions(),
+              QStringList({"key down 55 -> editor", "key down 56 -> editor", "key down 9 -> editor",
+                           "key up 9 -> editor", "key up 56 -> editor", "key up 55 -> editor"}));
+    EXPECT_FALSE(laterDone);
+}
+
+TEST_F(KeyboardTest, TheFocusIsLookedAtEveryTenMillisecondsUntilItArrives)
+{
+    fakes.windows->focused = browser;
+    fakes.windows->activationMovesFocus = false;
+    bool done = false;
+    platform::keyboard().press(platform::KeyCode::v, ModifierFlag::command, editor, [&done](bool) { done = true; });
+    fakes.time->advance(120ms);
+    EXPECT_EQ(fakes.recorder->descriptions(), QStringList({"activate editor"}));
+    fakes.windows->focused = editor;
+    fakes.time->advance(10ms);
+
+    ASSERT_EQ(fakes.recorder->events().size(), 2);
+    EXPECT_EQ(fakes.recorder->events().at(1), (RecordedEvent{130ms, QStringLiteral("key down 55 -> editor")}));
+    EXPECT_TRUE(fakes.time->runUntilIdle());
+    EXPECT_TRUE(done);
+}
+
+// With the real timers: the event loop goes on while the keys wait for the target's focus and between
+// the key events.
+TEST(KeyboardTimersTest, TheEventLoopRunsWhileTheKeysWaitForTheFocusAndBetweenEvents)
+{
+    testsupport::FakeEnvironment env;
+    auto clock = std::make_shared<platform::SystemClock>();
+    auto recorder = std::make_shared<platform::fake::Recorder>();
+    auto windows = std::make_shared<platform::fake::FakeWindows>(recorder, clock);
+    platform::Platform realTime = platform::Platform::current();
+    realTime.clock = clock;
+    realTime.scheduler = std::make_shared<platform::TimerScheduler>();
+    realTime.windows = windows;
+    realTime.keyboard = std::make_shared<platform::fake::FakeKeyboard>(recorder, clock, windows);
+    platform::Platform::install(realTime);
+
+    const RunningApp editor = app(100, QStringLiteral("editor"));
+    windows->focused = app(200, QStringLiteral("browser"));
+    windows->activationMovesFocus = false;
+    QTimer::singleShot(30, [&] { windows->focused = editor; });
+
+    // Each tick notes how many events were recorded by then: 1 is "activate editor" alone.
+    QList<qsizetype> recordedAtTicks;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { recordedAtTicks.append(recorder->events().size()); });
+    ticker.start();
+    bool done = false;
+    platform::keyboard().press(platform::KeyCode::v, ModifierFlag::command, editor, [&done](bool) { done = true; });
+    EXPECT_EQ(recorder->descriptions(), QStringList({"activate editor"})) << "the call returned before the focus came";
+
+    QDeadlineTimer deadline(5s);
+    while (!done && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(recorder->descriptions().size(), 5);
+    for (qsizetype recorded : {1, 2, 3, 4})
+        EXPECT_TRUE(recordedAtTicks.contains(recorded)) << "no timer fired with " << recorded << " events recorded";
 }
 
 } // namespace

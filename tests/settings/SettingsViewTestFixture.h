@@ -1,11 +1,15 @@
 #pragma once
 
+#include "ScriptedAccountAPI.h"
+#include "account/SmartAccountManager.h"
+#include "app/secure/KeychainSecureStore.h"
 #include "app/shortcuts/Shortcut.h"
 #include "app/stores/AppSettings.h"
 #include "app/stores/HistoryManager.h"
 #include "app/system/ShortcutManager.h"
 #include "platform/UserDefaults.h"
 #include "settings/SettingsView.h"
+#include "settings/SmartAccountSession.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "support/QtTestPrinters.h"
 #include "support/TestEnvironment.h"
@@ -36,8 +40,29 @@ inline void typeKey(QWidget& target, const TypedKey& key)
     QApplication::sendEvent(&target, &press);
 }
 
+// The account side of the windows over the recording fakes: a held account client, the keyring store
+// on the fake secret service, the session and its copy.
+struct AccountTestBed {
+    ScriptedAccountAPI api;
+    KeychainSecureStore store;
+    SmartAccountManager manager{store};
+    SmartAccountSession session{manager};
+    // Counts the copy's readings (one after every session notification).
+    int readings = 0;
+    QMetaObject::Connection counter = QObject::connect(&session, &SmartAccountSession::changed, [this] { ++readings; });
+
+    // Stores a session as the sign-in window would, and waits until the copy has been read again.
+    void signIn(const QString& email, const QString& token)
+    {
+        eventually([this] { return session.isLoaded(); });
+        const int before = readings;
+        QCoro::waitFor(session.saveSession(email, token));
+        eventually([&] { return readings > before; });
+    }
+};
+
 // A settings view over the shared settings store in a fresh settings folder, with the recording fakes;
-// closing the window is counted.
+// closing the window, opening the sign-in window, sign-outs and opened addresses are counted.
 class SettingsViewFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -57,7 +82,10 @@ protected:
     {
         return std::make_unique<SettingsView>(SettingsView::Collaborators{
             AppSettings::shared(), *history, ShortcutManager::shared(), GoogleSheetsContextStore::shared(),
-            [this] { ++installPagesOpened; }, [this] { ++closes; }});
+            [this] { ++installPagesOpened; }, [this] { ++closes; },
+            AccountSectionModel::Collaborators{account.api, account.session, [this] { ++signInsOpened; },
+                                               [this] { ++signOutsReported; },
+                                               [this](const QUrl& url) { openedURLs.append(url); }}});
     }
     // Makes the view, shows it (which loads the draft) and registers the hot keys as at launch.
     void open()
@@ -78,10 +106,14 @@ protected:
     ScopedConfigDir config;
     FakeEnvironment env;
     LogCapture log;
+    AccountTestBed account;
     std::unique_ptr<HistoryManager> history = std::make_unique<HistoryManager>();
     std::unique_ptr<SettingsView> view;
     int closes = 0;
     int installPagesOpened = 0;
+    int signInsOpened = 0;
+    int signOutsReported = 0;
+    QList<QUrl> openedURLs;
 };
 
 } // namespace testsupport

@@ -126,7 +126,16 @@ TEST(SmartSourceText, NormalizeRawTextAgreesWithTheLineByLineDefinition)
         const int length = random.bounded(24);
         for (int i = 0; i < length; ++i)
             text += alphabet[random.bounded(int(alphabet.size()))];
-        ASSERT_EQ(SmartSourceManager::normalizeRawText(text), normalizedByLines(text)) << text.toStdString();
+        const QString normal = normalizedByLines(text);
+        ASSERT_EQ(SmartSourceManager::normalizeRawText(text), normal) << text.toStdString();
+        // A normal form stays as it is, and one character more anywhere in it is normalised as usual.
+        ASSERT_EQ(SmartSourceManager::normalizeRawText(normal), normal) << normal.toStdString();
+        QString changed = normal;
+        qsizetype at = random.bounded(int(normal.size()) + 1);
+        if (at > 0 && at < normal.size() && normal.at(at).isLowSurrogate())
+            --at; // never between the halves of one character
+        changed.insert(at, alphabet[random.bounded(int(alphabet.size()))]);
+        ASSERT_EQ(SmartSourceManager::normalizeRawText(changed), normalizedByLines(changed)) << changed.toStdString();
     }
 }
 
@@ -211,6 +220,20 @@ TEST_F(SmartSourceManagerTest, RefusesEmptyTextsAndDuplicates)
         if (c.logLine)
             EXPECT_EQ(log.lines, QStringList{c.logLine}) << c.name;
     }
+}
+
+TEST_F(SmartSourceManagerTest, ATextStoredUnnormalisedElsewhereIsStillFoundAsADuplicate)
+{
+    QJsonObject edited = toJson(textSource("placeholder"));
+    edited.insert(QStringLiteral("rawText"), QStringLiteral("  Alpha   beta\r\n\r\n\r\nGamma "));
+    storeRaw(QJsonDocument(QJsonArray{edited}).toJson(QJsonDocument::Compact));
+
+    auto store = makeStore();
+    ASSERT_EQ(store->sources.size(), 1);
+    EXPECT_EQ(store->sources[0].rawText, "Alpha beta\n\nGamma");
+    LogCapture log;
+    EXPECT_FALSE(store->add(textSource("Alpha beta\n\nGamma")));
+    EXPECT_EQ(log.lines, QStringList{"[SmartSourceManager] skipped duplicate Smart Source"});
 }
 
 TEST_F(SmartSourceManagerTest, AddStoresNormalisedTextAndDisplayTexts)

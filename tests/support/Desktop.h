@@ -67,6 +67,49 @@ inline void key(const QString& keys)
     xdotool({"key", keys});
 }
 
+// The shown windows of a process.
+inline QStringList visibleWindows(qint64 pid)
+{
+    return xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n', Qt::SkipEmptyParts);
+}
+
+// The program's icon in the tray host: its small window docked in the panel; empty while not docked.
+inline QString trayIcon(qint64 pid)
+{
+    for (const QString& window : visibleWindows(pid)) {
+        const QRect rect = windowGeometry(window);
+        if (rect.width() <= 32 && rect.height() <= 32 && rect.width() > 4)
+            return window;
+    }
+    return {};
+}
+
+// The program's popup windows that are open now (taller than the tray icon), besides `except`.
+inline QStringList openMenus(qint64 pid, const QStringList& except = {})
+{
+    const QString icon = trayIcon(pid);
+    QStringList menus;
+    for (const QString& window : visibleWindows(pid))
+        if (!except.contains(window) && window != icon && windowGeometry(window).height() > 40)
+            menus.append(window);
+    return menus;
+}
+
+// Clicks the tray icon and waits for the status menu; its window, or the empty text.
+inline QString openStatusMenu(qint64 pid)
+{
+    const QStringList before = openMenus(pid);
+    click(windowGeometry(trayIcon(pid)).center());
+    QString menu;
+    waitUntil([&] {
+        menu = openMenus(pid, before).value(0);
+        return !menu.isEmpty();
+    }, std::chrono::seconds(5));
+    // The menu takes the keyboard a moment after it shows.
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    return menu;
+}
+
 // Saves the whole screen under build/screenshots/ and gives back the file's path.
 inline QString screenshot(const QString& name)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/WaitUntil.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -19,17 +21,7 @@
 namespace e2e {
 
 // Pumps the event loop until the condition holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using testsupport::waitUntil;
 
 // Runs a program and waits for it; its exit code.
 inline int run(const QString& program, const QStringList& arguments)

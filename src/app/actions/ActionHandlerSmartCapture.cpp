@@ -54,12 +54,12 @@ void ActionHandler::sendSmartCopy(const Capture& capture)
     const qint64 markerChangeCount = clipboard.changeCount();
 
     // Sent once the front application has the input focus (the keyboard activates it when needed).
-    PasteManager& pasteManager = PasteManager::shared();
-    pasteManager.simulateCmdKey(platform::KeyCode::c, capture.frontApp);
-    pasteManager.checkPasteboard(
-        markerChangeCount, capture.marker, 0, maxClipboardLooks,
-        [this, capture](const QString& text) { onSmartTextCopied(capture, text); },
-        [this, capture] { onSmartCaptureFailed(capture); });
+    PasteManager::shared().simulateCmdC(capture.frontApp, [this, capture, markerChangeCount](bool) {
+        PasteManager::shared().checkPasteboard(
+            markerChangeCount, capture.marker, 0, maxClipboardLooks,
+            [this, capture](const QString& text) { onSmartTextCopied(capture, text); },
+            [this, capture] { onSmartCaptureFailed(capture); });
+    });
 }
 
 void ActionHandler::onSmartTextCopied(const Capture& capture, const QString& text)

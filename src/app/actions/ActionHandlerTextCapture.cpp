@@ -46,13 +46,13 @@ void ActionHandler::sendTextCopy(const Capture& capture, TextCaptureKind kind)
     if (!isCurrent(capture) || !permissions.isOperational || !permissions.canUseAccessibility)
         return;
     // The keys go to the front application: the keyboard activates it when it lacks the input focus and
-    // sends nothing until it has it.
-    PasteManager& pasteManager = PasteManager::shared();
-    pasteManager.simulateCmdKey(platform::KeyCode::c, capture.frontApp);
-    pasteManager.checkPasteboard(
-        *capture.earlierChangeCount, capture.earlierText, 0, maxClipboardLooks,
-        [this, capture, kind](const QString& text) { onTextCopied(capture, kind, text); },
-        [this, capture, kind] { onTextCaptureFailed(capture, kind); });
+    // sends nothing until it has it. The first look follows the last key event.
+    PasteManager::shared().simulateCmdC(capture.frontApp, [this, capture, kind](bool) {
+        PasteManager::shared().checkPasteboard(
+            *capture.earlierChangeCount, capture.earlierText, 0, maxClipboardLooks,
+            [this, capture, kind](const QString& text) { onTextCopied(capture, kind, text); },
+            [this, capture, kind] { onTextCaptureFailed(capture, kind); });
+    });
 }
 
 void ActionHandler::onTextCopied(const Capture& capture, TextCaptureKind kind, const QString& text)
@@ -72,9 +72,10 @@ void ActionHandler::sendCut(const Capture& capture)
     const PermissionManager& permissions = PermissionManager::shared();
     if (!isCurrent(capture) || !permissions.isOperational || !permissions.canUseAccessibility)
         return;
-    PasteManager::shared().simulateCmdKey(platform::KeyCode::x, capture.frontApp);
-    if (capture.earlierText)
-        platform::scheduler().after(cutWriteBackDelay, [capture] { writeBackEarlierText(capture); });
+    PasteManager::shared().simulateCmdX(capture.frontApp, [capture](bool) {
+        if (capture.earlierText)
+            platform::scheduler().after(cutWriteBackDelay, [capture] { writeBackEarlierText(capture); });
+    });
 }
 
 void ActionHandler::onTextCaptureFailed(const Capture& capture, TextCaptureKind kind)

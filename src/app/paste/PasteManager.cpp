@@ -15,38 +15,58 @@ PasteManager& PasteManager::shared()
     return instance;
 }
 
-void PasteManager::simulateCmdV(const Target& target)
+void PasteManager::simulateCmdV(const Target& target, Done done)
 {
-    simulateCmdKey(platform::KeyCode::v, target);
+    sendClipboardKey(&platform::ClipboardKeys::paste, QStringLiteral("paste"), target, std::move(done));
 }
 
-void PasteManager::simulateCmdC(const Target& target)
+void PasteManager::simulateCmdC(const Target& target, Done done)
 {
-    simulateCmdKey(platform::KeyCode::c, target);
+    sendClipboardKey(&platform::ClipboardKeys::copy, QStringLiteral("copy"), target, std::move(done));
 }
 
-void PasteManager::simulateCmdX(const Target& target)
+void PasteManager::simulateCmdX(const Target& target, Done done)
 {
-    simulateCmdKey(platform::KeyCode::x, target);
+    sendClipboardKey(&platform::ClipboardKeys::cut, QStringLiteral("cut"), target, std::move(done));
 }
 
-void PasteManager::simulateCmdKey(quint16 keyCode, const Target& target)
+void PasteManager::simulateCmdKey(quint16 keyCode, const Target& target, Done done)
 {
-    press(keyCode, platform::ModifierFlag::command, target);
+    press(keyCode, platform::ModifierFlag::command, target, std::move(done));
 }
 
-void PasteManager::simulateKeyPress(quint16 keyCode, const Target& target)
+void PasteManager::simulateKeyPress(quint16 keyCode, const Target& target, Done done)
 {
-    press(keyCode, 0, target);
+    press(keyCode, 0, target, std::move(done));
 }
 
-void PasteManager::press(quint16 keyCode, quint32 modifierFlags, const Target& target)
+void PasteManager::sendClipboardKey(KeyChoice choice, const QString& name, const Target& target, Done done)
 {
-    if (!platform::keyboard().press(keyCode, modifierFlags, target)) {
-        // Typing into whatever else has the focus would put the keys in the wrong window.
-        platform::Log::line(QStringLiteral("[PasteManager] Keys not sent: ") + target->wmClass
-                            + QStringLiteral(" did not take the input focus"));
+    const Target receiver = target ? target : platform::windows().frontApplication();
+    const QString wmClass = receiver ? receiver->wmClass : QString();
+    const std::optional<platform::KeyCombination> combination = platform::ClipboardKeys::forWindowClass(wmClass).*choice;
+    if (!combination) {
+        // Ctrl+C in a terminal interrupts the program running there.
+        platform::Log::line(QStringLiteral("[PasteManager] Keys not sent: ") + wmClass + QStringLiteral(" takes no ")
+                            + name + QStringLiteral(" key"));
+        if (done)
+            done(false);
+        return;
     }
+    press(combination->keyCode, combination->modifierFlags, target, std::move(done));
+}
+
+void PasteManager::press(quint16 keyCode, quint32 modifierFlags, const Target& target, Done done)
+{
+    platform::keyboard().press(keyCode, modifierFlags, target, [target, done = std::move(done)](bool sent) {
+        if (!sent && target) {
+            // Typing into whatever else has the focus would put the keys in the wrong window.
+            platform::Log::line(QStringLiteral("[PasteManager] Keys not sent: ") + target->wmClass
+                                + QStringLiteral(" did not take the input focus"));
+        }
+        if (done)
+            done(sent);
+    });
 }
 
 void PasteManager::checkPasteboard(qint64 preCount, std::optional<QString> preString, int attempts, int maxAttempts,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ClipboardKeys.h"
+#include "platform/Keyboard.h"
 #include "platform/RunningApp.h"
 
 #include <QString>
@@ -9,22 +11,26 @@
 
 // The one place where simulated key events are made and posted, and where the clipboard is watched for
 // the text a simulated copy produces. Key events with a target application go to it once it has the
-// input focus; without one they go to whatever has the focus. Main thread only.
+// input focus; without one they go to whatever has the focus. The keys are sent on timers: every call
+// returns at once, and `done` hears when the last event was sent (false: nothing was sent). Main thread
+// only.
 class PasteManager {
 public:
     using Target = std::optional<platform::RunningApp>;
+    using Done = platform::Keyboard::Done;
 
     static PasteManager& shared();
 
-    // Ctrl+V, Ctrl+C and Ctrl+X (the command modifier is Ctrl on Linux).
-    void simulateCmdV(const Target& target = std::nullopt);
-    void simulateCmdC(const Target& target = std::nullopt);
-    void simulateCmdX(const Target& target = std::nullopt);
-    // The key pressed and released with the command modifier held: four events 10 ms apart (the caller
-    // is blocked for the pauses).
-    void simulateCmdKey(quint16 keyCode, const Target& target);
+    // Paste, copy and cut with the keys the target (without one, the front application) takes for them:
+    // Ctrl+V, Ctrl+C and Ctrl+X, or a terminal's Ctrl+Shift+V and Ctrl+Shift+C (and no cut). An
+    // application without such a key is sent nothing.
+    void simulateCmdV(const Target& target = std::nullopt, Done done = {});
+    void simulateCmdC(const Target& target = std::nullopt, Done done = {});
+    void simulateCmdX(const Target& target = std::nullopt, Done done = {});
+    // The key pressed and released with the command modifier (Ctrl) held: four events 10 ms apart.
+    void simulateCmdKey(quint16 keyCode, const Target& target, Done done = {});
     // The key pressed and released without modifiers: two events 10 ms apart.
-    void simulateKeyPress(quint16 keyCode, const Target& target);
+    void simulateKeyPress(quint16 keyCode, const Target& target, Done done = {});
 
     // One look at the clipboard, and further looks every 50 ms until new text arrives or `maxAttempts`
     // further looks found none. New text is text that is not empty and comes with a changed change
@@ -34,5 +40,7 @@ public:
                          std::function<void(const QString&)> onDetected, std::function<void()> onFailure = {});
 
 private:
-    void press(quint16 keyCode, quint32 modifierFlags, const Target& target);
+    using KeyChoice = std::optional<platform::KeyCombination> platform::ClipboardKeys::*;
+    void sendClipboardKey(KeyChoice choice, const QString& name, const Target& target, Done done);
+    void press(quint16 keyCode, quint32 modifierFlags, const Target& target, Done done);
 };

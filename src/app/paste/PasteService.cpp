@@ -39,8 +39,7 @@ void PasteService::startNext()
         if (request.targetApp)
             platform::windows().activate(*request.targetApp);
         platform::scheduler().after(pasteDelay, [this, request] {
-            pasteManager.simulateCmdKey(platform::KeyCode::v, request.targetApp);
-            startNext();
+            pasteManager.simulateCmdV(request.targetApp, [this](bool) { startNext(); });
         });
     });
 }

@@ -74,6 +74,11 @@ std::optional<ScreenInfo> ScreenHelper::resolveTargetScreen()
                 return screen;
         }
     }
+    return mainOrFirstScreen();
+}
+
+std::optional<ScreenInfo> ScreenHelper::mainOrFirstScreen()
+{
     const auto& facility = platform::Platform::current().screens;
     if (facility) {
         if (auto main = facility->mainScreen())

@@ -23,6 +23,8 @@ public:
     static std::optional<platform::ScreenInfo> resolveScreen(const std::optional<platform::RunningApp>& app);
     // The screen for a new floating window: the mouse's, the front application's, the main, the first.
     static std::optional<platform::ScreenInfo> resolveTargetScreen();
+    // The main screen, else the first one; none without screens.
+    static std::optional<platform::ScreenInfo> mainOrFirstScreen();
 
 private:
     static QList<platform::ScreenInfo> screens();

@@ -15,8 +15,6 @@ public:
 
     QDateTime now() const override;
     std::chrono::milliseconds monotonic() const override { return elapsed_; }
-    // Moves time forward without running tasks, as a blocked thread would.
-    void sleep(std::chrono::milliseconds duration) override { elapsed_ += duration; }
 
     TaskId after(std::chrono::milliseconds delay, std::function<void()> task) override;
     TaskId every(std::chrono::milliseconds interval, std::function<void()> task) override;

@@ -2,11 +2,11 @@
 
 #include "platform/KeyCodes.h"
 #include "platform/KeyTable.h"
+#include "platform/x11/X11KeyMap.h"
 #include "platform/x11/X11Session.h"
 
 #include <QCoreApplication>
 #include <cstdlib>
-#include <xcb/xcb_keysyms.h>
 
 namespace platform::x11 {
 
@@ -56,17 +56,7 @@ void X11EventTap::setEscapeGrabbed(bool grabbed)
 
 QList<xcb_keycode_t> X11EventTap::escapeKeycodes() const
 {
-    QList<xcb_keycode_t> codes;
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(X11Session::instance()->connection());
-    if (!symbols)
-        return codes;
-    if (xcb_keycode_t* found = xcb_key_symbols_get_keycode(symbols, *KeyTable::keysym(KeyCode::escape))) {
-        for (xcb_keycode_t* code = found; *code != XCB_NO_SYMBOL; ++code)
-            codes.append(*code);
-        std::free(found);
-    }
-    xcb_key_symbols_free(symbols);
-    return codes;
+    return X11Session::instance()->keyMap()->keycodes(*KeyTable::keysym(KeyCode::escape));
 }
 
 void X11EventTap::grabEscape()

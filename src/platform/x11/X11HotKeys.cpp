@@ -4,8 +4,6 @@
 #include "platform/KeyTable.h"
 #include "platform/Platform.h"
 
-#include <xcb/xcb_keysyms.h>
-
 #include <QCoreApplication>
 
 #include <cstdlib>
@@ -13,16 +11,18 @@
 namespace platform::x11 {
 
 namespace {
-constexpr xcb_keysym_t altL = 0xffe9, altR = 0xffea, metaL = 0xffe7, metaR = 0xffe8;
-constexpr xcb_keysym_t superL = 0xffeb, superR = 0xffec, numLock = 0xff7f;
 constexpr std::chrono::milliseconds heldKeyPollInterval{50};
 } // namespace
 
-X11HotKeys::X11HotKeys(xcb_connection_t* connection, xcb_window_t root)
+X11HotKeys::X11HotKeys(xcb_connection_t* connection, xcb_window_t root, std::shared_ptr<X11KeyMap> keyMap)
     : connection_(connection)
     , root_(root)
+    , keyMap_(connection && !keyMap ? std::make_shared<X11KeyMap>(connection) : std::move(keyMap))
 {
-    if (connection_ && QCoreApplication::instance())
+    if (!connection_)
+        return;
+    QObject::connect(keyMap_.get(), &X11KeyMap::changed, &context_, [this] { grabAgain(); });
+    if (QCoreApplication::instance())
         QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -38,39 +38,7 @@ X11HotKeys::~X11HotKeys()
     xcb_flush(connection_);
 }
 
-X11HotKeys::ModifierMasks X11HotKeys::readModifierMasks()
-{
-    ModifierMasks masks;
-    xcb_get_modifier_mapping_reply_t* mapping =
-        xcb_get_modifier_mapping_reply(connection_, xcb_get_modifier_mapping(connection_), nullptr);
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection_);
-    if (mapping && symbols) {
-        const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(mapping);
-        const int perModifier = mapping->keycodes_per_modifier;
-        // Modifiers 3 to 7 are Mod1 to Mod5, whose meaning the keyboard mapping decides.
-        for (int modifier = 3; modifier < 8; ++modifier) {
-            for (int i = 0; i < perModifier; ++i) {
-                const xcb_keycode_t keycode = keycodes[modifier * perModifier + i];
-                if (keycode == 0)
-                    continue;
-                const xcb_keysym_t keysym = xcb_key_symbols_get_keysym(symbols, keycode, 0);
-                const uint16_t mask = uint16_t(1u << modifier);
-                if (keysym == altL || keysym == altR || keysym == metaL || keysym == metaR)
-                    masks.alt = mask;
-                else if (keysym == superL || keysym == superR)
-                    masks.super = mask;
-                else if (keysym == numLock)
-                    masks.numLock = mask;
-            }
-        }
-    }
-    if (symbols)
-        xcb_key_symbols_free(symbols);
-    std::free(mapping);
-    return masks;
-}
-
-uint16_t X11HotKeys::maskFor(quint32 modifierFlags, const ModifierMasks& masks) const
+uint16_t X11HotKeys::maskFor(quint32 modifierFlags, const X11KeyMap::ModifierMasks& masks) const
 {
     uint16_t mask = 0;
     if (modifierFlags & ModifierFlag::command)
@@ -89,27 +57,29 @@ int X11HotKeys::registerHotKey(Id id, quint16 keyCode, quint32 modifierFlags)
     unregisterHotKey(id);
     if (!connection_)
         return statusUnavailable;
-    const std::optional<quint32> keysym = KeyTable::keysym(keyCode);
+    const Combination combination{keyCode, modifierFlags};
+    const int status = grab(id, combination);
+    if (status == 0)
+        combinations_.insert(id, combination);
+    return status;
+}
+
+int X11HotKeys::grab(Id id, const Combination& combination)
+{
+    const std::optional<quint32> keysym = KeyTable::keysym(combination.keyCode);
     if (!keysym)
         return statusNoSuchKey;
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection_);
-    xcb_keycode_t* keycodes = symbols ? xcb_key_symbols_get_keycode(symbols, *keysym) : nullptr;
-    QList<xcb_keycode_t> keys;
-    for (xcb_keycode_t* k = keycodes; k && *k != XCB_NO_SYMBOL; ++k)
-        keys.append(*k);
-    std::free(keycodes);
-    if (symbols)
-        xcb_key_symbols_free(symbols);
+    const QList<xcb_keycode_t> keys = keyMap_->keycodes(*keysym);
     if (keys.isEmpty())
         return statusNoSuchKey;
 
-    masks_ = readModifierMasks();
-    const uint16_t base = maskFor(modifierFlags, masks_);
+    masks_ = keyMap_->modifierMasks();
+    const uint16_t base = maskFor(combination.modifierFlags, masks_);
     const uint16_t lockVariants[] = {0, XCB_MOD_MASK_LOCK, masks_.numLock, uint16_t(XCB_MOD_MASK_LOCK | masks_.numLock)};
 
     QList<Grab> grabs;
     QList<xcb_void_cookie_t> cookies;
-    for (const xcb_keycode_t keycode : std::as_const(keys)) {
+    for (const xcb_keycode_t keycode : keys) {
         for (const uint16_t variant : lockVariants) {
             const Grab grab{keycode, uint16_t(base | variant)};
             grabs.append(grab);
@@ -138,6 +108,23 @@ int X11HotKeys::registerHotKey(Id id, quint16 keyCode, quint32 modifierFlags)
     return 0;
 }
 
+// After a new keyboard mapping the grabs may sit on keys that no longer carry the hot keys' keysyms.
+void X11HotKeys::grabAgain()
+{
+    for (const QList<Grab>& grabs : std::as_const(grabs_))
+        ungrab(grabs);
+    grabs_.clear();
+    // A hot key whose keys another client now holds is lost, as a failed registration would be.
+    QList<Id> lost;
+    for (auto it = combinations_.cbegin(); it != combinations_.cend(); ++it) {
+        if (grab(it.key(), it.value()) != 0)
+            lost.append(it.key());
+    }
+    for (const Id id : std::as_const(lost))
+        combinations_.remove(id);
+    xcb_flush(connection_);
+}
+
 void X11HotKeys::unregisterHotKey(Id id)
 {
     const auto it = grabs_.find(id);
@@ -145,6 +132,7 @@ void X11HotKeys::unregisterHotKey(Id id)
         return;
     ungrab(it.value());
     grabs_.erase(it);
+    combinations_.remove(id);
     xcb_flush(connection_);
 }
 

@@ -2,12 +2,15 @@
 
 #include "platform/HotKeys.h"
 #include "platform/Scheduler.h"
+#include "platform/x11/X11KeyMap.h"
 
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
 #include <QHash>
 #include <QList>
+#include <QMap>
+#include <QObject>
 #include <memory>
 #include <optional>
 
@@ -19,10 +22,11 @@ namespace platform::x11 {
 // A hot key held down fires once: the server's auto-repeat presses are dropped until its key is up again.
 class X11HotKeys final : public HotKeys, public QAbstractNativeEventFilter {
 public:
-    // The program passes the connection Qt holds and is then fed by Qt's event loop; a test passing a
-    // connection of its own feeds the events to `handleEvent` itself. Without a connection every
-    // registration fails as unavailable.
-    X11HotKeys(xcb_connection_t* connection, xcb_window_t root);
+    // The program passes the connection Qt holds and its key map, and is then fed by Qt's event loop; a
+    // test passing a connection of its own (and no key map: one is made for it) feeds the events to
+    // `handleEvent` itself. Without a connection every registration fails as unavailable. When the key
+    // map changes, every hot key is grabbed again on the keys that now carry it.
+    X11HotKeys(xcb_connection_t* connection, xcb_window_t root, std::shared_ptr<X11KeyMap> keyMap = {});
     ~X11HotKeys() override;
 
     int registerHotKey(Id id, quint16 keyCode, quint32 modifierFlags) override;
@@ -37,14 +41,14 @@ private:
         xcb_keycode_t keycode;
         uint16_t modifiers;
     };
-    struct ModifierMasks {
-        uint16_t alt = XCB_MOD_MASK_1;
-        uint16_t super = XCB_MOD_MASK_4;
-        uint16_t numLock = XCB_MOD_MASK_2;
+    struct Combination {
+        quint16 keyCode;
+        quint32 modifierFlags;
     };
-    ModifierMasks readModifierMasks();
-    uint16_t maskFor(quint32 modifierFlags, const ModifierMasks& masks) const;
+    int grab(Id id, const Combination& combination);
+    uint16_t maskFor(quint32 modifierFlags, const X11KeyMap::ModifierMasks& masks) const;
     void ungrab(const QList<Grab>& grabs);
+    void grabAgain();
     // Watches the fired key until it is released; presses of it until then are auto-repeats.
     void watchHeldKey(xcb_keycode_t keycode);
     void stopWatchingHeldKey();
@@ -52,11 +56,14 @@ private:
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
-    ModifierMasks masks_;
+    std::shared_ptr<X11KeyMap> keyMap_;
+    X11KeyMap::ModifierMasks masks_;
+    QMap<Id, Combination> combinations_;
     QHash<Id, QList<Grab>> grabs_;
     std::optional<xcb_keycode_t> heldKey_;
     std::optional<Scheduler::TaskId> heldKeyWatch_;
     std::shared_ptr<Scheduler> heldKeyScheduler_;
+    QObject context_;
 };
 
 } // namespace platform::x11

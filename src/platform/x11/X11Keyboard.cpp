@@ -1,18 +1,22 @@
 #include "platform/x11/X11Keyboard.h"
 
 #include "platform/KeyTable.h"
+#include "platform/x11/X11KeyMap.h"
 
-#include <xcb/xcb_keysyms.h>
+#include <QCoreApplication>
 #include <xcb/xtest.h>
 
 #include <cstdlib>
 
 namespace platform::x11 {
 
-X11Keyboard::X11Keyboard(xcb_connection_t* connection, xcb_window_t root)
+X11Keyboard::X11Keyboard(xcb_connection_t* connection, xcb_window_t root, std::shared_ptr<X11KeyMap> keyMap)
     : connection_(connection)
     , root_(root)
+    , keyMap_(std::move(keyMap))
 {
+    if (connection_ && QCoreApplication::instance())
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &context_, [this] { abandon(); });
 }
 
 void X11Keyboard::releaseHeldKeys()
@@ -34,24 +38,18 @@ void X11Keyboard::releaseHeldKeys()
 void X11Keyboard::post(quint16 keyCode, bool down)
 {
     const std::optional<quint32> keysym = KeyTable::keysym(keyCode);
-    if (!keysym)
+    if (!keysym || !keyMap_)
         return;
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection_);
-    if (!symbols)
-        return;
-    xcb_keycode_t* keycodes = xcb_key_symbols_get_keycode(symbols, *keysym);
-    if (keycodes && keycodes[0] != XCB_NO_SYMBOL)
-        fakeKey(keycodes[0], down);
-    std::free(keycodes);
-    xcb_key_symbols_free(symbols);
+    const QList<xcb_keycode_t> keycodes = keyMap_->keycodes(*keysym);
+    if (!keycodes.isEmpty())
+        fakeKey(keycodes.first(), down);
 }
 
 void X11Keyboard::fakeKey(xcb_keycode_t keycode, bool down)
 {
-    const auto cookie = xcb_test_fake_input_checked(connection_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode,
-                                                    XCB_CURRENT_TIME, root_, 0, 0, 0);
-    // Waiting for the answer makes sure the server has the event before the next pause starts.
-    std::free(xcb_request_check(connection_, cookie));
+    xcb_test_fake_input(connection_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, root_, 0, 0, 0);
+    // Sent now, so the pause to the next event starts once the server has this one.
+    xcb_flush(connection_);
 }
 
 } // namespace platform::x11

@@ -4,13 +4,19 @@
 
 #include <xcb/xcb.h>
 
+#include <QObject>
+#include <memory>
+
 namespace platform::x11 {
 
-// Key presses through the XTEST extension; without a connection none are sent. Keys are looked up in the current keyboard mapping at each
-// event, so a layout switched while the program runs is honoured.
+class X11KeyMap;
+
+// Key presses through the XTEST extension, looked up in the session's key map (refreshed when the server
+// announces a new mapping). Without a connection none are sent. When the program quits, a press under
+// way is abandoned, so no key it pressed stays down in the server.
 class X11Keyboard final : public Keyboard {
 public:
-    X11Keyboard(xcb_connection_t* connection, xcb_window_t root);
+    X11Keyboard(xcb_connection_t* connection, xcb_window_t root, std::shared_ptr<X11KeyMap> keyMap);
 
 protected:
     bool isAvailable() const override { return connection_ != nullptr; }
@@ -22,6 +28,8 @@ private:
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
+    std::shared_ptr<X11KeyMap> keyMap_;
+    QObject context_;
 };
 
 } // namespace platform::x11

@@ -1,22 +1,16 @@
 #include "platform/x11/X11MouseMonitor.h"
 
+#include "platform/x11/XcbReply.h"
+
 #include <xcb/xinput.h>
 
 #include <QCoreApplication>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <unistd.h>
 
 namespace platform::x11 {
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
 
 constexpr uint32_t leftButton = 1;
 constexpr uint32_t rightButton = 3;
@@ -56,7 +50,7 @@ bool X11MouseMonitor::connect()
     }
     const xcb_query_extension_reply_t* input = xcb_get_extension_data(connection, &xcb_input_id);
     // Raw events reach every client that selected them from XInput 2.1 on.
-    Reply<xcb_input_xi_query_version_reply_t> version(
+    XcbReply<xcb_input_xi_query_version_reply_t> version(
         input && input->present
             ? xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr)
             : nullptr);
@@ -76,7 +70,7 @@ bool X11MouseMonitor::connect()
     } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
     xcb_input_xi_select_events(connection, root_, 1, &mask.head);
     const char pidName[] = "_NET_WM_PID";
-    Reply<xcb_intern_atom_reply_t> pid(xcb_intern_atom_reply(
+    XcbReply<xcb_intern_atom_reply_t> pid(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(pidName)), pidName), nullptr));
     pidAtom_ = pid ? pid->atom : xcb_atom_t(XCB_ATOM_NONE);
     xcb_flush(connection);
@@ -89,7 +83,11 @@ bool X11MouseMonitor::connect()
 
 void X11MouseMonitor::disconnect()
 {
-    notifier_.reset();
+    // The handler of a press may stop the monitor while the notifier is reporting: it goes later.
+    if (notifier_) {
+        notifier_->setEnabled(false);
+        notifier_.release()->deleteLater();
+    }
     if (connection_)
         xcb_disconnect(connection_);
     connection_ = nullptr;
@@ -98,7 +96,7 @@ void X11MouseMonitor::disconnect()
 void X11MouseMonitor::readEvents()
 {
     while (connection_) {
-        Reply<xcb_generic_event_t> event(xcb_poll_for_event(connection_));
+        XcbReply<xcb_generic_event_t> event(xcb_poll_for_event(connection_));
         if (!event)
             break;
         if ((event->response_type & 0x7f) != XCB_GE_GENERIC)
@@ -116,7 +114,7 @@ void X11MouseMonitor::readEvents()
 
 void X11MouseMonitor::report(uint32_t button)
 {
-    Reply<xcb_query_pointer_reply_t> pointer(
+    XcbReply<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr));
     if (!pointer || !handler_)
         return;
@@ -135,7 +133,7 @@ bool X11MouseMonitor::isOwnWindowUnderPointer(xcb_window_t topLevel)
     for (int depth = 0; window != XCB_WINDOW_NONE && depth < maximumDepth; ++depth) {
         if (belongsToThisProcess(window))
             return true;
-        Reply<xcb_query_pointer_reply_t> inner(
+        XcbReply<xcb_query_pointer_reply_t> inner(
             xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, window), nullptr));
         window = inner ? inner->child : xcb_window_t(XCB_WINDOW_NONE);
     }
@@ -146,7 +144,7 @@ bool X11MouseMonitor::belongsToThisProcess(xcb_window_t window)
 {
     if (pidAtom_ == XCB_ATOM_NONE)
         return false;
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr));
     if (!reply || xcb_get_property_value_length(reply.get()) < int(sizeof(uint32_t)))
         return false;

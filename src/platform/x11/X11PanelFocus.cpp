@@ -1,17 +1,9 @@
 #include "platform/x11/X11PanelFocus.h"
 
 #include "platform/x11/X11Windows.h"
-
-#include <cstdlib>
-#include <memory>
+#include "platform/x11/XcbReply.h"
 
 namespace platform::x11 {
-
-namespace {
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-} // namespace
 
 X11PanelFocus::X11PanelFocus(xcb_connection_t* connection, std::shared_ptr<X11Windows> windows)
     : connection_(connection)
@@ -30,7 +22,7 @@ bool X11PanelFocus::take(quint32 window)
     // The current time, not Qt's last known server time: the hot key that opened the panel was consumed
     // before Qt saw it, and a focus change stamped earlier than the last one is ignored by the server.
     const auto cookie = xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
-    std::unique_ptr<xcb_generic_error_t, FreeDeleter> error(xcb_request_check(connection_, cookie));
+    XcbReply<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
     return !error;
 }
 
@@ -38,7 +30,7 @@ bool X11PanelFocus::holds(quint32 window)
 {
     if (!connection_)
         return false;
-    std::unique_ptr<xcb_get_input_focus_reply_t, FreeDeleter> reply(
+    XcbReply<xcb_get_input_focus_reply_t> reply(
         xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     return reply && reply->focus == window;
 }

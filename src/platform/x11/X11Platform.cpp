@@ -38,11 +38,13 @@ Platform makeX11Platform()
     const xcb_window_t root = session ? session->rootWindow() : xcb_window_t(XCB_WINDOW_NONE);
     const auto windows = std::make_shared<X11Windows>(connection, root);
     platform.windows = windows;
-    platform.keyboard = std::make_shared<X11Keyboard>(connection, root);
-    platform.hotKeys = std::make_shared<X11HotKeys>(connection, root);
+    // One key map for the session: the keys pressed, the hot keys' grabs and the panel's digits.
+    const std::shared_ptr<X11KeyMap> keyMap = session ? session->keyMap() : std::make_shared<X11KeyMap>(nullptr);
+    platform.keyMap = keyMap;
+    platform.keyboard = std::make_shared<X11Keyboard>(connection, root, keyMap);
+    platform.hotKeys = std::make_shared<X11HotKeys>(connection, root, keyMap);
     platform.clipboard = std::make_shared<X11Clipboard>(connection);
     platform.panelFocus = std::make_shared<X11PanelFocus>(connection, windows);
-    platform.keyMap = std::make_shared<X11KeyMap>(connection);
     return platform;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/x11/X11Session.h"
 
+#include "platform/x11/X11KeyMap.h"
+
 #include <QGuiApplication>
 
 #include <cstdlib>
@@ -26,6 +28,7 @@ X11Session::X11Session(xcb_connection_t* connection, xcb_window_t root)
     // Xwayland announces itself with an extension of its own; a client started from a Wayland session
     // also inherits the session's WAYLAND_DISPLAY.
     , xwayland_(serverHasExtension(connection, "XWAYLAND") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    , keyMap_(std::make_shared<X11KeyMap>(connection))
 {
 }
 

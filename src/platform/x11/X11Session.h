@@ -2,7 +2,11 @@
 
 #include <xcb/xcb.h>
 
+#include <memory>
+
 namespace platform::x11 {
+
+class X11KeyMap;
 
 // The X connection and root window that Qt already holds; the X11 facilities share them.
 class X11Session {
@@ -15,6 +19,8 @@ public:
     // Whether the server is the X server of a Wayland session: its own X clients can be read and typed
     // into, the session's Wayland windows cannot.
     bool isXWayland() const { return xwayland_; }
+    // The one keyboard mapping of the connection, shared by the facilities that press or grab keys.
+    const std::shared_ptr<X11KeyMap>& keyMap() const { return keyMap_; }
 
 private:
     X11Session(xcb_connection_t* connection, xcb_window_t root);
@@ -22,6 +28,7 @@ private:
     xcb_connection_t* connection_;
     xcb_window_t root_;
     bool xwayland_ = false;
+    std::shared_ptr<X11KeyMap> keyMap_;
 };
 
 } // namespace platform::x11

@@ -1,20 +1,13 @@
 #include "platform/x11/X11Windows.h"
 
 #include "platform/AppIdentity.h"
+#include "platform/x11/XcbReply.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace platform::x11 {
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // WM_CLASS holds two NUL-terminated strings: the instance name, then the class name.
 std::pair<QString, QString> splitWmClass(const QByteArray& raw)
@@ -38,7 +31,7 @@ xcb_atom_t X11Windows::atom(const char* name)
     const QByteArray key(name);
     if (const auto it = atoms_.constFind(key); it != atoms_.constEnd())
         return it.value();
-    Reply<xcb_intern_atom_reply_t> reply(
+    XcbReply<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(key.size()), name), nullptr));
     const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     if (value != XCB_ATOM_NONE)
@@ -51,7 +44,7 @@ QByteArray X11Windows::property(xcb_window_t window, xcb_atom_t property, xcb_at
     if (window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE)
         return {};
     const auto cookie = xcb_get_property(connection_, 0, window, property, type, 0, maxLongs);
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, nullptr));
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE)
         return {};
     const int length = xcb_get_property_value_length(reply.get());
@@ -100,7 +93,7 @@ xcb_window_t X11Windows::activeClientWindow()
 
 xcb_window_t X11Windows::inputFocusClientWindow()
 {
-    Reply<xcb_get_input_focus_reply_t> reply(
+    XcbReply<xcb_get_input_focus_reply_t> reply(
         xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     if (!reply || reply->focus == XCB_WINDOW_NONE || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT
         || reply->focus == root_)
@@ -114,7 +107,7 @@ xcb_window_t X11Windows::clientWindowOf(xcb_window_t window)
     for (xcb_window_t current = window; current != XCB_WINDOW_NONE && current != root_;) {
         if (!property(current, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 64).isEmpty())
             return current;
-        Reply<xcb_query_tree_reply_t> tree(
+        XcbReply<xcb_query_tree_reply_t> tree(
             xcb_query_tree_reply(connection_, xcb_query_tree(connection_, current), nullptr));
         if (!tree)
             return XCB_WINDOW_NONE;
@@ -143,11 +136,11 @@ QString X11Windows::titleOf(xcb_window_t window)
 
 std::optional<QRect> X11Windows::frameOf(xcb_window_t window)
 {
-    Reply<xcb_get_geometry_reply_t> geometry(
+    XcbReply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
     if (!geometry)
         return std::nullopt;
-    Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+    XcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
         connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr));
     if (!origin)
         return std::nullopt;
@@ -239,13 +232,13 @@ bool X11Windows::activate(const RunningApp& app)
         const auto cookie = xcb_send_event_checked(
             connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
             reinterpret_cast<const char*>(&message));
-        Reply<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
+        XcbReply<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
         return !error;
     }
     const uint32_t above = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     const auto cookie = xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
-    Reply<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
+    XcbReply<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
     return !error;
 }
 

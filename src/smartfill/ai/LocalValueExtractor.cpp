@@ -195,8 +195,10 @@ QString canonicalText(const QString& text)
     const QChar* units = text.constData();
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t code = units[i].unicode();
-        if (units[i].isHighSurrogate() && i + 1 < text.size() && units[i + 1].isLowSurrogate())
-            code = QChar::surrogateToUcs4(units[i], units[++i]);
+        if (units[i].isHighSurrogate() && i + 1 < text.size() && units[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(units[i], units[i + 1]);
+            ++i;
+        }
         writer.add(code);
     }
     return writer.take();

@@ -3,7 +3,6 @@
 #include "common/JsonObjectReader.h"
 #include "smartfill/ai/OpenAIDecodingError.h"
 
-#include <QJsonArray>
 
 namespace {
 
@@ -26,19 +25,7 @@ OpenAIChatResponse decodeOpenAIChatResponse(const QByteArray& data)
 {
     const QString record = QStringLiteral("OpenAIChatResponse");
     JsonObjectReader reader(parsedJson(data, record));
-    const QJsonValue choices = reader.required(QStringLiteral("choices"));
-    if (reader.ok() && !choices.isArray())
-        reader.fail(QStringLiteral("key \"choices\" is not a list"));
-    OpenAIChatResponse response;
-    QString inner;
-    for (const QJsonValue& value : choices.toArray()) {
-        const auto choice = choiceFromJson(value, &inner);
-        if (!choice) {
-            reader.fail(QStringLiteral("key \"choices\": ") + inner);
-            break;
-        }
-        response.choices.append(*choice);
-    }
+    OpenAIChatResponse response{reader.list(QStringLiteral("choices"), choiceFromJson)};
     if (!reader.ok())
         throw OpenAIDecodingError(record, reader.error());
     return response;

@@ -3,21 +3,7 @@
 #include "common/JsonObjectReader.h"
 #include "smartfill/ai/OpenAIDecodingError.h"
 
-#include <QJsonArray>
-
 namespace {
-
-std::optional<bool> optionalBoolean(JsonObjectReader& reader, const QString& key)
-{
-    const auto value = reader.optional(key);
-    if (!value)
-        return std::nullopt;
-    if (!value->isBool()) {
-        reader.fail(QStringLiteral("key \"%1\" is not a Boolean").arg(key));
-        return std::nullopt;
-    }
-    return value->toBool();
-}
 
 std::optional<OpenAIPreviewItem> itemFromJson(const QJsonValue& json, QString* error)
 {
@@ -25,7 +11,7 @@ std::optional<OpenAIPreviewItem> itemFromJson(const QJsonValue& json, QString* e
     OpenAIPreviewItem item;
     item.label = reader.string(QStringLiteral("label"));
     item.value = reader.string(QStringLiteral("value"));
-    item.isEnabled = optionalBoolean(reader, QStringLiteral("isEnabled"));
+    item.isEnabled = reader.optionalBoolean(QStringLiteral("isEnabled"));
     item.sourceID = reader.optionalString(QStringLiteral("sourceID"));
     item.rowOffset = reader.optionalInteger(QStringLiteral("rowOffset"));
     item.columnOffset = reader.optionalInteger(QStringLiteral("columnOffset"));
@@ -38,19 +24,7 @@ OpenAIPreviewResponse decodeOpenAIPreviewResponse(const QByteArray& data)
 {
     const QString record = QStringLiteral("OpenAIPreviewResponse");
     JsonObjectReader reader(parsedJson(data, record));
-    const QJsonValue items = reader.required(QStringLiteral("items"));
-    if (reader.ok() && !items.isArray())
-        reader.fail(QStringLiteral("key \"items\" is not a list"));
-    OpenAIPreviewResponse response;
-    QString inner;
-    for (const QJsonValue& value : items.toArray()) {
-        const auto item = itemFromJson(value, &inner);
-        if (!item) {
-            reader.fail(QStringLiteral("key \"items\": ") + inner);
-            break;
-        }
-        response.items.append(*item);
-    }
+    OpenAIPreviewResponse response{reader.list(QStringLiteral("items"), itemFromJson)};
     if (!reader.ok())
         throw OpenAIDecodingError(record, reader.error());
     return response;

@@ -6,7 +6,6 @@
 #include "smartfill/model/SmartFillUXError.h"
 #include "platform/Log.h"
 #include "smartfill/SmartAIClientError.h"
-#include "smartfill/SmartFillErrorText.h"
 #include "smartfill/ai/OpenAIChatResponse.h"
 #include "smartfill/ai/OpenAIDecodingError.h"
 #include "smartfill/ai/PreviewValidation.h"
@@ -55,43 +54,23 @@ QString serverText(const QString& text, const QString& token)
     return GraphemeText::truncated(safe, loggedServerTextLimit);
 }
 
-std::optional<QUuid> uuidFromText(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    JsonObjectReader reader(QJsonObject{{QStringLiteral("id"), *text}});
-    const auto id = reader.optionalUuid(QStringLiteral("id"));
-    return reader.ok() ? id : std::nullopt;
-}
-
 PreviewItem previewItem(const OpenAIPreviewItem& item)
 {
     return PreviewItem{
-        QUuid::createUuid(), item.label,  item.value, item.isEnabled.value_or(false), uuidFromText(item.sourceID),
+        QUuid::createUuid(), item.label,  item.value, item.isEnabled.value_or(false), item.sourceID ? uuidFromText(*item.sourceID) : std::nullopt,
         item.rowOffset,      item.columnOffset,
     };
 }
 
-void logTargetContextSummary(const SmartFillRequest& request)
+QString targetContextSummary(const SmartFillRequest& request)
 {
-    if (!request.targetContext) {
-        Log::line(QStringLiteral("OpenAISmartAIClient target context: none"));
-        return;
-    }
+    if (!request.targetContext)
+        return QStringLiteral("OpenAISmartAIClient target context: none");
     const SmartFillTargetContext& context = *request.targetContext;
-    Log::line(QStringLiteral("OpenAISmartAIClient target context: activeCell=") + orNil(context.activeCell)
-              + QStringLiteral(", activeRow=") + orNil(context.activeRow) + QStringLiteral(", activeColumn=")
-              + orNil(context.activeColumn) + QStringLiteral(", fieldName=") + orNil(context.fieldName)
-              + QStringLiteral(", headers=") + QString::number(context.neighboringHeaders.size()));
-}
-
-void logSourceSummaries(const SmartFillRequest& request)
-{
-    for (qsizetype i = 0; i < request.sources.size(); ++i) {
-        const SmartSource& source = request.sources.at(i);
-        Log::line(QStringLiteral("OpenAISmartAIClient source %1: title=%2, rawTextChars=%3")
-                      .arg(QString::number(i + 1), source.title, QString::number(GraphemeText::count(source.rawText))));
-    }
+    return QStringLiteral("OpenAISmartAIClient target context: activeCell=") + orNil(context.activeCell)
+        + QStringLiteral(", activeRow=") + orNil(context.activeRow) + QStringLiteral(", activeColumn=")
+        + orNil(context.activeColumn) + QStringLiteral(", fieldName=") + orNil(context.fieldName)
+        + QStringLiteral(", headers=") + QString::number(context.neighboringHeaders.size());
 }
 
 // What work on a worker thread gave: its value or what it threw.
@@ -135,7 +114,9 @@ OpenAISmartAIClient::OpenAISmartAIClient(QNetworkAccessManager& network, StoredT
 
 QCoro::Task<SmartFillResult> OpenAISmartAIClient::generatePreview(SmartFillRequest request)
 {
-    logRequestSummary(request);
+    auto summarizing = onWorker([request, proxy = proxyURL_] { return requestSummary(request, proxy); });
+    for (const QString& line : unwrapped(co_await summarizing))
+        Log::line(line);
     const std::optional<SmartBearerToken> token = co_await chooseSmartBearerToken(readStoredToken_);
     if (!token) {
         Log::line(QStringLiteral("OpenAISmartAIClient auth: none"));
@@ -149,14 +130,14 @@ QCoro::Task<SmartFillResult> OpenAISmartAIClient::generatePreview(SmartFillReque
     const Outcome primary = co_await ask(request, QString::fromLatin1(primaryModel), *token);
     const QString fallback = QString::fromLatin1(fallbackModel);
     if (primary.error) {
-        Log::line(QStringLiteral("OpenAISmartAIClient primary model error: ") + serverText(smartFillErrorText(primary.error), token->value));
+        Log::line(QStringLiteral("OpenAISmartAIClient primary model error: ") + serverText(SmartAIClient::errorText(primary.error), token->value));
         if (!shouldAttemptFallback(primary.error))
             std::rethrow_exception(primary.error);
         Log::line(QStringLiteral("OpenAISmartAIClient retrying with fallback model ") + fallback);
         const Outcome second = co_await ask(request, fallback, *token);
         if (second.error) {
             Log::line(QStringLiteral("OpenAISmartAIClient fallback model error: ")
-                      + serverText(smartFillErrorText(second.error), token->value));
+                      + serverText(SmartAIClient::errorText(second.error), token->value));
             std::rethrow_exception(second.error);
         }
         co_return second.attempt->result;
@@ -169,7 +150,7 @@ QCoro::Task<SmartFillResult> OpenAISmartAIClient::generatePreview(SmartFillReque
     const Outcome second = co_await ask(request, fallback, *token);
     if (second.error) {
         Log::line(QStringLiteral("OpenAISmartAIClient fallback model error: ")
-                  + serverText(smartFillErrorText(second.error), token->value) + QStringLiteral("; using primary preview"));
+                  + serverText(SmartAIClient::errorText(second.error), token->value) + QStringLiteral("; using primary preview"));
         co_return primary.attempt->result;
     }
     co_return second.attempt->result;
@@ -297,11 +278,18 @@ bool OpenAISmartAIClient::isLowConfidence(const Attempt& attempt, const SmartFil
         || (attempt.expectedItemCount >= 4 && attempt.usableModelValueCount * 4 < attempt.expectedItemCount);
 }
 
-void OpenAISmartAIClient::logRequestSummary(const SmartFillRequest& request) const
+QStringList OpenAISmartAIClient::requestSummary(const SmartFillRequest& request, const QUrl& proxyURL)
 {
-    Log::line(QStringLiteral("OpenAISmartAIClient request started: mode=") + rawValue(request.mode));
-    Log::line(QStringLiteral("OpenAISmartAIClient proxy URL: ") + proxyURL_.toString());
-    Log::line(QStringLiteral("OpenAISmartAIClient source count: ") + QString::number(request.sources.size()));
-    logTargetContextSummary(request);
-    logSourceSummaries(request);
+    QStringList lines{
+        QStringLiteral("OpenAISmartAIClient request started: mode=") + rawValue(request.mode),
+        QStringLiteral("OpenAISmartAIClient proxy URL: ") + proxyURL.toString(QUrl::FullyEncoded),
+        QStringLiteral("OpenAISmartAIClient source count: ") + QString::number(request.sources.size()),
+        targetContextSummary(request),
+    };
+    for (qsizetype i = 0; i < request.sources.size(); ++i) {
+        const SmartSource& source = request.sources.at(i);
+        lines.append(QStringLiteral("OpenAISmartAIClient source %1: title=%2, rawTextChars=%3")
+                         .arg(QString::number(i + 1), source.title, QString::number(GraphemeText::count(source.rawText))));
+    }
+    return lines;
 }

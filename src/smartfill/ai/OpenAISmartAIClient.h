@@ -57,7 +57,8 @@ private:
     static Attempt attemptFromReply(const SmartFillRequest& request, const QString& model, const QByteArray& body);
     [[noreturn]] static void throwStatusError(const SmartServiceResponse& response, const QString& token);
     static bool isLowConfidence(const Attempt& attempt, const SmartFillRequest& request);
-    void logRequestSummary(const SmartFillRequest& request) const;
+    // The request's opening log lines; they count the characters of every source.
+    static QStringList requestSummary(const SmartFillRequest& request, const QUrl& proxyURL);
 
     QNetworkAccessManager& network_;
     StoredTokenReader readStoredToken_;

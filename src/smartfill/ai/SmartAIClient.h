@@ -4,6 +4,8 @@
 #include "smartfill/model/SmartFillResult.h"
 
 #include <QCoro/QCoroTask>
+#include <QString>
+#include <exception>
 
 // The AI side of Smart Fill as its callers see it: one request in, its preview values out. The paste
 // panel's tests put a fake behind it.
@@ -17,4 +19,8 @@ public:
     // SmartFillUXError (no labels to fill), SmartServiceTransportError (no answer, time-out) or
     // OpenAIDecodingError (a reply that does not decode).
     virtual QCoro::Task<SmartFillResult> generatePreview(SmartFillRequest request) = 0;
+
+    // An error a client threw, written as text for a log line: the description of the errors listed
+    // above, else what the exception says.
+    static QString errorText(const std::exception_ptr& error);
 };

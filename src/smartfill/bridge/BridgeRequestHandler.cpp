@@ -1,6 +1,7 @@
 #include "smartfill/bridge/BridgeRequestHandler.h"
 
 #include "common/DevConfig.h"
+#include "common/GraphemeText.h"
 #include "platform/Log.h"
 #include "smartfill/bridge/HttpRequestParser.h"
 
@@ -20,6 +21,8 @@ const QByteArray badRequestBody = R"({"error":"bad request"})";
 const QByteArray forbiddenBody = R"({"error":"forbidden"})";
 const QByteArray tooLargeBody = R"({"error":"request too large"})";
 const QByteArray badLengthBody = R"({"error":"invalid content length"})";
+const QByteArray tooManyHeadersBody = R"({"error":"too many headers: at most 100"})";
+const QByteArray headerTooLongBody = R"({"error":"header too long: at most 200 characters"})";
 
 const QString liveSelectionPost = QStringLiteral("POST /google-sheets/live-selection");
 
@@ -67,7 +70,9 @@ bool BridgeRequestHandler::isAllowedHost(const QString& host) const
 
 bool BridgeRequestHandler::isAllowedOrigin(const QString& origin) const
 {
-    static const QRegularExpression extension(QStringLiteral("^(chrome-extension|moz-extension)://[A-Za-z0-9._-]+$"));
+    // Anchored at the very end: "$" alone would also match before a final line feed.
+    static const QRegularExpression extension(
+        QRegularExpression::anchoredPattern(QStringLiteral("(chrome-extension|moz-extension)://[A-Za-z0-9._-]+")));
     return origin == u"https://docs.google.com" || extension.match(origin).hasMatch()
         || extraAllowedOrigins_.contains(origin);
 }
@@ -123,18 +128,43 @@ QByteArray BridgeRequestHandler::processRequest(const QString& requestLine, cons
     try {
         context = decodeGoogleSheetsContext(body);
     } catch (const GoogleSheetsContextDecodingError& error) {
-        QString line = QStringLiteral("Invalid Google Sheets bridge JSON received: ") + QString::fromUtf8(error.what());
+        QString line = QStringLiteral("Invalid Google Sheets bridge JSON received: ")
+            + Log::escaped(QString::fromUtf8(error.what()));
         if (DevConfig::isDebugMenuEnabled())
-            line += QStringLiteral(", bodyPreview=") + bodyPreview(body);
+            line += QStringLiteral(", bodyPreview=") + Log::escaped(bodyPreview(body));
         Log::line(line);
         return response("400 Bad Request", invalidJsonBody, origin);
     }
+    if (auto refused = refusal(context, origin))
+        return *refused;
     Log::line(QStringLiteral("Google Sheets bridge payload received: bytes=") + QString::number(body.size())
-              + QStringLiteral(", cell=") + context.activeCell + QStringLiteral(", field=")
-              + context.fieldName.value_or(QStringLiteral("nil")) + QStringLiteral(", headers=")
+              + QStringLiteral(", cell=") + Log::escaped(context.activeCell) + QStringLiteral(", field=")
+              + Log::escaped(context.fieldName.value_or(QStringLiteral("nil"))) + QStringLiteral(", headers=")
               + QString::number(context.neighboringHeaders.size()));
     deliver_(context);
     return response("200 OK", acceptedBody, origin);
+}
+
+std::optional<QByteArray> BridgeRequestHandler::refusal(const GoogleSheetsContext& context, const QString& origin)
+{
+    const QStringList& headers = context.neighboringHeaders;
+    if (headers.size() > maxHeaders) {
+        Log::line(QStringLiteral("Google Sheets bridge payload refused: headers=%1, at most %2")
+                      .arg(headers.size())
+                      .arg(maxHeaders));
+        return response("400 Bad Request", tooManyHeadersBody, origin);
+    }
+    for (qsizetype index = 0; index < headers.size(); ++index) {
+        const qsizetype length = GraphemeText::count(headers[index]);
+        if (length > maxHeaderLength) {
+            Log::line(QStringLiteral("Google Sheets bridge payload refused: header %1 has %2 characters, at most %3")
+                          .arg(index)
+                          .arg(length)
+                          .arg(maxHeaderLength));
+            return response("400 Bad Request", headerTooLongBody, origin);
+        }
+    }
+    return std::nullopt;
 }
 
 GoogleSheetsContext BridgeRequestHandler::decodeGoogleSheetsContext(const QByteArray& body)

@@ -13,6 +13,11 @@
 // connection; LocalBridgeServer feeds it on the bridge thread.
 class BridgeRequestHandler {
 public:
+    // Every header of a posted context may become a request to the AI service: a context with more
+    // headers, or with a longer one (in characters as the user sees them), is refused.
+    static constexpr qsizetype maxHeaders = 100;
+    static constexpr qsizetype maxHeaderLength = 200;
+
     BridgeRequestHandler(quint16 port, qsizetype maxRequestBytes, QStringList extraAllowedOrigins,
                          std::function<void(const GoogleSheetsContext&)> deliver);
 
@@ -31,6 +36,8 @@ private:
     bool isAllowedHost(const QString& host) const;
     bool isAllowedOrigin(const QString& origin) const;
     QByteArray processRequest(const QString& requestLine, const QByteArray& body, const QString& origin) const;
+    // The refusal of a context whose headers exceed the limits, or none.
+    static std::optional<QByteArray> refusal(const GoogleSheetsContext& context, const QString& origin);
 
     std::atomic<quint16> port_;
     qsizetype maxRequestBytes_;

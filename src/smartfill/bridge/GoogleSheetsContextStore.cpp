@@ -22,8 +22,9 @@ void GoogleSheetsContextStore::update(const GoogleSheetsContext& context)
     latestReceivedAt = platform::clock().monotonic();
     consumedReceivedAt.reset();
 
-    Log::line(QStringLiteral("Google Sheets context updated: cell=") + context.activeCell + QStringLiteral(", field=")
-              + context.fieldName.value_or(QStringLiteral("nil")) + QStringLiteral(", headers=")
+    Log::line(QStringLiteral("Google Sheets context updated: cell=") + Log::escaped(context.activeCell)
+              + QStringLiteral(", field=") + Log::escaped(context.fieldName.value_or(QStringLiteral("nil")))
+              + QStringLiteral(", headers=")
               + QString::number(context.neighboringHeaders.size()) + QStringLiteral(", confirmed=")
               + (context.hasConfirmedTableContext ? QStringLiteral("true") : QStringLiteral("false")));
     if (!context.neighboringHeaders.isEmpty() && DevConfig::isDebugMenuEnabled())

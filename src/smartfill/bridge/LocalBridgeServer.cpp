@@ -4,14 +4,16 @@
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QSocketNotifier>
-#include <QTcpServer>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <netinet/in.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,8 +21,8 @@ using platform::Log;
 
 namespace {
 
-// The bridge thread keeps its own time for idle connections: the program's scheduler serves the main
-// thread only.
+// The bridge thread keeps its own time for the connections' deadlines: the program's scheduler serves
+// the main thread only.
 using Clock = std::chrono::steady_clock;
 
 void deliverToStore(const GoogleSheetsContext& context)
@@ -35,96 +37,187 @@ void deliverToStore(const GoogleSheetsContext& context)
 
 // The listener and its connections, on the bridge thread. Connections are plain descriptors rather than
 // QTcpSocket objects: a request usually arrives whole with its connection and is answered at once,
-// without any per-connection object; only a request that comes in pieces gets a read notifier. Every
-// receive and send is non-blocking (MSG_DONTWAIT), so the descriptors need no mode change.
+// without any per-connection object. The listening socket and every connection that must wait sit in
+// one epoll set, watched by a single notifier, so no notifier is made or removed per connection (a
+// descriptor number is reused as soon as it is closed). Every socket is non-blocking.
 class LocalBridgeServer::Worker : public QObject {
 public:
     explicit Worker(LocalBridgeServer& server)
         : server_(server)
+        , epoll_(::epoll_create1(EPOLL_CLOEXEC))
     {
-        sweep_->setInterval(std::max(server_.options_.idleTimeout / 4, std::chrono::milliseconds(10)));
-        connect(sweep_, &QTimer::timeout, this, [this] { dropIdleConnections(); });
+        if (epoll_ >= 0) {
+            events_ = new QSocketNotifier(epoll_, QSocketNotifier::Read, this);
+            connect(events_, &QSocketNotifier::activated, this, [this] { dispatch(); });
+        }
+        sweep_->setInterval(std::clamp(server_.options_.requestTimeout / 10, std::chrono::milliseconds(10),
+                                       std::chrono::milliseconds(1000)));
+        connect(sweep_, &QTimer::timeout, this, [this] { dropExpiredConnections(); });
+        retry_->setSingleShot(true);
+        connect(retry_, &QTimer::timeout, this, [this] { resumeAccepting(); });
     }
 
     ~Worker() override
     {
         for (auto& [fd, connection] : connections_)
             ::close(int(fd));
+        if (listener_ >= 0)
+            ::close(listener_);
+        if (epoll_ >= 0)
+            ::close(epoll_);
     }
 
     // Returns the error text, or none once listening.
     std::optional<QString> listen()
     {
-        auto* listener = new Listener(this);
-        listener->onIncoming = [this](qintptr fd) { accept(fd); };
-        listener->setListenBacklogSize(SOMAXCONN);
-        if (!listener->listen(QHostAddress::LocalHost, server_.options_.port)) {
-            const QString error = listener->errorString();
-            delete listener;
+        if (epoll_ < 0)
+            return systemError();
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return systemError();
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(server_.options_.port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        // The longest queue the system allows: a burst of connections waits there instead of being
+        // dropped and retried by the client a second later.
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, SOMAXCONN) != 0
+            || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || !watch(fd)) {
+            const QString error = systemError();
+            ::close(fd);
             return error;
         }
-        listener_ = listener;
-        server_.handler_.setPort(listener->serverPort());
-        connect(listener, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
-            const QString error = listener_->errorString();
-            Log::line(QStringLiteral("LocalBridgeServer state changed: failed(") + error + u')');
-            dropListener();
-            server_.listenerFailed(error);
-        });
+        listener_ = fd;
+        server_.handler_.setPort(ntohs(address.sin_port));
         return std::nullopt;
     }
 
     void cancel()
     {
-        if (!listener_)
+        if (listener_ < 0)
             return;
         dropListener();
         Log::line(QStringLiteral("LocalBridgeServer state changed: cancelled"));
     }
 
 private:
-    class Listener : public QTcpServer {
-    public:
-        using QTcpServer::QTcpServer;
-        std::function<void(qintptr)> onIncoming;
-
-    protected:
-        void incomingConnection(qintptr fd) override { onIncoming(fd); }
-    };
-
     struct Connection {
         QByteArray buffer;
-        QSocketNotifier* notifier = nullptr;
-        Clock::time_point lastActivity;
+        Clock::time_point acceptedAt;
         // Answered; what the client still sends is read and dropped until it closes.
         bool draining = false;
     };
+    using Connections = std::map<qintptr, Connection>;
 
     enum class Next { wait, close };
 
-    void accept(qintptr fd)
+    static QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+    bool watch(int fd)
     {
-        if (int(connections_.size()) >= server_.options_.maxConnections) {
-            ::close(int(fd));
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = fd;
+        return ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) == 0;
+    }
+
+    void unwatch(int fd) { ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr); }
+
+    // Handles what the epoll set reports; it is level-triggered, so whatever is left is reported again.
+    void dispatch()
+    {
+        epoll_event ready[64];
+        const int count = ::epoll_wait(epoll_, ready, 64, 0);
+        for (int i = 0; i < count; ++i) {
+            const int fd = ready[i].data.fd;
+            if (fd == listener_)
+                acceptPending();
+            else
+                readable(fd);
+        }
+    }
+
+    // Takes a batch of waiting connections; the rest are reported again, after the connections that
+    // are ready to be read have had their turn.
+    void acceptPending()
+    {
+        for (int batch = 0; listener_ >= 0 && batch < 64; ++batch) {
+            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd >= 0) {
+                retryDelay_ = std::chrono::milliseconds(0);
+                accept(fd);
+                continue;
+            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            // The client gave up, or a rule refused it: the next one may be fine.
+            if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO || errno == EPERM)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                pauseAccepting();
+                return;
+            }
+            const QString error = systemError();
+            Log::line(QStringLiteral("LocalBridgeServer state changed: failed(") + error + u')');
+            dropListener();
+            server_.listenerFailed(error);
             return;
         }
+    }
+
+    // Out of descriptors or memory: the waiting connections stay in the listen queue while the
+    // listener rests, rather than being asked for again and again at full speed.
+    void pauseAccepting()
+    {
+        if (retryDelay_.count() == 0)
+            Log::line(QStringLiteral("LocalBridgeServer accept paused: ") + systemError()
+                      + QStringLiteral("; retrying after 10 ms, then up to 1 s"));
+        retryDelay_ = std::clamp(retryDelay_ * 2, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
+        unwatch(listener_);
+        retry_->start(retryDelay_);
+    }
+
+    void resumeAccepting()
+    {
+        if (listener_ >= 0)
+            watch(listener_);
+    }
+
+    void accept(int fd)
+    {
         Connection connection;
-        connection.lastActivity = Clock::now();
+        connection.acceptedAt = Clock::now();
         if (serve(fd, connection) == Next::close) {
-            ::close(int(fd));
+            ::close(fd);
             return;
         }
-        connection.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        connect(connection.notifier, &QSocketNotifier::activated, this, [this, fd] { readable(fd); });
+        if (int(connections_.size()) >= server_.options_.maxConnections)
+            closeConnection(oldestConnection());
+        if (!watch(fd)) {
+            ::close(fd);
+            return;
+        }
         connections_.emplace(fd, std::move(connection));
         if (!sweep_->isActive())
             sweep_->start();
     }
 
-    void readable(qintptr fd)
+    Connections::iterator oldestConnection()
+    {
+        return std::min_element(connections_.begin(), connections_.end(), [](const auto& a, const auto& b) {
+            return a.second.acceptedAt < b.second.acceptedAt;
+        });
+    }
+
+    void readable(int fd)
     {
         const auto it = connections_.find(fd);
-        if (it != connections_.end() && serve(fd, it->second) == Next::close)
+        if (it == connections_.end())
+            unwatch(fd);
+        else if (serve(fd, it->second) == Next::close)
             closeConnection(it);
     }
 
@@ -142,7 +235,6 @@ private:
                                                        : std::min<qsizetype>(sizeof chunk, limit - connection.buffer.size());
             const ssize_t n = ::recv(int(fd), chunk, size_t(room), MSG_DONTWAIT);
             if (n > 0) {
-                connection.lastActivity = Clock::now();
                 if (connection.draining)
                     continue;
                 connection.buffer.append(chunk, n);
@@ -170,7 +262,7 @@ private:
             }
             // A peer that resets or aborts is no error; errors after the answer are ignored.
             if (errno != ECONNRESET && errno != ECONNABORTED && !connection.draining)
-                Log::line(QStringLiteral("Bridge Server read error: ") + QString::fromLocal8Bit(std::strerror(errno)));
+                Log::line(QStringLiteral("Bridge Server read error: ") + systemError());
             return Next::close;
         }
         if (connection.draining)
@@ -193,40 +285,42 @@ private:
         return finished ? Next::close : Next::wait;
     }
 
-    void closeConnection(std::map<qintptr, Connection>::iterator it)
+    void closeConnection(Connections::iterator it)
     {
-        if (QSocketNotifier* notifier = it->second.notifier) {
-            notifier->setEnabled(false);
-            notifier->deleteLater();
-        }
+        unwatch(int(it->first));
         ::close(int(it->first));
         connections_.erase(it);
         if (connections_.empty())
             sweep_->stop();
     }
 
-    void dropIdleConnections()
+    void dropExpiredConnections()
     {
-        const auto cutoff = Clock::now() - server_.options_.idleTimeout;
+        const auto cutoff = Clock::now() - server_.options_.requestTimeout;
         for (auto it = connections_.begin(); it != connections_.end();) {
             const auto current = it++;
-            if (current->second.lastActivity <= cutoff)
+            if (current->second.acceptedAt <= cutoff)
                 closeConnection(current);
         }
     }
 
     void dropListener()
     {
-        listener_->close();
-        listener_->deleteLater();
-        listener_ = nullptr;
+        retry_->stop();
+        unwatch(listener_);
+        ::close(listener_);
+        listener_ = -1;
     }
 
     LocalBridgeServer& server_;
-    Listener* listener_ = nullptr;
-    std::map<qintptr, Connection> connections_;
-    // A child, so that it moves to the bridge thread with the worker.
+    const int epoll_;
+    int listener_ = -1;
+    Connections connections_;
+    QSocketNotifier* events_ = nullptr;
+    std::chrono::milliseconds retryDelay_{0};
+    // Children, so that they move to the bridge thread with the worker.
     QTimer* sweep_ = new QTimer(this);
+    QTimer* retry_ = new QTimer(this);
 };
 
 LocalBridgeServer::Options LocalBridgeServer::defaultOptions()

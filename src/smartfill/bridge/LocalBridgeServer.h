@@ -23,12 +23,13 @@ public:
     struct Options {
         // Zero picks a free port (tests).
         quint16 port = defaultPort;
-        // A connection that sends nothing for this long is dropped.
-        std::chrono::milliseconds idleTimeout = std::chrono::seconds(10);
+        // Counted from the accept: a connection whose request is not complete by then is closed, however
+        // it trickles, and so is an answered client that does not close.
+        std::chrono::milliseconds requestTimeout = std::chrono::seconds(10);
         // A request (head and body) larger than this is answered "413 Payload Too Large".
         qsizetype maxRequestBytes = 1024 * 1024;
-        // At most this many connections may wait for the rest of their request; a further one that
-        // cannot be answered at once is closed.
+        // At most this many connections are held open at once. A request that has arrived whole is
+        // answered at any count; a further connection that must wait takes the place of the oldest one.
         int maxConnections = 128;
         // Further origins served besides the extensions and the spreadsheet site. Only test harnesses
         // that host their own bridge set this; the program never reads it from a setting.

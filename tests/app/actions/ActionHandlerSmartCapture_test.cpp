@@ -16,7 +16,7 @@ protected:
         hudPresenter.hide();
         press(ShortcutAction::captureSmartSource);
         const QString marker = markerOf(ActionHandler::shared().currentSessionToken);
-        advance(100ms);
+        advance(130ms); // the Ctrl+C is through
         if (selection)
             clipboard().copyFromOtherApplication(*selection);
         advanceUntilHud();

@@ -11,7 +11,7 @@ TEST_F(ActionHandlerTest, CopyTimelineAddsTheSelectionAndWritesTheEarlierTextBac
     advance(99ms);
     EXPECT_TRUE(fakes().recorder->events().isEmpty()) << "nothing happens before 0.1 s";
 
-    advance(1ms);
+    advance(31ms); // the Ctrl+C ends at 130 ms with the first look, which finds nothing yet
     clipboard().copyFromOtherApplication(QStringLiteral("selected\n"));
     advance(50ms);
 
@@ -97,7 +97,7 @@ TEST_F(ActionHandlerTest, CutTimelineSendsCtrlXAfterTheAdditionAndRestoresTheCli
 {
     clipboard().copyFromOtherApplication(QStringLiteral("earlier"));
     press(ShortcutAction::cutToQueue);
-    advance(100ms);
+    advance(130ms); // the editor copies once the Ctrl+C is through
     clipboard().copyFromOtherApplication(QStringLiteral("selected"));
     advance(50ms);
     EXPECT_EQ(HistoryManager::shared().items(), QStringList{"selected"});
@@ -149,7 +149,7 @@ TEST_F(ActionHandlerTest, TheCopyGoesToTheEditorEvenWhenAnotherWindowTookTheFocu
     other.wmClass = QStringLiteral("other");
     press(ShortcutAction::copyToQueue);
     fakes().windows->focused = other;
-    advance(100ms);
+    advance(130ms);
 
     QStringList expected = {"100 activate fixture-editor"};
     expected += commandKey(100, 8);

@@ -54,6 +54,7 @@ TEST_F(PasteManagerTest, CmdVToAProcessIsFourEventsTenMillisecondsApart)
     const RunningApp editor = editorApp();
     fakes.windows->focused = editor;
     PasteManager::shared().simulateCmdKey(9, editor);
+    ASSERT_TRUE(fakes.time->runUntilIdle());
 
     const QList<RecordedEvent> expected = {
         {0ms, QStringLiteral("key down 55 -> editor")},
@@ -71,6 +72,7 @@ TEST_F(PasteManagerTest, CopyCutPasteAndSingleKeysWithoutATargetGoToTheFocusedWi
     manager.simulateCmdX();
     manager.simulateCmdV();
     manager.simulateKeyPress(125, std::nullopt);
+    ASSERT_TRUE(fakes.time->runUntilIdle());
     EXPECT_EQ(fakes.recorder->descriptions(),
               QStringList({"key down 55 -> none", "key down 8 -> none", "key up 8 -> none", "key up 55 -> none",
                            "key down 55 -> none", "key down 7 -> none", "key up 7 -> none", "key up 55 -> none",
@@ -82,9 +84,57 @@ TEST_F(PasteManagerTest, CopyCutPasteAndSingleKeysWithoutATargetGoToTheFocusedWi
 TEST_F(PasteManagerTest, KeysForATargetThatNeverTakesTheFocusAreNotSent)
 {
     fakes.windows->activationMovesFocus = false;
-    PasteManager::shared().simulateCmdV(editorApp());
+    std::optional<bool> sent;
+    PasteManager::shared().simulateCmdV(editorApp(), [&sent](bool result) { sent = result; });
+    ASSERT_TRUE(fakes.time->runUntilIdle());
+    EXPECT_EQ(sent, false);
     EXPECT_EQ(fakes.recorder->descriptions(), QStringList({"activate editor"}));
     EXPECT_EQ(log.lines, QStringList({"[PasteManager] Keys not sent: editor did not take the input focus"}));
+}
+
+// A terminal runs a program that Ctrl+C would interrupt and takes Ctrl+V as a literal character.
+TEST_F(PasteManagerTest, CopyCutAndPasteUseTheKeysOfTheTargetsKind)
+{
+    const struct {
+        const char* wmClass;
+        QStringList copy;
+        QStringList cut;
+        QStringList paste;
+    } cases[] = {
+        {"Mousepad", {"55 down", "8 down", "8 up", "55 up"}, {"55 down", "7 down", "7 up", "55 up"},
+         {"55 down", "9 down", "9 up", "55 up"}},
+        {"Sakura", {"55 down", "56 down", "8 down", "8 up", "56 up", "55 up"}, {},
+         {"55 down", "56 down", "9 down", "9 up", "56 up", "55 up"}},
+        {"Gnome-terminal", {"55 down", "56 down", "8 down", "8 up", "56 up", "55 up"}, {},
+         {"55 down", "56 down", "9 down", "9 up", "56 up", "55 up"}},
+        {"XTerm", {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wmClass);
+        testsupport::FakeEnvironment fresh;
+        RunningApp app = editorApp();
+        app.wmClass = QString::fromLatin1(c.wmClass);
+        fresh.fakes.windows->front = app;
+        fresh.fakes.windows->focused = app;
+        const auto keysOf = [&](void (PasteManager::*simulate)(const PasteManager::Target&, PasteManager::Done),
+                                const PasteManager::Target& target) {
+            fresh.fakes.recorder->clear();
+            std::optional<bool> sent;
+            (PasteManager::shared().*simulate)(target, [&sent](bool result) { sent = result; });
+            EXPECT_TRUE(fresh.fakes.time->runUntilIdle());
+            QStringList keys;
+            for (const QString& event : fresh.fakes.recorder->descriptions())
+                keys.append(event.section(' ', 2, 2) + ' ' + event.section(' ', 1, 1));
+            EXPECT_EQ(sent, !keys.isEmpty());
+            return keys;
+        };
+        // With the application as the target, and as the front application when there is none.
+        for (const PasteManager::Target& target : {PasteManager::Target(app), PasteManager::Target()}) {
+            EXPECT_EQ(keysOf(&PasteManager::simulateCmdC, target), c.copy);
+            EXPECT_EQ(keysOf(&PasteManager::simulateCmdX, target), c.cut);
+            EXPECT_EQ(keysOf(&PasteManager::simulateCmdV, target), c.paste);
+        }
+    }
 }
 
 TEST_F(PasteManagerTest, ReportsNewTextAtTheLookThatFindsIt)

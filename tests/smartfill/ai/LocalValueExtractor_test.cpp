@@ -27,6 +27,9 @@ TEST(LocalValueExtractorTest, CanonicalLabelsKeepLettersMarksAndNumbersOnly)
         {"Sale-Price (JPY)", "sale price jpy"}, {"  Product\tName ", "product name"}, {"商品名", "商品名"},
         {"レビュー件数（合計）", "レビュー件数 合計"},  {"Café au lait", "café au lait"},  {"e\u0301te\u0301", "e\u0301te\u0301"},
         {"★★★", ""},                            {"Ｐｒｉｃｅ", "ｐｒｉｃｅ"},            {"4.5/5", "4 5 5"},
+        // Characters beyond the basic plane are judged whole: a letter stays, an emoji separates.
+        {"𠮷野家 の 牛丼", "𠮷野家 の 牛丼"},   {"😀Tea😀Time😀", "tea time"},          {"𝐀𝐁", "𝐀𝐁"},
+        {"İstanbul", "i̇stanbul"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LocalValueExtractor::canonicalLabel(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;

@@ -7,7 +7,6 @@
 #include "support/QtTestPrinters.h"
 #include "smartfill/model/SmartFillUXError.h"
 #include "smartfill/SmartAIClientError.h"
-#include "smartfill/SmartFillErrorText.h"
 #include "smartfill/ai/OpenAIDecodingError.h"
 #include "support/FakeAIService.h"
 #include "support/TaskOutcome.h"
@@ -47,6 +46,11 @@ QStringList valuesOf(const SmartFillResult& result)
     for (const PreviewItem& item : result.items)
         values.append(item.value);
     return values;
+}
+
+QString thrownText(const std::exception_ptr& error)
+{
+    return SmartAIClient::errorText(error);
 }
 
 class OpenAISmartAIClientTest : public testing::Test {
@@ -98,7 +102,7 @@ TEST_F(OpenAISmartAIClientTest, APreviewIsAskedOfThePrimaryModelAndBuiltInLabelO
     const SmartFillRequest r = rowRequest({"Product Name", "Price"});
 
     const auto outcome = run(*client, r);
-    ASSERT_TRUE(outcome.value) << smartFillErrorText(outcome.error).toStdString();
+    ASSERT_TRUE(outcome.value) << thrownText(outcome.error).toStdString();
     const SmartFillResult& result = *outcome.value;
     EXPECT_EQ(result.requestID, r.id);
     EXPECT_EQ(result.mode, SmartFillMode::row);
@@ -213,14 +217,14 @@ TEST_F(OpenAISmartAIClientTest, StatusesAndRepliesMapToErrorsAndDecideTheFallbac
         models.removeDuplicates(); // a dropped connection may be resent by the network layer
         if (c.fallbackAsked) {
             EXPECT_EQ(models, (QStringList{primary, fallback}));
-            EXPECT_EQ(smartFillErrorText(outcome.error), "Smart Fill proxy failed with status 503. fallback down")
+            EXPECT_EQ(thrownText(outcome.error), "Smart Fill proxy failed with status 503. fallback down")
                 << "the fallback's error is thrown";
             EXPECT_TRUE(log.lines.contains("OpenAISmartAIClient retrying with fallback model gpt-5-mini"));
             EXPECT_TRUE(log.lines.contains("OpenAISmartAIClient fallback model error: Smart Fill proxy failed with status "
                                            "503. fallback down"));
         } else {
             EXPECT_EQ(models, QStringList{primary});
-            EXPECT_EQ("OpenAISmartAIClient primary model error: " + smartFillErrorText(outcome.error), primaryLines[0]);
+            EXPECT_EQ("OpenAISmartAIClient primary model error: " + thrownText(outcome.error), primaryLines[0]);
         }
     }
 }
@@ -297,7 +301,7 @@ TEST_F(OpenAISmartAIClientTest, ALowConfidencePrimaryAnswerStandsWhenTheFallback
     service.setReply(fallback, HttpReply::withStatus(500, "fallback broke"));
     auto client = clientFor(service);
     const auto outcome = run(*client, rowRequest({"Colour", "Price"}));
-    ASSERT_TRUE(outcome.value) << smartFillErrorText(outcome.error).toStdString();
+    ASSERT_TRUE(outcome.value) << thrownText(outcome.error).toStdString();
     EXPECT_EQ(valuesOf(*outcome.value), (QStringList{"", "¥3,240"})) << "the primary result, its price from the page";
     EXPECT_EQ(service.requestedModels(), (QStringList{primary, fallback}));
     EXPECT_TRUE(log.lines.contains(
@@ -314,7 +318,7 @@ TEST_F(OpenAISmartAIClientTest, ATokenNeverFollowsARedirectToAnotherOrigin)
     auto client = clientFor(service);
     const auto outcome = run(*client, rowRequest({"Price"}));
     const auto error = outcome.errorAs<SmartServiceTransportError>();
-    ASSERT_TRUE(error) << smartFillErrorText(outcome.error).toStdString();
+    ASSERT_TRUE(error) << thrownText(outcome.error).toStdString();
     EXPECT_EQ(error->code(), QNetworkReply::InsecureRedirectError);
     EXPECT_EQ(elsewhere.requestCount(), 0) << "the second hop never happened";
     EXPECT_EQ(service.requestedModels(), (QStringList{primary, fallback}));
@@ -330,7 +334,7 @@ TEST_F(OpenAISmartAIClientTest, ARedirectWithinTheOriginIsFollowedWithTheToken)
                               FakeAIService::previewReply({FakeAIService::item("Price", "¥1")}));
     auto client = clientFor(service);
     const auto outcome = run(*client, rowRequest({"Price"}));
-    ASSERT_TRUE(outcome.value) << smartFillErrorText(outcome.error).toStdString();
+    ASSERT_TRUE(outcome.value) << thrownText(outcome.error).toStdString();
     ASSERT_EQ(service.requests().size(), 2);
     EXPECT_EQ(service.requests().at(1).path(), "/api/smart/openai-proxy-v2");
     EXPECT_EQ(service.requests().at(1).header("Authorization"), "Bearer " + token.toUtf8());

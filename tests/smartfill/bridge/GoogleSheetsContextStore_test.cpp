@@ -73,9 +73,12 @@ TEST_F(GoogleSheetsContextStoreTest, DebugMenuAlsoLogsTheHeaders)
 {
     env.set("VENDRIGAL_ENABLE_DEBUG_MENU", "1");
     env.set("VENDRIGAL_INTERNAL_DEBUG", "1");
-    context.neighboringHeaders = {"Name", "E \"mail\"\n"};
+    context.activeCell = "B4\r\nforged line";
+    context.neighboringHeaders = {"Name", "E \"mail\"\n", "tab\there \x1b[2J"};
     store.update(context);
-    EXPECT_EQ(log.lines.last(), R"(Google Sheets headers: ["Name", "E \"mail\"\n"])");
+    EXPECT_EQ(log.lines.filter("Google Sheets context updated: "),
+              QStringList{R"(Google Sheets context updated: cell=B4\r\nforged line, field=Email, headers=3, confirmed=true)"});
+    EXPECT_EQ(log.lines.last(), R"(Google Sheets headers: ["Name", "E \"mail\"\n", "tab\there \u001b[2J"])");
 }
 
 TEST_F(GoogleSheetsContextStoreTest, StaleContextIsDropped)

@@ -1,14 +1,28 @@
 #include "smartfill/bridge/LocalBridgeServer.h"
 
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
+#include "support/WaitUntil.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QDir>
+#include <QFile>
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <mutex>
 
 using namespace std::chrono_literals;
@@ -128,7 +142,7 @@ protected:
     {
         LocalBridgeServer::Options options;
         options.port = 0;
-        options.idleTimeout = 300ms;
+        options.requestTimeout = 1s;
         options.deliver = deliver ? std::move(deliver) : [this](const GoogleSheetsContext& context) {
             std::lock_guard lock(deliveredMutex);
             delivered.append(context);
@@ -316,6 +330,10 @@ TEST_F(LocalBridgeServerTest, HostAndOriginMustBeLocal)
          expectedResponse("403 Forbidden", forbidden)},
         {"an empty extension id", withHost(host + "Origin: chrome-extension://\r\n"),
          expectedResponse("403 Forbidden", forbidden)},
+        {"an extension origin ending in a line feed", withHost(host + "Origin: chrome-extension://abc\n\r\n"),
+         expectedResponse("403 Forbidden", forbidden)},
+        {"the sheet site ending in a line feed", withHost(host + "Origin: https://docs.google.com\n\r\n"),
+         expectedResponse("403 Forbidden", forbidden)},
         {"two origins", withHost(host + "Origin: https://docs.google.com\r\nOrigin: https://attacker.example\r\n"),
          expectedResponse("403 Forbidden", forbidden)},
         {"a refused preflight",
@@ -341,7 +359,7 @@ TEST_F(LocalBridgeServerTest, BadClientsNeverStopTheListener)
     const Reply halfHead = exchange(port, {"POST /google-sheets/live-selection HTTP/1.1\r\nHos"}, 0ms, 3s, true);
     EXPECT_TRUE(halfHead.bytes.isEmpty());
 
-    // A body that never arrives in full, and a client that sends nothing: dropped after the idle time.
+    // A body that never arrives in full, and a client that sends nothing: dropped at their deadline.
     QElapsedTimer clock;
     clock.start();
     const Reply silent = exchange(port, {});
@@ -371,34 +389,218 @@ TEST_F(LocalBridgeServerTest, WaitingConnectionsAreCapped)
     LocalBridgeServer::Options options;
     options.port = 0;
     options.maxConnections = 2;
-    options.idleTimeout = 400ms;
+    options.requestTimeout = 30s;
     LocalBridgeServer capped(options);
     capped.start();
     host = "Host: 127.0.0.1:" + QByteArray::number(capped.port()) + "\r\n";
 
-    // Two clients that send half a request hold the two places; a third waiting client is let go at once,
-    // while a request that arrives whole is still answered.
+    // Two clients that send half a request hold the two places.
     std::vector<std::unique_ptr<QTcpSocket>> waiting;
-    for (int i = 0; i < 2; ++i) {
+    const auto connectWaiting = [&] {
         waiting.push_back(std::make_unique<QTcpSocket>());
         waiting.back()->connectToHost(QStringLiteral("127.0.0.1"), capped.port());
-        ASSERT_TRUE(waiting.back()->waitForConnected(2000));
+        EXPECT_TRUE(waiting.back()->waitForConnected(2000));
         waiting.back()->write("GET /health HTTP/1.1\r\n");
         waiting.back()->waitForBytesWritten(2000);
-    }
-    QThread::msleep(100);
+    };
+    connectWaiting();
+    connectWaiting();
+
+    // A request that arrives whole is still answered.
     QElapsedTimer clock;
     clock.start();
-    const Reply third = exchange(capped.port(), {"GET /health HTTP/1.1\r\n"});
-    EXPECT_TRUE(third.closed);
-    EXPECT_TRUE(third.bytes.isEmpty());
-    EXPECT_LT(clock.elapsed(), 300) << "let go before its idle time";
-
-    // Once the waiting clients have timed out, there is room again.
-    QThread::msleep(600);
-    EXPECT_EQ(exchange(capped.port(), {"GET /health", " HTTP/1.1\r\n" + host + "\r\n"}, 50ms).bytes,
+    EXPECT_EQ(exchange(capped.port(), {"GET /health HTTP/1.1\r\n" + host + "\r\n"}).bytes,
               expectedResponse("200 OK", health));
+    EXPECT_EQ(exchange(capped.port(), {post(context)}).bytes, expectedResponse("200 OK", ok));
+    EXPECT_LT(clock.elapsed(), 5000) << "answered at once, not after the waiting clients' deadline";
+    EXPECT_EQ(waiting[0]->state(), QAbstractSocket::ConnectedState);
+
+    // A third client that must wait takes the place of the oldest one, which is let go unanswered.
+    connectWaiting();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return waiting[0]->state() != QAbstractSocket::ConnectedState; }, 5s));
+    EXPECT_TRUE(waiting[0]->readAll().isEmpty());
+    EXPECT_EQ(waiting[1]->state(), QAbstractSocket::ConnectedState);
+
+    // The clients that kept their place are answered once their requests are complete.
+    for (size_t i = 1; i < waiting.size(); ++i) {
+        waiting[i]->write(host + "\r\n");
+        EXPECT_TRUE(testsupport::waitUntil([&] { return waiting[i]->state() != QAbstractSocket::ConnectedState; }, 5s));
+        EXPECT_EQ(waiting[i]->readAll(), expectedResponse("200 OK", health)) << i;
+    }
     capped.stop();
+}
+
+TEST_F(LocalBridgeServerTest, ManyIdleClientsAndATrickleNeverLockOthersOut)
+{
+    server->stop();
+    LocalBridgeServer::Options options;
+    options.port = 0;
+    options.requestTimeout = 2s;
+    LocalBridgeServer bridge(options);
+    bridge.start();
+    host = "Host: 127.0.0.1:" + QByteArray::number(bridge.port()) + "\r\n";
+
+    // 200 clients that connect and say nothing, more than the bridge holds at once.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 200; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QStringLiteral("127.0.0.1"), bridge.port());
+        ASSERT_TRUE(idle.back()->waitForConnected(2000)) << i;
+    }
+    // A client that sends one byte at a time, often enough never to look idle.
+    QTcpSocket trickler;
+    trickler.connectToHost(QStringLiteral("127.0.0.1"), bridge.port());
+    ASSERT_TRUE(trickler.waitForConnected(2000));
+    QElapsedTimer trickling;
+    trickling.start();
+    QTimer drip;
+    const QByteArray slowRequest = "GET /health HTTP/1.1\r\n" + host + "X-Slow: " + QByteArray(1000, 'a');
+    qsizetype sent = 0;
+    QObject::connect(&drip, &QTimer::timeout, [&] {
+        if (trickler.state() == QAbstractSocket::ConnectedState && sent < slowRequest.size())
+            trickler.write(slowRequest.mid(sent++, 1));
+    });
+    drip.start(100ms);
+
+    QElapsedTimer clock;
+    clock.start();
+    const Reply health = exchange(bridge.port(), {"GET /health HTTP/1.1\r\n" + host + "\r\n"}, 0ms, 3s);
+    EXPECT_EQ(health.bytes, expectedResponse("200 OK", ::health));
+    EXPECT_LT(clock.elapsed(), 1000);
+
+    // The trickle is cut at its deadline, counted from its accept.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return trickler.state() != QAbstractSocket::ConnectedState; }, 6s));
+    EXPECT_GE(trickling.elapsed(), 1500);
+    EXPECT_GT(sent, 5);
+    bridge.stop();
+}
+
+// CPU seconds the bridge threads of this process have used so far.
+double bridgeThreadCpuSeconds()
+{
+    double seconds = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("com.vendrigal.L"))
+            continue;
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // After the parenthesised name: utime and stime are the 12th and 13th fields.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        seconds += double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    }
+    return seconds;
+}
+
+TEST_F(LocalBridgeServerTest, WithoutFreeDescriptorsTheListenerRestsAndServesOnceTheyAreBack)
+{
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, QDir(QStringLiteral("/proc/self/fd")).count() + 64);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    // Every descriptor taken, but one for a client whose connection then waits in the listen queue.
+    std::vector<int> fillers;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        fillers.push_back(fd);
+    ::close(fillers.back());
+    fillers.pop_back();
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const QByteArray request = "GET /health HTTP/1.1\r\n" + host + "\r\n";
+    ASSERT_EQ(::send(client, request.constData(), size_t(request.size()), MSG_NOSIGNAL), request.size());
+
+    const QString paused = "LocalBridgeServer accept paused: Too many open files; retrying after 10 ms, then up to 1 s";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return log.lines().contains(paused); }, 5s)) << text(log.lines());
+    // While nothing can be accepted the bridge thread rests instead of asking again at full speed.
+    const double cpuBefore = bridgeThreadCpuSeconds();
+    QElapsedTimer resting;
+    resting.start();
+    testsupport::waitUntil([] { return false; }, 500ms);
+    EXPECT_LT(bridgeThreadCpuSeconds() - cpuBefore, 0.5 * double(resting.elapsed()) / 1000.0);
+    EXPECT_EQ(log.lines().count(paused), 1);
+    EXPECT_TRUE(server->isRunning());
+
+    for (int i = 0; i < 8; ++i) {
+        ::close(fillers.back());
+        fillers.pop_back();
+    }
+    QByteArray answer;
+    char buffer[4096];
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        const ssize_t n = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+            answer.append(buffer, n);
+        else if (n == 0)
+            break;
+        else
+            testsupport::waitUntil([] { return false; }, 20ms);
+    }
+    EXPECT_EQ(answer, expectedResponse("200 OK", health));
+    ::close(client);
+    for (int fd : fillers)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+TEST_F(LocalBridgeServerTest, AContextWithTooManyOrTooLongHeadersIsRefused)
+{
+    const auto withHeaders = [](const QStringList& headers) {
+        QJsonObject object{{"activeCell", "B4"}, {"neighboringHeaders", QJsonArray::fromStringList(headers)}};
+        return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    };
+    const auto headers = [](int count, const QString& text) { return QStringList(count, text); };
+    // 200 characters as the user sees them, each made of two code points.
+    const QString longest = QString(200, u'e').replace(u'e', QStringLiteral("e\u0301"));
+    struct Case {
+        const char* name;
+        QStringList headers;
+        QByteArray response;
+        QString log;
+    };
+    const QList<Case> cases = {
+        {"100 headers", headers(100, "Name"), expectedResponse("200 OK", ok),
+         "Google Sheets bridge payload received: bytes=%1, cell=B4, field=nil, headers=100"},
+        {"101 headers", headers(101, "Name"),
+         expectedResponse("400 Bad Request", R"({"error":"too many headers: at most 100"})"),
+         "Google Sheets bridge payload refused: headers=101, at most 100"},
+        {"a header of 200 characters", {"Name", longest}, expectedResponse("200 OK", ok),
+         "Google Sheets bridge payload received: bytes=%1, cell=B4, field=nil, headers=2"},
+        {"a header of 201 characters", {"Name", longest + "x"},
+         expectedResponse("400 Bad Request", R"({"error":"header too long: at most 200 characters"})"),
+         "Google Sheets bridge payload refused: header 1 has 201 characters, at most 200"},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        const QByteArray body = withHeaders(c.headers);
+        EXPECT_EQ(exchange(port, {post(body)}).bytes, c.response) << c.name;
+        EXPECT_EQ(text(log.lines()), text({c.log.contains("%1") ? c.log.arg(body.size()) : c.log})) << c.name;
+    }
+    EXPECT_EQ(deliveredContexts().size(), 2) << "refused contexts never reach the store";
+}
+
+TEST_F(LocalBridgeServerTest, ControlCharactersInLoggedValuesAreEscaped)
+{
+    env.set("VENDRIGAL_ENABLE_DEBUG_MENU", "1");
+    env.set("VENDRIGAL_INTERNAL_DEBUG", "1");
+    exchange(port, {post(R"({"activeCell":"B4\n[AppDelegate] Launch complete.","fieldName":"\u001b[31mred"})")});
+    exchange(port, {post("{\"app\":5,\n\"x\":1}")});
+    QStringList lines = log.lines();
+    lines.removeAll("Debug menu enabled in release by internal debug flag");
+    ASSERT_EQ(lines.size(), 2) << text(lines);
+    EXPECT_EQ(lines[0], "Google Sheets bridge payload received: bytes=79, cell=B4\\n[AppDelegate] Launch complete., "
+                        "field=\\u001b[31mred, headers=0");
+    EXPECT_TRUE(lines[1].endsWith(", bodyPreview={\"app\":5,\\n\"x\":1}")) << lines[1].toStdString();
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains(u'\n') || line.contains(u'\x1b')) << line.toStdString();
 }
 
 TEST_F(LocalBridgeServerTest, InvalidJsonPreviewOnlyWithTheDebugMenu)

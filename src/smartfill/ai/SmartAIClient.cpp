@@ -1,11 +1,11 @@
-#include "smartfill/SmartFillErrorText.h"
+#include "smartfill/ai/SmartAIClient.h"
 
 #include "account/SmartServiceTransport.h"
 #include "smartfill/SmartAIClientError.h"
 #include "smartfill/ai/OpenAIDecodingError.h"
 #include "smartfill/model/SmartFillUXError.h"
 
-QString smartFillErrorText(const std::exception_ptr& error)
+QString SmartAIClient::errorText(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);

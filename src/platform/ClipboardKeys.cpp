@@ -1,0 +1,50 @@
+#include "platform/ClipboardKeys.h"
+
+#include "platform/KeyCodes.h"
+
+#include <QSet>
+
+namespace platform {
+
+namespace {
+
+// Window classes (lower case) of terminal emulators Debian ships or users commonly install.
+const QSet<QString>& terminalsWithClipboardKeys()
+{
+    static const QSet<QString> classes = {
+        QStringLiteral("gnome-terminal"), QStringLiteral("gnome-terminal-server"), QStringLiteral("kgx"),
+        QStringLiteral("xfce4-terminal"), QStringLiteral("sakura"), QStringLiteral("tilix"),
+        QStringLiteral("terminator"), QStringLiteral("konsole"), QStringLiteral("mate-terminal"),
+        QStringLiteral("lxterminal"), QStringLiteral("qterminal"), QStringLiteral("terminology"),
+        QStringLiteral("guake"), QStringLiteral("tilda"), QStringLiteral("roxterm"), QStringLiteral("alacritty"),
+        QStringLiteral("kitty"), QStringLiteral("foot"), QStringLiteral("org.wezfurlong.wezterm"),
+        QStringLiteral("st-256color"), QStringLiteral("deepin-terminal"), QStringLiteral("cool-retro-term"),
+    };
+    return classes;
+}
+
+const QSet<QString>& terminalsWithoutClipboardKeys()
+{
+    static const QSet<QString> classes = {
+        QStringLiteral("xterm"), QStringLiteral("uxterm"), QStringLiteral("urxvt"), QStringLiteral("rxvt"),
+        QStringLiteral("aterm"), QStringLiteral("eterm"),
+    };
+    return classes;
+}
+
+} // namespace
+
+ClipboardKeys ClipboardKeys::forWindowClass(const QString& wmClass)
+{
+    const QString name = wmClass.toLower();
+    if (terminalsWithClipboardKeys().contains(name)) {
+        const quint32 ctrlShift = ModifierFlag::command | ModifierFlag::shift;
+        return {KeyCombination{KeyCode::c, ctrlShift}, std::nullopt, KeyCombination{KeyCode::v, ctrlShift}};
+    }
+    if (terminalsWithoutClipboardKeys().contains(name))
+        return {};
+    return {KeyCombination{KeyCode::c, ModifierFlag::command}, KeyCombination{KeyCode::x, ModifierFlag::command},
+            KeyCombination{KeyCode::v, ModifierFlag::command}};
+}
+
+} // namespace platform

@@ -1,0 +1,30 @@
+#include "smartfill/ai/SmartAIClient.h"
+
+#include "account/SmartServiceTransport.h"
+#include "smartfill/SmartAIClientError.h"
+#include "smartfill/ai/OpenAIDecodingError.h"
+#include "smartfill/model/SmartFillUXError.h"
+#include "support/QtTestPrinters.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+TEST(SmartAIClientTest, ErrorsAreWrittenByTheirDescription)
+{
+    const struct {
+        std::exception_ptr error;
+        const char* text;
+    } cases[] = {
+        {std::make_exception_ptr(SmartAIClientError::proxyStatus(503, "down")),
+         "Smart Fill proxy failed with status 503. down"},
+        {std::make_exception_ptr(SmartFillUXError(SmartFillUXError::Kind::sheetContextRequired)), "Sheet Context Required"},
+        {std::make_exception_ptr(SmartServiceTransportError(QNetworkReply::TimeoutError, "The request timed out.")),
+         "The request timed out."},
+        {std::make_exception_ptr(OpenAIDecodingError("OpenAIChatResponse", "key \"choices\" is missing")),
+         "The reply could not be decoded as OpenAIChatResponse: key \"choices\" is missing"},
+        {std::make_exception_ptr(std::runtime_error("plain failure")), "plain failure"},
+        {std::make_exception_ptr(42), "unknown error"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SmartAIClient::errorText(c.error), QString(c.text));
+}
