@@ -60,9 +60,9 @@ TEST_F(X11PanelFacilitiesTest, TheMouseMonitorSeesPressesEverywhereAndKnowsItsOw
 
 TEST_F(X11PanelFacilitiesTest, ThePanelTakesTheKeyboardAndTheApplicationBelowStaysInFront)
 {
-    e2e::FixtureEditor editor(QStringLiteral("Below The Panel"));
-    ASSERT_NE(editor.pid, 0);
-    e2e::xdotool({"windowactivate", "--sync", QString::number(editor.window)});
+    auto editor = std::make_unique<e2e::FixtureEditor>(QStringLiteral("Below The Panel"));
+    ASSERT_NE(editor->pid, 0);
+    e2e::xdotool({"windowactivate", "--sync", QString::number(editor->window)});
     auto windows = std::make_shared<platform::x11::X11Windows>(display.connection, display.root);
     ASSERT_TRUE(e2e::waitUntil([&] { return windows->frontApplication().has_value(); }, 3s));
 
@@ -75,13 +75,21 @@ TEST_F(X11PanelFacilitiesTest, ThePanelTakesTheKeyboardAndTheApplicationBelowSta
     EXPECT_TRUE(focus.holds(quint32(panel.winId())));
     const auto front = windows->frontApplication();
     ASSERT_TRUE(front.has_value());
-    EXPECT_EQ(front->pid, editor.pid) << "the window manager marks no window active, the editor stays in front";
+    EXPECT_EQ(front->pid, editor->pid) << "the window manager marks no window active, the editor stays in front";
     EXPECT_FALSE(windows->hasInputFocus(*front));
 
     panel.hide();
     ASSERT_TRUE(windows->activate(*front));
     EXPECT_TRUE(e2e::waitUntil([&] { return windows->hasInputFocus(*front); }, 3s));
     EXPECT_FALSE(focus.holds(quint32(panel.winId())));
+
+    // The next test's windows may get the same ids: the window manager must have let go of this one.
+    const quint32 gone = editor->window;
+    editor.reset();
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        const auto now = windows->frontApplication();
+        return !now || now->window != gone;
+    }, 3s));
 }
 
 TEST_F(X11PanelFacilitiesTest, TheKeyMapFindsTheNumberRowOnEveryLayout)

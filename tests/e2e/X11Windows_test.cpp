@@ -27,9 +27,10 @@ TEST_F(X11WindowsTest, ReadsTheFrontApplicationItsTitleAndItsFrame)
     ASSERT_NE(editor.pid, 0);
     X11Windows windows(display.connection, display.root);
 
+    // Active, not merely named: a new window may get the id of one that was active before it.
     ASSERT_TRUE(e2e::waitUntil([&] {
         const auto front = windows.frontApplication();
-        return front && front->pid == editor.pid;
+        return front && front->pid == editor.pid && windows.hasInputFocus(*front);
     }, 5s));
     const RunningApp front = *windows.frontApplication();
     EXPECT_EQ(front.window, editor.window);
@@ -75,11 +76,15 @@ TEST_F(X11WindowsTest, ActivatesAnApplicationBehindAnother)
 {
     e2e::FixtureEditor first(QStringLiteral("First"));
     X11Windows windows(display.connection, display.root);
-    ASSERT_TRUE(e2e::waitUntil([&] { return windows.frontApplication() && windows.frontApplication()->pid == first.pid; }, 5s));
+    const auto isActive = [&](qint64 pid) {
+        const auto front = windows.frontApplication();
+        return front && front->pid == pid && windows.hasInputFocus(*front);
+    };
+    ASSERT_TRUE(e2e::waitUntil([&] { return isActive(first.pid); }, 5s));
     const RunningApp firstApp = *windows.frontApplication();
 
     e2e::FixtureEditor second(QStringLiteral("Second"));
-    ASSERT_TRUE(e2e::waitUntil([&] { return windows.frontApplication() && windows.frontApplication()->pid == second.pid; }, 5s));
+    ASSERT_TRUE(e2e::waitUntil([&] { return isActive(second.pid); }, 5s));
     EXPECT_FALSE(windows.hasInputFocus(firstApp));
 
     ASSERT_TRUE(windows.activate(firstApp));
@@ -99,6 +104,9 @@ TEST_F(X11WindowsTest, AWindowThatClosedCannotBeReadOrActivated)
     EXPECT_TRUE(e2e::waitUntil([&] { return !windows.focusedWindow(gone).has_value(); }, 2s));
     EXPECT_FALSE(windows.activate(gone));
     EXPECT_FALSE(windows.hasInputFocus(gone));
+    // The window manager may still name the quit window active; it is no front application.
+    const auto front = windows.frontApplication();
+    EXPECT_TRUE(!front || front->window != gone.window);
 }
 
 TEST(X11WindowsWithoutWindowManagerTest, TheInputFocusStandsInForTheActiveWindow)

@@ -85,10 +85,20 @@ xcb_window_t X11Windows::activeClientWindow()
         && inputFocusClientWindow() == floatingPanel_ && frameOf(floatsOver_))
         return floatsOver_;
     if (windowManagerSupportsActivation()) {
-        if (const auto active = cardinal(root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW); active && *active)
+        // Some window managers leave the property naming a window that is gone once the active client
+        // quits with nothing else to focus.
+        if (const auto active = cardinal(root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+            active && *active && exists(*active))
             return *active;
     }
     return inputFocusClientWindow();
+}
+
+bool X11Windows::exists(xcb_window_t window)
+{
+    return XcbReply<xcb_get_geometry_reply_t>(
+               xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr))
+        != nullptr;
 }
 
 xcb_window_t X11Windows::inputFocusClientWindow()

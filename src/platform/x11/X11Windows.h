@@ -38,6 +38,7 @@ private:
     // The window the window manager marks active, else the input focus's client window.
     xcb_window_t activeClientWindow();
     xcb_window_t inputFocusClientWindow();
+    bool exists(xcb_window_t window);
     // The client (top-level, WM_CLASS-carrying) window that contains `window`.
     xcb_window_t clientWindowOf(xcb_window_t window);
     std::optional<RunningApp> describe(xcb_window_t window);
