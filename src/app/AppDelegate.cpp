@@ -177,6 +177,12 @@ void AppDelegate::wireCallbacks()
             weak->cancelCandidateMode();
     };
 
+    SnipManager& snips = SnipManager::shared();
+    snips.setHud(hudPresenter.get());
+    snips.onSnippingChanged = [weak](bool snipping) {
+        if (weak)
+            weak->eventTapManager->setEscapeWatched(snipping);
+    };
     historyManager.onAdded = [weak](int count, QScreen* screen) {
         if (weak)
             weak->hudPresenter->showFeedback(count, std::nullopt, screen);
