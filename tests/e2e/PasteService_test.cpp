@@ -55,4 +55,20 @@ TEST(PasteServiceE2ETest, PastesIntoTheRememberedApplicationBehindAnother)
     EXPECT_FALSE(other.waitForLine([](const QString& line) { return line.startsWith(QStringLiteral("text=")); }, 300));
 }
 
+// A GTK editor asks for the clipboard's data only when it handles the Ctrl+V: the second text waits
+// until the editor has read the first.
+TEST(PasteServiceE2ETest, TwoPastesThirtyMillisecondsApartEachLandTheirOwnTextInOrder)
+{
+    e2e::GtkEditor gtk("");
+    ASSERT_NE(gtk.window, 0u);
+    const std::optional<RunningApp> target = waitForFront(gtk.process.processId());
+    ASSERT_TRUE(target);
+
+    PasteService::shared().insert(QStringLiteral("first "), target);
+    e2e::waitUntil([] { return false; }, 30ms);
+    PasteService::shared().insert(QStringLiteral("second"), target);
+
+    EXPECT_TRUE(gtk.waitForSavedText("first second")) << gtk.savedText().toStdString();
+}
+
 } // namespace

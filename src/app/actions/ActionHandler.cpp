@@ -76,7 +76,7 @@ void ActionHandler::clearQueue()
         return;
     history.clear();
     // The last copied text goes with the queue.
-    platform::clipboard().clear();
+    platform::clipboard().afterPendingRead([] { platform::clipboard().clear(); });
     if (host_->isPanelOpen())
         host_->closePanel();
     host_->showFeedback(0, std::nullopt, nullptr);
@@ -126,7 +126,10 @@ void ActionHandler::writeBackEarlierText(const Capture& capture)
 {
     if (!capture.earlierText)
         return;
-    platform::Clipboard& clipboard = platform::clipboard();
-    clipboard.clear();
-    clipboard.setText(*capture.earlierText);
+    // Not over the text of a paste its target has yet to read.
+    platform::clipboard().afterPendingRead([text = *capture.earlierText] {
+        platform::Clipboard& clipboard = platform::clipboard();
+        clipboard.clear();
+        clipboard.setText(text);
+    });
 }

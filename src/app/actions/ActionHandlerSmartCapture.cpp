@@ -130,10 +130,12 @@ void ActionHandler::refuseSmartCapture(const Capture& capture)
 
 void ActionHandler::restoreClipboard(const Capture& capture)
 {
-    platform::Clipboard& clipboard = platform::clipboard();
-    clipboard.clear();
-    if (capture.earlierText)
-        clipboard.setText(*capture.earlierText);
+    platform::clipboard().afterPendingRead([earlierText = capture.earlierText] {
+        platform::Clipboard& clipboard = platform::clipboard();
+        clipboard.clear();
+        if (earlierText)
+            clipboard.setText(*earlierText);
+    });
 }
 
 // An overtaken capture must not leave its marker in place of the user's text. Once anything else is on

@@ -17,7 +17,15 @@ PasteManager& PasteManager::shared()
 
 void PasteManager::simulateCmdV(const Target& target, Done done)
 {
-    sendClipboardKey(&platform::ClipboardKeys::paste, QStringLiteral("paste"), target, std::move(done));
+    // The target reads the clipboard while it handles the key: later writes wait for that read.
+    const qint64 readsBefore = platform::clipboard().readCount();
+    sendClipboardKey(&platform::ClipboardKeys::paste, QStringLiteral("paste"), target,
+                     [readsBefore, done = std::move(done)](bool sent) {
+                         if (sent)
+                             platform::clipboard().awaitRead(readsBefore);
+                         if (done)
+                             done(sent);
+                     });
 }
 
 void PasteManager::simulateCmdC(const Target& target, Done done)

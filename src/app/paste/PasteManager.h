@@ -23,7 +23,8 @@ public:
 
     // Paste, copy and cut with the keys the target (without one, the front application) takes for them:
     // Ctrl+V, Ctrl+C and Ctrl+X, or a terminal's Ctrl+Shift+V and Ctrl+Shift+C (and no cut). An
-    // application without such a key is sent nothing.
+    // application without such a key is sent nothing. After a paste key, writes to the clipboard made
+    // through Clipboard::afterPendingRead wait until the target has read it (at most a second).
     void simulateCmdV(const Target& target = std::nullopt, Done done = {});
     void simulateCmdC(const Target& target = std::nullopt, Done done = {});
     void simulateCmdX(const Target& target = std::nullopt, Done done = {});

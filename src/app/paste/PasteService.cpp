@@ -34,7 +34,16 @@ void PasteService::startNext()
     }
     inFlight_ = true;
     const Request request = waiting_.takeFirst();
-    platform::clipboard().setText(request.text);
+    // The text of an earlier paste is not replaced before its target has read it.
+    platform::clipboard().afterPendingRead([this, request] { paste(request); });
+}
+
+void PasteService::paste(const Request& request)
+{
+    platform::Clipboard& clipboard = platform::clipboard();
+    clipboard.setText(request.text);
+    // Other writes keep off the text until the target has read it (or a second has passed).
+    clipboard.awaitRead(clipboard.readCount());
     platform::scheduler().after(activationDelay, [this, request] {
         if (request.targetApp)
             platform::windows().activate(*request.targetApp);

@@ -28,4 +28,10 @@ void FakeClipboard::copyFromOtherApplication(std::optional<QString> text)
     ++count;
 }
 
+void FakeClipboard::readByOtherApplication()
+{
+    recorder_->record(clock_->monotonic(), QStringLiteral("clipboard read ") + contents.value_or(QString()));
+    noteRead();
+}
+
 } // namespace platform::fake

@@ -21,6 +21,9 @@ public:
 
     // Another application puts the text (or, with none, some non-text content) on the clipboard.
     void copyFromOtherApplication(std::optional<QString> text);
+    // Another application reads the clipboard's data (the target of a paste, say); recorded as
+    // "clipboard read <text>".
+    void readByOtherApplication();
 
     std::optional<QString> contents;
     qint64 count = 0;

@@ -3,11 +3,38 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTimer>
 #include <QtGui/private/qtx11extras_p.h>
 
 #include <cstdlib>
 
 namespace platform::x11 {
+
+namespace {
+
+// The clipboard's data while this program owns it. Qt asks it for its data to answer another client's
+// request (the type list alone is answered without it), and to answer this program's own reads.
+class ReadNotingData final : public QMimeData {
+public:
+    explicit ReadNotingData(std::function<void()> onRead)
+        : onRead_(std::move(onRead))
+    {
+    }
+    bool ownRead = false;
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
+    {
+        if (!ownRead)
+            onRead_();
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    std::function<void()> onRead_;
+};
+
+} // namespace
 
 X11Clipboard::X11Clipboard(xcb_connection_t* connection)
     : connection_(connection)
@@ -23,14 +50,25 @@ std::optional<QString> X11Clipboard::text()
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!data || !data->hasText())
         return std::nullopt;
-    return data->text();
+    // Reading our own data is no read by the target of a paste.
+    auto* own = dynamic_cast<const ReadNotingData*>(data);
+    if (own)
+        const_cast<ReadNotingData*>(own)->ownRead = true;
+    const QString text = data->text();
+    if (own)
+        const_cast<ReadNotingData*>(own)->ownRead = false;
+    return text;
 }
 
 void X11Clipboard::setText(const QString& text)
 {
     catchUpWithServerTime();
+    // Heard on the next turn of the event loop: a write the read releases would replace this data while
+    // Qt is still answering with it.
+    auto* data = new ReadNotingData([this] { QTimer::singleShot(0, &context_, [this] { noteRead(); }); });
+    data->setText(text);
     writing_ = true;
-    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
     writing_ = false;
     ++changeCount_;
 }

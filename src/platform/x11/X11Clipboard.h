@@ -9,7 +9,8 @@
 namespace platform::x11 {
 
 // The CLIPBOARD selection through QClipboard. The change count rises once for each write or clear of
-// this program and once for each change Qt reports from another client.
+// this program and once for each change Qt reports from another client. The program's text is held in
+// a data object that notes each read by another client.
 class X11Clipboard final : public Clipboard {
 public:
     // The connection is used only to tell the echo of an own clear from a real change; it may be null.

@@ -78,7 +78,7 @@ TEST_F(PasteManagerTest, CopyCutPasteAndSingleKeysWithoutATargetGoToTheFocusedWi
                            "key down 55 -> none", "key down 7 -> none", "key up 7 -> none", "key up 55 -> none",
                            "key down 55 -> none", "key down 9 -> none", "key up 9 -> none", "key up 55 -> none",
                            "key down 125 -> none", "key up 125 -> none"}));
-    EXPECT_EQ(fakes.time->monotonic(), 3 * 30ms + 10ms);
+    EXPECT_EQ(fakes.recorder->events().last().at, 3 * 30ms + 10ms);
 }
 
 TEST_F(PasteManagerTest, KeysForATargetThatNeverTakesTheFocusAreNotSent)
