@@ -19,5 +19,3 @@ void CandidateWindow::didClickAutoFill() {}
 void CandidateWindow::stopAutoFill(bool) {}
 
 void CandidateWindow::handleAutoFillUpdate(const CandidatePopupState&) {}
-
-void CandidateWindow::commitActivePreviewEdits() {}

@@ -18,7 +18,7 @@ class FakePanelHost final : public CandidatePanelHost {
 public:
     explicit FakePanelHost(Stores& stores)
         : stores_(stores)
-        , controller_(*stores.history, *stores.snippets, *stores.sources)
+        , controller_(*stores.history, *stores.snippets, *stores.sources, stores.smartFill())
     {
     }
 
