@@ -3,7 +3,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-// A small spinning progress indicator in light spokes, for a dark background; drawn only while spinning.
+// A small spinning progress indicator in light spokes, for a dark background. Hidden until its owner shows it.
 class SpinnerView : public QWidget {
     Q_OBJECT
 
