@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -212,14 +213,31 @@ int main(int argc, char* argv[])
         report(count, screen);
     };
 
+    // The GUI thread's longest stall during a copy: the longest gap between the ticks of a 1 ms timer.
+    QElapsedTimer sinceTick;
+    double longestStall = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (ledger->measuring)
+            longestStall = std::max(longestStall, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    sinceTick.start();
+    ticker.start();
+
     std::vector<double> overheads;
     std::vector<double> totals;
     std::vector<double> clipboardReads;
+    std::vector<double> stalls;
     for (int i = 0; i < copies; ++i) {
         queue.clear();
         addedAt.reset();
         ledger->waited = 0ms;
         ledger->clipboardMs = 0;
+        longestStall = 0;
+        sinceTick.restart();
         ledger->measuring = true;
         QElapsedTimer sinceHotKey;
         sinceHotKey.start();
@@ -234,6 +252,7 @@ int main(int argc, char* argv[])
         totals.push_back(total);
         overheads.push_back(total - double(ledger->waited.count()));
         clipboardReads.push_back(ledger->clipboardMs);
+        stalls.push_back(longestStall);
         pump(1500ms);
     }
     editor.terminate();
@@ -251,5 +270,7 @@ int main(int argc, char* argv[])
                 percentile(clipboardReads, 0.95));
     std::printf("  whole copy: median %.1f ms, 95th percentile %.1f ms\n", percentile(totals, 0.5),
                 percentile(totals, 0.95));
+    std::printf("  longest GUI-thread stall during a copy: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms\n",
+                percentile(stalls, 0.5), percentile(stalls, 0.95), percentile(stalls, 1.0));
     return overheads.size() == size_t(copies) ? 0 : 1;
 }

@@ -15,6 +15,8 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/x11/X11Platform.h"
+#include "smartfill/SmartFormatInstructionStore.h"
+#include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "sources/SmartSourceManager.h"
 
 #include <QApplication>
@@ -44,7 +46,9 @@ struct Panel {
     HistoryManager history;
     SnippetManager snippets;
     SmartSourceManager sources;
-    CandidateSessionController controller{history, snippets, sources};
+    SmartFormatInstructionStore formats;
+    GoogleSheetsContextStore contexts;
+    CandidateSessionController controller{history, snippets, sources, SmartFillPreviewServices{{}, contexts, formats}};
     CandidateWindow window;
     std::optional<platform::RunningApp> previousActiveApp;
     PanelHosting hosting{controller, window, history, snippets, sources, PasteService::shared(), previousActiveApp, {}};

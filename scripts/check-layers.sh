@@ -11,7 +11,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # Lowest first.
 ranks='
 platform         0
-platform/x11     1
+platform/tesseract 1
+platform/x11     2
 platform/fake    1
 common           2
 app/shortcuts    3

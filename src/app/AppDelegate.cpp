@@ -20,6 +20,9 @@
 #include "platform/Platform.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/SmartAccountWindowController.h"
+#include "smartfill/SmartFillCoordinator.h"
+#include "smartfill/SmartFormatInstructionStore.h"
+#include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "smartfill/bridge/LocalBridgeServer.h"
 #include "snip/SnipManager.h"
 #include "sources/SmartSourceManager.h"
@@ -36,7 +39,15 @@ AppDelegate::AppDelegate()
     , smartFillErrors(std::make_unique<SmartFillErrorPresenter>(*hudPresenter))
     , eventTapManager(std::make_unique<EventTapManager>())
     , candidateWindow(std::make_unique<CandidateWindow>())
-    , controller(std::make_unique<CandidateSessionController>(historyManager, snippetManager, SmartSourceManager::shared()))
+    , controller(std::make_unique<CandidateSessionController>(
+          historyManager, snippetManager, SmartSourceManager::shared(),
+          SmartFillPreviewServices{
+              .generatePreview = [](SmartFillRequest request) {
+                  return SmartFillCoordinator::shared().generatePreview(std::move(request));
+              },
+              .contextStore = GoogleSheetsContextStore::shared(),
+              .formatStore = SmartFormatInstructionStore::shared(),
+          }))
     , statusMenuController(
           std::make_unique<StatusMenuController>(historyManager, snippetManager, *hudPresenter, *controller))
 {
@@ -181,6 +192,12 @@ void AppDelegate::wireCallbacks()
             weak->cancelCandidateMode();
     };
 
+    SnipManager& snips = SnipManager::shared();
+    snips.setHud(hudPresenter.get());
+    snips.onSnippingChanged = [weak](bool snipping) {
+        if (weak)
+            weak->eventTapManager->setEscapeWatched(snipping);
+    };
     historyManager.onAdded = [weak](int count, QScreen* screen) {
         if (weak)
             weak->hudPresenter->showFeedback(count, std::nullopt, screen);

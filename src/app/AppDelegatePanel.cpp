@@ -37,7 +37,7 @@ std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::Inp
         return event;
     if (event.type != platform::InputEvent::Type::keyDown)
         return event;
-    if (event.keyCode == platform::KeyCode::escape && SnipManager::shared().isSnipping) {
+    if (event.keyCode == platform::KeyCode::escape && SnipManager::shared().isSnipping()) {
         SnipManager::shared().cancel();
         return std::nullopt;
     }

@@ -11,6 +11,7 @@
 #include "panel/CandidateRows.h"
 #include "panel/CandidateSessionController.h"
 #include "panel/CandidateWindow.h"
+#include "panel/preview/FormatPanel.h"
 #include "panel/OutsideClick.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -221,9 +222,9 @@ void PanelHosting::cancelCandidateMode()
         CandidateWindow& window = host.window_;
         // The panel took the keyboard from the application it floated over: it goes back there, unless
         // that window is gone (the window manager then chooses).
-        const bool heldKeyboard = window.isVisible() && platform::panelFocus().holds(quint32(window.winId()));
+        const bool heldKeyboard = window.holdsKeyboard();
         if (window.formatPanel)
-            window.formatPanel->hide();
+            window.formatPanel->orderOut();
         window.hide();
         const std::optional<platform::RunningApp>& last = host.previousActiveApp_;
         if (heldKeyboard && last && platform::windows().windowFrame(last->window))

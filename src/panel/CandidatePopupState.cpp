@@ -30,4 +30,5 @@ void CandidatePopupState::clearPreview()
     isPreviewLoading = false;
     previewLoadingIndex.reset();
     previewFinishedIndexes.clear();
+    previewFailures.clear();
 }

@@ -4,13 +4,15 @@
 #include "app/stores/HistoryManager.h"
 #include "panel/CandidateRows.h"
 #include "panel/CandidateSelection.h"
+#include "platform/Platform.h"
 #include "sources/SmartSourceManager.h"
 
 CandidateSessionController::CandidateSessionController(HistoryManager& history, SnippetManager& snippets,
-                                                       SmartSourceManager& sources)
+                                                       SmartSourceManager& sources, SmartFillPreviewServices smartFill)
     : history_(history)
     , snippets_(snippets)
     , sources_(sources)
+    , smartFill_(std::move(smartFill))
 {
 }
 
@@ -51,18 +53,6 @@ void CandidateSessionController::switchMode()
         break;
     }
     rebuildCandidates(std::nullopt);
-}
-
-// Stand-ins until the Smart Fill preview is built: a request shows nothing yet, and no preview has a
-// source to continue with.
-void CandidateSessionController::requestPreview(SmartFillMode, const SmartSource&,
-                                                const std::optional<platform::RunningApp>&)
-{
-}
-
-std::optional<SmartSource> CandidateSessionController::continuationSourceForCurrentPreview(SmartFillMode) const
-{
-    return std::nullopt;
 }
 
 void CandidateSessionController::moveSelection(bool up)
@@ -121,6 +111,10 @@ void CandidateSessionController::forgetPreviewInFlight()
     currentSmartFillRequest.reset();
     pendingPreviewItemsByIndex.clear();
     isFlushingPendingPreviewItems = false;
+    // A reveal step scheduled for the old preview would end the next preview's reveal chain early.
+    if (scheduledReveal_)
+        platform::scheduler().cancel(*scheduledReveal_);
+    scheduledReveal_.reset();
 }
 
 void CandidateSessionController::publish()

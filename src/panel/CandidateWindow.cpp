@@ -13,8 +13,12 @@
 #include "panel/PanelPalette.h"
 #include "panel/PanelPlacement.h"
 #include "panel/PillButton.h"
+#include "panel/PanelText.h"
 #include "panel/SmartSearchIconView.h"
 #include "panel/SoftGlow.h"
+#include "panel/preview/FormatPanel.h"
+#include "panel/preview/PreviewRowView.h"
+#include "panel/preview/PreviewRowsView.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "smartfill/SmartFillExecutor.h"
@@ -31,6 +35,9 @@
 #include <QScrollBar>
 
 using platform::Log;
+
+using PanelText::setTextColour;
+using PanelText::systemFont;
 
 namespace {
 
@@ -59,22 +66,6 @@ constexpr int fillRingSide = 76;
 constexpr double shadowOpacity = 0.35;
 constexpr int shadowOffset = 6;
 constexpr double shadowRadius = 12;
-
-QFont systemFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
-void setTextColour(QWidget* widget, const QColor& colour)
-{
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    colours.setColor(QPalette::Text, colour);
-    widget->setPalette(colours);
-}
 
 QRect centredSquare(const QPoint& centre, int side)
 {
@@ -120,6 +111,7 @@ CandidateWindow::CandidateWindow(SmartFillExecutor& executor, GoogleSheetsContex
 CandidateWindow::~CandidateWindow()
 {
     qApp->removeEventFilter(this);
+    delete formatPanel;
 }
 
 void CandidateWindow::buildViews()
@@ -185,8 +177,9 @@ void CandidateWindow::buildViews()
     formatButton = pillButton(QStringLiteral("Format"), containerView, 11, QStringLiteral("Format Rules"));
     backButton = pillButton(QStringLiteral("Close"), containerView, 11, QStringLiteral("Close Preview (Esc)"));
 
-    previewStackView = new QWidget;
-    previewStackView->setAttribute(Qt::WA_TranslucentBackground);
+    previewStackView = new PreviewRowsView;
+    previewStackView->setSpacing(0);
+    previewStackView->setEdgeInsets(QMargins(8, 4, 8, 4));
     previewScrollView = new QScrollArea(containerView);
     previewScrollView->setFrameShape(QFrame::NoFrame);
     previewScrollView->setWidgetResizable(true);
@@ -245,6 +238,14 @@ void CandidateWindow::wireCallbacks()
                 weak->handleRowAction(slot, action);
         };
     }
+    previewViewModel.onValueChanged = [weak](const QUuid& id, const QString& value) {
+        if (weak && weak->appDelegate)
+            weak->appDelegate->controller().updatePreviewItem(id, value, std::nullopt);
+    };
+    previewViewModel.onEnabledChanged = [weak](const QUuid& id, bool enabled) {
+        if (weak && weak->appDelegate)
+            weak->appDelegate->controller().updatePreviewItem(id, std::nullopt, enabled);
+    };
     connect(searchField, &QLineEdit::textEdited, this, &CandidateWindow::controlTextDidChange);
     connect(formatButton, &QPushButton::clicked, this, &CandidateWindow::didClickFormat);
     connect(backButton, &QPushButton::clicked, this, &CandidateWindow::didClickBack);
@@ -279,6 +280,7 @@ CandidateViewSpec::Inputs CandidateWindow::specInputs(const CandidatePopupState&
 
 void CandidateWindow::update(const CandidatePopupState& state)
 {
+    previewViewModel.update(state);
     const CandidateViewSpec spec = CandidateViewSpec::make(state, specInputs(state));
     renderedState_ = state;
     renderedSpec_ = spec;
@@ -295,15 +297,19 @@ void CandidateWindow::update(const CandidatePopupState& state)
 
     if (spec.isPreview) {
         applyPanelSize(spec.cardSize, spec.bottomOutset);
-        if (formatPanel && formatPanel->isVisible())
-            formatPanel->move(frameGeometry().right() + 1 + 8, frameGeometry().top());
-        rebuildPreviewRows(state);
+        if (formatPanel && formatPanel->isVisible()) {
+            configureFormatPanel();
+            placeFormatPanel();
+        }
+        rebuildPreviewRows(previewViewModel);
         logPreviewLayout(state, spec);
         for (CandidateRowView* row : rowViews)
             row->hide();
     } else {
-        if (formatPanel)
-            formatPanel->hide();
+        orderOutFormatPanel();
+        lastRenderedPreviewIDs.clear();
+        for (PreviewRowView* row : previewRowViews)
+            row->hide();
         previewScrollView->hide();
         previewStackView->hide();
         applyPanelSize(spec.cardSize, spec.bottomOutset);

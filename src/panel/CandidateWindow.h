@@ -5,19 +5,23 @@
 #include "panel/CandidateViewSpec.h"
 #include "panel/PanelKeyRouter.h"
 #include "panel/PreviewFill.h"
+#include "panel/preview/PreviewPanelViewModel.h"
 #include "platform/Screens.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointF>
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 #include <optional>
 
 class CandidateRowView;
 class ExtendedHitTestView;
 class FillButtonBackgroundView;
-class GoogleSheetsContextStore;
 class FillProgressRingView;
+class FormatPanel;
+class GoogleSheetsContextStore;
 class GradientBackgroundView;
 class HoverButton;
 class InteractiveLabel;
@@ -29,6 +33,8 @@ class QMouseEvent;
 class QPushButton;
 class QScrollArea;
 class QWheelEvent;
+class PreviewRowView;
+class PreviewRowsView;
 class SmartFillExecutor;
 class SmartSearchIconView;
 
@@ -63,8 +69,8 @@ public:
     QPushButton* autoFillButton;
     QLabel* noMatchesLabel;
     QScrollArea* previewScrollView;
-    // The place of the preview rows: the document view of previewScrollView.
-    QWidget* previewStackView;
+    // The preview rows: the document view of previewScrollView.
+    PreviewRowsView* previewStackView;
     QWidget* footerStack;
     QPushButton* formatButton;
     FillButtonBackgroundView* fillButtonBackground;
@@ -73,8 +79,13 @@ public:
     QPushButton* fillNextButton;
     QPushButton* backButton;
     QList<CandidateRowView*> rowViews;
+    // The preview's rows as the state gives them, and one row view per row, made anew when the rows'
+    // ids change (the ids they were made for last).
+    PreviewPanelViewModel previewViewModel;
+    QList<PreviewRowView*> previewRowViews;
+    QList<QUuid> lastRenderedPreviewIDs;
     // The format rules panel once it is made; it stays beside this panel while both are shown.
-    QPointer<QWidget> formatPanel;
+    QPointer<FormatPanel> formatPanel;
 
     // The flags of the preview's actions; Fill, Fill & Next and Auto Fill keep theirs in previewFill.
     bool isApplyingFormat = false;
@@ -106,6 +117,8 @@ public:
     void moveBy(int deltaX, int deltaY);
     // Whether a global point lies on this panel or on its shown format panel.
     bool containsInteractivePoint(const QPoint& point) const;
+    // Whether this panel or its format panel has the keyboard.
+    bool holdsKeyboard() const;
 
     // Keys, clicks and actions.
     bool routeKey(QKeyEvent* event);
@@ -129,11 +142,17 @@ public:
     void didClickAutoFill();
     void stopAutoFill(bool showFeedback);
     void handleAutoFillUpdate(const CandidatePopupState& state);
+    // An edit open in a preview row reaches the panel's state (before the state is read).
     void commitActivePreviewEdits();
     // The preview rows and the format rules.
-    void didClickFormat();
-    void rebuildPreviewRows(const CandidatePopupState& state);
+    void rebuildPreviewRows(const PreviewPanelViewModel& model);
     bool handlePreviewRowMouseDown(QMouseEvent* event);
+    void didClickFormat();
+    FormatPanel* makeFormatPanel();
+    void configureFormatPanel();
+    void applyFormatInstructions();
+    // Hides the format panel; the keyboard it had comes back to this panel.
+    void orderOutFormatPanel();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -161,6 +180,18 @@ private:
     void perform(const PanelKeyRouter::Route& route, const platform::InputEvent& input);
     bool handleCandidateRowMouseDown(QMouseEvent* event);
     bool handlePreviewControlMouseDown(QMouseEvent* event);
+    bool handlePreviewEditingMouseDown(QMouseEvent* event, int clickCount);
+    bool handlePreviewValueMouseDown(QMouseEvent* event, int clickCount);
+    bool handlePreviewCheckboxMouseDown(QMouseEvent* event);
+    // The preview row under a click, with the click in the row's coordinates.
+    std::optional<std::pair<PreviewRowView*, QPoint>> previewRowUnder(QMouseEvent* event) const;
+    // 1 for a single click, 2 for a double click, and so on.
+    int clickCountOf(const QMouseEvent* event);
+    QCoro::Task<> runFormatApply();
+    // Beside this panel: 8 to its right, the tops aligned.
+    void placeFormatPanel();
+    // Gives the keyboard to this panel, which floats over the application in front.
+    void takeKeyboard();
     void requestPreview(SmartFillMode mode, const SmartSource& source);
     std::optional<CandidateItem> selectedItem() const;
     std::optional<CandidateItem> itemAt(int index) const;
@@ -171,4 +202,10 @@ private:
     std::optional<PopupMode> renderedMode_;
     bool isComposing_ = false;
     std::optional<std::pair<quint64, QPoint>> lastRoutedPress_;
+    struct Click {
+        quint64 time = 0;
+        QPoint point;
+        int count = 0;
+    };
+    std::optional<Click> lastClick_;
 };

@@ -49,5 +49,3 @@ void CandidateWindow::handleAutoFillUpdate(const CandidatePopupState& state)
 {
     previewFill.handleAutoFillUpdate(state);
 }
-
-void CandidateWindow::commitActivePreviewEdits() {}

@@ -9,6 +9,8 @@
 #include "panel/FillProgressRingView.h"
 #include "panel/HoverButton.h"
 #include "panel/PanelPlacement.h"
+#include "panel/preview/FormatPanel.h"
+#include "panel/preview/PreviewRowView.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/QtKeyEvents.h"
@@ -109,8 +111,7 @@ void CandidateWindow::show(std::optional<QPointF> anchorPoint, std::optional<pla
     }
     QWidget::show();
     raise();
-    platform::panelFocus().take(quint32(winId()));
-    activateWindow();
+    takeKeyboard();
     if (searchField->isHidden())
         setFocus(Qt::OtherFocusReason);
     else
@@ -148,7 +149,7 @@ void CandidateWindow::moveBy(int deltaX, int deltaY)
         return;
     move(pos() + QPoint(deltaX, deltaY));
     if (formatPanel && formatPanel->isVisible())
-        formatPanel->move(frameGeometry().right() + 1 + 8, frameGeometry().top());
+        placeFormatPanel();
 }
 
 bool CandidateWindow::containsInteractivePoint(const QPoint& point) const
@@ -232,6 +233,8 @@ PanelKeyRouter::Context CandidateWindow::keyContext(const platform::InputEvent& 
     context.mode = state.mode;
     context.isComposing = isComposing_;
     context.searchIsEmpty = searchField->text().isEmpty();
+    context.isEditingPreviewRow = std::any_of(previewRowViews.cbegin(), previewRowViews.cend(),
+                                              [](const PreviewRowView* row) { return row->isEditing; });
     const std::optional<CandidateItem> selected = selectedItem();
     context.selectedIsSmartSource = selected && std::holds_alternative<SmartSource>(selected->content);
     context.canFillNext = fillNextButton->isVisible() && fillNextButton->isEnabled();
@@ -384,8 +387,7 @@ void CandidateWindow::didClickBack()
 {
     stopAutoFill(false);
     commitActivePreviewEdits();
-    if (formatPanel)
-        formatPanel->hide();
+    orderOutFormatPanel();
     if (appDelegate)
         appDelegate->cancelCandidateMode();
 }
@@ -394,6 +396,9 @@ void CandidateWindow::didClickBack()
 
 bool CandidateWindow::routeMouseDown(QMouseEvent* event)
 {
+    // A click on this panel gives it the keyboard back from the format panel.
+    if (formatPanel && formatPanel->holdsKeyboard())
+        takeKeyboard();
     return handleCandidateRowMouseDown(event) || handlePreviewControlMouseDown(event)
         || handlePreviewRowMouseDown(event);
 }

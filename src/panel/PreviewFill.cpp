@@ -66,6 +66,13 @@ void PreviewFill::executeFill(bool shouldContinueToNextSource, bool triggeredByA
     if (isFilling || !state.smartFillMode)
         return;
     const SmartFillMode mode = *state.smartFillMode;
+    if (const std::optional<QString> failure = everyRowFailed(state)) {
+        // Typing nothing and moving on would walk the sheet down for nothing; the user learns why instead.
+        Log::line(QStringLiteral("Preview Fill stopped: every row failed: ") + *failure);
+        stopAutoFill(false);
+        showMessage(*failure, true);
+        return;
+    }
     if (!hasFillablePreviewItems(state.previewItems, mode)) {
         if (triggeredByAutoFill)
             stopAutoFill(false);
@@ -85,6 +92,11 @@ void PreviewFill::executeFill(bool shouldContinueToNextSource, bool triggeredByA
     FillTask task;
     task.mode = mode;
     task.items = state.previewItems;
+    // A failed row is never typed, even when the user checked it without giving it a value.
+    for (PreviewItem& item : task.items) {
+        if (state.previewFailures.contains(item.id))
+            item.isEnabled = false;
+    }
     task.targetApp = host->previousActiveApp();
     task.shouldContinueToNextSource = shouldContinueToNextSource;
     task.triggeredByAutoFill = triggeredByAutoFill;
@@ -97,6 +109,17 @@ void PreviewFill::executeFill(bool shouldContinueToNextSource, bool triggeredByA
     // The panel closes before any key is typed.
     host->cancelCandidateMode();
     runFill(std::move(task));
+}
+
+std::optional<QString> PreviewFill::everyRowFailed(const CandidatePopupState& state)
+{
+    if (state.previewItems.isEmpty())
+        return std::nullopt;
+    for (const PreviewItem& item : state.previewItems) {
+        if (!state.previewFailures.contains(item.id))
+            return std::nullopt;
+    }
+    return state.previewFailures.value(state.previewItems.first().id);
 }
 
 bool PreviewFill::hasFillablePreviewItems(const QList<PreviewItem>& items, SmartFillMode mode)

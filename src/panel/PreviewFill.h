@@ -54,6 +54,8 @@ public:
     void executeFill(bool shouldContinueToNextSource, bool triggeredByAutoFill);
     // Cell mode: a checked row; column and row mode: any row, checked or not.
     static bool hasFillablePreviewItems(const QList<PreviewItem>& items, SmartFillMode mode);
+    // The reason of the first row when every row of the preview failed (no value could be had for any).
+    static std::optional<QString> everyRowFailed(const CandidatePopupState& state);
     // Whether the sheet's selection has moved away from `previous` for a Fill & Next of that mode.
     static bool hasSheetContextAdvanced(const std::optional<GoogleSheetsContext>& previous,
                                         const std::optional<GoogleSheetsContext>& current, SmartFillMode mode);

@@ -10,9 +10,11 @@
 #include "platform/Desktop.h"
 #include "platform/EventTap.h"
 #include "platform/Permissions.h"
+#include "platform/RegionCapture.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 #include "platform/SecretService.h"
+#include "platform/TextRecognizer.h"
 #include "platform/Windows.h"
 #include "platform/Workspace.h"
 
@@ -41,6 +43,8 @@ public:
     std::shared_ptr<MouseMonitor> mouseMonitor;
     std::shared_ptr<PanelFocus> panelFocus;
     std::shared_ptr<KeyMap> keyMap;
+    std::shared_ptr<RegionCapture> regionCapture;
+    std::shared_ptr<TextRecognizer> textRecognizer;
 
     static Platform& current();
     static void install(Platform platform);
@@ -60,5 +64,6 @@ inline Workspace& workspace() { return *Platform::current().workspace; }
 inline MouseMonitor& mouseMonitor() { return *Platform::current().mouseMonitor; }
 inline PanelFocus& panelFocus() { return *Platform::current().panelFocus; }
 inline KeyMap& keyMap() { return *Platform::current().keyMap; }
+inline RegionCapture& regionCapture() { return *Platform::current().regionCapture; }
 
 } // namespace platform

@@ -217,7 +217,10 @@ QCoro::Task<> SmartFillExecutor::fillSequence(const QList<PreviewItem>& items, b
 QCoro::Task<> SmartFillExecutor::paste(const QString& text, const Target& target)
 {
     co_await clipboardWritable();
-    platform::clipboard().setText(text);
+    platform::Clipboard& clipboard = platform::clipboard();
+    clipboard.setText(text);
+    // Other writers keep off the value until the sheet has read it (or the clipboard's limit passed).
+    clipboard.awaitRead(clipboard.readCount());
     co_await delayOnScheduler(clipboardSettleDelay);
     requireFocusKept(target);
     const bool sent = co_await CallbackAwaiter<bool>([this, target](CallbackAwaiter<bool>::Deliver deliver) {

@@ -1,7 +1,383 @@
 #include "snip/SnipManager.h"
 
+#include "app/hud/HudPresenter.h"
+#include "app/stores/HistoryManager.h"
+#include "app/system/PermissionManager.h"
+#include "app/system/ScreenHelper.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "snip/OCRImageVariants.h"
+#include "snip/OCRPipeline.h"
+#include "sources/SmartSourceBuilder.h"
+#include "sources/SmartSourceManager.h"
+#include "sources/SmartSourceTitleGenerator.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtConcurrent>
+#include <atomic>
+#include <coroutine>
+#include <mutex>
+
+using platform::Log;
+
+namespace {
+
+const QString noTextDetected = QStringLiteral("No text detected");
+const QString noSmartSource = QStringLiteral("No Smart Source");
+const QString smartCaptureTag = QStringLiteral("[SnipSmartCapture] ");
+
+// How the capture tool ended: its exit status, or why it could not be started.
+struct ToolEnd {
+    int status = -1;
+    std::optional<QString> launchError;
+};
+
+// Suspends a snip until its capture tool has ended. The tool's report resumes it on a later turn of the
+// main loop, never from inside the call that started the tool.
+class ToolEndAwaiter {
+public:
+    explicit ToolEndAwaiter(platform::RegionCaptureProcess& process)
+        : process_(process)
+    {
+    }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        process_.start(
+            [this, handle](int status) {
+                end_.status = status;
+                resumeLater(handle);
+            },
+            [this, handle](const QString& reason) {
+                end_.launchError = reason;
+                resumeLater(handle);
+            });
+    }
+    ToolEnd await_resume() const { return end_; }
+
+private:
+    static void resumeLater(std::coroutine_handle<> handle)
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [handle] { handle.resume(); }, Qt::QueuedConnection);
+    }
+
+    platform::RegionCaptureProcess& process_;
+    ToolEnd end_;
+};
+
+QString uuidText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+// The identifier of the current snip, read by the recognition worker while the main thread renews it.
+struct SnipManager::Session {
+    QUuid current() const
+    {
+        std::lock_guard lock(mutex);
+        return id;
+    }
+    bool matches(const QUuid& other) const { return current() == other; }
+    QUuid renew()
+    {
+        std::lock_guard lock(mutex);
+        id = QUuid::createUuid();
+        return id;
+    }
+
+    mutable std::mutex mutex;
+    QUuid id = QUuid::createUuid();
+};
+
+// One snip's run from capture to delivery; cancelling it stops every later stage.
+struct SnipManager::SnipTask {
+    std::atomic<bool> cancelled = false;
+};
+
 SnipManager& SnipManager::shared()
 {
-    static SnipManager instance;
+    static SnipManager instance(HistoryManager::shared(), SmartSourceManager::shared(), PermissionManager::shared());
     return instance;
+}
+
+SnipManager::SnipManager(HistoryManager& history, SmartSourceManager& sources, const PermissionManager& permissions)
+    : history_(history)
+    , sources_(sources)
+    , permissions_(permissions)
+    , session_(std::make_shared<Session>())
+{
+}
+
+SnipManager::~SnipManager() = default;
+
+QUuid SnipManager::sessionID() const
+{
+    return session_->current();
+}
+
+QString SnipManager::captureDirectory()
+{
+    if (!captureDirectory_) {
+        // QTemporaryDir makes the folder readable and writable by its owner only.
+        auto directory =
+            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vendrigal-snips-XXXXXX"));
+        if (!directory->isValid())
+            return QString();
+        captureDirectory_ = std::move(directory);
+    }
+    return captureDirectory_->path();
+}
+
+void SnipManager::setHud(HudPresenter* hud)
+{
+    hud_ = hud;
+}
+
+void SnipManager::setSnipping(bool snipping)
+{
+    if (isSnipping_ == snipping)
+        return;
+    isSnipping_ = snipping;
+    if (onSnippingChanged)
+        onSnippingChanged(snipping);
+}
+
+void SnipManager::start(SnipDestination destination)
+{
+    if (isSnipping_ || !permissions_.isOperational)
+        return;
+    setSnipping(true);
+    const std::optional<QPointer<QScreen>> screen = resolveFeedbackScreen();
+    if (!screen) {
+        cleanup(true);
+        return;
+    }
+    startSystemInteractiveCapture(*screen, destination);
+}
+
+void SnipManager::cancel()
+{
+    cleanup(true);
+}
+
+void SnipManager::cleanup(bool invalidateSession)
+{
+    if (invalidateSession) {
+        Log::line(QStringLiteral("[SnipManager] Invalidating session ") + uuidText(session_->current()));
+        if (activeTask_)
+            activeTask_->cancelled = true;
+        activeTask_.reset();
+        if (activeCaptureProcess_)
+            activeCaptureProcess_->terminate();
+        activeCaptureProcess_ = nullptr;
+        session_->renew();
+    }
+    setSnipping(false);
+}
+
+std::optional<QPointer<QScreen>> SnipManager::resolveFeedbackScreen()
+{
+    std::optional<platform::ScreenInfo> screen = ScreenHelper::resolveMouseScreen();
+    if (!screen)
+        screen = ScreenHelper::mainOrFirstScreen();
+    if (!screen)
+        return std::nullopt;
+    return screen->screen;
+}
+
+void SnipManager::startSystemInteractiveCapture(QPointer<QScreen> feedbackScreen, SnipDestination destination)
+{
+    const QUuid id = session_->renew();
+    // An earlier snip still recognising is not cancelled: its identifier no longer matches.
+    activeTask_ = std::make_shared<SnipTask>();
+    runSnip(activeTask_, id, feedbackScreen, destination);
+}
+
+QCoro::Task<> SnipManager::runSnip(std::shared_ptr<SnipTask> task, QUuid id, QPointer<QScreen> screen,
+                                   SnipDestination destination)
+{
+    const std::weak_ptr<int> alive = lifetime_;
+    const CaptureResult captured = co_await captureImageWithSystemSelection(task, id);
+    if (alive.expired())
+        co_return;
+
+    if (const QImage* image = std::get_if<QImage>(&captured)) {
+        if (task->cancelled || !session_->matches(id))
+            co_return;
+        activeCaptureProcess_ = nullptr;
+        setSnipping(false);
+        co_await performOCR(*image, task, id, screen, destination);
+        co_return;
+    }
+    const SnipCaptureError* error = std::get_if<SnipCaptureError>(&captured);
+    if (error && error->kind() == SnipCaptureError::Kind::cancelled) {
+        reset(id);
+        co_return;
+    }
+    if (task->cancelled || !session_->matches(id))
+        co_return;
+    showNoTextDetected(screen);
+    reset(id);
+}
+
+QCoro::Task<SnipManager::CaptureResult> SnipManager::captureImageWithSystemSelection(std::shared_ptr<SnipTask> task,
+                                                                                     QUuid id)
+{
+    const std::weak_ptr<int> alive = lifetime_;
+    const QString directory = captureDirectory();
+    if (directory.isEmpty())
+        co_return QStringLiteral("The private folder for captures cannot be made");
+    const QString path = directory + QStringLiteral("/vendrigal-snip-") + uuidText(QUuid::createUuid())
+        + QStringLiteral(".png");
+    const auto cancelled = [&path] {
+        QFile::remove(path);
+        return CaptureResult(SnipCaptureError(SnipCaptureError::Kind::cancelled));
+    };
+
+    std::unique_ptr<platform::RegionCaptureProcess> process = platform::regionCapture().prepare(path);
+    activeCaptureProcess_ = process.get();
+    // A cancel that came while the tool was being prepared must not leave it running unseen.
+    if (task->cancelled || !session_->matches(id)) {
+        if (activeCaptureProcess_ == process.get())
+            activeCaptureProcess_ = nullptr;
+        co_return cancelled();
+    }
+    ToolEndAwaiter toolEnd(*process);
+    const ToolEnd end = co_await toolEnd;
+    if (alive.expired())
+        co_return cancelled();
+    if (activeCaptureProcess_ == process.get())
+        activeCaptureProcess_ = nullptr;
+    if (end.launchError) {
+        QFile::remove(path);
+        co_return *end.launchError;
+    }
+    if (task->cancelled || !session_->matches(id) || end.status != 0)
+        co_return cancelled();
+    QFuture<CaptureResult> loading = QtConcurrent::run(&SnipManager::loadCapturedImage, path);
+    co_return co_await loading;
+}
+
+SnipManager::CaptureResult SnipManager::loadCapturedImage(const QString& path)
+{
+    const auto removeFile = qScopeGuard([&path] { QFile::remove(path); });
+    if (!imageFileHasContent(path))
+        return SnipCaptureError(SnipCaptureError::Kind::emptyCapture);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString();
+    const QImage image = QImage::fromData(data);
+    if (image.isNull())
+        return SnipCaptureError(SnipCaptureError::Kind::emptyCapture);
+    std::variant<QImage, SnipCaptureError> copy = OCRImageVariants::materializedImageCopy(image);
+    if (SnipCaptureError* error = std::get_if<SnipCaptureError>(&copy))
+        return *error;
+    return std::get<QImage>(std::move(copy));
+}
+
+bool SnipManager::imageFileHasContent(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.size() > 0;
+}
+
+void SnipManager::reset(const QUuid& id)
+{
+    if (!session_->matches(id))
+        return;
+    activeCaptureProcess_ = nullptr;
+    activeTask_.reset();
+    setSnipping(false);
+    session_->renew();
+}
+
+QCoro::Task<> SnipManager::performOCR(QImage image, std::shared_ptr<SnipTask> task, QUuid id,
+                                      QPointer<QScreen> screen, SnipDestination destination)
+{
+    const std::weak_ptr<int> alive = lifetime_;
+    const std::shared_ptr<platform::TextRecognizer> recognizer = platform::Platform::current().textRecognizer;
+    const std::shared_ptr<Session> session = session_;
+    const OCRPipeline::IsCurrent isCurrent = [session, task, id] { return !task->cancelled && session->matches(id); };
+    // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+    QFuture<OCRPipeline::Outcome> recognition =
+        QtConcurrent::run([recognizer, isCurrent, image] { return OCRPipeline(recognizer, isCurrent).run(image); });
+    const OCRPipeline::Outcome outcome = co_await recognition;
+    if (alive.expired() || outcome.abandoned || !session_->matches(id))
+        co_return;
+    if (outcome.best && !outcome.best->cleanedText.isEmpty())
+        deliver(outcome.best->cleanedText, destination, screen);
+    else
+        showNoTextDetected(screen);
+}
+
+void SnipManager::deliver(const QString& text, SnipDestination destination, QScreen* screen)
+{
+    switch (destination) {
+    case SnipDestination::queue:
+        history_.add(text, screen);
+        break;
+    case SnipDestination::smartSource:
+        addToSmartSource(text, screen);
+        break;
+    }
+}
+
+void SnipManager::addToSmartSource(const QString& text, QScreen* screen)
+{
+    const QString normalized = SmartSourceManager::normalizeRawText(text);
+    if (normalized.isEmpty()) {
+        showNoSmartSource(screen);
+        return;
+    }
+    if (const std::optional<QUrl> url = SmartSourceBuilder::standaloneURL(normalized)) {
+        addURLPlaceholder(*url, screen);
+        return;
+    }
+    const SmartSource source = SmartSourceBuilder::textSource(normalized);
+    if (!sources_.add(source)) {
+        showNoSmartSource(screen);
+        return;
+    }
+    const int count = int(sources_.sources.size());
+    Log::line(smartCaptureTag + QStringLiteral("Added SmartSource. Total count: ") + QString::number(count));
+    SmartSourceTitleGenerator::shared().generateAndApplyTitle(source.id);
+    if (hud_)
+        hud_->showFeedback(count, FeedbackStyle::smart, screen);
+}
+
+void SnipManager::addURLPlaceholder(const QUrl& url, QScreen* screen)
+{
+    Log::line(smartCaptureTag + QStringLiteral("Captured URL, saving placeholder and fetching content in background..."));
+    const SmartSource placeholder = SmartSourceBuilder::urlPlaceholder(url);
+    if (!sources_.add(placeholder)) {
+        showNoSmartSource(screen);
+        return;
+    }
+    if (hud_)
+        hud_->showFeedback(int(sources_.sources.size()), FeedbackStyle::smart, screen);
+    SmartSourceBuilder::fetchPlaceholderContent(sources_, url, placeholder.id, smartCaptureTag);
+}
+
+void SnipManager::showNoTextDetected(QScreen* screen)
+{
+    if (hud_)
+        hud_->showFeedbackMessage(noTextDetected, std::nullopt, screen);
+}
+
+void SnipManager::showNoSmartSource(QScreen* screen)
+{
+    if (hud_)
+        hud_->showFeedbackMessage(noSmartSource, std::nullopt, screen);
+    platform::desktop().beep();
 }

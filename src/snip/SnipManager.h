@@ -1,13 +1,97 @@
 #pragma once
 
-// Where a snip's text goes.
-enum class SnipDestination { queue, smartSource };
+#include "snip/SnipCaptureError.h"
+#include "snip/SnipDestination.h"
 
-// Stand-in until this component is built: it does nothing and logs nothing of its own.
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QPointer>
+#include <QScreen>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class HistoryManager;
+class HudPresenter;
+class PermissionManager;
+class QTemporaryDir;
+class SmartSourceManager;
+
+namespace platform {
+class RegionCaptureProcess;
+}
+
+// Snips: the user draws a region of the screen with the desktop's capture tool, its text is read off
+// the main thread and goes into the queue or the Smart Sources. Every snip has a session identifier;
+// a new snip or a cancel renews it, and each later stage of an older snip finds it changed and drops
+// its work. Main thread only, except for the recognition, which runs on a worker.
 class SnipManager {
 public:
     static SnipManager& shared();
-    bool isSnipping = false;
-    void cancel() {}
-    void start(SnipDestination) {}
+    SnipManager(HistoryManager& history, SmartSourceManager& sources, const PermissionManager& permissions);
+    ~SnipManager();
+    SnipManager(const SnipManager&) = delete;
+    SnipManager& operator=(const SnipManager&) = delete;
+
+    // True from the start of a snip until its image is loaded, or its capture fails or is cancelled.
+    bool isSnipping() const { return isSnipping_; }
+    // The identifier of the current snip.
+    QUuid sessionID() const;
+    // The private folder (mode 0700) the capture tool writes into, made on first use; every snip leaves
+    // it empty. Empty when it cannot be made.
+    QString captureDirectory();
+
+    // The HUD the snip's messages go to; without one nothing is shown (a refused Smart Source still beeps).
+    void setHud(HudPresenter* hud);
+    // Told each time isSnipping changes, so that Escape is watched only while a capture is open.
+    std::function<void(bool snipping)> onSnippingChanged;
+
+    // Starts a snip unless one is being captured or the program is not operational.
+    void start(SnipDestination destination);
+    // Ends the current snip: the capture tool is asked to end and every later stage of the snip is dropped.
+    void cancel();
+    void cleanup(bool invalidateSession);
+
+private:
+    struct Session;
+    struct SnipTask;
+    // What the capture stage gives: the loaded image, a capture error, or the system's message.
+    using CaptureResult = std::variant<QImage, SnipCaptureError, QString>;
+
+    void setSnipping(bool snipping);
+    void startSystemInteractiveCapture(QPointer<QScreen> feedbackScreen, SnipDestination destination);
+    QCoro::Task<> runSnip(std::shared_ptr<SnipTask> task, QUuid id, QPointer<QScreen> screen,
+                          SnipDestination destination);
+    QCoro::Task<CaptureResult> captureImageWithSystemSelection(std::shared_ptr<SnipTask> task, QUuid id);
+    QCoro::Task<> performOCR(QImage image, std::shared_ptr<SnipTask> task, QUuid id, QPointer<QScreen> screen,
+                             SnipDestination destination);
+    // Reads, checks and redraws the captured file, then removes it. Runs on a worker.
+    static CaptureResult loadCapturedImage(const QString& path);
+    static bool imageFileHasContent(const QString& path);
+    // Back to idle after a failed or cancelled capture, unless a newer snip has begun.
+    void reset(const QUuid& id);
+    static std::optional<QPointer<QScreen>> resolveFeedbackScreen();
+
+    // Delivery of the winning text.
+    void deliver(const QString& text, SnipDestination destination, QScreen* screen);
+    void addToSmartSource(const QString& text, QScreen* screen);
+    void addURLPlaceholder(const QUrl& url, QScreen* screen);
+    void showNoTextDetected(QScreen* screen);
+    void showNoSmartSource(QScreen* screen);
+
+    HistoryManager& history_;
+    SmartSourceManager& sources_;
+    const PermissionManager& permissions_;
+    QPointer<HudPresenter> hud_;
+    bool isSnipping_ = false;
+    std::shared_ptr<Session> session_;
+    std::shared_ptr<SnipTask> activeTask_;
+    // The running capture tool; owned by the snip's capture stage.
+    platform::RegionCaptureProcess* activeCaptureProcess_ = nullptr;
+    std::unique_ptr<QTemporaryDir> captureDirectory_;
+    // Lets a suspended snip notice that its manager is gone.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

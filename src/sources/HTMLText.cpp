@@ -5,14 +5,20 @@
 
 #include <QRegularExpression>
 #include <gumbo.h>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
 
 // A long page is parsed from its start, in growing pieces, until the text of the piece is longer than
 // the cut by this margin; the characters up to the cut are then the page's own.
-constexpr qsizetype firstPieceBytes = 512 * 1024;
+constexpr qsizetype firstPieceBytes = 128 * 1024;
 constexpr qsizetype pieceGrowth = 4;
 constexpr qsizetype settledMargin = 64;
 
@@ -232,11 +238,165 @@ qsizetype utf8Boundary(const QByteArray& bytes, qsizetype length)
     return length;
 }
 
+// The character references that make up nearly all of those in attribute and JSON values.
+constexpr std::pair<const char16_t*, char16_t> commonReferences[] = {
+    {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'},
+    {u"&#39;", u'\''}, {u"&apos;", u'\''}, {u"&nbsp;", u'\u00a0'},
+};
+
+// The text with its common character references resolved; none when it holds another reference, which
+// only the parser resolves as a browser does.
+std::optional<QString> withCommonReferencesResolved(const QString& text)
+{
+    qsizetype ampersand = text.indexOf(u'&');
+    if (ampersand < 0)
+        return text;
+    QString resolved;
+    resolved.reserve(text.size());
+    qsizetype copied = 0;
+    for (; ampersand >= 0; ampersand = text.indexOf(u'&', copied)) {
+        resolved += QStringView(text).mid(copied, ampersand - copied);
+        const QStringView rest = QStringView(text).mid(ampersand);
+        const auto common = std::find_if(std::begin(commonReferences), std::end(commonReferences),
+                                         [&](const auto& reference) { return rest.startsWith(QStringView(reference.first)); });
+        if (common != std::end(commonReferences)) {
+            resolved += QChar(common->second);
+            copied = ampersand + QStringView(common->first).size();
+        } else if (rest.size() > 1 && (rest.at(1).isLetterOrNumber() || rest.at(1) == u'#')) {
+            return std::nullopt;
+        } else {
+            resolved += u'&';
+            copied = ampersand + 1;
+        }
+    }
+    resolved += QStringView(text).mid(copied);
+    return resolved;
+}
+
+// Runs of HTML white space as one space, none at the ends: how a browser lays out plain text.
+QString collapsedWhiteSpace(const QString& text)
+{
+    const auto isSpace = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; };
+    const auto needsWork = [&] {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (isSpace(text.at(i)) && (text.at(i) != u' ' || i == 0 || i + 1 == text.size() || isSpace(text.at(i + 1))))
+                return true;
+        }
+        return false;
+    };
+    if (!needsWork())
+        return text;
+    QString collapsed;
+    collapsed.reserve(text.size());
+    bool pendingSpace = false;
+    for (const QChar c : text) {
+        if (isSpace(c)) {
+            pendingSpace = !collapsed.isEmpty();
+            continue;
+        }
+        if (pendingSpace)
+            collapsed += u' ';
+        pendingSpace = false;
+        collapsed += c;
+    }
+    return collapsed;
+}
+
+bool startsWithIgnoringCase(const char* at, const char* end, std::string_view word)
+{
+    if (end - at < qsizetype(word.size()))
+        return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (std::tolower(uchar(at[i])) != word[i])
+            return false;
+    }
+    return true;
+}
+
+const char* findIgnoringCase(const char* from, const char* end, std::string_view word)
+{
+    for (const char* at = from; (at = static_cast<const char*>(std::memchr(at, '<', size_t(end - at)))) != nullptr; ++at) {
+        if (startsWithIgnoringCase(at, end, word))
+            return at;
+    }
+    return nullptr;
+}
+
+// The end of the tag that starts at `tag` (just past its '>'), stepping over quoted attribute values.
+const char* endOfTag(const char* tag, const char* end)
+{
+    for (const char* at = tag + 1; at < end; ++at) {
+        if (*at == '>')
+            return at + 1;
+        if (*at != '=')
+            continue;
+        do
+            ++at;
+        while (at < end && isHTMLSpace(*at));
+        if (at < end && (*at == '"' || *at == '\'')) {
+            const void* close = std::memchr(at + 1, *at, size_t(end - at - 1));
+            if (!close)
+                return end;
+            at = static_cast<const char*>(close);
+        } else {
+            --at;
+        }
+    }
+    return end;
+}
+
+// Whether a script or style element starts here ("<script" followed by white space, '/' or '>'); the
+// name of its end tag, or none.
+std::optional<std::string_view> rawTextEndTag(const char* at, const char* end)
+{
+    for (const auto& [start, close] : {std::pair<std::string_view, std::string_view>{"<script", "</script"},
+                                       std::pair<std::string_view, std::string_view>{"<style", "</style"}}) {
+        if (startsWithIgnoringCase(at, end, start)) {
+            const char* next = at + start.size();
+            if (next == end || isHTMLSpace(*next) || *next == '/' || *next == '>')
+                return close;
+        }
+    }
+    return std::nullopt;
+}
+
+// The page without the parts a reader never sees and that can make up most of a page: scripts (JSON-LD
+// included), styles and comments. The parser then has less to read.
+QByteArray withoutScriptsStylesAndComments(const QByteArray& html)
+{
+    QByteArray kept;
+    kept.reserve(html.size());
+    const char* at = html.constData();
+    const char* end = at + html.size();
+    while (at < end) {
+        const char* tag = static_cast<const char*>(std::memchr(at, '<', size_t(end - at)));
+        if (!tag) {
+            kept.append(at, end - at);
+            break;
+        }
+        kept.append(at, tag - at);
+        if (startsWithIgnoringCase(tag, end, "<!--")) {
+            const char* close = std::search(tag + 4, end, "-->", "-->" + 3);
+            at = close == end ? end : close + 3;
+        } else if (const auto closeTag = rawTextEndTag(tag, end)) {
+            const char* close = findIgnoringCase(tag + 1, end, *closeTag);
+            at = close ? endOfTag(close, end) : end;
+        } else if (tag + 1 < end && (std::isalpha(uchar(tag[1])) || tag[1] == '/' || tag[1] == '!' || tag[1] == '?')) {
+            at = endOfTag(tag, end);
+            kept.append(tag, at - tag);
+        } else {
+            kept.append('<');
+            at = tag + 1;
+        }
+    }
+    return kept;
+}
+
 } // namespace
 
 QString HTMLText::visibleText(const QString& html, qsizetype maxCharacters)
 {
-    const QByteArray bytes = html.toUtf8();
+    const QByteArray bytes = withoutScriptsStylesAndComments(html.toUtf8());
     for (qsizetype piece = firstPieceBytes;; piece *= pieceGrowth) {
         const qsizetype length = piece >= bytes.size() ? bytes.size() : utf8Boundary(bytes, piece);
         const std::string rendered = renderedText(bytes.constData(), size_t(length));
@@ -249,10 +409,9 @@ QString HTMLText::visibleText(const QString& html, qsizetype maxCharacters)
 
 QString HTMLText::decoded(const QString& snippet)
 {
-    if (!snippet.contains(u'<') && !snippet.contains(u'&')) {
-        TextWriter writer;
-        writer.text(snippet.toUtf8().constData(), false);
-        return QString::fromUtf8(writer.result());
+    if (!snippet.contains(u'<')) {
+        if (const std::optional<QString> text = withCommonReferencesResolved(snippet))
+            return collapsedWhiteSpace(*text);
     }
     const QByteArray bytes = snippet.toUtf8();
     return QString::fromUtf8(renderedText(bytes.constData(), size_t(bytes.size())));

@@ -39,13 +39,15 @@ std::optional<ExtractedPage> PageExtractor::extract(const QUrl& url, const QByte
     const std::optional<QString> html = PageDecoder::decodeHTML(data, contentType);
     if (!html)
         return std::nullopt;
-    const QString pageTitle = title(*html, url);
-    const QStringList structuredLines = StructuredData::extract(*html);
-    const QString rawText =
-        buildRawText(url, pageTitle, description(*html), structuredLines, visibleText(*html, isPlainTextType(contentType)));
+    const PageMarkup markup(*html);
+    const QString pageTitle = title(markup, url);
+    const QStringList structuredLines = StructuredData::extract(markup);
+    const QString rawText = buildRawText(url, pageTitle, description(markup), structuredLines,
+                                         visibleText(*html, isPlainTextType(contentType)));
 
     ExtractedPage page;
     page.structuredLineCount = structuredLines.size();
+    page.rawTextCharacters = GraphemeText::count(rawText);
     page.source.id = QUuid::createUuid();
     page.source.type = SmartSourceType::url;
     page.source.title = pageTitle;
@@ -56,19 +58,21 @@ std::optional<ExtractedPage> PageExtractor::extract(const QUrl& url, const QByte
     return page;
 }
 
-QString PageExtractor::title(const QString& html, const QUrl& url)
+QString PageExtractor::title(const PageMarkup& page, const QUrl& url)
 {
-    return firstNonEmpty({PageMarkup::metaContent(QStringLiteral("og:title"), html),
-                          PageMarkup::metaContent(QStringLiteral("twitter:title"), html),
-                          PageMarkup::extractTitle(html), url.host(), absoluteAddress(url)})
-        .value_or(absoluteAddress(url));
+    // On one line: a <br> or a line feed reference in the title would otherwise break its section and the
+    // log line that names it.
+    return firstNonEmpty({page.metaContent(QStringLiteral("og:title")), page.metaContent(QStringLiteral("twitter:title")),
+                          page.extractTitle(), url.host(), absoluteAddress(url)})
+        .value_or(absoluteAddress(url))
+        .replace(u'\n', u' ')
+        .replace(u'\r', u' ');
 }
 
-std::optional<QString> PageExtractor::description(const QString& html)
+std::optional<QString> PageExtractor::description(const PageMarkup& page)
 {
-    return firstNonEmpty({PageMarkup::metaContent(QStringLiteral("description"), html),
-                          PageMarkup::metaContent(QStringLiteral("og:description"), html),
-                          PageMarkup::metaContent(QStringLiteral("twitter:description"), html)});
+    return firstNonEmpty({page.metaContent(QStringLiteral("description")), page.metaContent(QStringLiteral("og:description")),
+                          page.metaContent(QStringLiteral("twitter:description"))});
 }
 
 QString PageExtractor::visibleText(const QString& text, bool isPlainText)
@@ -88,8 +92,7 @@ QString PageExtractor::buildRawText(const QUrl& url, const QString& title, const
     if (description && !description->isEmpty())
         sections.append(QStringLiteral("Page Description: ") + *description);
     if (!structuredLines.isEmpty())
-        sections.append(QStringLiteral("Structured page data:\n")
-                        + StructuredData::uniqueLines(structuredLines).join(u'\n'));
+        sections.append(QStringLiteral("Structured page data:\n") + structuredLines.join(u'\n'));
     if (!visibleText.isEmpty())
         sections.append(QStringLiteral("Visible page text:\n") + visibleText);
     return SmartSourceManager::normalizeRawText(sections.join(QStringLiteral("\n\n")));

@@ -9,10 +9,14 @@
 #include <QUrl>
 #include <optional>
 
+class PageMarkup;
+
 // A downloaded page made into a URL source, with how many structured lines it gave.
 struct ExtractedPage {
     SmartSource source;
     qsizetype structuredLineCount = 0;
+    // The raw text's length in characters, counted with the rest of the work.
+    qsizetype rawTextCharacters = 0;
 
     bool operator==(const ExtractedPage&) const = default;
 };
@@ -32,12 +36,13 @@ public:
 
     // The stages of extract(), for measuring them one by one.
     // The first non-empty of og:title, twitter:title, the title element, the host and the address.
-    static QString title(const QString& html, const QUrl& url);
+    static QString title(const PageMarkup& page, const QUrl& url);
     // The first non-empty of the description, og:description and twitter:description meta tags.
-    static std::optional<QString> description(const QString& html);
+    static std::optional<QString> description(const PageMarkup& page);
     // The visible text, normalised and cut; a plain-text body is its own visible text.
     static QString visibleText(const QString& text, bool isPlainText);
-    // The sections joined by a blank line and normalised.
+    // The sections joined by a blank line and normalised. The structured lines are taken as
+    // StructuredData::extract gives them: normalised, without repeats.
     static QString buildRawText(const QUrl& url, const QString& title, const std::optional<QString>& description,
                                 const QStringList& structuredLines, const QString& visibleText);
 };

@@ -1,9 +1,12 @@
 #include "sources/SmartSourceBuilder.h"
 
 #include "common/GraphemeText.h"
+#include "platform/Log.h"
 #include "platform/Platform.h"
 #include "sources/LinkDetector.h"
+#include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
+#include "sources/SmartSourceTitleGenerator.h"
 
 #include <QUuid>
 
@@ -67,4 +70,16 @@ std::optional<QUrl> SmartSourceBuilder::standaloneURL(const QString& text)
     if (GraphemeText::count(remainder) > maxTextBesideAddress)
         return std::nullopt;
     return link.url;
+}
+
+QCoro::Task<> SmartSourceBuilder::fetchPlaceholderContent(SmartSourceManager& store, QUrl url, QUuid placeholderID,
+                                                          QString logTag)
+{
+    const std::optional<SmartSource> fetched = co_await SmartSourceFetchCache::shared().fetch(url);
+    if (!fetched) {
+        platform::Log::line(logTag + QStringLiteral("Background URL fetch failed; placeholder URL source was kept."));
+        co_return;
+    }
+    if (store.updateContent(placeholderID, *fetched))
+        SmartSourceTitleGenerator::shared().generateAndApplyTitle(placeholderID);
 }

@@ -78,9 +78,9 @@ void collectReviewLines(const QJsonValue& value, QStringList& lines)
     }
 }
 
-bool contributes(const QJsonObject& object)
+bool contributes(const QJsonObject& object, const std::optional<QString>& type)
 {
-    const QString kind = StructuredData::stringValue(object.value(QStringLiteral("@type"))).value_or(QString()).toLower();
+    const QString kind = type.value_or(QString()).toLower();
     for (const QString& word : contributingKinds) {
         if (kind.contains(word))
             return true;
@@ -88,9 +88,10 @@ bool contributes(const QJsonObject& object)
     return object.contains(QStringLiteral("name")) || object.contains(QStringLiteral("description"));
 }
 
-void appendObjectLines(const QJsonObject& object, QStringList& lines)
+void appendObjectLines(const QJsonObject& object, const std::optional<QString>& type, QStringList& lines)
 {
-    appendIfPresent(QStringLiteral("Type"), object.value(QStringLiteral("@type")), lines);
+    if (type && !type->isEmpty())
+        lines.append(QStringLiteral("Type: ") + *type);
     appendIfPresent(QStringLiteral("Name"), object.value(QStringLiteral("name")), lines);
     appendIfPresent(QStringLiteral("Headline"), object.value(QStringLiteral("headline")), lines);
     appendIfPresent(QStringLiteral("Description"), object.value(QStringLiteral("description")), lines);
@@ -130,11 +131,13 @@ void collectStructuredLines(const QJsonValue& value, QStringList& lines)
     const QString graphKey = QStringLiteral("@graph");
     if (object.contains(graphKey))
         collectStructuredLines(object.value(graphKey), lines);
-    if (contributes(object))
-        appendObjectLines(object, lines);
+    const std::optional<QString> type = StructuredData::stringValue(object.value(QStringLiteral("@type")));
+    if (contributes(object, type))
+        appendObjectLines(object, type, lines);
     for (auto member = object.constBegin(); member != object.constEnd(); ++member) {
-        if (member.key() != graphKey && (member.value().isObject() || member.value().isArray()))
-            collectStructuredLines(member.value(), lines);
+        const QJsonValue nested = member.value();
+        if ((nested.isObject() || nested.isArray()) && member.key() != graphKey)
+            collectStructuredLines(nested, lines);
     }
 }
 
@@ -142,50 +145,65 @@ void collectStructuredLines(const QJsonValue& value, QStringList& lines)
 // JSON-LD with character references).
 std::optional<QJsonDocument> parseJSONLD(const QString& script)
 {
-    for (const QString& text : {script.trimmed(), HTMLText::decoded(script).trimmed()}) {
+    const auto parsed = [](const QString& text) -> std::optional<QJsonDocument> {
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-        if (error.error == QJsonParseError::NoError)
-            return document;
-    }
-    return std::nullopt;
+        if (error.error != QJsonParseError::NoError)
+            return std::nullopt;
+        return document;
+    };
+    if (auto document = parsed(script.trimmed()))
+        return document;
+    return parsed(HTMLText::decoded(script).trimmed());
 }
 
-std::optional<QString> metaWithFallback(const QString& name, const QString& fallback, const QString& html)
+std::optional<QString> metaWithFallback(const PageMarkup& page, const QString& name, const QString& fallback)
 {
-    if (auto content = PageMarkup::metaContent(name, html))
+    if (auto content = page.metaContent(name))
         return content;
-    return PageMarkup::metaContent(fallback, html);
+    return page.metaContent(fallback);
 }
 
-void appendMetaLine(const QString& label, const std::optional<QString>& content, QStringList& lines)
+// The text in lower case; plain ASCII, as most lines are, without the Unicode case tables.
+QString lowerCased(const QString& text)
 {
-    if (content && !content->isEmpty())
-        lines.append(label + QStringLiteral(": ") + *content);
+    QString lower = text;
+    char16_t* data = reinterpret_cast<char16_t*>(lower.data());
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        if (data[i] >= 0x80)
+            return text.toLower();
+        if (data[i] >= u'A' && data[i] <= u'Z')
+            data[i] = char16_t(data[i] + (u'a' - u'A'));
+    }
+    return lower;
 }
 
 } // namespace
 
-QStringList StructuredData::extract(const QString& html)
+QStringList StructuredData::extract(const PageMarkup& page)
 {
     QStringList lines;
-    for (const QString& script : PageMarkup::captureGroups(jsonLDPattern, html)) {
+    for (const QString& script : PageMarkup::captureGroups(jsonLDPattern, page.html())) {
         if (const auto document = parseJSONLD(script))
             collectStructuredLines(document->isArray() ? QJsonValue(document->array()) : QJsonValue(document->object()),
                                    lines);
     }
-    appendMetaLine(QStringLiteral("Site"),
-                   metaWithFallback(QStringLiteral("og:site_name"), QStringLiteral("application-name"), html), lines);
-    appendMetaLine(QStringLiteral("Product Name"), PageMarkup::metaContent(QStringLiteral("og:title"), html), lines);
-    appendMetaLine(QStringLiteral("Description"),
-                   metaWithFallback(QStringLiteral("description"), QStringLiteral("og:description"), html), lines);
-    appendMetaLine(QStringLiteral("Price"), PageMarkup::metaContent(QStringLiteral("product:price:amount"), html),
-                   lines);
-    appendMetaLine(QStringLiteral("Currency"), PageMarkup::metaContent(QStringLiteral("product:price:currency"), html),
-                   lines);
-    appendMetaLine(QStringLiteral("Availability"),
-                   PageMarkup::metaContent(QStringLiteral("product:availability"), html), lines);
-    appendMetaLine(QStringLiteral("Brand"), PageMarkup::metaContent(QStringLiteral("product:brand"), html), lines);
+    const struct {
+        const char* label;
+        std::optional<QString> content;
+    } metaLines[] = {
+        {"Site", metaWithFallback(page, QStringLiteral("og:site_name"), QStringLiteral("application-name"))},
+        {"Product Name", page.metaContent(QStringLiteral("og:title"))},
+        {"Description", metaWithFallback(page, QStringLiteral("description"), QStringLiteral("og:description"))},
+        {"Price", page.metaContent(QStringLiteral("product:price:amount"))},
+        {"Currency", page.metaContent(QStringLiteral("product:price:currency"))},
+        {"Availability", page.metaContent(QStringLiteral("product:availability"))},
+        {"Brand", page.metaContent(QStringLiteral("product:brand"))},
+    };
+    for (const auto& meta : metaLines) {
+        if (meta.content && !meta.content->isEmpty())
+            lines.append(QLatin1String(meta.label) + QStringLiteral(": ") + *meta.content);
+    }
     return uniqueLines(lines);
 }
 
@@ -219,7 +237,7 @@ QStringList StructuredData::uniqueLines(const QStringList& lines)
         const QString normalized = SmartSourceManager::normalizeRawText(line);
         if (normalized.isEmpty())
             continue;
-        const QString key = normalized.toLower();
+        const QString key = lowerCased(normalized);
         if (seen.contains(key))
             continue;
         seen.insert(key);

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+class PageMarkup;
+
 // The structured facts of a page as "Label: value" lines: schema.org objects from its JSON-LD scripts
 // (type, name, headline, description, SKU, category, brand, offers, rating, up to 5 reviews of a list),
 // then the commerce meta tags (site, product name, description, price, currency, availability, brand).
@@ -16,7 +18,7 @@ public:
     static constexpr qsizetype maxReviews = 5;
 
     // The page's lines, de-duplicated.
-    static QStringList extract(const QString& html);
+    static QStringList extract(const PageMarkup& page);
     // A JSON value as line text: a string rendered and trimmed, a number as written, a boolean as 1 or
     // 0, an array as its elements' texts joined by ", "; none for objects and null.
     static std::optional<QString> stringValue(const QJsonValue& value);

@@ -1,6 +1,5 @@
 #include "sources/URLContentFetcher.h"
 
-#include "common/GraphemeText.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "sources/PageExtractor.h"
@@ -29,6 +28,14 @@ const QByteArray acceptLanguages = QByteArrayLiteral("ja,en-US;q=0.9,en;q=0.8");
 struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
+
+// One network access for every page fetch, made on first use on the main thread and kept: making and
+// ending one per fetch would start and then wait for a network thread each time.
+QNetworkAccessManager& pageNetwork()
+{
+    static auto* network = new QNetworkAccessManager;
+    return *network;
+}
 
 bool isWebAddress(const QUrl& url)
 {
@@ -174,10 +181,9 @@ QCoro::Task<std::optional<SmartSource>> URLContentFetcher::fetchSmartSource(QUrl
         Log::line(QStringLiteral("URLContentFetcher failed: only http and https addresses are fetched"));
         co_return std::nullopt;
     }
-    std::unique_ptr<QNetworkAccessManager, DeleteLater> manager(new QNetworkAccessManager);
-    QNetworkReply* reply = manager->get(pageRequest(url, limits));
-    PageDownload download(reply, limits);
-    co_await qCoro(reply).waitForFinished();
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(pageNetwork().get(pageRequest(url, limits)));
+    PageDownload download(reply.get(), limits);
+    co_await qCoro(reply.get()).waitForFinished();
     const std::optional<QByteArray> body = download.result();
     if (!body)
         co_return std::nullopt;
@@ -199,7 +205,7 @@ QCoro::Task<std::optional<SmartSource>> URLContentFetcher::fetchSmartSource(QUrl
     }
     Log::line(QStringLiteral("URLContentFetcher fetched: title=") + page->source.title + QStringLiteral(", structuredLines=")
               + QString::number(page->structuredLineCount) + QStringLiteral(", rawTextChars=")
-              + QString::number(GraphemeText::count(page->source.rawText)));
+              + QString::number(page->rawTextCharacters));
     co_return page->source;
 }
 

@@ -10,7 +10,7 @@
 // What one page fetch may take: a link to a huge file or a server that sends a byte now and then must
 // not fill memory or hold the source back for long.
 struct PageFetchLimits {
-    qint64 maxBodyBytes = 8 * 1024 * 1024;
+    qint64 maxBodyBytes = 16 * 1024 * 1024;
     // Given up when no data came for this long.
     std::chrono::milliseconds transferTimeout{15000};
     // Given up when the whole download takes longer.

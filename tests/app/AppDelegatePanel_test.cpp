@@ -43,13 +43,20 @@ TEST_F(LaunchedDelegateTest, EscapeWhileSnippingCancelsTheSnipAndIsSwallowed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        snips.isSnipping = c.snipping;
+        if (c.snipping)
+            snips.start(SnipDestination::queue);
+        ASSERT_EQ(snips.isSnipping(), c.snipping);
+        EXPECT_EQ(fakes().eventTap->escapeGrabbed, c.snipping) << "Escape is grabbed only while a capture is open";
         const std::optional<InputEvent> passed = fakes().eventTap->deliver(c.event);
         EXPECT_EQ(!passed.has_value(), c.swallowed);
         if (passed)
             EXPECT_EQ(*passed, c.event) << "passed on unchanged";
+        if (c.swallowed) {
+            EXPECT_FALSE(snips.isSnipping());
+            EXPECT_TRUE(fakes().regionCapture->latest()->terminated) << "the capture tool is asked to end";
+        }
+        snips.cancel();
     }
-    snips.isSnipping = false;
 }
 
 TEST_F(LaunchedDelegateTest, WhileTheSnippetEditorIsTheKeyWindowEscapePassesAndTheSnipGoesOn)
@@ -58,11 +65,12 @@ TEST_F(LaunchedDelegateTest, WhileTheSnippetEditorIsTheKeyWindowEscapePassesAndT
     QWidget* editor = delegate.statusMenu().snippetWindow()->window();
     editor->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
-    SnipManager::shared().isSnipping = true;
+    SnipManager::shared().start(SnipDestination::queue);
+    ASSERT_TRUE(SnipManager::shared().isSnipping());
 
     EXPECT_EQ(fakes().eventTap->deliver(keyDown(53)), keyDown(53));
-    EXPECT_TRUE(SnipManager::shared().isSnipping);
-    SnipManager::shared().isSnipping = false;
+    EXPECT_TRUE(SnipManager::shared().isSnipping());
+    SnipManager::shared().cancel();
     delegate.statusMenu().closeSnippetWindow();
 }
 

@@ -78,7 +78,7 @@ protected:
     platform::fake::FakePlatform& fakes = stores.environment.fakes;
     testsupport::ScopedPermissions permissions{true, false};
     const RunningApp editor{4242, 77, "editor", "editor", "Editor"};
-    CandidateSessionController controller{*stores.history, *stores.snippets, *stores.sources};
+    CandidateSessionController controller{*stores.history, *stores.snippets, *stores.sources, stores.smartFill()};
     CandidateWindow window;
     std::optional<RunningApp> previousActiveApp;
     QStringList journal;

@@ -3,7 +3,6 @@
 #include "support/E2EHarness.h"
 
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -15,19 +14,6 @@ quint16 freePort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
-}
-
-QByteArray send(quint16 port, const QByteArray& request)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!socket.waitForConnected(3000))
-        return {};
-    socket.write(request);
-    QByteArray reply;
-    while (socket.waitForReadyRead(3000))
-        reply += socket.readAll();
-    return reply + socket.readAll();
 }
 
 TEST(BridgeAppTest, ProgramServesTheBridgeFromLaunchToShutDown)
@@ -51,9 +37,9 @@ TEST(BridgeAppTest, ProgramServesTheBridgeFromLaunchToShutDown)
                   .toStdString());
 
     const QByteArray host = "Host: 127.0.0.1:" + portText.toUtf8() + "\r\n";
-    EXPECT_TRUE(send(port, "GET /health HTTP/1.1\r\n" + host + "\r\n").startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_TRUE(e2e::sendRaw(port, "GET /health HTTP/1.1\r\n" + host + "\r\n").startsWith("HTTP/1.1 200 OK\r\n"));
     const QByteArray body = R"({"activeCell":"D9","fieldName":"Total","neighboringHeaders":["Item","Total"]})";
-    const QByteArray reply = send(port, "POST /google-sheets/live-selection HTTP/1.1\r\n" + host
+    const QByteArray reply = e2e::sendRaw(port, "POST /google-sheets/live-selection HTTP/1.1\r\n" + host
                                             + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     EXPECT_TRUE(reply.endsWith(R"({ "ok": true })")) << reply.toStdString();
     EXPECT_TRUE(app.waitForLine("Google Sheets context updated: cell=D9, field=Total, headers=2, confirmed=true"));

@@ -6,16 +6,15 @@
 // (a construction option the program itself never sets); the real extension origins are covered by the
 // unit tests at the wire level. The refused case runs the same page from a second page server, whose
 // origin is not on the list.
+#include "support/Chromium.h"
 #include "support/E2EHarness.h"
 
 #include "platform/Log.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "smartfill/bridge/LocalBridgeServer.h"
 
-#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -84,30 +83,6 @@ fetch("http://127.0.0.1:)" + QByteArray::number(bridgePort) + R"(/google-sheets/
 </script></body></html>)";
 }
 
-// Headless Chromium on a fresh profile, killed when the test ends.
-class Browser {
-public:
-    explicit Browser(const QString& url)
-    {
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(QStringLiteral("/usr/bin/chromium"),
-                       {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                        "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                        "--user-data-dir=" + profile_.path(), url});
-        process_.waitForStarted(10000);
-    }
-    ~Browser()
-    {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    QByteArray output() { return process_.readAll(); }
-
-private:
-    QTemporaryDir profile_;
-    QProcess process_;
-};
-
 class Lines {
 public:
     Lines()
@@ -163,7 +138,7 @@ TEST_F(BridgeBrowserTest, PageOnTheAllowListPostsTheContext)
     ASSERT_TRUE(bridge->isRunning());
     pages.setPage(pagePostingTo(bridge->port()));
 
-    Browser browser(pages.origin() + "/");
+    e2e::Chromium browser(pages.origin() + "/");
     ASSERT_TRUE(e2e::waitUntil([&] { return !pages.reports.isEmpty(); }, 60s)) << browser.output().toStdString();
     EXPECT_EQ(pages.reports.first(), R"(200 { "ok": true })");
 
@@ -188,7 +163,7 @@ TEST_F(BridgeBrowserTest, PageOffTheAllowListIsRefused)
     ASSERT_TRUE(bridge->isRunning());
     otherPages.setPage(pagePostingTo(bridge->port()));
 
-    Browser browser(otherPages.origin() + "/");
+    e2e::Chromium browser(otherPages.origin() + "/");
     ASSERT_TRUE(e2e::waitUntil([&] { return !otherPages.reports.isEmpty(); }, 60s)) << browser.output().toStdString();
     EXPECT_TRUE(otherPages.reports.first().startsWith("failed: ")) << otherPages.reports.first().toStdString();
     EXPECT_TRUE(log.contains("LocalBridgeServer refused request: origin not allowed"));

@@ -4,6 +4,7 @@
 #include "support/Desktop.h"
 #include "support/FakeAIService.h"
 #include "support/FakeHttpServer.h"
+#include "support/ProgramTest.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,19 +25,8 @@ bool hudVisible()
     return !xdotool({"search", "--onlyvisible", "--name", "^Vendrigal HUD$"}).isEmpty();
 }
 
-class CaptureE2ETest : public testing::Test {
+class CaptureE2ETest : public e2e::ProgramTest {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X display";
-    }
-    void TearDown() override
-    {
-        if (app)
-            app->terminate();
-    }
-
     // Starts the program (with `settings` written first and the environment variables added) and waits
     // for its hot keys.
     void startProgram(const QJsonObject& settings = {}, const QMap<QString, QString>& environment = {})
@@ -114,7 +104,6 @@ protected:
     }
 
     std::unique_ptr<e2e::VendrigalProcess> earlierRun;
-    std::unique_ptr<e2e::VendrigalProcess> app;
     std::unique_ptr<e2e::FixtureEditor> editor;
 };
 

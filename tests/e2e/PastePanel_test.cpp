@@ -1,7 +1,8 @@
 // The paste panel on the session's desktop: Alt+V opens it at the mouse over the fixture editor, and the
 // user's keys and clicks (xdotool) paste into the editor, follow it and close the panel.
-#include "support/Desktop.h"
 #include "X11Display.h"
+#include "support/Desktop.h"
+#include "support/ProgramTest.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -48,19 +49,8 @@ QJsonObject smartSource(const QString& title, const QString& preview)
             {"createdAt", 760000000.0}};
 }
 
-class PastePanelE2ETest : public testing::Test {
+class PastePanelE2ETest : public e2e::ProgramTest {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X display";
-    }
-    void TearDown() override
-    {
-        if (app)
-            app->terminate();
-    }
-
     // Starts the program on these settings with the editor in front.
     void start(QJsonObject settings = {{"savedSnippets", QJsonArray::fromStringList(queue)}})
     {
@@ -109,7 +99,6 @@ protected:
     }
     QString lines() const { return app->lines().join('\n') + "\n--- editor:\n" + editor->lines.join('\n'); }
 
-    std::unique_ptr<e2e::VendrigalProcess> app;
     std::unique_ptr<e2e::FixtureEditor> editor;
     QString editorWindow;
     QRect editorFrame;

@@ -28,7 +28,7 @@ protected:
     QStringList rows() const { return describe(controller.state.items); }
 
     panelfixtures::Stores stores;
-    CandidateSessionController controller{*stores.history, *stores.snippets, *stores.sources};
+    CandidateSessionController controller{*stores.history, *stores.snippets, *stores.sources, stores.smartFill()};
     QList<CandidatePopupState> published;
 };
 

@@ -325,8 +325,11 @@ TEST_F(CandidateWindowTest, SmartSourceKeysAskForPreviewsAndLogTheCellRequest)
     EXPECT_EQ(keyTarget(), &window) << "the search field is hidden in Smart Source mode";
     testsupport::LogCapture log;
     press(Qt::Key_Return);
-    EXPECT_EQ(log.lines, (QStringList{"Smart Fill requested: cell, source=Invoice ("
-                                      + invoice.id.toString(QUuid::WithoutBraces).toUpper() + ")"}));
+    EXPECT_EQ(log.lines.value(0), "Smart Fill requested: cell, source=Invoice ("
+                                      + invoice.id.toString(QUuid::WithoutBraces).toUpper() + ")");
+    // No sheet context was pushed: the request is refused and the list stays.
+    EXPECT_EQ(log.lines.last(), "SmartFillRequest blocked: mode=cell, reason=Select a Sheet Cell First");
+    EXPECT_EQ(host.controller().state.mode, PopupMode::smartSource);
     press(Qt::Key_S, Qt::ControlModifier); // nothing to save: no queue entry
     press(Qt::Key_3);                      // digits still select (and paste nothing, the host decides)
     EXPECT_EQ(host.calls, (QStringList{"digit 2"}));

@@ -18,7 +18,7 @@ class FakePanelHost final : public CandidatePanelHost {
 public:
     explicit FakePanelHost(Stores& stores)
         : stores_(stores)
-        , controller_(*stores.history, *stores.snippets, *stores.sources)
+        , controller_(*stores.history, *stores.snippets, *stores.sources, stores.smartFill())
     {
     }
 
@@ -43,10 +43,13 @@ public:
     void showFeedback(int count) override { calls << QStringLiteral("feedback %1").arg(count); }
     void showFeedbackMessage(const QString& message) override { calls << "message " + message; }
     void showSmartFeedbackMessage(const QString& message) override { calls << "smart message " + message; }
+    // Opens the panel on the sources and asks for the preview, as the program's host does.
     void presentSmartPreview(SmartFillMode mode, const SmartSource& source,
-                             const std::optional<platform::RunningApp>&) override
+                             const std::optional<platform::RunningApp>& targetApp) override
     {
         calls << "present " + rawValue(mode) + " " + source.title;
+        controller_.open(PopupMode::smartSource, CandidateRows::sourceRows(stores_.sources->sources));
+        controller_.requestPreview(mode, source, targetApp);
     }
     void runPasteAll(PasteAll action) override
     {

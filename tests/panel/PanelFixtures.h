@@ -2,9 +2,13 @@
 
 // Stores, sources and row descriptions shared by the paste panel's tests.
 
+#include "FakePreviewCoordinator.h"
 #include "app/snippets/SnippetManager.h"
 #include "app/stores/HistoryManager.h"
+#include "panel/CandidateSessionController.h"
 #include "platform/UserDefaults.h"
+#include "smartfill/SmartFormatInstructionStore.h"
+#include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "sources/SmartSourceManager.h"
 #include "support/TestEnvironment.h"
 
@@ -44,7 +48,8 @@ inline QStringList describe(const QList<CandidateItem>& items)
     return rows;
 }
 
-// The three stores on a private settings folder and fake platform.
+// The three stores on a private settings folder and fake platform, with the Smart Fill services of the
+// preview: a sheet context store, a format instruction store and a coordinator the test answers.
 class Stores {
 public:
     Stores()
@@ -52,6 +57,12 @@ public:
         history = std::make_unique<HistoryManager>();
         snippets = std::make_unique<SnippetManager>();
         sources = std::make_unique<SmartSourceManager>();
+        formats = std::make_unique<SmartFormatInstructionStore>();
+    }
+
+    SmartFillPreviewServices smartFill()
+    {
+        return SmartFillPreviewServices{coordinator.generator(), contexts, *formats};
     }
 
     // The queue, newest first.
@@ -68,6 +79,9 @@ public:
     std::unique_ptr<HistoryManager> history;
     std::unique_ptr<SnippetManager> snippets;
     std::unique_ptr<SmartSourceManager> sources;
+    std::unique_ptr<SmartFormatInstructionStore> formats;
+    GoogleSheetsContextStore contexts;
+    FakePreviewCoordinator coordinator;
 };
 
 } // namespace panelfixtures

@@ -376,9 +376,10 @@ TEST_F(SmartFillExecutorTest, ATargetThatNeverTakesTheKeyboardGetsNoKeys)
     fakes.windows->activationMovesFocus = false;
     auto run = fillToEnd(SmartFillMode::row, {item("Name", "A"), item("City", "C")});
     EXPECT_EQ(run->errorKind(), Kind::targetNotFocused);
-    // The keyboard looks for the focus for half a second after Ctrl+V was asked for, then gives up.
+    // The keyboard looks for the focus for half a second after Ctrl+V was asked for, then gives up; the
+    // value written for it is kept from other writers for the clipboard's read limit.
     EXPECT_EQ(timeline(), QStringList({"0 activate Chromium", "120 clipboard set A\tC", "160 activate Chromium",
-                                       "660 clipboard restore text/plain"}));
+                                       "1120 clipboard restore text/plain"}));
     EXPECT_EQ(log.lines.last(), "SmartFillExecutor failed: The sheet's window does not have the keyboard focus.");
 }
 

@@ -1,6 +1,7 @@
 #include "smartfill/SmartSourceHydrator.h"
 
 #include "sources/PageServer.h"
+#include "support/AwaitBoth.h"
 #include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
 #include "support/QtTestPrinters.h"
@@ -54,16 +55,6 @@ SmartFillRequest requestFor(const QList<SmartSource>& sources, std::optional<Sma
     request.formatInstructions = {{QStringLiteral("Price"), QStringLiteral("No currency sign")}};
     request.createdAt = QDateTime::fromMSecsSinceEpoch(1700000001000LL, Qt::UTC);
     return request;
-}
-
-QCoro::Task<std::pair<SmartFillRequest, SmartFillRequest>> hydrateBoth(SmartSourceHydrator& hydrator,
-                                                                      SmartFillRequest first, SmartFillRequest second)
-{
-    QCoro::Task<SmartFillRequest> a = hydrator.hydrate(first);
-    QCoro::Task<SmartFillRequest> b = hydrator.hydrate(second);
-    const SmartFillRequest hydratedA = co_await a;
-    const SmartFillRequest hydratedB = co_await b;
-    co_return std::pair{hydratedA, hydratedB};
 }
 
 class SmartSourceHydratorTest : public ::testing::Test {
@@ -183,7 +174,8 @@ TEST_F(SmartSourceHydratorTest, TwoPreviewsShareOneDownload)
     const SmartSource stored = storedPlaceholder(HttpReply::html("<title>Once</title>").after(100ms));
 
     const auto [first, second] =
-        QCoro::waitFor(hydrateBoth(hydrator, requestFor({stored}, stored), requestFor({stored}, stored)));
+        QCoro::waitFor(testsupport::awaitBoth(hydrator.hydrate(requestFor({stored}, stored)),
+                                              hydrator.hydrate(requestFor({stored}, stored))));
 
     EXPECT_EQ(pages.server.requestCount(), 1);
     EXPECT_EQ(first.sources, second.sources);

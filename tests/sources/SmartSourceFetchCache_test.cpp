@@ -1,6 +1,7 @@
 #include "sources/SmartSourceFetchCache.h"
 
 #include "sources/PageServer.h"
+#include "support/AwaitBoth.h"
 #include "support/QtTestPrinters.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +14,6 @@ namespace {
 
 using Page = std::optional<SmartSource>;
 
-// Starts both fetches before waiting for either.
-QCoro::Task<std::pair<Page, Page>> fetchBoth(SmartSourceFetchCache& cache, QUrl first, QUrl second)
-{
-    QCoro::Task<Page> a = cache.fetch(first);
-    QCoro::Task<Page> b = cache.fetch(second);
-    const Page pageA = co_await a;
-    const Page pageB = co_await b;
-    co_return std::pair{pageA, pageB};
-}
-
 class SmartSourceFetchCacheTest : public ::testing::Test {
 protected:
     PageServer pages;
@@ -33,7 +24,7 @@ TEST_F(SmartSourceFetchCacheTest, CallersOfOneAddressShareOneDownload)
 {
     const QUrl url = pages.url(pages.serve(HttpReply::html("<title>Shared</title>").after(100ms)));
 
-    const auto [first, second] = QCoro::waitFor(fetchBoth(cache, url, url));
+    const auto [first, second] = QCoro::waitFor(testsupport::awaitBoth(cache.fetch(url), cache.fetch(url)));
 
     EXPECT_EQ(pages.server.requestCount(), 1);
     ASSERT_TRUE(first);
@@ -59,7 +50,7 @@ TEST_F(SmartSourceFetchCacheTest, DifferentAddressesFetchOnTheirOwn)
     const QUrl one = pages.url(pages.serve(HttpReply::html("<title>One</title>").after(50ms)));
     const QUrl two = pages.url(pages.serve(HttpReply::withStatus(404)));
 
-    const auto [first, second] = QCoro::waitFor(fetchBoth(cache, one, two));
+    const auto [first, second] = QCoro::waitFor(testsupport::awaitBoth(cache.fetch(one), cache.fetch(two)));
 
     EXPECT_EQ(pages.server.requestCount(), 2);
     ASSERT_TRUE(first);

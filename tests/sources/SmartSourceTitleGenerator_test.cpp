@@ -27,14 +27,6 @@ const QString model = QStringLiteral("gpt-5-mini");
 const QString token = QStringLiteral("title-secret-token");
 const QChar ellipsis(0x2026);
 
-QString repeated(const QString& piece, int times)
-{
-    QString text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
-
 // Pumps events until the condition holds; false when the time ran out.
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s)
 {
@@ -120,7 +112,7 @@ TEST_F(SmartSourceTitleGeneratorTest, RequestAsTheServiceReceivesIt)
 
 TEST_F(SmartSourceTitleGeneratorTest, PromptCarriesTheRulesTitleAddressAndTheStartOfTheText)
 {
-    const SmartSource text = addSource(repeated(QStringLiteral("abcdefghi "), 1000));
+    const SmartSource text = addSource(QStringLiteral("abcdefghi ").repeated(1000));
     const QString prompt = SmartSourceTitleGenerator::titlePrompt(text);
 
     const QString rules = prompt.left(prompt.indexOf(QStringLiteral("Current fallback title:\n")) + 24);
@@ -151,7 +143,7 @@ TEST_F(SmartSourceTitleGeneratorTest, TitleIsAskedTwoSecondsLaterAndStored)
 
 TEST_F(SmartSourceTitleGeneratorTest, LongTitleIsStoredCutAt72Characters)
 {
-    const QString longTitle = repeated(QStringLiteral("👍🏽"), 80);
+    const QString longTitle = QStringLiteral("👍🏽").repeated(80);
     service.setReply(model, FakeAIService::chatReply(
                                 QString::fromUtf8(QJsonDocument(QJsonObject{{"title", longTitle}}).toJson())));
     const SmartSource source = addSource(QStringLiteral("A review of thumbs"));
@@ -161,7 +153,7 @@ TEST_F(SmartSourceTitleGeneratorTest, LongTitleIsStoredCutAt72Characters)
     fakes.fakes.time->advance(2s);
 
     ASSERT_TRUE(eventually([&] { return store.source(source.id)->title != source.title; }));
-    EXPECT_EQ(store.source(source.id)->title, repeated(QStringLiteral("👍🏽"), 72) + ellipsis);
+    EXPECT_EQ(store.source(source.id)->title, QStringLiteral("👍🏽").repeated(72) + ellipsis);
 }
 
 TEST_F(SmartSourceTitleGeneratorTest, FailuresAreOnlyLogged)

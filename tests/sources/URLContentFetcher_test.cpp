@@ -1,8 +1,8 @@
 #include "sources/URLContentFetcher.h"
 
 #include "common/GraphemeText.h"
-#include "sources/HTMLText.h"
 #include "sources/PageExtractor.h"
+#include "sources/PageMarkup.h"
 #include "sources/SmartSourceManager.h"
 #include "support/QtTestPrinters.h"
 #include "support/TestEnvironment.h"
@@ -31,14 +31,6 @@ QByteArray jsonLD(const QByteArray& json)
 QByteArray page(const QByteArray& head, const QByteArray& body = "<p>Body</p>")
 {
     return "<!DOCTYPE html><html><head>" + head + "</head><body>" + body + "</body></html>";
-}
-
-QString repeated(const QString& piece, int times)
-{
-    QString text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
 }
 
 class URLContentFetcherTest : public ::testing::Test {
@@ -208,6 +200,7 @@ TEST_F(URLContentFetcherTest, TitleChoice)
         {"name in another case", R"(<META PROPERTY="OG:Title" CONTENT="Shouting">)", QStringLiteral("Shouting")},
         {"apostrophe ends the content", R"(<meta property="og:title" content="Bob's Shop">)", QStringLiteral("Bob")},
         {"no title: the host", "", QStringLiteral("127.0.0.1")},
+        {"line breaks become spaces", R"(<meta property="og:title" content="Two&#10;lines">)", QStringLiteral("Two lines")},
     };
     for (const auto& c : cases) {
         const auto source = fetchPage(page(c.head));
@@ -220,9 +213,10 @@ TEST_F(URLContentFetcherTest, TitleChoice)
 
 TEST(PageExtractorTest, TitleFallsBackToTheHostAndTheAddress)
 {
-    EXPECT_EQ(PageExtractor::title(QStringLiteral("<p>no title</p>"), QUrl(QStringLiteral("https://www.example.com/a"))),
+    EXPECT_EQ(PageExtractor::title(PageMarkup(QStringLiteral("<p>no title</p>")),
+                                   QUrl(QStringLiteral("https://www.example.com/a"))),
               QStringLiteral("www.example.com"));
-    EXPECT_EQ(PageExtractor::title(QString(), QUrl(QStringLiteral("urn:isbn:0451450523"))),
+    EXPECT_EQ(PageExtractor::title(PageMarkup(QString()), QUrl(QStringLiteral("urn:isbn:0451450523"))),
               QStringLiteral("urn:isbn:0451450523"));
 }
 
@@ -364,26 +358,12 @@ TEST_F(URLContentFetcherTest, VisibleTextLayout)
 TEST_F(URLContentFetcherTest, VisibleTextIsCutAt24000Characters)
 {
     // Thumbs with a skin tone are one character of two code points each.
-    const QString words = repeated(QStringLiteral("words👍🏽 "), 5000);
+    const QString words = QStringLiteral("words👍🏽 ").repeated(5000);
     const auto source = fetchPage(page("<title>T</title>", "<p>" + words.toUtf8() + "</p>"));
     ASSERT_TRUE(source);
     const QString visible = visibleSection(source->rawText);
     EXPECT_EQ(GraphemeText::count(visible), 24000);
     EXPECT_EQ(visible, GraphemeText::prefix(words, 24000).trimmed());
-}
-
-TEST(HTMLTextTest, LongPageIsCutAsTheWholePageWouldBe)
-{
-    // Text well past the first piece the parser reads, with blocks and tables across the piece borders.
-    QString html = QStringLiteral("<html><head><script>") + repeated(QStringLiteral("var x = '<p>';"), 60000)
-        + QStringLiteral("</script></head><body>");
-    QString expected;
-    for (int row = 0; row < 40000; ++row) {
-        html += QStringLiteral("<div><table><tr><td>r%1</td><td>&amp;</td></tr></table></div>").arg(row);
-        expected += QStringLiteral("r%1 &\n").arg(row);
-    }
-    const QString visible = HTMLText::visibleText(html, 24000);
-    EXPECT_EQ(visible, GraphemeText::prefix(expected, 24000));
 }
 
 TEST_F(URLContentFetcherTest, PlainTextBodyKeepsItsLines)

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -35,6 +36,21 @@ inline QString output(const QString& program, const QStringList& arguments)
     process.start(program, arguments);
     process.waitForFinished(5000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Sends one raw HTTP request to a local port, as a local program would (no browser headers), and gives
+// back everything that came back until the server closed or went quiet for 3 s.
+inline QByteArray sendRaw(quint16 port, const QByteArray& request)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(3000))
+        return {};
+    socket.write(request);
+    QByteArray reply;
+    while (socket.waitForReadyRead(3000))
+        reply += socket.readAll();
+    return reply + socket.readAll();
 }
 
 // The clipboard's text as another client reads it; none when it holds no text.

@@ -6,7 +6,6 @@
 #include "platform/Screens.h"
 #include "sources/SmartSource.h"
 
-#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QScreen>
 #include <QString>
@@ -72,7 +71,6 @@ private:
     void refuseSmartCapture(const Capture& capture);
     static void restoreClipboard(const Capture& capture);
     static void restoreClipboardIfMarkerLeft(const Capture& capture);
-    static QCoro::Task<> fetchURLSourceInBackground(QUrl url, SmartSource placeholder);
 
     // Common to the captures.
     // Takes the front application and its feedback screen and closes an open paste panel.

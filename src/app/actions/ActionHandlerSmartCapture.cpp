@@ -10,7 +10,6 @@
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "sources/SmartSourceBuilder.h"
-#include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
 #include "sources/SmartSourceTitleGenerator.h"
 
@@ -116,22 +115,11 @@ void ActionHandler::addURLSource(const Capture& capture, const QUrl& url)
     SmartSourceManager& store = SmartSourceManager::shared();
     if (store.add(placeholder)) {
         capture.host->showFeedback(int(store.sources.size()), FeedbackStyle::smart, capture.screen);
-        fetchURLSourceInBackground(url, placeholder);
+        SmartSourceBuilder::fetchPlaceholderContent(store, url, placeholder.id, QStringLiteral("[SmartCapture] "));
     } else {
         refuseSmartCapture(capture);
     }
     restoreClipboard(capture);
-}
-
-QCoro::Task<> ActionHandler::fetchURLSourceInBackground(QUrl url, SmartSource placeholder)
-{
-    const std::optional<SmartSource> fetched = co_await SmartSourceFetchCache::shared().fetch(url);
-    if (!fetched) {
-        Log::line(QStringLiteral("[SmartCapture] Background URL fetch failed; placeholder URL source was kept."));
-        co_return;
-    }
-    if (SmartSourceManager::shared().updateContent(placeholder.id, *fetched))
-        SmartSourceTitleGenerator::shared().generateAndApplyTitle(placeholder.id);
 }
 
 void ActionHandler::refuseSmartCapture(const Capture& capture)

@@ -20,6 +20,8 @@ void FakePlatform::install()
     platform.mouseMonitor = mouseMonitor;
     platform.panelFocus = panelFocus;
     platform.keyMap = keyMap;
+    platform.regionCapture = regionCapture;
+    platform.textRecognizer = textRecognizer;
     Platform::install(std::move(platform));
 }
 

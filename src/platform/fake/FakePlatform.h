@@ -10,9 +10,11 @@
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakeEventTap.h"
 #include "platform/fake/FakePermissions.h"
+#include "platform/fake/FakeRegionCapture.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeScreens.h"
 #include "platform/fake/FakeSecretService.h"
+#include "platform/fake/FakeTextRecognizer.h"
 #include "platform/fake/FakeWindows.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/Recorder.h"
@@ -40,6 +42,8 @@ public:
     std::shared_ptr<FakeMouseMonitor> mouseMonitor = std::make_shared<FakeMouseMonitor>(recorder, time);
     std::shared_ptr<FakeKeyMap> keyMap = std::make_shared<FakeKeyMap>();
     std::shared_ptr<FakePanelFocus> panelFocus = std::make_shared<FakePanelFocus>(recorder, time, windows);
+    std::shared_ptr<FakeRegionCapture> regionCapture = std::make_shared<FakeRegionCapture>(recorder, time);
+    std::shared_ptr<FakeTextRecognizer> textRecognizer = std::make_shared<FakeTextRecognizer>();
 
     // Makes these fakes the current platform.
     void install();

@@ -2,6 +2,8 @@
 
 #include "platform/SystemClock.h"
 #include "platform/TimerScheduler.h"
+#include "platform/ToolRegionCapture.h"
+#include "platform/tesseract/TesseractRecognizer.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11EventTap.h"
 #include "platform/x11/X11Permissions.h"
@@ -31,6 +33,8 @@ Platform makeX11Platform()
     platform.secrets = std::make_shared<LibsecretService>();
     platform.workspace = std::make_shared<X11Workspace>();
     platform.mouseMonitor = std::make_shared<X11MouseMonitor>();
+    platform.regionCapture = ToolRegionCapture::fromEnvironment();
+    platform.textRecognizer = std::make_shared<tesseract::TesseractRecognizer>();
     // Without an X11 session every facility still exists and reports itself unavailable: no front
     // application, no keys sent, no hot keys.
     X11Session* session = X11Session::instance();

@@ -2,25 +2,13 @@
 
 #include "app/system/PermissionManager.h"
 #include "common/DevConfig.h"
+#include "common/LogText.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 
 #include <QCoreApplication>
 
 using platform::Log;
-
-namespace {
-
-// A text in double quotes with quotes, backslashes and control characters escaped, as list notation
-// writes it.
-QString quotedForLog(QString text)
-{
-    text.replace(u'\\', QStringLiteral("\\\\"));
-    text.replace(u'"', QStringLiteral("\\\""));
-    return u'"' + Log::escaped(text) + u'"';
-}
-
-} // namespace
 
 GoogleSheetsContextStore& GoogleSheetsContextStore::shared()
 {
@@ -39,12 +27,8 @@ void GoogleSheetsContextStore::update(const GoogleSheetsContext& context)
               + QStringLiteral(", headers=")
               + QString::number(context.neighboringHeaders.size()) + QStringLiteral(", confirmed=")
               + (context.hasConfirmedTableContext ? QStringLiteral("true") : QStringLiteral("false")));
-    if (!context.neighboringHeaders.isEmpty() && DevConfig::isDebugMenuEnabled()) {
-        QStringList quoted;
-        for (const QString& header : context.neighboringHeaders)
-            quoted.append(quotedForLog(header));
-        Log::line(QStringLiteral("Google Sheets headers: [") + quoted.join(QStringLiteral(", ")) + u']');
-    }
+    if (!context.neighboringHeaders.isEmpty() && DevConfig::isDebugMenuEnabled())
+        Log::line(QStringLiteral("Google Sheets headers: ") + LogText::quotedList(context.neighboringHeaders));
 }
 
 std::optional<SmartFillTargetContext> GoogleSheetsContextStore::takeSmartFillTargetContext(
@@ -123,10 +107,13 @@ bool GoogleSheetsContextStore::isLikelyGoogleSheetsHost(const std::optional<plat
         return true;
     if (isGoogleSheetsTitle(app->localizedName))
         return true;
+    // The browsers people run Google Sheets in, by the identity their window class gives them: Chrome
+    // (stable, beta, unstable), Chromium, Brave, Edge and Firefox.
     static const QStringList browsers = {
-        QStringLiteral("com.google.Chrome"),      QStringLiteral("com.google.Chrome.beta"),
-        QStringLiteral("com.google.Chrome.canary"), QStringLiteral("com.brave.Browser"),
-        QStringLiteral("com.microsoft.edgemac"),  QStringLiteral("com.apple.Safari"),
+        QStringLiteral("com.google.Chrome"),     QStringLiteral("com.google.Chrome.beta"),
+        QStringLiteral("com.google.Chrome.canary"), QStringLiteral("org.chromium.Chromium"),
+        QStringLiteral("com.brave.Browser"),     QStringLiteral("com.microsoft.edgemac"),
+        QStringLiteral("org.mozilla.firefox"),
     };
     if (!browsers.contains(app->bundleIdentifier))
         return false;

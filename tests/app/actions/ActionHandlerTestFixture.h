@@ -4,6 +4,7 @@
 #include "app/actions/ActionHandlerHost.h"
 #include "app/hud/FeedbackWindow.h"
 #include "app/hud/HudPresenter.h"
+#include "app/hud/HudText.h"
 #include "app/stores/HistoryManager.h"
 #include "app/system/PermissionManager.h"
 #include "sources/SmartSourceFetchCache.h"
@@ -124,15 +125,7 @@ protected:
     QStringList timelineMatching(const QString& part) const { return timeline().filter(part); }
 
     // The HUD's message, or its count as text, while it is on screen.
-    std::optional<QString> hud() const
-    {
-        FeedbackWindow* window = hudPresenter.window();
-        if (!window || !window->isVisible())
-            return std::nullopt;
-        if (window->state.message())
-            return window->state.message();
-        return window->state.count() ? std::optional(QString::number(*window->state.count())) : std::nullopt;
-    }
+    std::optional<QString> hud() const { return testsupport::hudText(hudPresenter); }
     std::optional<FeedbackStyle> hudStyle() const
     {
         FeedbackWindow* window = hudPresenter.window();

@@ -9,6 +9,7 @@
 #include "app/system/PermissionManager.h"
 #include "panel/CandidateSessionController.h"
 #include "platform/UserDefaults.h"
+#include "smartfill/SmartFormatInstructionStore.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "sources/SmartSourceManager.h"
 #include "support/TestEnvironment.h"
@@ -94,7 +95,9 @@ protected:
     ScopedConfigDir config;
     LogCapture log;
     HudPresenter hud{PermissionManager::shared()};
-    CandidateSessionController panel{HistoryManager::shared(), SnippetManager::shared(), SmartSourceManager::shared()};
+    SmartFormatInstructionStore formats;
+    CandidateSessionController panel{HistoryManager::shared(), SnippetManager::shared(), SmartSourceManager::shared(),
+                                     SmartFillPreviewServices{{}, GoogleSheetsContextStore::shared(), formats}};
     StatusMenuController controller{HistoryManager::shared(), SnippetManager::shared(), hud, panel};
     QMenu menu;
 };

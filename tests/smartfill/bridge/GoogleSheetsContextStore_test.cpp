@@ -1,6 +1,7 @@
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 
 #include "app/system/PermissionManager.h"
+#include "platform/AppIdentity.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -124,8 +125,7 @@ TEST_F(GoogleSheetsContextStoreTest, TargetApplicationMustLookLikeGoogleSheets)
         {"chrome without the permission", chrome, mailWindow, false, true},
         {"brave showing a sheet", app("com.brave.Browser", "Brave"), sheetWindow, true, true},
         {"an app named like the sheet", app("org.example.app", "google sheets helper"), mailWindow, true, true},
-        {"chromium is not on the browser list", app("org.chromium.Chromium", "Chromium"), sheetWindow, true, false},
-        {"firefox is not on the browser list", app("org.mozilla.firefox", "Firefox"), sheetWindow, true, false},
+        {"a browser off the list showing a sheet", app("org.example.browser", "Browser"), sheetWindow, true, false},
         {"a text editor", app("org.example.editor", "Editor"), sheetWindow, true, false},
         {"the program itself is not asked for a title", app("com.google.Chrome", "Google Chrome",
                                                             QCoreApplication::applicationPid()), mailWindow, true, true},
@@ -144,6 +144,21 @@ TEST_F(GoogleSheetsContextStoreTest, TargetApplicationMustLookLikeGoogleSheets)
                 << testCase.name;
             EXPECT_EQ(store.takeSmartFillTargetContext(std::nullopt), std::nullopt) << testCase.name;
             EXPECT_EQ(log.lines.last(), "Google Sheets context unavailable for Smart Fill") << testCase.name;
+        }
+    }
+}
+
+TEST_F(GoogleSheetsContextStoreTest, TheBrowsersOfTheDesktopAreKnownByTheirWindowClass)
+{
+    const platform::WindowInfo sheetWindow{7, "Budget - Google Sheets - Chromium", {}};
+    const platform::WindowInfo mailWindow{7, "Inbox - Mail - Chromium", {}};
+    for (const char* wmClass : {"google-chrome", "Google-chrome-beta", "google-chrome-unstable", "Chromium",
+                                "chromium-browser", "Brave-browser", "microsoft-edge", "firefox", "firefox-esr"}) {
+        const RunningApp browser = app(platform::AppIdentity::bundleIdentifier(wmClass), "Browser");
+        for (const bool showsSheet : {true, false}) {
+            fake.fakes.windows->windowsByPid.insert(browser.pid, showsSheet ? sheetWindow : mailWindow);
+            store.update(context);
+            EXPECT_EQ(store.takeSmartFillTargetContext(browser).has_value(), showsSheet) << wmClass;
         }
     }
 }

@@ -1,0 +1,249 @@
+// Figures for making a web page into a URL source: each extraction stage on large pages (the biggest HTML
+// files of the documentation on this machine and a 5 MB synthetic shop page with many JSON-LD blocks),
+// then whole fetches from a local server with the longest stall of the main event loop meanwhile, beside
+// the longest stall of an idle loop (the machine's load alone).
+#include "platform/Log.h"
+#include "platform/fake/FakePlatform.h"
+#include "sources/HTMLText.h"
+#include "sources/PageDecoder.h"
+#include "sources/PageExtractor.h"
+#include "sources/PageMarkup.h"
+#include "sources/StructuredData.h"
+#include "sources/URLContentFetcher.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct Page {
+    QString name;
+    QByteArray bytes;
+};
+
+// The largest .html files below /usr/share/doc.
+QList<Page> documentationPages(int count)
+{
+    QList<QFileInfo> files;
+    QDirIterator it(QStringLiteral("/usr/share/doc"), {QStringLiteral("*.html"), QStringLiteral("*.htm")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QFileInfo(it.next()));
+    std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) { return a.size() > b.size(); });
+    QList<Page> pages;
+    for (const QFileInfo& info : files.mid(0, count)) {
+        QFile file(info.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            pages.append({info.filePath().mid(15), file.readAll()});
+    }
+    return pages;
+}
+
+// About 5 MB: a shop's listing with a JSON-LD Product per item (offers, rating, eight reviews) and the
+// items' cards in the body.
+QByteArray shopPage()
+{
+    QByteArray head = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Kitchen &amp; Home | Shop</title>
+<meta property="og:site_name" content="Shop"><meta property="og:title" content="Kitchen &amp; Home">
+<meta name="description" content="Everything for the kitchen.">
+<meta property="product:price:currency" content="EUR">
+)";
+    QByteArray body = "</head><body><header><nav><a href=\"/\">Home</a></nav></header><main>";
+    for (int item = 0; head.size() + body.size() < 5 * 1024 * 1024; ++item) {
+        const QByteArray n = QByteArray::number(item);
+        QByteArray reviews;
+        for (int r = 0; r < 8; ++r)
+            reviews += (r ? "," : "") + QByteArray(R"({"@type":"Review","reviewBody":"Review )") + QByteArray::number(r)
+                + " of item " + n + R"(: sturdy &amp; quick, would buy again.","reviewRating":{"ratingValue":)"
+                + QByteArray::number(r % 5 + 1) + "}}";
+        head += R"(<script type="application/ld+json">{"@context":"https://schema.org","@type":"Product","name":"Kettle )"
+            + n + R"(","sku":"K-)" + n + R"(","brand":{"@type":"Brand","name":"Acme"},"description":"Copper kettle number )"
+            + n + R"(, 1.5 litres.","offers":{"@type":"Offer","price":")" + QByteArray::number(20 + item % 80)
+            + R"(.00","priceCurrency":"EUR","availability":"https://schema.org/InStock","seller":{"@type":"Organization","name":"Shop"}},"aggregateRating":{"@type":"AggregateRating","ratingValue":4.)"
+            + QByteArray::number(item % 10) + R"(,"reviewCount":)" + QByteArray::number(item % 300)
+            + R"(},"review":[)" + reviews + "]}</script>\n";
+        body += "<div class=\"card\"><h2>Kettle " + n + "</h2><p>Copper kettle number " + n
+            + ", 1.5 litres.</p><span class=\"price\">&euro;" + QByteArray::number(20 + item % 80)
+            + ".00</span><ul><li>In stock</li><li>Ships tomorrow</li></ul></div>\n";
+    }
+    return head + body + "</main></body></html>";
+}
+
+QList<Page>& pages()
+{
+    static QList<Page> all = [] {
+        QList<Page> list = documentationPages(3);
+        list.append({QStringLiteral("synthetic shop page"), shopPage()});
+        return list;
+    }();
+    return all;
+}
+
+const QUrl address(QStringLiteral("https://shop.example.com/kitchen"));
+const QByteArray contentType = QByteArrayLiteral("text/html; charset=utf-8");
+
+void registerStages(const Page& page)
+{
+    const std::string label = " / " + page.name.toStdString() + " (" + std::to_string(page.bytes.size() / 1024) + " KB)";
+    const QByteArray bytes = page.bytes;
+    const auto html = std::make_shared<QString>(*PageDecoder::decodeHTML(bytes, contentType));
+    const auto markup = std::make_shared<PageMarkup>(*html);
+    benchmark::RegisterBenchmark(("decode" + label).c_str(), [bytes](benchmark::State& state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(PageDecoder::decodeHTML(bytes, contentType));
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("meta tag index" + label).c_str(), [html](benchmark::State& state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(PageMarkup(*html));
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("title and description" + label).c_str(), [markup](benchmark::State& state) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(PageExtractor::title(*markup, address));
+            benchmark::DoNotOptimize(PageExtractor::description(*markup));
+        }
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("structured data" + label).c_str(), [markup](benchmark::State& state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(StructuredData::extract(*markup));
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("visible text" + label).c_str(), [html](benchmark::State& state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(PageExtractor::visibleText(*html, false));
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("whole extraction" + label).c_str(), [bytes](benchmark::State& state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(PageExtractor::extract(address, bytes, contentType, QDateTime::currentDateTimeUtc()));
+    })->Unit(benchmark::kMillisecond);
+}
+
+// Answers every connection with the page, on its own thread.
+class PageServer : public QObject {
+public:
+    explicit PageServer(QByteArray page)
+        : response_("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: "
+                    + QByteArray::number(page.size()) + "\r\n\r\n" + page)
+    {
+        thread_.start();
+        moveToThread(&thread_);
+        QMetaObject::invokeMethod(this, [this] { listen(); }, Qt::BlockingQueuedConnection);
+    }
+    ~PageServer()
+    {
+        QMetaObject::invokeMethod(this, [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/page").arg(port_)); }
+
+private:
+    void listen()
+    {
+        server_ = std::make_unique<QTcpServer>();
+        server_->listen(QHostAddress::LocalHost);
+        port_ = server_->serverPort();
+        QObject::connect(server_.get(), &QTcpServer::newConnection, server_.get(), [this] {
+            QTcpSocket* socket = server_->nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                socket->write(response_);
+                socket->disconnectFromHost();
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        });
+    }
+
+    QByteArray response_;
+    QThread thread_;
+    std::unique_ptr<QTcpServer> server_;
+    quint16 port_ = 0;
+};
+
+// The longest gap between the ticks of a 1 ms timer on the main thread while `work` runs, in ms.
+template <typename Work>
+double longestStallDuring(Work work)
+{
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    clock.start();
+    ticker.start(1);
+    work();
+    return longestGap / 1e6;
+}
+
+// Runs the event loop for the time, doing nothing else: what the machine's load alone costs the loop.
+void measureIdleLoop(std::chrono::milliseconds duration)
+{
+    const double stall = longestStallDuring([duration] {
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < duration.count())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    });
+    std::printf("idle main loop for %lld ms: longest stall %6.2f ms\n", qint64(duration.count()), stall);
+}
+
+// Fetches the page from a local server a few times; prints the slowest fetch and the longest stall of the
+// main event loop while fetches ran.
+void measureFetches(const Page& page, int times)
+{
+    PageServer server(page.bytes);
+    double slowest = 0;
+    double longestStall = 0;
+    bool fetched = true;
+    for (int run = 0; run < times; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        longestStall = std::max(longestStall, longestStallDuring([&] {
+            bool done = false;
+            const auto fetch = [&]() -> QCoro::Task<> {
+                const std::optional<SmartSource> source = co_await URLContentFetcher::fetchSmartSource(server.url());
+                fetched = fetched && source.has_value();
+                done = true;
+            };
+            fetch();
+            while (!done)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }));
+        slowest = std::max(slowest, clock.nsecsElapsed() / 1e6);
+    }
+    std::printf("fetch %-45s x%d: slowest %7.1f ms, longest main loop stall %6.2f ms%s\n",
+                (page.name + QStringLiteral(" (%1 KB)").arg(page.bytes.size() / 1024)).toUtf8().constData(), times,
+                slowest, longestStall, fetched ? "" : "  (no source)");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    platform::fake::FakePlatform().install();
+    platform::Log::setSink([](const QString&) {});
+    for (const Page& page : pages())
+        registerStages(page);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    measureIdleLoop(std::chrono::milliseconds(2000));
+    for (const Page& page : pages())
+        measureFetches(page, 5);
+    return 0;
+}

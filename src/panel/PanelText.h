@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+// The text look of the paste panel and the Smart Fill panels.
+namespace PanelText {
+
+// The application's font at a size in pixels (the panels' point sizes) and a weight.
+QFont systemFont(int pixelSize, QFont::Weight weight);
+// Colours a label's or a field's text.
+void setTextColour(QWidget* widget, const QColor& colour);
+
+} // namespace PanelText

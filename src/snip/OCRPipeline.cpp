@@ -1,0 +1,246 @@
+#include "snip/OCRPipeline.h"
+
+#include "snip/OCRImageVariants.h"
+#include "snip/OCRScoring.h"
+#include "snip/OCRTextLayout.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+const QString original = QStringLiteral("original");
+const QString upscaled = QStringLiteral("upscaled-2x");
+const QString japaneseEnglish = QStringLiteral("Japanese + English accurate");
+const QString uiAndCode = QStringLiteral("UI and code");
+const QString transcriptPrefix = QStringLiteral("transcript-");
+// The confidence a transcript is taken to have.
+constexpr float transcriptConfidence = 0.95f;
+
+const QStringList allLanguages = {QStringLiteral("en-US"), QStringLiteral("ja-JP"), QStringLiteral("zh-Hans"),
+                                  QStringLiteral("zh-Hant")};
+
+const QStringList customWords = {
+    QStringLiteral("Vendrigal"), QStringLiteral("Glyphtrawl"), QStringLiteral("OCR"),   QStringLiteral("API"),
+    QStringLiteral("JSON"),      QStringLiteral("URL"),        QStringLiteral("HTTP"),  QStringLiteral("HTTPS"),
+    QStringLiteral("Python"),    QStringLiteral("Xcode"),      QStringLiteral("GitHub"), QStringLiteral("Stripe"),
+    QStringLiteral("Vercel"),    QStringLiteral("macOS"),
+};
+
+// The fallback pairs of variant and pass label, in the order they are tried.
+const std::pair<const char*, const char*> fallbackTable[] = {
+    {"original", "Auto multi-language accurate"},
+    {"original", "Japanese + English accurate"},
+    {"original", "CJK no correction"},
+    {"original", "English prose"},
+    {"original", "UI and code"},
+    {"upscaled-2x", "Auto multi-language accurate"},
+    {"upscaled-2x", "Japanese + English accurate"},
+    {"upscaled-2x", "UI and code"},
+    {"grayscale-contrast", "Japanese + English accurate"},
+    {"grayscale-contrast", "CJK no correction"},
+    {"upscaled-contrast-sharpen", "Auto multi-language accurate"},
+    {"upscaled-contrast-sharpen", "Tiny text broad scan"},
+};
+
+// The layout compares horizontal gaps with line heights: x goes into the unit of y, the image height.
+QRectF inHeightUnits(const QRectF& box, double aspectRatio)
+{
+    return QRectF(box.x() * aspectRatio, box.y(), box.width() * aspectRatio, box.height());
+}
+
+int nonEmptyLineCount(const QString& text)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\x{000A}-\\x{000D}\\x{0085}\\x{2028}\\x{2029}]"));
+    return int(text.split(lineBreaks, Qt::SkipEmptyParts).size());
+}
+
+template <typename T>
+const T* findByLabel(const QList<T>& items, const QString& label)
+{
+    const auto found = std::find_if(items.begin(), items.end(), [&label](const T& item) { return item.label == label; });
+    return found == items.end() ? nullptr : &*found;
+}
+
+} // namespace
+
+OCRPipeline::OCRPipeline(std::shared_ptr<platform::TextRecognizer> recognizer, IsCurrent isCurrent)
+    : recognizer_(std::move(recognizer))
+    , isCurrent_(std::move(isCurrent))
+{
+}
+
+QList<OCRPassConfig> OCRPipeline::makeOCRPasses()
+{
+    const QStringList japaneseFirst = {QStringLiteral("ja-JP"), QStringLiteral("en-US")};
+    const QStringList cjk = {QStringLiteral("ja-JP"), QStringLiteral("zh-Hans"), QStringLiteral("zh-Hant")};
+    const QStringList english = {QStringLiteral("en-US")};
+    const QStringList englishFirst = {QStringLiteral("en-US"), QStringLiteral("ja-JP")};
+    return {
+        {QStringLiteral("Auto multi-language accurate"), {allLanguages, true, true, std::nullopt, {}}},
+        {japaneseEnglish, {japaneseFirst, true, false, std::nullopt, {}}},
+        {QStringLiteral("CJK no correction"), {cjk, false, false, std::nullopt, {}}},
+        {QStringLiteral("English prose"), {english, true, false, std::nullopt, {}}},
+        {uiAndCode, {englishFirst, false, false, 0.01f, customWords}},
+        {QStringLiteral("Tiny text broad scan"), {allLanguages, false, true, 0.006f, customWords}},
+    };
+}
+
+QList<OCRPassConfig> OCRPipeline::makePrimaryOCRPasses()
+{
+    QList<OCRPassConfig> passes = makeOCRPasses();
+    passes.removeIf([](const OCRPassConfig& pass) { return pass.label != japaneseEnglish && pass.label != uiAndCode; });
+    return passes;
+}
+
+OCRPassConfig OCRPipeline::transcriptConfig()
+{
+    return {OCRScoring::transcriptLabel, {allLanguages, true, true, std::nullopt, {}}};
+}
+
+QList<OCRWorkItem> OCRPipeline::makeFallbackOCRWorkItems(const QList<OCRImageVariant>& variants)
+{
+    const QList<OCRPassConfig> passes = makeOCRPasses();
+    QList<OCRWorkItem> items;
+    for (const auto& [variantLabel, passLabel] : fallbackTable) {
+        const OCRImageVariant* variant = findByLabel(variants, QString::fromLatin1(variantLabel));
+        const OCRPassConfig* pass = findByLabel(passes, QString::fromLatin1(passLabel));
+        if (variant && pass)
+            items.append({*variant, *pass});
+    }
+    return items;
+}
+
+QList<OCRImageVariant> OCRPipeline::selectTranscriptVariants(const QList<OCRImageVariant>& variants)
+{
+    QList<OCRImageVariant> selected;
+    for (const QString& label : {original, upscaled}) {
+        if (const OCRImageVariant* variant = findByLabel(variants, label))
+            selected.append(*variant);
+    }
+    if (selected.isEmpty() && !variants.isEmpty())
+        selected.append(variants.first());
+    return selected;
+}
+
+QString OCRPipeline::cleanText(const QString& text)
+{
+    static const QRegularExpression blankLines(QStringLiteral("\n{3,}"));
+    return text.trimmed().replace(blankLines, QStringLiteral("\n\n"));
+}
+
+OCRPipeline::Outcome OCRPipeline::run(const QImage& image)
+{
+    Outcome outcome;
+    QList<OCRPassResult>& results = outcome.results;
+    QSet<QString> keys;
+    const auto runOnce = [&](const OCRWorkItem& item) {
+        keys.insert(item.key());
+        if (std::optional<OCRPassResult> result = runTextPass(item.variant, item.config))
+            results.append(std::move(*result));
+    };
+
+    // Primary phase: a superseded snip skips its passes; the delivery then drops whatever is left.
+    const OCRImageVariant captured{original, image};
+    for (const OCRPassConfig& config : makePrimaryOCRPasses()) {
+        const OCRWorkItem item{captured, config};
+        if (!keys.contains(item.key())) {
+            if (stopped())
+                keys.insert(item.key());
+            else
+                runOnce(item);
+        }
+        const std::optional<OCRPassResult> best = OCRScoring::selectBestOCRResult(results);
+        if (best && OCRScoring::passesEarlyStop(*best))
+            break;
+    }
+    outcome.best = OCRScoring::selectBestOCRResult(results);
+    if (outcome.best && OCRScoring::shouldAcceptPrimaryResult(*outcome.best))
+        return outcome;
+
+    // Fallback phase: every remaining pair runs, unless the snip is superseded.
+    if (stopped()) {
+        outcome.abandoned = true;
+        return outcome;
+    }
+    const QList<OCRImageVariant> variants = OCRImageVariants::makeOCRImageVariants(image);
+    for (const OCRWorkItem& item : makeFallbackOCRWorkItems(variants)) {
+        if (stopped()) {
+            outcome.abandoned = true;
+            return outcome;
+        }
+        if (!keys.contains(item.key()))
+            runOnce(item);
+    }
+    outcome.best = OCRScoring::selectBestOCRResult(results);
+
+    if (OCRScoring::shouldRunTranscriptFallback(outcome.best)) {
+        results.append(runTranscriptPasses(selectTranscriptVariants(variants)));
+        outcome.best = OCRScoring::selectBestOCRResult(results);
+    }
+    return outcome;
+}
+
+std::optional<OCRPassResult> OCRPipeline::runTextPass(const OCRImageVariant& variant, const OCRPassConfig& config)
+{
+    const std::optional<QList<platform::TextObservation>> observations =
+        recognizer_->recognizeText(variant.image, config.recognition, [this] { return stopped(); });
+    if (!observations)
+        return std::nullopt;
+
+    const double aspectRatio = double(variant.image.width()) / double(std::max(1, variant.image.height()));
+    QList<RecognizedFragment> fragments;
+    float confidenceSum = 0;
+    int chosenCount = 0;
+    for (const platform::TextObservation& observation : *observations) {
+        if (observation.candidates.isEmpty())
+            continue;
+        // Of the first three readings, the first with the highest total.
+        const platform::TextCandidate* chosen = &observation.candidates.first();
+        double chosenTotal = OCRScoring::candidateTotal(chosen->text, chosen->confidence, config.label);
+        for (qsizetype i = 1; i < std::min<qsizetype>(3, observation.candidates.size()); ++i) {
+            const platform::TextCandidate& candidate = observation.candidates[i];
+            const double total = OCRScoring::candidateTotal(candidate.text, candidate.confidence, config.label);
+            if (total > chosenTotal) {
+                chosen = &candidate;
+                chosenTotal = total;
+            }
+        }
+        confidenceSum += chosen->confidence;
+        ++chosenCount;
+        fragments.append({chosen->text, inHeightUnits(observation.boundingBox, aspectRatio)});
+    }
+
+    OCRPassResult result;
+    result.sourceLabel = variant.label;
+    result.config = config;
+    result.rawText = OCRTextLayout::reconstructText(fragments);
+    result.cleanedText = cleanText(result.rawText);
+    result.observationCount = int(observations->size());
+    result.averageConfidence = chosenCount > 0 ? confidenceSum / float(chosenCount) : 0.0f;
+    return result;
+}
+
+QList<OCRPassResult> OCRPipeline::runTranscriptPasses(const QList<OCRImageVariant>& variants)
+{
+    if (!recognizer_->supportsTranscripts() || variants.isEmpty())
+        return {};
+    QList<OCRImageVariant> toRead;
+    for (const OCRImageVariant& variant : {variants.first(), variants.value(1, variants.first()), variants.last()}) {
+        if (!findByLabel(toRead, variant.label))
+            toRead.append(variant);
+    }
+
+    QList<OCRPassResult> results;
+    for (const OCRImageVariant& variant : toRead) {
+        const std::optional<QString> transcript = recognizer_->transcript(variant.image, [this] { return stopped(); });
+        if (!transcript)
+            continue;
+        const QString cleaned = cleanText(*transcript);
+        if (cleaned.isEmpty())
+            continue;
+        results.append({transcriptPrefix + variant.label, transcriptConfig(), *transcript, cleaned,
+                        nonEmptyLineCount(cleaned), transcriptConfidence});
+    }
+    return results;
+}

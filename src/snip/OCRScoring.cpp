@@ -1,0 +1,115 @@
+#include "snip/OCRScoring.h"
+
+#include "common/GraphemeText.h"
+#include "snip/OCRTextStatistics.h"
+
+#include <algorithm>
+
+using Stats = OCRTextStatistics;
+
+namespace {
+
+const QChar replacementCharacter(0xFFFD);
+
+double characterCount(const QString& text)
+{
+    return double(GraphemeText::count(text));
+}
+
+} // namespace
+
+const QString OCRScoring::transcriptLabel = QStringLiteral("Transcript analysis");
+
+double OCRScoring::candidateScore(const QString& candidate, const QString& passLabel)
+{
+    if (candidate.isEmpty())
+        return -100;
+    const double latin = Stats::latinCharacterRatio(candidate);
+    const double cjk = Stats::kanaRatio(candidate) + Stats::hanCharacterRatio(candidate);
+    const double suspicious = Stats::suspiciousSymbolRatio(candidate);
+    double base = 0;
+    if (passLabel.contains(QLatin1String("Japanese")))
+        base = 15 * cjk - 5 * latin;
+    else if (passLabel.contains(QLatin1String("English")))
+        base = 15 * latin - 10 * cjk;
+    else
+        base = 4 * Stats::mixBonus(candidate) + 5 * Stats::scriptDiversityScore(candidate) + 3 * (cjk + latin)
+            - 10 * suspicious;
+    return base - 25 * suspicious + std::min(1.5, 0.1 * characterCount(candidate));
+}
+
+double OCRScoring::candidateTotal(const QString& candidate, float confidence, const QString& passLabel)
+{
+    return candidateScore(candidate, passLabel) + 2 * double(confidence);
+}
+
+double OCRScoring::scorePassResult(const OCRPassResult& result)
+{
+    const QString& text = result.cleanedText;
+    if (text.isEmpty())
+        return -1000;
+    const double mix = Stats::mixBonus(text);
+    double score = 4 * double(result.averageConfidence) + 3 * mix + 4 * Stats::scriptDiversityScore(text)
+        - 60 * Stats::suspiciousSymbolRatio(text);
+    if (text.contains(replacementCharacter))
+        score -= 20;
+    score += std::min(4.0, 0.1 * characterCount(text));
+    if (result.sourceLabel.contains(QLatin1String("upscaled")))
+        score += 0.75;
+    const QString& label = result.config.label;
+    if (label.contains(QLatin1String("Tiny text")) && result.observationCount > 0)
+        score += 0.5;
+    if (label.contains(transcriptLabel))
+        score += 3;
+    if (label.contains(QLatin1String("multi-language"), Qt::CaseInsensitive) && mix > 1)
+        score += 5;
+    return score;
+}
+
+std::optional<OCRPassResult> OCRScoring::selectBestOCRResult(const QList<OCRPassResult>& results)
+{
+    const OCRPassResult* best = nullptr;
+    double bestScore = 0;
+    for (const OCRPassResult& result : results) {
+        const double score = scorePassResult(result);
+        if (!best || score > bestScore) {
+            best = &result;
+            bestScore = score;
+        }
+    }
+    return best ? std::optional(*best) : std::nullopt;
+}
+
+// Confidences are compared as 32-bit floats, so 0.7f and 0.76f (slightly below their decimal values)
+// let a confidence of exactly 0.7 or 0.76 pass.
+bool OCRScoring::passesEarlyStop(const OCRPassResult& result)
+{
+    const QString& text = result.cleanedText;
+    return !text.isEmpty() && result.observationCount > 0 && result.averageConfidence >= 0.92f
+        && !text.contains(replacementCharacter) && Stats::suspiciousSymbolRatio(text) <= 0.03
+        && scorePassResult(result) >= 8;
+}
+
+bool OCRScoring::shouldAcceptPrimaryResult(const OCRPassResult& result)
+{
+    const QString& text = result.cleanedText;
+    const double suspicious = Stats::suspiciousSymbolRatio(text);
+    if (text.isEmpty() || text.contains(replacementCharacter) || suspicious > 0.08)
+        return false;
+    const float confidence = result.averageConfidence;
+    const double score = scorePassResult(result);
+    const double length = characterCount(text);
+    return (confidence >= 0.86f && score >= 6) || (suspicious <= 0.04 && confidence >= 0.70f && length >= 80)
+        || (confidence >= 0.93f && length <= 12 && score >= 4) || (score >= 11 && confidence >= 0.76f);
+}
+
+bool OCRScoring::shouldRunTranscriptFallback(const std::optional<OCRPassResult>& best)
+{
+    if (!best)
+        return true;
+    const QString& text = best->cleanedText;
+    if (text.isEmpty() || text.contains(replacementCharacter) || Stats::suspiciousSymbolRatio(text) > 0.09
+        || best->averageConfidence < 0.68f)
+        return true;
+    return best->observationCount <= 1 && characterCount(text) < 18;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "snip/OCRPassResult.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The decisions of the recognition passes: which candidate of a line to keep, how good a pass's text
+// looks, which pass wins, when to stop early and when to try harder. Pure functions of their arguments.
+class OCRScoring {
+public:
+    OCRScoring() = delete;
+
+    // The label of the transcript passes and the word the score looks for in it.
+    static const QString transcriptLabel;
+
+    // How well a candidate string fits the pass that produced it (its label chooses the formula).
+    static double candidateScore(const QString& candidate, const QString& passLabel);
+    // A candidate's total: its score plus twice its confidence.
+    static double candidateTotal(const QString& candidate, float confidence, const QString& passLabel);
+    static double scorePassResult(const OCRPassResult& result);
+    // The first result with the highest score; none for an empty list.
+    static std::optional<OCRPassResult> selectBestOCRResult(const QList<OCRPassResult>& results);
+    // A result this good ends the primary phase before its remaining passes.
+    static bool passesEarlyStop(const OCRPassResult& result);
+    // A result of the primary phase good enough to deliver without the fallback passes.
+    static bool shouldAcceptPrimaryResult(const OCRPassResult& result);
+    // Whether the best text after the fallback passes is still doubtful enough to read a transcript.
+    static bool shouldRunTranscriptFallback(const std::optional<OCRPassResult>& best);
+};

@@ -1,0 +1,133 @@
+#include "snip/OCRScoring.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace {
+
+const QString replacement(QChar(0xFFFD));
+
+OCRPassResult result(const QString& text, float confidence, int observations = 1, const QString& label = "English prose",
+                     const QString& source = "original")
+{
+    OCRPassResult r;
+    r.sourceLabel = source;
+    r.config.label = label;
+    r.rawText = text;
+    r.cleanedText = text;
+    r.observationCount = observations;
+    r.averageConfidence = confidence;
+    return r;
+}
+
+// A text of `length` characters without letters, `suspicious` of them slashes.
+QString filler(int length, int suspicious = 0)
+{
+    return QString(suspicious, u'/') + QString(length - suspicious, u'.');
+}
+
+TEST(OCRScoringTest, CandidateScoreFollowsThePassLabel)
+{
+    const struct {
+        const char* name;
+        QString candidate;
+        QString label;
+        double score;
+    } cases[] = {
+        {"empty", "", "English prose", -100},
+        {"Japanese formula (also for Japanese + English)", "abc", "Japanese + English accurate", -5 + 0.3},
+        {"Japanese formula favours kana", QString::fromUtf8("かな"), "Japanese + English accurate", 15 + 0.2},
+        {"English formula", "abc", "English prose", 15 + 0.3},
+        {"English formula punishes CJK", QString::fromUtf8("漢字"), "English prose", -10 + 0.2},
+        {"general formula", "abc", "UI and code", 5 + 3 + 0.3},
+        {"general formula with suspicious symbols", "a|", "UI and code", 5 + 1.5 - 5 - 12.5 + 0.2},
+        {"general formula with mixed scripts", QString::fromUtf8("ab漢字"), "Auto multi-language accurate",
+         4 * 3 + 5 * 2 + 3 * 1 + 0.4},
+        {"length counts up to 1.5", QString(20, u'a'), "English prose", 15 + 1.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(OCRScoring::candidateScore(c.candidate, c.label), c.score, 1e-9);
+    }
+    EXPECT_NEAR(OCRScoring::candidateTotal("abc", 0.5f, "English prose"), 15 + 0.3 + 1, 1e-9);
+}
+
+TEST(OCRScoringTest, PassResultScoreAddsItsBonusesAndPenalties)
+{
+    const QString mixed = QString::fromUtf8("かな漢字");
+    const struct {
+        const char* name;
+        OCRPassResult result;
+        double score;
+    } cases[] = {
+        {"empty text", result("", 1), -1000},
+        {"plain", result("abc123", 0.5f), 2 + 8 + 0.6},
+        {"upscaled variant", result("abc123", 0.5f, 1, "English prose", "upscaled-2x"), 2 + 8 + 0.6 + 0.75},
+        {"upscaled transcript", result("abc123", 0.5f, 1, OCRScoring::transcriptLabel, "transcript-upscaled-2x"),
+         2 + 8 + 0.6 + 0.75 + 3},
+        {"replacement character", result("abc" + replacement, 1), 4 + 4 - 20 + 0.4},
+        {"suspicious symbols", result("ab||", 1), 4 + 4 - 30 + 0.4},
+        {"length counts up to 4", result(QString(50, u'a'), 0), 4 + 4},
+        {"tiny text with observations", result("abc", 0, 1, "Tiny text broad scan"), 4 + 0.3 + 0.5},
+        {"tiny text without observations", result("abc", 0, 0, "Tiny text broad scan"), 4 + 0.3},
+        {"multi-language with a mix", result(mixed, 0, 1, "Auto multi-language accurate"), 4.5 + 8 + 0.4 + 5},
+        {"multi-language in capitals", result(mixed, 0, 1, "AUTO MULTI-LANGUAGE"), 4.5 + 8 + 0.4 + 5},
+        {"multi-language without a mix", result("abc", 0, 1, "Auto multi-language accurate"), 4 + 0.3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(OCRScoring::scorePassResult(c.result), c.score, 1e-6);
+    }
+}
+
+TEST(OCRScoringTest, TheFirstOfTheHighestScoresWins)
+{
+    EXPECT_FALSE(OCRScoring::selectBestOCRResult({}));
+    const OCRPassResult first = result("abc", 0.5f, 1, "English prose", "first");
+    const OCRPassResult same = result("abc", 0.5f, 1, "English prose", "second");
+    const OCRPassResult better = result("abcdef", 0.5f, 1, "English prose", "third");
+    EXPECT_EQ(OCRScoring::selectBestOCRResult({first, same})->sourceLabel, "first");
+    EXPECT_EQ(OCRScoring::selectBestOCRResult({first, same, better})->sourceLabel, "third");
+    EXPECT_EQ(OCRScoring::selectBestOCRResult({result("", 1), first})->sourceLabel, "first");
+}
+
+TEST(OCRScoringTest, DecisionsOnAResult)
+{
+    const float justBelow70 = std::nextafter(0.70f, 0.0f);
+    const struct {
+        const char* name;
+        OCRPassResult result;
+        bool earlyStop;
+        bool accepted;
+        bool transcript;
+    } cases[] = {
+        {"clear text", result("The quick brown fox", 0.95f), true, true, false},
+        {"confident but no observations", result("The quick brown fox", 0.95f, 0), false, true, false},
+        {"confidence just below the early stop", result("The quick brown fox", 0.91f), false, true, false},
+        {"a little noise stops the early stop", result("The quick brown fox|", 0.95f), false, true, false},
+        {"confidence exactly 0.70 with 80 characters and S 0.04 (rule 2)", result(filler(100, 4), 0.70f), false, true,
+         false},
+        {"the same just below 0.70", result(filler(100, 4), justBelow70), false, false, false},
+        {"two characters at 0.96 (rule 3)", result("!!", 0.96f), false, true, true},
+        {"thirteen characters at 0.95 fail rule 3", result(filler(13), 0.95f), false, false, true},
+        {"score 11 at exactly 0.76 (rule 4)", result("abc123 abc123 abc123 abc123 abc123", 0.76f, 2), false, true,
+         false},
+        {"replacement character", result("The quick brown" + replacement, 0.99f), false, false, true},
+        {"suspicious share above 0.08", result(filler(100, 9), 0.99f), false, false, false},
+        {"suspicious share above 0.09", result(filler(100, 10), 0.99f), false, false, true},
+        {"empty", result("", 1), false, false, true},
+        {"one observation of 17 characters", result(QString(17, u'a'), 0.9f), false, true, true},
+        {"one observation of 18 characters", result(QString(18, u'a'), 0.9f), false, true, false},
+        {"two observations of 17 characters", result(QString(17, u'a'), 0.9f, 2), false, true, false},
+        {"confidence below 0.68", result(QString(40, u'a'), 0.67f, 3), false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OCRScoring::passesEarlyStop(c.result), c.earlyStop);
+        EXPECT_EQ(OCRScoring::shouldAcceptPrimaryResult(c.result), c.accepted);
+        EXPECT_EQ(OCRScoring::shouldRunTranscriptFallback(c.result), c.transcript);
+    }
+    EXPECT_TRUE(OCRScoring::shouldRunTranscriptFallback(std::nullopt));
+}
+
+} // namespace
