@@ -488,10 +488,12 @@ QRegion CandidateWindow::shape() const
 {
     QPainterPath card;
     card.addRoundedRect(QRectF(shadowContainer->geometry()), cornerRadius, cornerRadius);
+    QRegion region(card.toFillPolygon().toPolygon());
+    // The disc is a region of its own: one polygon around both outlines would leave out, by the even-odd
+    // rule, the half of the disc that overlaps the card, and the Fill button's title with it.
     if (renderedSpec_.isPreview)
-        card.addEllipse(QRectF(fillButtonBackground->geometry()));
-    card.setFillRule(Qt::WindingFill);
-    return QRegion(card.toFillPolygon().toPolygon());
+        region += QRegion(fillButtonBackground->geometry(), QRegion::Ellipse);
+    return region;
 }
 
 void CandidateWindow::applyShape()
