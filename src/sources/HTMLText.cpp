@@ -18,7 +18,7 @@ namespace {
 
 // A long page is parsed from its start, in growing pieces, until the text of the piece is longer than
 // the cut by this margin; the characters up to the cut are then the page's own.
-constexpr qsizetype firstPieceBytes = 512 * 1024;
+constexpr qsizetype firstPieceBytes = 128 * 1024;
 constexpr qsizetype pieceGrowth = 4;
 constexpr qsizetype settledMargin = 64;
 

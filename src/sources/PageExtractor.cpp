@@ -92,8 +92,7 @@ QString PageExtractor::buildRawText(const QUrl& url, const QString& title, const
     if (description && !description->isEmpty())
         sections.append(QStringLiteral("Page Description: ") + *description);
     if (!structuredLines.isEmpty())
-        sections.append(QStringLiteral("Structured page data:\n")
-                        + StructuredData::uniqueLines(structuredLines).join(u'\n'));
+        sections.append(QStringLiteral("Structured page data:\n") + structuredLines.join(u'\n'));
     if (!visibleText.isEmpty())
         sections.append(QStringLiteral("Visible page text:\n") + visibleText);
     return SmartSourceManager::normalizeRawText(sections.join(QStringLiteral("\n\n")));

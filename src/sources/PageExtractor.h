@@ -41,7 +41,8 @@ public:
     static std::optional<QString> description(const PageMarkup& page);
     // The visible text, normalised and cut; a plain-text body is its own visible text.
     static QString visibleText(const QString& text, bool isPlainText);
-    // The sections joined by a blank line and normalised.
+    // The sections joined by a blank line and normalised. The structured lines are taken as
+    // StructuredData::extract gives them: normalised, without repeats.
     static QString buildRawText(const QUrl& url, const QString& title, const std::optional<QString>& description,
                                 const QStringList& structuredLines, const QString& visibleText);
 };

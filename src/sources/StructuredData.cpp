@@ -164,6 +164,20 @@ std::optional<QString> metaWithFallback(const PageMarkup& page, const QString& n
     return page.metaContent(fallback);
 }
 
+// The text in lower case; plain ASCII, as most lines are, without the Unicode case tables.
+QString lowerCased(const QString& text)
+{
+    QString lower = text;
+    char16_t* data = reinterpret_cast<char16_t*>(lower.data());
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        if (data[i] >= 0x80)
+            return text.toLower();
+        if (data[i] >= u'A' && data[i] <= u'Z')
+            data[i] = char16_t(data[i] + (u'a' - u'A'));
+    }
+    return lower;
+}
+
 } // namespace
 
 QStringList StructuredData::extract(const PageMarkup& page)
@@ -223,7 +237,7 @@ QStringList StructuredData::uniqueLines(const QStringList& lines)
         const QString normalized = SmartSourceManager::normalizeRawText(line);
         if (normalized.isEmpty())
             continue;
-        const QString key = normalized.toLower();
+        const QString key = lowerCased(normalized);
         if (seen.contains(key))
             continue;
         seen.insert(key);
