@@ -34,6 +34,7 @@
 
 using platform::Log;
 
+using PanelText::setButtonTitle;
 using PanelText::setTextColour;
 using PanelText::systemFont;
 
@@ -72,7 +73,8 @@ QRect centredSquare(const QPoint& centre, int side)
 
 QPushButton* pillButton(const QString& title, QWidget* parent, double size, const QString& toolTip)
 {
-    auto* button = new QPushButton(title, parent);
+    auto* button = new QPushButton(parent);
+    setButtonTitle(button, title);
     stylePillButton(button, size, QFont::Bold);
     button->setToolTip(toolTip);
     return button;
@@ -353,7 +355,7 @@ void CandidateWindow::applyFooter(const CandidateViewSpec& spec)
 void CandidateWindow::applyAutoFillButton(const CandidateViewSpec& spec, bool isVisible)
 {
     autoFillButton->setVisible(isVisible);
-    autoFillButton->setText(spec.autoFillTitle);
+    setButtonTitle(autoFillButton, spec.autoFillTitle);
     autoFillButton->setEnabled(spec.autoFillEnabled);
     autoFillButton->setToolTip(spec.autoFillToolTip);
 }
@@ -370,12 +372,12 @@ void CandidateWindow::applyPreviewControls(const CandidateViewSpec& spec)
                                                          footerStack})
         view->setVisible(spec.isPreview);
     fillNextButton->setVisible(spec.fillNextVisible);
-    fillButton->setText(spec.fillTitle);
+    setButtonTitle(fillButton, spec.fillTitle);
     fillButton->setEnabled(spec.fillEnabled);
-    fillNextButton->setText(spec.fillNextTitle);
+    setButtonTitle(fillNextButton, spec.fillNextTitle);
     fillNextButton->setEnabled(spec.fillNextEnabled);
     formatButton->setEnabled(spec.formatEnabled);
-    backButton->setText(spec.backTitle);
+    setButtonTitle(backButton, spec.backTitle);
     backButton->setEnabled(spec.backEnabled);
     previewScrollView->setVerticalScrollBarPolicy(spec.previewScrollerVisible ? Qt::ScrollBarAsNeeded
                                                                               : Qt::ScrollBarAlwaysOff);

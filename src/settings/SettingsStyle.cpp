@@ -76,6 +76,8 @@ QLabel* SettingsStyle::label(const QString& text, int pixelSize, QFont::Weight w
                              QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    // Labels show texts from the account service and the user: never as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font(pixelSize, weight));
     setTextColor(label, color);
     return label;

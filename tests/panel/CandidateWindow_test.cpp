@@ -2,6 +2,7 @@
 
 #include "FakePanelHost.h"
 #include "support/QtTestPrinters.h"
+#include "support/ShownText.h"
 #include "panel/CandidateRowView.h"
 #include "panel/ExtendedHitTestView.h"
 #include "panel/FillButtonBackgroundView.h"
@@ -25,6 +26,7 @@
 using panelfixtures::describe;
 using panelfixtures::FakePanelHost;
 using panelfixtures::source;
+using testsupport::shownText;
 
 namespace {
 
@@ -163,7 +165,7 @@ TEST_F(CandidateWindowTest, ThePreviewLayoutHangsTheFillButtonBelowTheCard)
     EXPECT_EQ(window.backButton->geometry(), QRect(346, 10, 74, 26));
     EXPECT_EQ(window.backButton->text(), "Close");
     EXPECT_TRUE(window.fillNextButton->isVisibleTo(&window));
-    EXPECT_EQ(window.fillNextButton->text(), "Fill & Next Column");
+    EXPECT_EQ(shownText(window.fillNextButton), "Fill & Next Column");
     EXPECT_FALSE(window.fillNextButton->isEnabled()) << "no source to continue with";
     EXPECT_EQ(window.fillNextButton->mapTo(&window, QPoint()), QPoint(430 - 12 - 148, 188 - 12 - 28));
     EXPECT_EQ(window.previewScrollView->geometry(), QRect(18, 50, 394, 40));
@@ -210,6 +212,40 @@ TEST_F(CandidateWindowTest, EachModesColoursInAGrab)
     const QPoint selected = rowCentre(0) + QPoint(90, 0);
     const QColor fill = over(image.pixelColor(selected.x(), selected.y() - 16), PanelPalette::selectedFill());
     EXPECT_LE(distance(image.pixelColor(selected), fill), 8);
+}
+
+TEST_F(CandidateWindowTest, ButtonTitlesShowEveryAmpersandAndBindNoKey)
+{
+    struct Case {
+        int line;
+        std::optional<SmartFillMode> preview; // else Smart Source mode
+        QAbstractButton* button;
+        QString title;
+    };
+    const Case cases[] = {
+        {__LINE__, SmartFillMode::row, window.fillNextButton, "Fill & Next Row"},
+        {__LINE__, SmartFillMode::column, window.fillNextButton, "Fill & Next Column"},
+        {__LINE__, SmartFillMode::row, window.fillButton, "Fill"},
+        {__LINE__, SmartFillMode::row, window.backButton, "Close"},
+        {__LINE__, SmartFillMode::row, window.formatButton, "Format"},
+        {__LINE__, std::nullopt, window.autoFillButton, "Auto Fill"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        if (c.preview) {
+            CandidatePopupState preview;
+            preview.isOpen = true;
+            preview.mode = PopupMode::smartFillPreview;
+            preview.smartFillMode = c.preview;
+            preview.previewItems = {PreviewItem{QUuid::createUuid(), "Name", "Ann", true, {}, {}, {}}};
+            window.update(preview);
+        } else {
+            openSources({source("Notes")});
+        }
+        EXPECT_EQ(shownText(c.button), c.title);
+        for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
+            EXPECT_TRUE(button->shortcut().isEmpty()) << shownText(button).toStdString();
+    }
 }
 
 TEST_F(CandidateWindowTest, TheSearchFieldShowsTheStatesQueryAfterTab)
