@@ -34,6 +34,9 @@ namespace {
 
 constexpr int sidebarWidth = 286;
 constexpr int appIconSide = 46;
+// The window manager draws the window's title bar above the view, so the sidebar needs no room for one
+// and keeps the same margin at the top as on its other sides.
+constexpr int sidebarMargin = 20;
 
 // A widget that fills itself with one colour.
 class FilledArea : public QWidget {
@@ -189,7 +192,7 @@ QWidget* SettingsView::makeSidebar()
     sidebar->setFixedWidth(sidebarWidth);
     auto* stack = new QVBoxLayout(sidebar);
     stack->setSpacing(18);
-    stack->setContentsMargins(20, 58, 20, 20);
+    stack->setContentsMargins(sidebarMargin, sidebarMargin, sidebarMargin, sidebarMargin);
     stack->addWidget(makeSearchField());
     stack->addWidget(makeAppHeader());
 

@@ -107,6 +107,16 @@ TEST_F(SettingsViewTest, SelectingASectionInTheSidebarShowsItsHeroAndPageAndClea
     EXPECT_TRUE(listedSections().size() == 5 && view->sidebarRows().at(4)->isSelected());
 }
 
+TEST_F(SettingsViewTest, TheSearchFieldSitsAtTheSidebarsMarginWithNoBandAboveIt)
+{
+    open();
+    view->resize(980, 720);
+    QCoreApplication::processEvents();
+    QWidget* searchBox = view->searchField->parentWidget();
+    EXPECT_EQ(searchBox->mapTo(view.get(), QPoint()), QPoint(20, 20));
+    EXPECT_EQ(searchBox->width(), 286 - 2 * 20);
+}
+
 TEST_F(SettingsViewTest, NoButtonOrLabelOfAnySectionTakesAnAmpersandForAMnemonic)
 {
     open();
