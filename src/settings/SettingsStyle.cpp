@@ -1,5 +1,7 @@
 #include "settings/SettingsStyle.h"
 
+#include "common/StyleSheet.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
@@ -7,18 +9,7 @@
 #include <QPalette>
 #include <QPushButton>
 
-namespace {
-
-QString rgba(const QColor& color)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF(), 0, 'f', 3);
-}
-
-} // namespace
+using StyleSheet::rgba;
 
 QFont SettingsStyle::font(int pixelSize, QFont::Weight weight)
 {

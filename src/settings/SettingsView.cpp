@@ -3,6 +3,7 @@
 #include "app/stores/AppSettings.h"
 #include "app/stores/HistoryManager.h"
 #include "app/system/ShortcutManager.h"
+#include "common/StyleSheet.h"
 #include "settings/AccountCard.h"
 #include "settings/BillingCard.h"
 #include "settings/GoogleSheetsBridgeCard.h"
@@ -144,10 +145,8 @@ QPushButton* toolbarChevron(const QString& symbol)
     button->setFixedSize(34, 30);
     button->setEnabled(false);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: rgba(%1, %2, %3, 0.04); }")
-                              .arg(SettingsStyle::primary().red())
-                              .arg(SettingsStyle::primary().green())
-                              .arg(SettingsStyle::primary().blue()));
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: %1; }")
+                              .arg(StyleSheet::rgba(SettingsStyle::primary(0.04))));
     return button;
 }
 
