@@ -36,6 +36,7 @@
 
 using platform::Log;
 
+using PanelText::setButtonTitle;
 using PanelText::setTextColour;
 using PanelText::systemFont;
 
@@ -74,7 +75,8 @@ QRect centredSquare(const QPoint& centre, int side)
 
 QPushButton* pillButton(const QString& title, QWidget* parent, double size, const QString& toolTip)
 {
-    auto* button = new QPushButton(title, parent);
+    auto* button = new QPushButton(parent);
+    setButtonTitle(button, title);
     stylePillButton(button, size, QFont::Bold);
     button->setToolTip(toolTip);
     return button;
@@ -361,7 +363,7 @@ void CandidateWindow::applyFooter(const CandidateViewSpec& spec)
 void CandidateWindow::applyAutoFillButton(const CandidateViewSpec& spec, bool isVisible)
 {
     autoFillButton->setVisible(isVisible);
-    autoFillButton->setText(spec.autoFillTitle);
+    setButtonTitle(autoFillButton, spec.autoFillTitle);
     autoFillButton->setEnabled(spec.autoFillEnabled);
     autoFillButton->setToolTip(spec.autoFillToolTip);
 }
@@ -378,12 +380,12 @@ void CandidateWindow::applyPreviewControls(const CandidateViewSpec& spec)
                                                          footerStack})
         view->setVisible(spec.isPreview);
     fillNextButton->setVisible(spec.fillNextVisible);
-    fillButton->setText(spec.fillTitle);
+    setButtonTitle(fillButton, spec.fillTitle);
     fillButton->setEnabled(spec.fillEnabled);
-    fillNextButton->setText(spec.fillNextTitle);
+    setButtonTitle(fillNextButton, spec.fillNextTitle);
     fillNextButton->setEnabled(spec.fillNextEnabled);
     formatButton->setEnabled(spec.formatEnabled);
-    backButton->setText(spec.backTitle);
+    setButtonTitle(backButton, spec.backTitle);
     backButton->setEnabled(spec.backEnabled);
     previewScrollView->setVerticalScrollBarPolicy(spec.previewScrollerVisible ? Qt::ScrollBarAsNeeded
                                                                               : Qt::ScrollBarAlwaysOff);
@@ -496,10 +498,12 @@ QRegion CandidateWindow::shape() const
 {
     QPainterPath card;
     card.addRoundedRect(QRectF(shadowContainer->geometry()), cornerRadius, cornerRadius);
+    QRegion region(card.toFillPolygon().toPolygon());
+    // The disc is a region of its own: one polygon around both outlines would leave out, by the even-odd
+    // rule, the half of the disc that overlaps the card, and the Fill button's title with it.
     if (renderedSpec_.isPreview)
-        card.addEllipse(QRectF(fillButtonBackground->geometry()));
-    card.setFillRule(Qt::WindingFill);
-    return QRegion(card.toFillPolygon().toPolygon());
+        region += QRegion(fillButtonBackground->geometry(), QRegion::Ellipse);
+    return region;
 }
 
 void CandidateWindow::applyShape()

@@ -1,5 +1,6 @@
 #include "panel/PanelText.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QWidget>
 
@@ -19,6 +20,13 @@ void setTextColour(QWidget* widget, const QColor& colour)
     colours.setColor(QPalette::WindowText, colour);
     colours.setColor(QPalette::Text, colour);
     widget->setPalette(colours);
+}
+
+void setButtonTitle(QAbstractButton* button, const QString& title)
+{
+    QString text = title;
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    button->setText(text);
 }
 
 } // namespace PanelText

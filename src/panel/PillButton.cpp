@@ -1,19 +1,11 @@
 #include "panel/PillButton.h"
 
+#include "common/StyleSheet.h"
 #include "panel/PanelPalette.h"
 
 #include <QAbstractButton>
 
-namespace {
-QString rgba(const QColor& colour)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(colour.alphaF(), 0, 'f', 3);
-}
-} // namespace
+using StyleSheet::rgba;
 
 void styleFlatButton(QAbstractButton* button, double fontSize, QFont::Weight weight, double cornerRadius,
                      const QColor& textColor, const QColor& background)

@@ -1,5 +1,7 @@
 #include "settings/SettingsStyle.h"
 
+#include "common/StyleSheet.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
@@ -7,18 +9,7 @@
 #include <QPalette>
 #include <QPushButton>
 
-namespace {
-
-QString rgba(const QColor& color)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF(), 0, 'f', 3);
-}
-
-} // namespace
+using StyleSheet::rgba;
 
 QFont SettingsStyle::font(int pixelSize, QFont::Weight weight)
 {
@@ -76,6 +67,8 @@ QLabel* SettingsStyle::label(const QString& text, int pixelSize, QFont::Weight w
                              QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    // Labels show texts from the account service and the user: never as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font(pixelSize, weight));
     setTextColor(label, color);
     return label;

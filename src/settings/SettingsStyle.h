@@ -27,7 +27,7 @@ public:
     static QColor named(NamedColor color, qreal opacity = 1.0);
     static QColor withOpacity(QColor color, qreal opacity);
 
-    // A label in the given font and colour.
+    // A label in the given font and colour, showing its text as plain text.
     static QLabel* label(const QString& text, int pixelSize, QFont::Weight weight = QFont::Normal,
                          const QColor& color = primary(), QWidget* parent = nullptr);
     static void setTextColor(QWidget* widget, const QColor& color);

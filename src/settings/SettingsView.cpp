@@ -3,6 +3,7 @@
 #include "app/stores/AppSettings.h"
 #include "app/stores/HistoryManager.h"
 #include "app/system/ShortcutManager.h"
+#include "common/StyleSheet.h"
 #include "settings/AccountCard.h"
 #include "settings/BillingCard.h"
 #include "settings/GoogleSheetsBridgeCard.h"
@@ -34,6 +35,9 @@ namespace {
 
 constexpr int sidebarWidth = 286;
 constexpr int appIconSide = 46;
+// The window manager draws the window's title bar above the view, so the sidebar needs no room for one
+// and keeps the same margin at the top as on its other sides.
+constexpr int sidebarMargin = 20;
 
 // A widget that fills itself with one colour.
 class FilledArea : public QWidget {
@@ -141,10 +145,8 @@ QPushButton* toolbarChevron(const QString& symbol)
     button->setFixedSize(34, 30);
     button->setEnabled(false);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: rgba(%1, %2, %3, 0.04); }")
-                              .arg(SettingsStyle::primary().red())
-                              .arg(SettingsStyle::primary().green())
-                              .arg(SettingsStyle::primary().blue()));
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: %1; }")
+                              .arg(StyleSheet::rgba(SettingsStyle::primary(0.04))));
     return button;
 }
 
@@ -189,7 +191,7 @@ QWidget* SettingsView::makeSidebar()
     sidebar->setFixedWidth(sidebarWidth);
     auto* stack = new QVBoxLayout(sidebar);
     stack->setSpacing(18);
-    stack->setContentsMargins(20, 58, 20, 20);
+    stack->setContentsMargins(sidebarMargin, sidebarMargin, sidebarMargin, sidebarMargin);
     stack->addWidget(makeSearchField());
     stack->addWidget(makeAppHeader());
 

@@ -19,7 +19,7 @@ using e2e::xdotool;
 using testsupport::FakeAccountService;
 
 // Positions in the windows' own coordinates, as the windows lay themselves out.
-const QPoint sidebarRow0(140, 201);
+const QPoint sidebarRow0(140, 163);
 constexpr int sidebarRowStep = 58;
 const QPoint limitStepperDown(908, 399);
 const QPoint copyToQueueRecorder(834, 405);

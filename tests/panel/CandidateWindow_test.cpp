@@ -2,6 +2,7 @@
 
 #include "FakePanelHost.h"
 #include "support/QtTestPrinters.h"
+#include "support/ShownText.h"
 #include "panel/CandidateRowView.h"
 #include "panel/ExtendedHitTestView.h"
 #include "panel/FillButtonBackgroundView.h"
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -24,6 +26,7 @@
 using panelfixtures::describe;
 using panelfixtures::FakePanelHost;
 using panelfixtures::source;
+using testsupport::shownText;
 
 namespace {
 
@@ -162,7 +165,7 @@ TEST_F(CandidateWindowTest, ThePreviewLayoutHangsTheFillButtonBelowTheCard)
     EXPECT_EQ(window.backButton->geometry(), QRect(346, 10, 74, 26));
     EXPECT_EQ(window.backButton->text(), "Close");
     EXPECT_TRUE(window.fillNextButton->isVisibleTo(&window));
-    EXPECT_EQ(window.fillNextButton->text(), "Fill & Next Column");
+    EXPECT_EQ(shownText(window.fillNextButton), "Fill & Next Column");
     EXPECT_FALSE(window.fillNextButton->isEnabled()) << "no source to continue with";
     EXPECT_EQ(window.fillNextButton->mapTo(&window, QPoint()), QPoint(430 - 12 - 148, 188 - 12 - 28));
     EXPECT_EQ(window.previewScrollView->geometry(), QRect(18, 50, 394, 40));
@@ -209,6 +212,40 @@ TEST_F(CandidateWindowTest, EachModesColoursInAGrab)
     const QPoint selected = rowCentre(0) + QPoint(90, 0);
     const QColor fill = over(image.pixelColor(selected.x(), selected.y() - 16), PanelPalette::selectedFill());
     EXPECT_LE(distance(image.pixelColor(selected), fill), 8);
+}
+
+TEST_F(CandidateWindowTest, ButtonTitlesShowEveryAmpersandAndBindNoKey)
+{
+    struct Case {
+        int line;
+        std::optional<SmartFillMode> preview; // else Smart Source mode
+        QAbstractButton* button;
+        QString title;
+    };
+    const Case cases[] = {
+        {__LINE__, SmartFillMode::row, window.fillNextButton, "Fill & Next Row"},
+        {__LINE__, SmartFillMode::column, window.fillNextButton, "Fill & Next Column"},
+        {__LINE__, SmartFillMode::row, window.fillButton, "Fill"},
+        {__LINE__, SmartFillMode::row, window.backButton, "Close"},
+        {__LINE__, SmartFillMode::row, window.formatButton, "Format"},
+        {__LINE__, std::nullopt, window.autoFillButton, "Auto Fill"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        if (c.preview) {
+            CandidatePopupState preview;
+            preview.isOpen = true;
+            preview.mode = PopupMode::smartFillPreview;
+            preview.smartFillMode = c.preview;
+            preview.previewItems = {PreviewItem{QUuid::createUuid(), "Name", "Ann", true, {}, {}, {}}};
+            window.update(preview);
+        } else {
+            openSources({source("Notes")});
+        }
+        EXPECT_EQ(shownText(c.button), c.title);
+        for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
+            EXPECT_TRUE(button->shortcut().isEmpty()) << shownText(button).toStdString();
+    }
 }
 
 TEST_F(CandidateWindowTest, TheSearchFieldShowsTheStatesQueryAfterTab)
@@ -517,4 +554,84 @@ TEST(CandidateWindowShape, WithoutACompositorTheWindowIsCutToItsCardAndDisc)
     EXPECT_FALSE(mask.contains(QPoint(1, 1)));     // its rounded corner
     EXPECT_TRUE(mask.contains(QPoint(215, 225)));  // the disc below the card
     EXPECT_FALSE(mask.contains(QPoint(20, 225)));  // the band beside the disc
+}
+
+namespace {
+
+// What the screen shows of the window over a white page: its grab, cut to its mask when it has one.
+QImage onScreen(QWidget& window)
+{
+    QImage screen(window.size(), QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    QPainter painter(&screen);
+    if (!window.mask().isEmpty())
+        painter.setClipRegion(window.mask());
+    painter.drawPixmap(0, 0, window.grab());
+    return screen;
+}
+
+struct Pixels {
+    int text = 0; // the white title
+    int disc = 0; // the purple disc around it
+};
+
+Pixels countPixels(const QImage& image, const QRect& area)
+{
+    Pixels pixels;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            const int lowest = std::min({colour.red(), colour.green(), colour.blue()});
+            pixels.text += lowest >= 235 ? 1 : 0;
+            pixels.disc += lowest <= 150 ? 1 : 0;
+        }
+    }
+    return pixels;
+}
+
+} // namespace
+
+TEST(CandidateWindowShape, TheFillButtonsTitleReadsOnItsDiscWithAndWithoutACompositor)
+{
+    struct Case {
+        int line;
+        bool compositor;
+        bool loading;
+        QString title;
+    };
+    const Case cases[] = {
+        {__LINE__, false, false, "Fill"},
+        {__LINE__, false, true, "Cancel"},
+        {__LINE__, true, false, "Fill"},
+        {__LINE__, true, true, "Cancel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        testsupport::FakeEnvironment environment;
+        environment.fakes.desktop->compositor = c.compositor;
+        CandidateWindow window;
+        CandidatePopupState preview;
+        preview.isOpen = true;
+        preview.mode = PopupMode::smartFillPreview;
+        preview.smartFillMode = SmartFillMode::row;
+        preview.previewItems = {PreviewItem{QUuid::createUuid(), "Name", "Ann", true, {}, {}, {}}};
+        preview.isPreviewLoading = c.loading;
+        window.update(preview);
+        ASSERT_EQ(window.fillButton->text(), c.title);
+
+        // The title sits across the card's bottom edge: both halves show white letters on the disc.
+        const QImage screen = onScreen(window);
+        QRect title(QPoint(), window.fillButton->fontMetrics().tightBoundingRect(c.title).size());
+        title.moveCenter(window.fillButton->geometry().center());
+        const int cardBottom = window.shadowContainer->geometry().bottom();
+        const QRect overCard(title.topLeft(), QPoint(title.right(), cardBottom));
+        const QRect belowCard(QPoint(title.left(), cardBottom + 1), title.bottomRight());
+        for (const QRect& half : {overCard, belowCard}) {
+            const Pixels pixels = countPixels(screen, half);
+            const bool upper = half == overCard;
+            EXPECT_GE(pixels.text, 5) << "letters in the " << (upper ? "upper" : "lower") << " half";
+            EXPECT_GE(pixels.disc, half.width() * half.height() / 3)
+                << "the disc behind the " << (upper ? "upper" : "lower") << " half";
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include "settings/BillingCard.h"
 #include "settings/BusyButton.h"
 #include "settings/ProgressSpinner.h"
+#include "support/ShownText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -146,6 +147,14 @@ TEST_F(AccountSectionTest, TheDetailsLoadOnceAndShowInBothCards)
     EXPECT_EQ(accountCard().errorRow->message(), "Could not load account details. Please try again.");
     EXPECT_TRUE(shown(billingCard().errorRow));
     EXPECT_EQ(billingValues().at(3), "42 / 100");
+}
+
+TEST_F(AccountSectionTest, TheServicesTextsShowAsTheyCameNotAsMarkup)
+{
+    signedInWithDetails(info(QStringLiteral("ann@example.com"), QStringLiteral("<b>Team</b> & Co")));
+    BillingCard& card = billingCard();
+    EXPECT_EQ(testsupport::shownText(card.titleLabel), "<b>Team</b> & Co");
+    EXPECT_EQ(testsupport::shownText(card.planValue), "<b>Team</b> & Co");
 }
 
 TEST_F(AccountSectionTest, TheBillingTextsFollowTheDetails)

@@ -9,6 +9,7 @@
 #include "settings/SettingsSidebarRow.h"
 #include "settings/ShortcutRow.h"
 #include "settings/ShortcutSettingsPage.h"
+#include "support/ShownText.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -104,6 +105,29 @@ TEST_F(SettingsViewTest, SelectingASectionInTheSidebarShowsItsHeroAndPageAndClea
     EXPECT_FALSE(view->error());
     EXPECT_FALSE(view->errorCapsule->isVisibleTo(view.get()));
     EXPECT_TRUE(listedSections().size() == 5 && view->sidebarRows().at(4)->isSelected());
+}
+
+TEST_F(SettingsViewTest, TheSearchFieldSitsAtTheSidebarsMarginWithNoBandAboveIt)
+{
+    open();
+    view->resize(980, 720);
+    QCoreApplication::processEvents();
+    QWidget* searchBox = view->searchField->parentWidget();
+    EXPECT_EQ(searchBox->mapTo(view.get(), QPoint()), QPoint(20, 20));
+    EXPECT_EQ(searchBox->width(), 286 - 2 * 20);
+}
+
+TEST_F(SettingsViewTest, NoButtonOrLabelOfAnySectionTakesAnAmpersandForAMnemonic)
+{
+    open();
+    for (Section section : SettingsSections::allCases()) {
+        view->selectSection(section);
+        QCoreApplication::processEvents();
+        for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+            EXPECT_TRUE(button->shortcut().isEmpty()) << testsupport::shownText(button).toStdString();
+        for (QLabel* label : view->findChildren<QLabel*>())
+            EXPECT_EQ(label->buddy(), nullptr) << label->text().toStdString();
+    }
 }
 
 TEST_F(SettingsViewTest, SaveIsEnabledOnlyWhileTheDraftDiffersFromTheStoredSettings)

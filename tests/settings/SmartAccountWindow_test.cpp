@@ -5,6 +5,7 @@
 #include "settings/SmartAccountView.h"
 #include "settings/SmartAccountViewModel.h"
 #include "settings/SmartAccountWindowController.h"
+#include "support/ShownText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -204,6 +205,20 @@ TEST_F(SmartAccountWindowTest, AVerifiedCodeStoresTheSessionAndShowsTheAddress)
     EXPECT_TRUE(account->session.isSignedIn());
     for (const QString& line : log.lines)
         EXPECT_FALSE(line.contains("tok-1")) << line.toStdString();
+}
+
+TEST_F(SmartAccountWindowTest, EveryTitleShowsItsAmpersandAndNoneIsAMnemonic)
+{
+    open();
+    reachCodeStep();
+    const QList<QLabel*> verifyLabels = view().verifyButton->findChildren<QLabel*>();
+    ASSERT_EQ(verifyLabels.size(), 1);
+    EXPECT_EQ(testsupport::shownText(verifyLabels.first()), "Verify & Sign In");
+    EXPECT_EQ(testsupport::shownText(view().verifyButton), "Verify & Sign In");
+    for (QAbstractButton* button : view().findChildren<QAbstractButton*>())
+        EXPECT_TRUE(button->shortcut().isEmpty()) << testsupport::shownText(button).toStdString();
+    for (QLabel* label : view().findChildren<QLabel*>())
+        EXPECT_EQ(label->buddy(), nullptr) << label->text().toStdString();
 }
 
 TEST_F(SmartAccountWindowTest, ARefusedCodeKeepsTheCodeStep)
