@@ -115,7 +115,9 @@ public:
     // Sends SIGTERM and waits for the exit; returns the exit code, or -1 when it did not end normally.
     int terminate(std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
-        ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+        // Once the program has ended its id is 0, and kill(0) would end this whole process group.
+        if (process_.state() != QProcess::NotRunning)
+            ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
         return waitForExit(timeout);
     }
     int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10))
