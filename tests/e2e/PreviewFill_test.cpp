@@ -85,7 +85,7 @@ TEST_P(RowFillE2ETest, FillTypesTheRowAndGivesTheClipboardBack)
     EXPECT_EQ(e2e::activeWindow(), sheetWindow);
 }
 
-INSTANTIATE_TEST_SUITE_P(ReadingTheClipboard, RowFillE2ETest, testing::Values(0ms),
+INSTANTIATE_TEST_SUITE_P(ReadingTheClipboard, RowFillE2ETest, testing::Values(0ms, 300ms),
                          [](const auto& info) { return info.param == 0ms ? "AtOnce" : "Late"; });
 
 TEST_F(PreviewFillE2ETest, FillAndNextMovesDownAndOpensTheNextSourcesPreview)
