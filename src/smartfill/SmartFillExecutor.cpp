@@ -223,9 +223,11 @@ QCoro::Task<> SmartFillExecutor::paste(const QString& text, const Target& target
     clipboard.awaitRead(clipboard.readCount());
     co_await delayOnScheduler(clipboardSettleDelay);
     requireFocusKept(target);
-    const bool sent = co_await CallbackAwaiter<bool>([this, target](CallbackAwaiter<bool>::Deliver deliver) {
+    // Named, as in pressKey.
+    CallbackAwaiter<bool> pasted([this, target](CallbackAwaiter<bool>::Deliver deliver) {
         pasteManager.simulateCmdV(target, std::move(deliver));
     });
+    const bool sent = co_await pasted;
     if (!sent)
         throw SmartFillExecutorError(SmartFillExecutorError::Kind::targetNotFocused);
     targetHasTakenFocus_ = true;
@@ -235,9 +237,12 @@ QCoro::Task<> SmartFillExecutor::paste(const QString& text, const Target& target
 QCoro::Task<> SmartFillExecutor::pressKey(quint16 keyCode, const Target& target)
 {
     requireFocusKept(target);
-    const bool sent = co_await CallbackAwaiter<bool>([this, keyCode, target](CallbackAwaiter<bool>::Deliver deliver) {
+    // A named awaiter: GCC 12 destroys a temporary one twice here (and with it the target's copy its
+    // callback holds), freeing text the caller still uses.
+    CallbackAwaiter<bool> pressed([this, keyCode, target](CallbackAwaiter<bool>::Deliver deliver) {
         pasteManager.simulateKeyPress(keyCode, target, std::move(deliver));
     });
+    const bool sent = co_await pressed;
     if (!sent)
         throw SmartFillExecutorError(SmartFillExecutorError::Kind::targetNotFocused);
     targetHasTakenFocus_ = true;

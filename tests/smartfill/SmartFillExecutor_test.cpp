@@ -459,4 +459,27 @@ TEST_F(SmartFillExecutorTest, TheMoveIsNotTypedIntoAWindowTheUserSwitchedTo)
     EXPECT_TRUE(fakes.recorder->events().isEmpty());
 }
 
+// The target's names live on the heap, shared by its copies: a fill (pastes and arrow keys) or a move
+// that let go of them once too often would free text the caller still holds.
+TEST_F(SmartFillExecutorTest, TheTargetTheCallerHoldsStaysIntact)
+{
+    RunningApp target = sheet;
+    target.wmClass = QString::fromLatin1("Chrom") + QString::fromLatin1("ium");
+    const QString held = target.wmClass;
+    fakes.windows->focused = target;
+    ASSERT_FALSE(held.isDetached()) << "shared by the caller's copies";
+
+    auto filled = fill(SmartFillMode::row, {item("Name", "Ann"), item("Email", "kept", false), item("Phone", "555")},
+                       target);
+    ASSERT_TRUE(fakes.time->runUntilIdle());
+    EXPECT_TRUE(filled->finished);
+    EXPECT_FALSE(held.isDetached()) << "after the fill";
+    auto moved = start(executor.advanceTargetAfterFill(SmartFillMode::row, target));
+    ASSERT_TRUE(fakes.time->runUntilIdle());
+    EXPECT_TRUE(moved->finished);
+    fakes.windows->focused.reset();
+    EXPECT_FALSE(held.isDetached()) << "the target's copy still shares the text";
+    EXPECT_EQ(target.wmClass, QStringLiteral("Chromium"));
+}
+
 } // namespace
