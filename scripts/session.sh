@@ -40,11 +40,15 @@ for _ in $(seq 1 200); do [ -s "$VENDRIGAL_SESSION_STATE/display" ] && break; sl
 number="$(tr -dc '0-9' <"$VENDRIGAL_SESSION_STATE/display")"
 [ -n "$number" ] || { echo "session: Xvfb did not start" >&2; cat "$VENDRIGAL_SESSION_STATE/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$number"
-xdpyinfo >/dev/null 2>&1 || { echo "session: Xvfb did not start" >&2; cat "$VENDRIGAL_SESSION_STATE/xvfb.log" >&2; exit 1; }
+# Every look at the server is bounded: under load a new connection has been seen waiting minutes for its
+# setup reply until something else woke the server; the next try gets through.
+ready=""
+for _ in 1 2 3 4 5; do timeout 2 xdpyinfo >/dev/null 2>&1 && ready=1 && break; done
+[ -n "$ready" ] || { echo "session: Xvfb did not start" >&2; cat "$VENDRIGAL_SESSION_STATE/xvfb.log" >&2; exit 1; }
 
 openbox >"$VENDRIGAL_SESSION_STATE/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 1 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+for _ in $(seq 1 100); do timeout 1 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
 
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false \
   >"$VENDRIGAL_SESSION_STATE/trayer.log" 2>&1 &

@@ -30,7 +30,7 @@ qsizetype enabledCount(const QList<PreviewItem>& items)
 
 // Resumes once no pasted text waits to be read by its target (or the clipboard's time limit for that has
 // passed): the clipboard is written right after, so a text is never replaced before its target fetched it.
-CallbackAwaiter<bool> clipboardWritable()
+CallbackAwaiter<bool> pendingReadDone()
 {
     return CallbackAwaiter<bool>([](CallbackAwaiter<bool>::Deliver deliver) {
         platform::clipboard().afterPendingRead([deliver = std::move(deliver)] { deliver(true); });
@@ -51,6 +51,7 @@ public:
         }
         executor_.isBusy_ = true;
         executor_.targetHasTakenFocus_ = false;
+        executor_.lastPasteAt_.reset();
     }
     ~BusyScope() { executor_.isBusy_ = false; }
     BusyScope(const BusyScope&) = delete;
@@ -223,21 +224,37 @@ QCoro::Task<> SmartFillExecutor::paste(const QString& text, const Target& target
     clipboard.awaitRead(clipboard.readCount());
     co_await delayOnScheduler(clipboardSettleDelay);
     requireFocusKept(target);
-    const bool sent = co_await CallbackAwaiter<bool>([this, target](CallbackAwaiter<bool>::Deliver deliver) {
+    // Named, as in pressKey.
+    CallbackAwaiter<bool> pasted([this, target](CallbackAwaiter<bool>::Deliver deliver) {
         pasteManager.simulateCmdV(target, std::move(deliver));
     });
+    const bool sent = co_await pasted;
     if (!sent)
         throw SmartFillExecutorError(SmartFillExecutorError::Kind::targetNotFocused);
     targetHasTakenFocus_ = true;
+    lastPasteAt_ = platform::clock().monotonic();
     co_await delayOnScheduler(pasteDelay);
+}
+
+QCoro::Task<> SmartFillExecutor::clipboardWritable()
+{
+    if (lastPasteAt_) {
+        const auto held = platform::clock().monotonic() - *lastPasteAt_;
+        if (held < pasteHoldTime)
+            co_await delayOnScheduler(pasteHoldTime - held);
+    }
+    co_await pendingReadDone();
 }
 
 QCoro::Task<> SmartFillExecutor::pressKey(quint16 keyCode, const Target& target)
 {
     requireFocusKept(target);
-    const bool sent = co_await CallbackAwaiter<bool>([this, keyCode, target](CallbackAwaiter<bool>::Deliver deliver) {
+    // A named awaiter: GCC 12 destroys a temporary one twice here (and with it the target's copy its
+    // callback holds), freeing text the caller still uses.
+    CallbackAwaiter<bool> pressed([this, keyCode, target](CallbackAwaiter<bool>::Deliver deliver) {
         pasteManager.simulateKeyPress(keyCode, target, std::move(deliver));
     });
+    const bool sent = co_await pressed;
     if (!sent)
         throw SmartFillExecutorError(SmartFillExecutorError::Kind::targetNotFocused);
     targetHasTakenFocus_ = true;

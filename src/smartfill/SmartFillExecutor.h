@@ -37,6 +37,10 @@ public:
     static constexpr std::chrono::milliseconds clipboardSettleDelay{40};
     // After Ctrl+V, at least; the clipboard is not written again before the target has fetched the text.
     static constexpr std::chrono::milliseconds pasteDelay{120};
+    // After Ctrl+V the pasted text stays on the clipboard at least this long, read or not: a browser
+    // fetches it when the key arrives but may paste from its copy later, and a new owner of the clipboard
+    // makes it drop that copy and fetch again.
+    static constexpr std::chrono::milliseconds pasteHoldTime{500};
     // After each arrow key between cells.
     static constexpr std::chrono::milliseconds moveDelay{80};
     // Fill & Next: before the arrow key that moves to the next row or column, and after it.
@@ -73,10 +77,15 @@ private:
     QCoro::Task<> fillSequence(const QList<PreviewItem>& items, bool isColumn, const Target& target);
     QCoro::Task<> paste(const QString& text, const Target& target);
     QCoro::Task<> pressKey(quint16 keyCode, const Target& target);
+    // Resumes once the clipboard may be written again: the last paste's text has been held for
+    // pasteHoldTime and read by its target (or the clipboard's time limit for that passed).
+    QCoro::Task<> clipboardWritable();
     // Throws targetNotFocused unless the target still has the keyboard it took earlier in this fill.
     void requireFocusKept(const Target& target) const;
 
     bool isBusy_ = false;
     // Whether the target has taken the keyboard in this fill; from then on it must keep it.
     bool targetHasTakenFocus_ = false;
+    // When this fill's last Ctrl+V went out.
+    std::optional<std::chrono::milliseconds> lastPasteAt_;
 };

@@ -102,6 +102,28 @@ TEST_F(X11HotKeysTest, AHotKeyHeldDownFiresOnceAndAgainAfterItsRelease)
     EXPECT_EQ(fired, 2);
 }
 
+TEST_F(X11HotKeysTest, TwoQuickPressesFireTwice)
+{
+    X11HotKeys hotKeys(display.connection, display.root);
+    ASSERT_EQ(hotKeys.registerHotKey(6, f12, altShift), 0);
+    int fired = 0;
+    hotKeys.onHotKeyPressed = [&](HotKeys::Id) { ++fired; };
+
+    // Pressed, released and pressed again at once: the second press comes before anything could look
+    // at whether the key is still down, and it is no auto-repeat.
+    e2e::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+shift+F12"), QStringLiteral("alt+shift+F12")});
+    EXPECT_TRUE(e2e::waitUntil(
+        [&] {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(display.connection)) {
+                hotKeys.handleEvent(event);
+                std::free(event);
+            }
+            return fired == 2;
+        },
+        3s))
+        << fired;
+}
+
 TEST_F(X11HotKeysTest, FiresWithCapsLockOn)
 {
     X11HotKeys hotKeys(display.connection, display.root);

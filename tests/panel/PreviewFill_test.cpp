@@ -182,7 +182,7 @@ TEST_F(PreviewFillTest, FillClosesThePanelTypesTheRowAndGivesTheButtonsBack)
     EXPECT_FALSE(fill.isFilling);
     EXPECT_EQ(windowCalls, QStringList({"commit edits", "buttons off", "buttons on",
                                         "auto fill button visible=false on=false"}));
-    EXPECT_EQ(pastes(), QStringList({"120 clipboard set Ada", "400 clipboard set 👍🏽", "680 clipboard restore text/plain"}));
+    EXPECT_EQ(pastes(), QStringList({"120 clipboard set Ada", "690 clipboard set 👍🏽", "1260 clipboard restore text/plain"}));
     EXPECT_EQ(log.lines.mid(0, 3), QStringList({"Preview Fill requested: mode=Fill Row",
                                                  "Enabled item: Name, valueChars=3", "Enabled item: Mood, valueChars=1"}));
     EXPECT_EQ(host.calls, QStringList({"cancel"}));
@@ -196,7 +196,7 @@ TEST_F(PreviewFillTest, ASecondFillWhileTheFirstTypesIsIgnored)
     showPreview(SmartFillMode::cell, {item("Price", "10")});
     fill.executeFill(false, false);
     ASSERT_TRUE(fakes().time->runUntilIdle());
-    EXPECT_EQ(pastes(), QStringList({"120 clipboard set 9", "310 clipboard restore text/plain"}));
+    EXPECT_EQ(pastes(), QStringList({"120 clipboard set 9", "690 clipboard restore text/plain"}));
     EXPECT_EQ(host.calls, QStringList({"cancel"}));
 }
 
@@ -285,7 +285,7 @@ TEST_F(PreviewFillTest, FillAndNextWithoutAContinuationSourceOnlyFills)
     showPreview(SmartFillMode::cell, {item("Price", "9")});
     fill.executeFill(true, false);
     ASSERT_TRUE(fakes().time->runUntilIdle());
-    EXPECT_EQ(fakes().time->monotonic(), 310ms);
+    EXPECT_EQ(fakes().time->monotonic(), 690ms);
     EXPECT_TRUE(timeline().filter("key down 12").isEmpty());
     EXPECT_EQ(host.calls, QStringList({"cancel"}));
     EXPECT_TRUE(log.lines.contains("Preview Fill & Next requested: mode=cell, hasContinuationSource=false"));
@@ -435,7 +435,7 @@ TEST_F(PreviewFillTest, AutoFillFillsAFinishedRowPreviewAndCompletesOnTheLastSou
     fill.handleAutoFillUpdate(state());
 
     ASSERT_TRUE(fakes().time->runUntilIdle());
-    EXPECT_EQ(pastes(), QStringList({"120 clipboard set Ada", "310 clipboard restore text/plain"}));
+    EXPECT_EQ(pastes(), QStringList({"120 clipboard set Ada", "690 clipboard restore text/plain"}));
     EXPECT_EQ(host.calls, QStringList({"cancel", "smart message Auto Fill Complete"}));
     EXPECT_FALSE(fill.isAutoFilling);
     EXPECT_FALSE(fill.isAutoFillExecutionInProgress);

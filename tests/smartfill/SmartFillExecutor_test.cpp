@@ -140,7 +140,7 @@ protected:
 
 // The timelines of the fills that type something: activation, 120 ms, then each paste (the clipboard
 // write, Ctrl+V 40 ms later, 120 ms after its last key event) and arrow move (80 ms after its key up),
-// and the clipboard given back at the end.
+// no clipboard write within 500 ms of the last Ctrl+V, and the clipboard given back at the end.
 TEST_F(SmartFillExecutorTest, TypesTheCheckedValuesWithTheirKeysAndWaits)
 {
     const QString to = QStringLiteral("Chromium");
@@ -154,37 +154,37 @@ TEST_F(SmartFillExecutorTest, TypesTheCheckedValuesWithTheirKeysAndWaits)
          SmartFillMode::row,
          {item("Name", "A"), item("Phone", "  "), item("City", " B ")},
          concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set A\t\t B "), pasteRead(160ms, "A\t\t B "),
-                 at(310ms, "clipboard restore text/plain")})},
+                 at(690ms, "clipboard restore text/plain")})},
         {"a column goes in as one paste of line-feed-separated values",
          SmartFillMode::column,
          {item("Acme", "12"), item("Beta", ""), item("Core", "7")},
          concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set 12\n\n7"), pasteRead(160ms, "12\n\n7"),
-                 at(310ms, "clipboard restore text/plain")})},
+                 at(690ms, "clipboard restore text/plain")})},
         {"a cell pastes its first checked value",
          SmartFillMode::cell,
          {item("Price", "9", false), item("Price", "10")},
          concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set 10"), pasteRead(160ms, "10"),
-                 at(310ms, "clipboard restore text/plain")})},
+                 at(690ms, "clipboard restore text/plain")})},
         {"a row with an unchecked value in the middle is typed cell by cell, stepping over it, and the "
          "selection comes back to the first cell",
          SmartFillMode::row,
          {item("Name", "A"), item("Phone", "555", false), item("City", "C")},
          concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set A"), pasteRead(160ms, "A"),
-                 keyLines(310ms, right, to), keyLines(400ms, right, to), at(490ms, "clipboard set C"),
-                 pasteRead(530ms, "C"), keyLines(680ms, left, to), keyLines(770ms, left, to),
-                 at(860ms, "clipboard restore text/plain")})},
+                 keyLines(310ms, right, to), keyLines(400ms, right, to), at(690ms, "clipboard set C"),
+                 pasteRead(730ms, "C"), keyLines(880ms, left, to), keyLines(970ms, left, to),
+                 at(1260ms, "clipboard restore text/plain")})},
         {"a column steps down, and back up; an unchecked blank row is stepped over too, never cleared",
          SmartFillMode::column,
          {item("Acme", ""), item("Beta", " ", false), item("Core", "7")},
          concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set "), pasteRead(160ms, ""),
-                 keyLines(310ms, down, to), keyLines(400ms, down, to), at(490ms, "clipboard set 7"),
-                 pasteRead(530ms, "7"), keyLines(680ms, up, to), keyLines(770ms, up, to),
-                 at(860ms, "clipboard restore text/plain")})},
+                 keyLines(310ms, down, to), keyLines(400ms, down, to), at(690ms, "clipboard set 7"),
+                 pasteRead(730ms, "7"), keyLines(880ms, up, to), keyLines(970ms, up, to),
+                 at(1260ms, "clipboard restore text/plain")})},
         {"unchecked rows after the last checked one are not even visited",
          SmartFillMode::row,
          {item("Name", "A", false), item("Phone", "5"), item("City", "", false), item("Zip", "9", false)},
          concat({at(0ms, "activate Chromium"), keyLines(120ms, right, to), at(210ms, "clipboard set 5"),
-                 pasteRead(250ms, "5"), keyLines(400ms, left, to), at(490ms, "clipboard restore text/plain")})},
+                 pasteRead(250ms, "5"), keyLines(400ms, left, to), at(780ms, "clipboard restore text/plain")})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,10 +270,10 @@ TEST_F(SmartFillExecutorTest, TheUsersClipboardComesBackWhole)
         QList<std::pair<QString, QByteArray>> formats;
         QString restored;
     } cases[] = {
-        {"an image", std::nullopt, image, "310 clipboard restore image/png"},
+        {"an image", std::nullopt, image, "690 clipboard restore image/png"},
         {"a file list with its text", QStringLiteral("a.txt"), files,
-         "310 clipboard restore text/plain, text/uri-list, x-special/gnome-copied-files"},
-        {"nothing at all", std::nullopt, {}, "310 clipboard clear"},
+         "690 clipboard restore text/plain, text/uri-list, x-special/gnome-copied-files"},
+        {"nothing at all", std::nullopt, {}, "690 clipboard clear"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,8 +290,9 @@ TEST_F(SmartFillExecutorTest, TheUsersClipboardComesBackWhole)
 }
 
 // On X11 the sheet fetches the clipboard while it handles Ctrl+V: no write, neither the next value nor
-// the user's clipboard, replaces a value before the sheet has read it (or a second has passed). The
-// pauses of the fill are kept as the shortest waits.
+// the user's clipboard, replaces a value before the sheet has read it (or a second has passed), nor
+// within 500 ms of its Ctrl+V (a browser may paste from its own copy that late). The pauses of the fill
+// are kept as the shortest waits.
 TEST_F(SmartFillExecutorTest, NoValueIsReplacedBeforeTheSheetHasReadIt)
 {
     const QString to = QStringLiteral("Chromium");
@@ -307,13 +308,13 @@ TEST_F(SmartFillExecutorTest, NoValueIsReplacedBeforeTheSheetHasReadIt)
     } cases[] = {
         {"read 300 ms after Ctrl+V", 300ms, SmartFillMode::cell, {item("Price", "9")},
          concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set 9"), ctrlKeyLines(160ms, vKey, to),
-                 lateRead(470ms, "9"), at(470ms, "clipboard restore text/plain")})},
+                 lateRead(470ms, "9"), at(690ms, "clipboard restore text/plain")})},
         {"each value of a cell-by-cell fill waits for the read of the one before", 400ms, SmartFillMode::row,
          {item("Name", "A"), item("Phone", "5", false), item("City", "C")},
          concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set A"), ctrlKeyLines(160ms, vKey, to),
                  keyLines(310ms, right, to), keyLines(400ms, right, to), lateRead(570ms, "A"),
-                 at(570ms, "clipboard set C"), ctrlKeyLines(610ms, vKey, to), keyLines(760ms, left, to),
-                 keyLines(850ms, left, to), lateRead(1020ms, "C"), at(1020ms, "clipboard restore text/plain")})},
+                 at(690ms, "clipboard set C"), ctrlKeyLines(730ms, vKey, to), keyLines(880ms, left, to),
+                 keyLines(970ms, left, to), lateRead(1140ms, "C"), at(1260ms, "clipboard restore text/plain")})},
         {"never read: a second after the keys", std::nullopt, SmartFillMode::cell, {item("Price", "9")},
          concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set 9"), ctrlKeyLines(160ms, vKey, to),
                  at(1190ms, "clipboard restore text/plain")})},
@@ -343,7 +344,7 @@ TEST_F(SmartFillExecutorTest, AReadBeforeCtrlVIsNotTheSheets)
     fillToEnd(SmartFillMode::cell, {item("Price", "9")});
     EXPECT_EQ(timeline().filter("clipboard"), QStringList({"120 clipboard set 9", "125 clipboard read 9",
                                                            "470 clipboard read 9",
-                                                           "470 clipboard restore text/plain"}));
+                                                           "690 clipboard restore text/plain"}));
 }
 
 TEST_F(SmartFillExecutorTest, WithoutTheAccessibilityPermissionNothingIsTouched)
@@ -368,7 +369,7 @@ TEST_F(SmartFillExecutorTest, WithoutATargetTheKeysGoToTheFocusedWindow)
     fakes.windows->focused.reset();
     fillToEnd(SmartFillMode::row, {item("Name", "A"), item("City", "C")}, std::nullopt);
     EXPECT_EQ(timeline(), concat({at(120ms, "clipboard set A\tC"), pasteRead(160ms, "A\tC", "none"),
-                                  at(310ms, "clipboard restore text/plain")}));
+                                  at(690ms, "clipboard restore text/plain")}));
 }
 
 TEST_F(SmartFillExecutorTest, ATargetThatNeverTakesTheKeyboardGetsNoKeys)
@@ -393,7 +394,7 @@ TEST_F(SmartFillExecutorTest, AFillStopsWhenTheKeyboardMovesToAnotherWindow)
     ASSERT_TRUE(fakes.time->runUntilIdle());
     EXPECT_EQ(run->errorKind(), Kind::targetNotFocused);
     EXPECT_EQ(timeline(), concat({at(0ms, "activate Chromium"), at(120ms, "clipboard set A"), pasteRead(160ms, "A"),
-                                  at(310ms, "clipboard restore text/plain")}));
+                                  at(690ms, "clipboard restore text/plain")}));
 }
 
 TEST_F(SmartFillExecutorTest, ASecondFillWhileOneRunsIsRefused)
@@ -407,7 +408,7 @@ TEST_F(SmartFillExecutorTest, ASecondFillWhileOneRunsIsRefused)
     ASSERT_TRUE(fakes.time->runUntilIdle());
     EXPECT_FALSE(first->error);
     EXPECT_EQ(timeline().filter("clipboard "), QStringList({"120 clipboard set 9", "170 clipboard read 9",
-                                                            "310 clipboard restore text/plain"}));
+                                                            "690 clipboard restore text/plain"}));
     EXPECT_TRUE(log.lines.contains("SmartFillExecutor refused: another fill is still typing"));
     EXPECT_FALSE(executor.isBusy());
 }
@@ -457,6 +458,29 @@ TEST_F(SmartFillExecutorTest, TheMoveIsNotTypedIntoAWindowTheUserSwitchedTo)
     ASSERT_TRUE(fakes.time->runUntilIdle());
     EXPECT_EQ(run->errorKind(), Kind::targetNotFocused);
     EXPECT_TRUE(fakes.recorder->events().isEmpty());
+}
+
+// The target's names live on the heap, shared by its copies: a fill (pastes and arrow keys) or a move
+// that let go of them once too often would free text the caller still holds.
+TEST_F(SmartFillExecutorTest, TheTargetTheCallerHoldsStaysIntact)
+{
+    RunningApp target = sheet;
+    target.wmClass = QString::fromLatin1("Chrom") + QString::fromLatin1("ium");
+    const QString held = target.wmClass;
+    fakes.windows->focused = target;
+    ASSERT_FALSE(held.isDetached()) << "shared by the caller's copies";
+
+    auto filled = fill(SmartFillMode::row, {item("Name", "Ann"), item("Email", "kept", false), item("Phone", "555")},
+                       target);
+    ASSERT_TRUE(fakes.time->runUntilIdle());
+    EXPECT_TRUE(filled->finished);
+    EXPECT_FALSE(held.isDetached()) << "after the fill";
+    auto moved = start(executor.advanceTargetAfterFill(SmartFillMode::row, target));
+    ASSERT_TRUE(fakes.time->runUntilIdle());
+    EXPECT_TRUE(moved->finished);
+    fakes.windows->focused.reset();
+    EXPECT_FALSE(held.isDetached()) << "the target's copy still shares the text";
+    EXPECT_EQ(target.wmClass, QStringLiteral("Chromium"));
 }
 
 } // namespace

@@ -115,9 +115,9 @@ public:
     // Sends SIGTERM and waits for the exit; returns the exit code, or -1 when it did not end normally.
     int terminate(std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
-        // Once the program has ended its id is 0, and kill(0) would end this whole process group.
-        if (process_.state() != QProcess::NotRunning)
-            ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+        // Once the program has ended there is no id: kill(0) would end the test's whole process group.
+        if (const qint64 pid = process_.processId(); pid > 0)
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
         return waitForExit(timeout);
     }
     int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10))

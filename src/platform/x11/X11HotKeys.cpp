@@ -2,17 +2,16 @@
 
 #include "platform/KeyCodes.h"
 #include "platform/KeyTable.h"
-#include "platform/Platform.h"
+#include "platform/x11/X11Session.h"
+#include "platform/x11/XcbReply.h"
+
+#include <xcb/xinput.h>
 
 #include <QCoreApplication>
 
 #include <cstdlib>
 
 namespace platform::x11 {
-
-namespace {
-constexpr std::chrono::milliseconds heldKeyPollInterval{50};
-} // namespace
 
 X11HotKeys::X11HotKeys(xcb_connection_t* connection, xcb_window_t root, std::shared_ptr<X11KeyMap> keyMap)
     : connection_(connection)
@@ -21,20 +20,46 @@ X11HotKeys::X11HotKeys(xcb_connection_t* connection, xcb_window_t root, std::sha
 {
     if (!connection_)
         return;
+    selectRawKeyPresses();
     QObject::connect(keyMap_.get(), &X11KeyMap::changed, &context_, [this] { grabAgain(); });
-    if (QCoreApplication::instance())
+    // Qt's event loop brings the events of its own connection only: those of another one would come out of
+    // order with it (a raw press heard before the core press it stands for).
+    if (const X11Session* session = X11Session::instance(); session && session->connection() == connection_)
         QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 X11HotKeys::~X11HotKeys()
 {
-    stopWatchingHeldKey();
     // Once the application object is gone, so is the connection Qt held (and its grabs with it).
     if (!connection_ || !QCoreApplication::instance())
         return;
     QCoreApplication::instance()->removeNativeEventFilter(this);
     for (const QList<Grab>& grabs : std::as_const(grabs_))
         ungrab(grabs);
+    xcb_flush(connection_);
+}
+
+// Raw key presses reach the client that selected them on the root window whatever the focus (from XInput
+// 2.1 on), each just before the press it stands for, and the server's auto-repeat makes none: a raw press
+// of the fired key tells a new press of it from an auto-repeat exactly, however late the event loop runs.
+// (Releases would not do: while the press's own grab is still ours, the server keeps raw events from us.)
+void X11HotKeys::selectRawKeyPresses()
+{
+    const xcb_query_extension_reply_t* input = xcb_get_extension_data(connection_, &xcb_input_id);
+    if (!input || !input->present)
+        return;
+    // A client announces one version: asking for a lower one than Qt did is an error, a higher one is
+    // answered with the version announced first.
+    XcbReply<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(connection_, xcb_input_xi_query_version(connection_, 2, 4), nullptr));
+    if (!version || (version->major_version == 2 && version->minor_version < 1))
+        return;
+    inputOpcode_ = input->major_opcode;
+    struct {
+        xcb_input_event_mask_t head;
+        uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS};
+    xcb_input_xi_select_events(connection_, root_, 1, &mask.head);
     xcb_flush(connection_);
 }
 
@@ -144,7 +169,13 @@ void X11HotKeys::ungrab(const QList<Grab>& grabs)
 
 bool X11HotKeys::handleEvent(const xcb_generic_event_t* event)
 {
-    if (!event || (event->response_type & 0x7f) != XCB_KEY_PRESS)
+    if (!event)
+        return false;
+    if ((event->response_type & 0x7f) == XCB_GE_GENERIC) {
+        noteRawKeyPress(reinterpret_cast<const xcb_ge_generic_event_t*>(event));
+        return false;
+    }
+    if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
         return false;
     const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
     if (press->root != root_)
@@ -160,7 +191,9 @@ bool X11HotKeys::handleEvent(const xcb_generic_event_t* event)
             xcb_flush(connection_);
             if (heldKey_ == press->detail)
                 return true;
-            watchHeldKey(press->detail);
+            // Without raw key events no new press is ever told apart: every press counts.
+            if (inputOpcode_)
+                heldKey_ = press->detail;
             if (onHotKeyPressed)
                 onHotKeyPressed(it.key());
             return true;
@@ -169,34 +202,13 @@ bool X11HotKeys::handleEvent(const xcb_generic_event_t* event)
     return false;
 }
 
-void X11HotKeys::watchHeldKey(xcb_keycode_t keycode)
+void X11HotKeys::noteRawKeyPress(const xcb_ge_generic_event_t* event)
 {
-    stopWatchingHeldKey();
-    heldKey_ = keycode;
-    heldKeyScheduler_ = platform::Platform::current().scheduler;
-    heldKeyWatch_ = heldKeyScheduler_->every(heldKeyPollInterval, [this] {
-        if (heldKey_ && !isKeyDown(*heldKey_))
-            stopWatchingHeldKey();
-    });
-}
-
-void X11HotKeys::stopWatchingHeldKey()
-{
-    heldKey_.reset();
-    if (heldKeyWatch_ && heldKeyScheduler_)
-        heldKeyScheduler_->cancel(*heldKeyWatch_);
-    heldKeyWatch_.reset();
-    heldKeyScheduler_.reset();
-}
-
-bool X11HotKeys::isKeyDown(xcb_keycode_t keycode)
-{
-    xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr);
-    if (!keymap)
-        return false;
-    const bool down = keymap->keys[keycode / 8] & (1 << (keycode % 8));
-    std::free(keymap);
-    return down;
+    if (!inputOpcode_ || event->extension != inputOpcode_ || event->event_type != XCB_INPUT_RAW_KEY_PRESS)
+        return;
+    const auto* press = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event);
+    if (heldKey_ == press->detail)
+        heldKey_.reset();
 }
 
 bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/HotKeys.h"
-#include "platform/Scheduler.h"
 #include "platform/x11/X11KeyMap.h"
 
 #include <xcb/xcb.h>
@@ -19,7 +18,8 @@ namespace platform::x11 {
 // Hot keys as passive key grabs on the root window, one per key code and NumLock/CapsLock variant.
 // When one fires, the keyboard grab it started is released at once, so the keys the program then
 // simulates reach the focused window. Presses arrive through Qt's native event filter, on the main thread.
-// A hot key held down fires once: the server's auto-repeat presses are dropped until its key is up again.
+// A hot key held down fires once: the server's auto-repeat presses are dropped until a raw press of its key
+// (selected on the same connection, so it comes in order with the core presses) says the key went down anew.
 class X11HotKeys final : public HotKeys, public QAbstractNativeEventFilter {
 public:
     // The program passes the connection Qt holds and its key map, and is then fed by Qt's event loop; a
@@ -49,10 +49,9 @@ private:
     uint16_t maskFor(quint32 modifierFlags, const X11KeyMap::ModifierMasks& masks) const;
     void ungrab(const QList<Grab>& grabs);
     void grabAgain();
-    // Watches the fired key until it is released; presses of it until then are auto-repeats.
-    void watchHeldKey(xcb_keycode_t keycode);
-    void stopWatchingHeldKey();
-    bool isKeyDown(xcb_keycode_t keycode);
+    void selectRawKeyPresses();
+    // A raw press of the fired key: the core press that follows is a new one.
+    void noteRawKeyPress(const xcb_ge_generic_event_t* event);
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
@@ -60,9 +59,9 @@ private:
     X11KeyMap::ModifierMasks masks_;
     QMap<Id, Combination> combinations_;
     QHash<Id, QList<Grab>> grabs_;
+    // The fired key until it is pressed anew; no key when the server sends no raw key events.
     std::optional<xcb_keycode_t> heldKey_;
-    std::optional<Scheduler::TaskId> heldKeyWatch_;
-    std::shared_ptr<Scheduler> heldKeyScheduler_;
+    uint8_t inputOpcode_ = 0;
     QObject context_;
 };
 
