@@ -272,5 +272,7 @@ int main(int argc, char* argv[])
                 percentile(totals, 0.95));
     std::printf("  longest GUI-thread stall during a copy: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms\n",
                 percentile(stalls, 0.5), percentile(stalls, 0.95), percentile(stalls, 1.0));
+    // The settings folder goes with `config`: the last writes first.
+    platform::UserDefaults::flushAll();
     return overheads.size() == size_t(copies) ? 0 : 1;
 }

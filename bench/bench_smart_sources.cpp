@@ -39,7 +39,8 @@ void makeTitle(benchmark::State& state)
 }
 BENCHMARK(makeTitle)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-// One add into a full store of ten 200 KB sources: duplicate checks, the cut, and the save of the file.
+// One add into a full store of ten 200 KB sources, on the calling thread: duplicate checks, the cut, and
+// handing the list to the settings writer (the file is written on its thread).
 void addToFullStore(benchmark::State& state)
 {
     SmartSourceManager store;
@@ -67,5 +68,7 @@ int main(int argc, char** argv)
     qputenv("VENDRIGAL_CONFIG_DIR", config.path().toLocal8Bit());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    // The settings folder goes with `config`: the last writes first.
+    platform::UserDefaults::flushAll();
     return 0;
 }

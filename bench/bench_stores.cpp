@@ -1,6 +1,6 @@
-// Figures for the persistent stores: one queue addition with a full queue (which writes the whole
-// defaults file), one queue addition while ten page-sized Smart Sources are stored, and the paste
-// panel's snippet searches over a thousand snippets.
+// Figures for the persistent stores: one queue addition with a full queue (which has the whole defaults
+// file written), one queue addition while ten page-sized Smart Sources are stored (on the calling thread,
+// and until the file holds it), and the paste panel's snippet searches over a thousand snippets.
 #include "app/snippets/SnippetManager.h"
 #include "app/stores/AppSettings.h"
 #include "app/stores/HistoryManager.h"
@@ -62,8 +62,9 @@ QString pageText(int seed)
     return text;
 }
 
-// A queue addition (and its settings write) while ten fetched pages are stored as Smart Sources.
-void BM_HistoryAddWithTenLargeSmartSources(benchmark::State& state)
+// A queue addition while ten fetched pages are stored as Smart Sources: its time on the calling thread,
+// or (untilWritten) until the settings file holds it.
+void historyAddWithTenLargeSmartSources(benchmark::State& state, bool untilWritten)
 {
     QTemporaryDir dir;
     qputenv("VENDRIGAL_CONFIG_DIR", dir.path().toLocal8Bit());
@@ -74,16 +75,20 @@ void BM_HistoryAddWithTenLargeSmartSources(benchmark::State& state)
             sources.add(SmartSource{QUuid::createUuid(), SmartSourceType::url, {}, {}, pageText(i),
                                     QStringLiteral("https://example.com/%1").arg(i), QDateTime::currentDateTimeUtc()});
     }
+    platform::UserDefaults::flushAll();
     HistoryManager queue;
     int n = 0;
     for (auto _ : state) {
         queue.add(entryText(n++));
+        if (untilWritten)
+            platform::UserDefaults::standard().flush();
         if (n % 1000 == 0) {
             state.PauseTiming();
             fakes().time->runUntilIdle();
             state.ResumeTiming();
         }
     }
+    platform::UserDefaults::flushAll();
     qint64 settingsBytes = 0;
     for (const QFileInfo& file : QDir(dir.path()).entryInfoList(QDir::Files))
         settingsBytes += file.size();
@@ -93,7 +98,18 @@ void BM_HistoryAddWithTenLargeSmartSources(benchmark::State& state)
     platform::UserDefaults::resetAll();
     qunsetenv("VENDRIGAL_CONFIG_DIR");
 }
+
+void BM_HistoryAddWithTenLargeSmartSources(benchmark::State& state)
+{
+    historyAddWithTenLargeSmartSources(state, false);
+}
 BENCHMARK(BM_HistoryAddWithTenLargeSmartSources)->Unit(benchmark::kMicrosecond);
+
+void BM_HistoryAddUntilWrittenWithTenLargeSmartSources(benchmark::State& state)
+{
+    historyAddWithTenLargeSmartSources(state, true);
+}
+BENCHMARK(BM_HistoryAddUntilWrittenWithTenLargeSmartSources)->Unit(benchmark::kMicrosecond);
 
 SnippetManager& thousandSnippets()
 {

@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QThread>
 
 using platform::Log;
@@ -50,10 +51,12 @@ QCoro::Task<bool> SmartAccountManager::saveSession(QString email, QString activa
                   + QStringLiteral(": the token could not be stored"));
         co_return false;
     }
-    const bool emailStored = UserDefaults::standard().set(key(emailKey), email);
+    const bool emailAccepted = UserDefaults::standard().set(key(emailKey), email);
     Q_EMIT sessionDidChange();
     Log::line(QStringLiteral("[SmartAccount] Session saved for ") + email);
-    co_return emailStored;
+    QFuture<bool> written = UserDefaults::standard().written();
+    const bool emailWritten = co_await written;
+    co_return emailAccepted && emailWritten;
 }
 
 void SmartAccountManager::updateEmail(const QString& email)

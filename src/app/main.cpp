@@ -31,5 +31,8 @@ int main(int argc, char* argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     platform::TerminationSignals::install([] { QCoreApplication::quit(); });
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-    return app.exec();
+    const int status = app.exec();
+    // Settings are written in the background: nothing changed before the end may be lost.
+    platform::UserDefaults::flushAll();
+    return status;
 }

@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/Log.h"
+#include "platform/SerialQueue.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -46,12 +47,25 @@ bool setAside(const QString& path, const QString& reason)
 constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions ownerOnlyFolder = ownerOnlyFile | QFileDevice::ExeOwner;
 
+// Writes the files of every suite, one at a time, in the order the writes were asked for. Never ended,
+// so that a suite destroyed with the program's statics can still finish its write.
+SerialQueue& writer()
+{
+    static auto* queue = new SerialQueue(QStringLiteral("com.vendrigal.settingswriter"));
+    return *queue;
+}
 
 } // namespace
 
 UserDefaults::UserDefaults(QString suiteName)
     : suiteName_(std::move(suiteName))
+    , path_(configDirectory() + "/" + suiteName_ + ".json")
 {
+}
+
+UserDefaults::~UserDefaults()
+{
+    flush();
 }
 
 UserDefaults& UserDefaults::standard()
@@ -83,9 +97,12 @@ void UserDefaults::moveFrom(UserDefaults& other, const QStringList& keys)
             if (!values_.contains(it.key()))
                 values_.insert(it.key(), it.value());
         }
-        if (!writeLocked())
+        if (!requestWriteLocked())
             return;
     }
+    // The keys leave the other file only once they are safely here (a move happens once per key).
+    if (!flush())
+        return;
     for (const QString& key : moving.keys())
         other.remove(key);
     Log::line(QStringLiteral("[UserDefaults] moved %1 to %2").arg(moving.keys().join(QStringLiteral(", ")), filePath()));
@@ -103,7 +120,17 @@ UserDefaults& UserDefaults::suite(const QString& name)
 void UserDefaults::resetAll()
 {
     std::lock_guard lock(registryMutex());
+    // Each suite finishes its write as it goes.
     registry().clear();
+}
+
+bool UserDefaults::flushAll()
+{
+    std::lock_guard lock(registryMutex());
+    bool allWritten = true;
+    for (auto& [name, suite] : registry())
+        allWritten = suite->flush() && allWritten;
+    return allWritten;
 }
 
 QString UserDefaults::configDirectory()
@@ -126,7 +153,7 @@ bool UserDefaults::makeFolder(const QString& path)
 
 QString UserDefaults::filePath() const
 {
-    return configDirectory() + "/" + suiteName_ + ".json";
+    return path_;
 }
 
 void UserDefaults::loadIfNeeded() const
@@ -161,32 +188,84 @@ bool UserDefaults::readFile() const
     return true;
 }
 
-bool UserDefaults::writeLocked() const
+bool UserDefaults::requestWriteLocked()
 {
-    const QString path = filePath();
     if (unreadable_) {
         if (!reportedRefusedWrite_)
             Log::line(QStringLiteral("[UserDefaults] did not write %1: it could not be read, and writing would "
                                      "replace what it holds; changes are kept until Vendrigal quits")
-                          .arg(path));
+                          .arg(path_));
         reportedRefusedWrite_ = true;
         return false;
     }
-    if (!makeFolder(QFileInfo(path).absolutePath())) {
-        Log::line(QStringLiteral("[UserDefaults] could not create the folder of %1").arg(path));
+    ++changes_;
+    if (!writeQueued_) {
+        writeQueued_ = true;
+        writer().async([this] { writeLatest(); });
+    }
+    return !lastWriteFailed_;
+}
+
+void UserDefaults::writeLatest()
+{
+    QJsonObject values;
+    std::uint64_t changes = 0;
+    {
+        std::lock_guard lock(mutex_);
+        values = values_;
+        changes = changes_;
+        writeQueued_ = false;
+    }
+    const bool written = writeFile(values);
+    std::lock_guard lock(mutex_);
+    writtenChanges_ = changes;
+    lastWriteFailed_ = !written;
+    writeFinished_.notify_all();
+}
+
+bool UserDefaults::writeFile(const QJsonObject& values) const
+{
+    if (!makeFolder(QFileInfo(path_).absolutePath())) {
+        Log::line(QStringLiteral("[UserDefaults] could not create the folder of %1").arg(path_));
         return false;
     }
-    QSaveFile file(path);
+    QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnlyFile)) {
-        Log::line(QStringLiteral("[UserDefaults] could not write %1: %2").arg(path, file.errorString()));
+        Log::line(QStringLiteral("[UserDefaults] could not write %1: %2").arg(path_, file.errorString()));
         return false;
     }
-    file.write(QJsonDocument(values_).toJson(QJsonDocument::Indented));
+    file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
     if (!file.commit()) {
-        Log::line(QStringLiteral("[UserDefaults] could not write %1: %2").arg(path, file.errorString()));
+        Log::line(QStringLiteral("[UserDefaults] could not write %1: %2").arg(path_, file.errorString()));
         return false;
     }
     return true;
+}
+
+QFuture<bool> UserDefaults::written()
+{
+    std::lock_guard lock(mutex_);
+    if (unreadable_ && reportedRefusedWrite_)
+        return QtFuture::makeReadyFuture(false);
+    if (!writeQueued_ && writtenChanges_ == changes_)
+        return QtFuture::makeReadyFuture(!lastWriteFailed_);
+    // Queued behind the write that takes the latest values.
+    return writer().async([this] {
+        std::lock_guard lock(mutex_);
+        return !lastWriteFailed_;
+    });
+}
+
+// Waits without QFuture: this also runs while the program's statics are destroyed, where Qt's own
+// waiting has nothing left to run on.
+bool UserDefaults::flush()
+{
+    std::unique_lock lock(mutex_);
+    if (unreadable_ && reportedRefusedWrite_)
+        return false;
+    const std::uint64_t changes = changes_;
+    writeFinished_.wait(lock, [&] { return writtenChanges_ >= changes; });
+    return !lastWriteFailed_;
 }
 
 bool UserDefaults::contains(const QString& key) const
@@ -265,7 +344,7 @@ bool UserDefaults::set(const QString& key, const QJsonValue& value)
     std::lock_guard lock(mutex_);
     loadIfNeeded();
     values_.insert(key, value);
-    return writeLocked();
+    return requestWriteLocked();
 }
 
 bool UserDefaults::setJsonData(const QString& key, const QByteArray& json)
@@ -286,7 +365,7 @@ bool UserDefaults::remove(const QString& key)
     if (!values_.contains(key))
         return true;
     values_.remove(key);
-    return writeLocked();
+    return requestWriteLocked();
 }
 
 } // namespace platform

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 
@@ -12,11 +15,14 @@ namespace platform {
 
 // The user's defaults: one JSON object per suite, kept in <config dir>/<suite>.json.
 // Values keep their JSON type (string, integral or fractional number, bool, array, object), so a reader
-// can tell a stored 10 from "10". The file is read once, on first use, and written whole and atomically
-// at every change; only the user may read the folder (0700) and the files (0600). A file that cannot
-// be read as JSON is set aside (never overwritten) and reported. A file that exists but cannot be read
-// at all (its permissions, an I/O error) is never replaced: changes then stay in memory for this run
-// and the setters report them as not written. Safe to use from any thread.
+// can tell a stored 10 from "10". The file is read once, on first use. A change takes effect in memory at
+// once; the file is written whole and atomically (synced, then renamed into place) on a worker thread
+// that every suite shares, so a caller never waits for the disk. Changes made while a write waits for
+// the worker go into that write: the file always ends up with the latest values. Only the user may read
+// the folder (0700) and the files (0600). A file that cannot be read as JSON is set aside (never
+// overwritten) and reported. A file that exists but cannot be read at all (its permissions, an I/O
+// error) is never replaced: changes then stay in memory for this run and the setters report them as not
+// written. Safe to use from any thread.
 class UserDefaults {
 public:
     static constexpr const char* StandardSuite = "com.vendrigal.Vendrigal";
@@ -27,8 +33,12 @@ public:
     static QString configDirectory();
     // Makes the folder, readable by its owner only, when it is missing; false when it cannot be made.
     static bool makeFolder(const QString& path);
-    // Forgets every loaded suite, so the next use reads the files again (tests only).
+    // Forgets every loaded suite, so the next use reads the files again (tests only). Pending writes
+    // are finished first.
     static void resetAll();
+    // Waits until every change of every suite is written; false when a file could not be written.
+    // Called before the program ends.
+    static bool flushAll();
     // A suite of its own for values that used to live in the standard suite: the keys still found in
     // the standard suite move here (written here first, then removed there), so a large value no longer
     // makes every change of the standard suite rewrite it.
@@ -45,28 +55,53 @@ public:
     // A JSON array or object stored under the key, as compact JSON text.
     std::optional<QByteArray> jsonData(const QString& key) const;
 
-    // Each setter writes the file; it returns false (after a log line) when the write failed.
+    // Each setter has the file written. It returns false when the change will not reach the file: the
+    // file could not be read (it is never replaced), or the last write of the file failed (that write
+    // logged why; the next change tries again).
     bool set(const QString& key, const QJsonValue& value);
     // Stores JSON text (an array or an object) as structured JSON, readable in the file.
     bool setJsonData(const QString& key, const QByteArray& json);
     bool remove(const QString& key);
 
+    // Finishes once every change made so far has been written: true when the file holds them.
+    QFuture<bool> written();
+    // The same, waiting on the calling thread (never on the GUI thread while the program runs).
+    bool flush();
+
     explicit UserDefaults(QString suiteName);
+    // Finishes the pending write first.
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
 
 private:
     void loadIfNeeded() const;
     // Reads the file; false when it exists but could not be read.
     bool readFile() const;
-    bool writeLocked() const;
+    // Has the file written with the values as they are by then; false when the change will not reach it.
+    bool requestWriteLocked();
+    // On the worker: writes the latest values.
+    void writeLatest();
+    bool writeFile(const QJsonObject& values) const;
     void moveFrom(UserDefaults& other, const QStringList& keys);
 
     QString suiteName_;
+    // Fixed when the suite is made, so a write still pending when the folder setting changes (tests)
+    // goes where its values came from.
+    QString path_;
     mutable std::mutex mutex_;
     mutable bool loaded_ = false;
     // The file exists but could not be read: it is never written, so that nothing the user had is lost.
     mutable bool unreadable_ = false;
     mutable bool reportedRefusedWrite_ = false;
     mutable QJsonObject values_;
+    // Changes meant for the file, and how many of them the last finished write held.
+    std::uint64_t changes_ = 0;
+    std::uint64_t writtenChanges_ = 0;
+    // A write is queued that has not yet taken the values.
+    bool writeQueued_ = false;
+    bool lastWriteFailed_ = false;
+    std::condition_variable writeFinished_;
 };
 
 } // namespace platform

@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUuid>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -273,6 +275,34 @@ TEST_F(CaptureE2ETest, SmartCaptureStoresSelectedTextAsASource)
     EXPECT_EQ(smartSources().first().toObject().value("rawText").toString(), "Revenue grew by twelve percent");
     EXPECT_EQ(smartSources().first().toObject().value("type").toString(), "text");
     EXPECT_TRUE(e2e::waitUntil([] { return clipboardText() == "clipboard before"; }, 2s));
+}
+
+TEST_F(CaptureE2ETest, ASourceCapturedRightBeforeTheProgramIsEndedIsInItsFileAfterwards)
+{
+    // Nine large pages already stored make the sources' file slow to write (about 8 MB).
+    QJsonArray pages;
+    for (int i = 0; i < 9; ++i) {
+        const QString text = QStringLiteral("Line of page %1 with a few more words in it\n").arg(i).repeated(20000);
+        pages.append(QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+                                 {"type", "text"},
+                                 {"title", QStringLiteral("Page %1").arg(i)},
+                                 {"preview", text.left(100)},
+                                 {"rawText", text},
+                                 {"createdAt", 760000000.0}});
+    }
+    startProgram({{"vendrigal_smart_sources", pages}});
+    openEditorWithSelection("Revenue grew by twelve percent");
+
+    xdotool({"key", "alt+shift+c"});
+    ASSERT_TRUE(app->waitForLine("[SmartCapture] Added SmartSource. Total count: 10", 5s)) << app->lines().join('\n').toStdString();
+    ASSERT_EQ(app->terminate(), 0); // SIGTERM, while the write may still be under way
+
+    const QJsonArray stored = smartSources();
+    ASSERT_EQ(stored.size(), 10);
+    const auto captured = std::count_if(stored.begin(), stored.end(), [](const QJsonValue& source) {
+        return source.toObject().value("rawText").toString() == "Revenue grew by twelve percent";
+    });
+    EXPECT_EQ(captured, 1);
 }
 
 TEST_F(CaptureE2ETest, SmartCaptureOfALoneAddressKeepsThePlaceholderWhenItsPageFails)

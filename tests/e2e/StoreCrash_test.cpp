@@ -1,5 +1,5 @@
 // The stores survive a kill -9 in the middle of a burst of writes: the defaults file stays readable and
-// every entry that was reported stored is there after a restart. The program has no way yet to add
+// every entry that was reported written is there after a restart. The program has no way yet to add
 // entries from outside, so a child copy of this test program does the writing.
 #include "app/snippets/SnippetManager.h"
 #include "app/stores/AppSettings.h"
@@ -21,6 +21,8 @@ using platform::UserDefaults;
 namespace {
 
 constexpr const char* writerDirVariable = "VENDRIGAL_STORE_WRITER_DIR";
+// Entries the child adds between two waits for its settings file.
+constexpr int burst = 3;
 
 QString entry(int i)
 {
@@ -64,8 +66,9 @@ int runWriterAndKill(const QString& dir, int atLeast)
 
 } // namespace
 
-// The child: adds entries to the queue and the snippets and prints "stored N" after both calls have
-// returned, until it is killed. Disabled, so that only the parent below runs it.
+// The child: adds entries to the queue and the snippets in bursts; once the settings file holds a burst
+// it prints "stored N" for the last entry, until it is killed. Disabled, so that only the parent below
+// runs it.
 TEST(StoreCrashWriter, DISABLED_WritesUntilKilled)
 {
     const QByteArray dir = qgetenv(writerDirVariable);
@@ -78,6 +81,9 @@ TEST(StoreCrashWriter, DISABLED_WritesUntilKilled)
     for (int i = 0; i < 100000; ++i) {
         queue.add(entry(i));
         snippets.addOrUpdate({QStringLiteral("t%1").arg(i), entry(i)});
+        if (i % burst != burst - 1)
+            continue;
+        ASSERT_TRUE(UserDefaults::standard().flush());
         std::printf("stored %d\n", i);
         std::fflush(stdout);
     }
@@ -107,9 +113,9 @@ TEST(StoreCrash, KillDuringABurstLosesNoReportedEntry)
         SnippetManager snippets;
         ASSERT_GE(queue.items().size(), reported + 1);
         ASSERT_GE(snippets.snippets.size(), reported + 1);
-        // Newest first; an entry stored but not yet reported may stand before them.
+        // Newest first; entries of the next burst, written but not yet reported, may stand before them.
         const qsizetype offset = queue.items().size() - (reported + 1);
-        EXPECT_LE(offset, 1);
+        EXPECT_LE(offset, burst);
         for (int i = 0; i <= reported; ++i) {
             ASSERT_EQ(queue.items().at(offset + reported - i), entry(i));
             ASSERT_EQ(snippets.snippets.at(i), (Snippet{QStringLiteral("t%1").arg(i), entry(i)}));

@@ -2,12 +2,17 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 
 using platform::UserDefaults;
@@ -62,6 +67,7 @@ TEST(UserDefaultsTest, EachSuiteHasItsOwnFileAndRemoveWritesIt)
     ScopedConfigDir config;
     UserDefaults::standard().set("key", "standard");
     UserDefaults::suite("com.user.Vendrigal.dev").set("key", "dev");
+    ASSERT_TRUE(UserDefaults::flushAll());
     EXPECT_TRUE(QFile::exists(config.path() + "/com.vendrigal.Vendrigal.json"));
     EXPECT_TRUE(QFile::exists(config.path() + "/com.user.Vendrigal.dev.json"));
 
@@ -97,7 +103,9 @@ TEST(UserDefaultsTest, AWriteReplacesTheFileWhole)
     ScopedConfigDir config;
     UserDefaults& defaults = UserDefaults::standard();
     defaults.set("a", QString(10000, 'x'));
+    ASSERT_TRUE(defaults.flush());
     defaults.set("a", "short");
+    ASSERT_TRUE(defaults.flush());
     // Written through a temporary file and renamed: no stray temporary files, and the content is
     // exactly the new document, never a mix of old and new.
     EXPECT_EQ(QDir(config.path()).entryList(QDir::Files), QStringList{"com.vendrigal.Vendrigal.json"});
@@ -112,9 +120,22 @@ TEST(UserDefaultsTest, AnUnwritableFolderIsReportedAndTheValueStaysReadable)
     qputenv("VENDRIGAL_CONFIG_DIR", (config.path() + "/blocker/inner").toLocal8Bit());
     UserDefaults::resetAll();
 
-    EXPECT_FALSE(UserDefaults::standard().set("k", 1));
-    EXPECT_EQ(UserDefaults::standard().integer("k"), 1);
-    EXPECT_FALSE(log.lines.isEmpty());
+    UserDefaults::standard().set("k", 1);
+    EXPECT_FALSE(UserDefaults::standard().flush());
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_EQ(log.lines.first(), "[UserDefaults] could not create the folder of " + UserDefaults::standard().filePath());
+    EXPECT_FALSE(UserDefaults::standard().set("k", 2)) << "the last write failed";
+    EXPECT_EQ(UserDefaults::standard().integer("k"), 2);
+    EXPECT_FALSE(UserDefaults::standard().flush());
+
+    // Once the folder can be made, the next change writes everything kept meanwhile.
+    QFile::remove(config.path() + "/blocker");
+    UserDefaults::standard().set("other", 3);
+    EXPECT_TRUE(UserDefaults::standard().flush());
+    EXPECT_TRUE(UserDefaults::standard().set("k", 4));
+    UserDefaults::resetAll();
+    EXPECT_EQ(UserDefaults::standard().integer("k"), 4);
+    EXPECT_EQ(UserDefaults::standard().integer("other"), 3);
 }
 
 TEST(UserDefaultsTest, OnlyTheUserMayReadTheFolderAndTheFiles)
@@ -127,6 +148,7 @@ TEST(UserDefaultsTest, OnlyTheUserMayReadTheFolderAndTheFiles)
         | QFileDevice::WriteUser;
 
     ASSERT_TRUE(UserDefaults::standard().set("k", 1));
+    ASSERT_TRUE(UserDefaults::standard().flush());
     EXPECT_EQ(QFileInfo(folder).permissions(), ownerReadWrite | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     EXPECT_EQ(QFileInfo(UserDefaults::standard().filePath()).permissions(), ownerReadWrite);
 
@@ -135,6 +157,7 @@ TEST(UserDefaultsTest, OnlyTheUserMayReadTheFolderAndTheFiles)
     writeFile(older, "{}");
     QFile::setPermissions(older, QFileDevice::Permissions(0x6644));
     ASSERT_TRUE(UserDefaults::suite("com.user.Vendrigal.dev").set("k", 2));
+    ASSERT_TRUE(UserDefaults::suite("com.user.Vendrigal.dev").flush());
     EXPECT_EQ(QFileInfo(older).permissions(), ownerReadWrite);
 }
 
@@ -211,6 +234,7 @@ TEST(UserDefaultsTest, ASplitSuiteTakesItsKeysOverFromTheStandardSuite)
     EXPECT_EQ(UserDefaults::standard().boolean("stays"), true);
     const QByteArray ownFile = readFile(UserDefaults::suite("own").filePath());
     UserDefaults::standard().set("stays", false);
+    ASSERT_TRUE(UserDefaults::flushAll());
     EXPECT_EQ(readFile(UserDefaults::suite("own").filePath()), ownFile);
 
     log.lines.clear();
@@ -229,6 +253,97 @@ TEST(UserDefaultsTest, KeysStayInTheStandardSuiteWhenTheOwnFileCannotBeWritten)
     EXPECT_EQ(own.string("large"), QString("value")) << "still usable in this run";
     UserDefaults::resetAll();
     EXPECT_EQ(UserDefaults::standard().string("large"), QString("value"));
+}
+
+// Holds the settings writer: the write of a suite whose folder cannot be made logs why from the writer's
+// thread, and the log sink keeps the writer there until released (10 s at most).
+class HeldWriter {
+public:
+    explicit HeldWriter(const QString& configPath)
+    {
+        writeFile(configPath + "/blocker", "a file where a folder would be");
+        platform::Log::setSink([this](const QString& line) {
+            if (!line.startsWith("[UserDefaults] could not create the folder"))
+                return;
+            held_.set_value();
+            release_.wait_for(std::chrono::seconds(10));
+        });
+        UserDefaults::suite("blocker/held").set("k", 1);
+    }
+    ~HeldWriter()
+    {
+        release();
+        UserDefaults::flushAll();
+        platform::Log::setSink({});
+    }
+    bool waitUntilHeld() { return heldFuture_.wait_for(std::chrono::seconds(10)) == std::future_status::ready; }
+    void release()
+    {
+        if (!released_)
+            releasePromise_.set_value();
+        released_ = true;
+    }
+
+private:
+    std::promise<void> held_;
+    std::future<void> heldFuture_ = held_.get_future();
+    std::promise<void> releasePromise_;
+    std::shared_future<void> release_ = releasePromise_.get_future().share();
+    bool released_ = false;
+};
+
+TEST(UserDefaultsTest, ChangesNeverWaitForTheDiskAndTheFileEndsWithTheLatestValues)
+{
+    ScopedConfigDir config;
+    HeldWriter writer(config.path());
+    ASSERT_TRUE(writer.waitUntilHeld());
+
+    UserDefaults& defaults = UserDefaults::standard();
+    for (int i = 0; i <= 100; ++i)
+        ASSERT_TRUE(defaults.set("count", i));
+    defaults.set("gone", true);
+    defaults.remove("gone");
+    EXPECT_EQ(defaults.integer("count"), 100) << "in effect at once";
+    EXPECT_FALSE(QFile::exists(defaults.filePath())) << "written by the writer, not by the caller";
+    QFuture<bool> written = defaults.written();
+    EXPECT_FALSE(written.isFinished());
+
+    writer.release();
+    written.waitForFinished();
+    EXPECT_TRUE(written.result());
+    EXPECT_EQ(readFile(defaults.filePath()), QByteArray("{\n    \"count\": 100\n}\n"));
+}
+
+constexpr const char* exitWriterDirVariable = "VENDRIGAL_EXIT_WRITER_DIR";
+
+// The child of the test below: changes its settings and ends at once, without waiting for the writes.
+TEST(UserDefaultsExitWriter, DISABLED_ChangesAndEnds)
+{
+    const QByteArray dir = qgetenv(exitWriterDirVariable);
+    ASSERT_FALSE(dir.isEmpty());
+    qputenv("VENDRIGAL_CONFIG_DIR", dir);
+    UserDefaults::resetAll();
+    UserDefaults::suite("large").set("page", QString(4 * 1024 * 1024, 'x'));
+    UserDefaults::standard().set("count", 1);
+    UserDefaults::standard().set("count", 2);
+}
+
+TEST(UserDefaultsTest, ChangesMadeJustBeforeTheProgramEndsAreWritten)
+{
+    QTemporaryDir dir;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(exitWriterDirVariable, dir.path());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=UserDefaultsExitWriter.DISABLED_ChangesAndEnds"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+
+    const QJsonObject standard = QJsonDocument::fromJson(readFile(dir.path() + "/com.vendrigal.Vendrigal.json")).object();
+    EXPECT_EQ(standard.value("count"), QJsonValue(2));
+    const QJsonObject large = QJsonDocument::fromJson(readFile(dir.path() + "/large.json")).object();
+    EXPECT_EQ(large.value("page").toString().size(), 4 * 1024 * 1024);
 }
 
 } // namespace

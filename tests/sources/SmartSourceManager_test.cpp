@@ -325,6 +325,7 @@ TEST_F(SmartSourceManagerTest, SourcesOfAnEarlierVersionMoveOutOfTheStandardSett
     ASSERT_TRUE(sourcesFile.open(QIODevice::ReadOnly));
     const QByteArray content = sourcesFile.readAll();
     ASSERT_TRUE(platform::UserDefaults::standard().set(QStringLiteral("historyLimit"), 7));
+    ASSERT_TRUE(platform::UserDefaults::flushAll());
     sourcesFile.seek(0);
     EXPECT_EQ(sourcesFile.readAll(), content);
     EXPECT_EQ(QFileInfo(sourcesFile).lastModified(), written);

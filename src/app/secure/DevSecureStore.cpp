@@ -4,6 +4,8 @@
 
 #include "platform/UserDefaults.h"
 
+#include <QCoro/QCoroFuture>
+
 namespace {
 
 platform::UserDefaults& defaults()
@@ -28,7 +30,10 @@ QCoro::Task<bool> DevSecureStore::save(QString value, QString key)
 {
     if (defaults().string(storageKey(key)) == value)
         co_return true;
-    co_return defaults().set(storageKey(key), value);
+    if (!defaults().set(storageKey(key), value))
+        co_return false;
+    QFuture<bool> written = defaults().written();
+    co_return co_await written;
 }
 
 QCoro::Task<std::optional<QString>> DevSecureStore::read(QString key)
@@ -38,7 +43,10 @@ QCoro::Task<std::optional<QString>> DevSecureStore::read(QString key)
 
 QCoro::Task<bool> DevSecureStore::deleteValue(QString key)
 {
-    co_return defaults().remove(storageKey(key));
+    if (!defaults().remove(storageKey(key)))
+        co_return false;
+    QFuture<bool> written = defaults().written();
+    co_return co_await written;
 }
 
 #endif

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/secure/SecureStore.h"
-#include "common/SerialQueue.h"
+#include "platform/SerialQueue.h"
 
 #include <map>
 #include <set>
@@ -36,5 +36,5 @@ private:
     // Touched on the worker thread only.
     std::map<QString, QString> cache_;
     std::set<QString> cacheLoaded_;
-    SerialQueue queue_;
+    platform::SerialQueue queue_;
 };

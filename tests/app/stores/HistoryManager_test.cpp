@@ -162,6 +162,7 @@ TEST_F(HistoryManagerTest, ApplyLimitStoresEvenWhenNothingIsCut)
     const QString path = UserDefaults::standard().filePath();
     QFile::remove(path);
     queue->applyLimit();
+    ASSERT_TRUE(UserDefaults::standard().flush());
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(stored(), QJsonArray({"only"}));
 }
@@ -223,6 +224,7 @@ TEST_F(HistoryManagerTest, StoredFileBytesArePinned)
     HistoryManager queue;
     queue.add("b\u00E9");
     queue.add("a");
+    ASSERT_TRUE(UserDefaults::standard().flush());
     QFile file(UserDefaults::standard().filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("{\n    \"savedSnippets\": [\n        \"a\",\n        \"b\xC3\xA9\"\n    ]\n}\n"));

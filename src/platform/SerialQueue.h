@@ -11,6 +11,8 @@
 #include <thread>
 #include <type_traits>
 
+namespace platform {
+
 // One worker thread that runs submitted work in order, one piece at a time. async() returns at once;
 // its future finishes with the work's result once the worker has run it, after every piece submitted
 // before it.
@@ -51,3 +53,5 @@ private:
     bool stopping_ = false;
     std::thread worker_;
 };
+
+} // namespace platform

@@ -1,6 +1,8 @@
-#include "common/SerialQueue.h"
+#include "platform/SerialQueue.h"
 
 #include <pthread.h>
+
+namespace platform {
 
 SerialQueue::SerialQueue(const QString& label)
 {
@@ -43,3 +45,5 @@ void SerialQueue::run(const QString& label)
         work();
     }
 }
+
+} // namespace platform
