@@ -51,7 +51,7 @@ protected:
     bool waitForHud(const QString& text)
     {
         QString seen;
-        const bool found = e2e::waitUntil([&] { return (seen = e2e::hudText()).contains(text); }, 5s);
+        const bool found = e2e::hudShows(text, 5s, seen);
         if (!found)
             ADD_FAILURE() << "the HUD read \"" << seen.toStdString() << "\", not \"" << text.toStdString() << "\"";
         return found;
