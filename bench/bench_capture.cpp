@@ -212,32 +212,36 @@ int main(int argc, char* argv[])
     keys.press({keyControl, keyA});
     pump(300ms);
 
+    // The queue's report of the new entry ends the measurement (not the return to the event loop, which
+    // also waits for the work that follows the report: the feedback panel, the earlier text written back).
+    QElapsedTimer sinceHotKey;
     HistoryManager& queue = HistoryManager::shared();
     const auto report = queue.onAdded;
-    std::optional<std::chrono::milliseconds> addedAt;
-    QElapsedTimer timer;
-    timer.start();
+    std::optional<double> addedAt;
     queue.onAdded = [&](int count, QScreen* screen) {
-        addedAt = std::chrono::milliseconds(timer.elapsed());
+        addedAt = double(sinceHotKey.nsecsElapsed()) / 1e6;
         report(count, screen);
     };
 
-    // The GUI thread's longest stall during a copy: the longest gap between the ticks of a 1 ms timer.
+    // The GUI thread's longest stall during a copy: the longest gap between the ticks of a 1 ms timer, up
+    // to the first tick after the queue's report (so the turn that adds the entry counts too).
     QElapsedTimer sinceTick;
     double longestStall = 0;
+    bool watchingStalls = false;
+    qint64 ticks = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (ledger->measuring)
+        if (watchingStalls)
             longestStall = std::max(longestStall, double(sinceTick.nsecsElapsed()) / 1e6);
         sinceTick.restart();
+        ++ticks;
     });
     sinceTick.start();
     ticker.start();
 
     // When the hot key reached the program: its log line.
-    QElapsedTimer sinceHotKey;
     bool hotKeySent = false;
     double hotKeyAt = -1;
     platform::Log::setSink([&](const QString& line) {
@@ -261,17 +265,21 @@ int main(int argc, char* argv[])
         hotKeyAt = -1;
         longestStall = 0;
         sinceTick.restart();
+        watchingStalls = true;
         ledger->measuring = true;
         sinceHotKey.start();
         hotKeySent = true;
         keys.press({keyAlt, keyC});
         const bool added = pumpUntil([&] { return addedAt.has_value(); }, 3s);
-        const double total = double(sinceHotKey.nsecsElapsed()) / 1e6;
         ledger->measuring = false;
+        const qint64 ticksAtReport = ticks;
+        pumpUntil([&] { return ticks > ticksAtReport; }, 1s);
+        watchingStalls = false;
         if (!added) {
             std::fprintf(stderr, "copy %d: nothing reached the queue\n", i + 1);
             continue;
         }
+        const double total = *addedAt;
         totals.push_back(total);
         overheads.push_back(total - double(ledger->waited.count()));
         clipboardReads.push_back(ledger->clipboardMs);
