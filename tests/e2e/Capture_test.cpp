@@ -53,8 +53,7 @@ protected:
     {
         editor = std::make_unique<e2e::FixtureEditor>();
         ASSERT_TRUE(editor->pid > 0);
-        xdotool({"windowactivate", "--sync", QString::number(editor->window)});
-        ASSERT_TRUE(editor->waitForLine("focus-in"));
+        ASSERT_TRUE(editor->activate());
         if (!text.isEmpty()) {
             xdotool({"type", "--delay", "5", text});
             ASSERT_TRUE(editor->waitForLine(editorLine(text)));

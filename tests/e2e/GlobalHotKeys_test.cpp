@@ -73,14 +73,6 @@ TEST(GlobalHotKeysTest, AHotKeyAnotherClientHoldsIsLeftOut)
     EXPECT_EQ(app.terminate(), 0);
 }
 
-// Puts the session's keyboard on a layout while it lives, and back on US English after.
-class KeyboardLayout {
-public:
-    explicit KeyboardLayout(const QString& layout) { ok = e2e::run(QStringLiteral("setxkbmap"), {layout}) == 0; }
-    ~KeyboardLayout() { e2e::run(QStringLiteral("setxkbmap"), {QStringLiteral("us")}); }
-    bool ok = false;
-};
-
 TEST(GlobalHotKeysTest, AfterALayoutSwitchTheHotKeysFireOnTheirNewKeys)
 {
     // Alt+Q copies. On the French layout Q sits where the US layout has A.
@@ -91,7 +83,7 @@ TEST(GlobalHotKeysTest, AfterALayoutSwitchTheHotKeysFireOnTheirNewKeys)
     settings.close();
     startAndSettle(app);
 
-    KeyboardLayout french(QStringLiteral("fr"));
+    e2e::KeyboardLayout french(QStringLiteral("fr"));
     ASSERT_TRUE(french.ok);
     e2e::waitUntil([] { return false; }, 500ms);
     ASSERT_EQ(e2e::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+q")}), 0);

@@ -170,8 +170,7 @@ TEST_F(SettingsE2ETest, TheLimitAndAShortcutAreSavedAndTheNewHotKeyWorks)
 
     // The new hot key copies the selection of the front application.
     e2e::FixtureEditor editor;
-    xdotool({"windowactivate", "--sync", QString::number(editor.window)});
-    ASSERT_TRUE(editor.waitForLine("focus-in"));
+    ASSERT_TRUE(editor.activate());
     xdotool({"type", "--delay", "5", "new hot key"});
     xdotool({"key", "ctrl+a"});
     ASSERT_TRUE(editor.waitForLine([](const QString& line) { return line == "text=new hot key"; }));

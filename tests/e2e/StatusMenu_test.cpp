@@ -135,8 +135,7 @@ TEST_F(StatusMenuTest, AHistoryRowIsPastedIntoTheFrontApplication)
 {
     e2e::FixtureEditor editor(QStringLiteral("Paste Target"));
     ASSERT_NE(editor.window, 0u);
-    xdotool({"windowactivate", "--sync", QString::number(editor.window)});
-    ASSERT_TRUE(editor.waitForLine("focus-in"));
+    ASSERT_TRUE(editor.activate());
 
     const QString statusMenu = openStatusMenu();
     ASSERT_FALSE(statusMenu.isEmpty());
