@@ -263,7 +263,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "no copy reached the queue\n");
         return 1;
     }
-    std::printf("capture overhead over %zu copies (hot key to queue report, minus the specified waits)\n",
+    std::printf("capture overhead over %zu copies (hot key to queue report, minus the waits it must make)\n",
                 overheads.size());
     std::printf("  median %.2f ms, 95th percentile %.2f ms\n", percentile(overheads, 0.5), percentile(overheads, 0.95));
     std::printf("  of which clipboard reads: median %.2f ms, 95th percentile %.2f ms\n", percentile(clipboardReads, 0.5),

@@ -86,9 +86,9 @@ void CandidateRowView::setContent(const QString& index, const QString& text, con
     layOut();
 }
 
-void CandidateRowView::configureActions(CandidateViewSpec::RowKind kind)
+void CandidateRowView::configureActions(CandidateAppearance::RowKind kind)
 {
-    using Kind = CandidateViewSpec::RowKind;
+    using Kind = CandidateAppearance::RowKind;
     hasActionControls = kind != Kind::snippet;
     if (kind == Kind::smartSource) {
         actionControlsWidth = sourceActionsWidth;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panel/CandidateViewSpec.h"
+#include "panel/CandidateAppearance.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -45,7 +45,7 @@ public:
     // Recolours the row for isSelected, over 0.1 s when animated.
     void updateSelectionState(bool animated);
     // The action buttons of the kind of item the row shows.
-    void configureActions(CandidateViewSpec::RowKind kind);
+    void configureActions(CandidateAppearance::RowKind kind);
     // The identifier of the shown action button under a point (row coordinates), or none.
     std::optional<QString> actionIdentifier(const QPoint& point) const;
     // Takes the hover state from where the mouse is now (for a row reused under a resting mouse).

@@ -104,8 +104,8 @@ CandidateWindow::CandidateWindow(SmartFillExecutor& executor, GoogleSheetsContex
         setAttribute(Qt::WA_TranslucentBackground);
     buildViews();
     wireCallbacks();
-    resize(CandidateViewSpec::listWidth, 190);
-    shadowContainer->setGeometry(0, 0, CandidateViewSpec::listWidth, 190);
+    resize(CandidateAppearance::listWidth, 190);
+    shadowContainer->setGeometry(0, 0, CandidateAppearance::listWidth, 190);
     layOutCard();
     applyShape();
 }
@@ -164,7 +164,7 @@ void CandidateWindow::buildViews()
     }
 
     stackView = new QWidget(containerView);
-    for (int slot = 0; slot < CandidateViewSpec::slotCount; ++slot) {
+    for (int slot = 0; slot < CandidateAppearance::slotCount; ++slot) {
         auto* row = new CandidateRowView(stackView);
         row->hide();
         rowViews.append(row);
@@ -262,9 +262,9 @@ void CandidateWindow::wireCallbacks()
     };
 }
 
-CandidateViewSpec::Inputs CandidateWindow::specInputs(const CandidatePopupState& state) const
+CandidateAppearance::Inputs CandidateWindow::specInputs(const CandidatePopupState& state) const
 {
-    CandidateViewSpec::Inputs inputs;
+    CandidateAppearance::Inputs inputs;
     inputs.isFilling = previewFill.isFilling;
     inputs.isApplyingFormat = isApplyingFormat;
     inputs.isAutoFilling = previewFill.isAutoFilling;
@@ -283,7 +283,7 @@ CandidateViewSpec::Inputs CandidateWindow::specInputs(const CandidatePopupState&
 void CandidateWindow::update(const CandidatePopupState& state)
 {
     previewViewModel.update(state);
-    const CandidateViewSpec spec = CandidateViewSpec::make(state, specInputs(state));
+    const CandidateAppearance spec = CandidateAppearance::make(state, specInputs(state));
     renderedState_ = state;
     renderedSpec_ = spec;
 
@@ -323,7 +323,7 @@ void CandidateWindow::update(const CandidatePopupState& state)
     handleAutoFillUpdate(state);
 }
 
-void CandidateWindow::logPreviewLayout(const CandidatePopupState& state, const CandidateViewSpec& spec) const
+void CandidateWindow::logPreviewLayout(const CandidatePopupState& state, const CandidateAppearance& spec) const
 {
     if (!DevConfig::isDebugMenuEnabled())
         return;
@@ -331,11 +331,11 @@ void CandidateWindow::logPreviewLayout(const CandidatePopupState& state, const C
     const int count = int(state.previewItems.size());
     Log::line(QStringLiteral("[PreviewPanel] update: itemCount=%1, contentHeight=%2, viewportHeight=%3, panelHeight=%4")
                   .arg(count)
-                  .arg(decimal(CandidateViewSpec::previewContentHeight(count)), decimal(spec.previewViewportHeight),
+                  .arg(decimal(CandidateAppearance::previewContentHeight(count)), decimal(spec.previewViewportHeight),
                        decimal(frameGeometry().height())));
 }
 
-void CandidateWindow::applyHeader(const CandidateViewSpec& spec)
+void CandidateWindow::applyHeader(const CandidateAppearance& spec)
 {
     modeLabel->setText(spec.modeLabelText);
     modeLabel->setHoverColor(spec.modeLabelHoverColor);
@@ -349,7 +349,7 @@ void CandidateWindow::applyHeader(const CandidateViewSpec& spec)
     stackView->setVisible(!spec.isPreview);
 }
 
-void CandidateWindow::applyFooter(const CandidateViewSpec& spec)
+void CandidateWindow::applyFooter(const CandidateAppearance& spec)
 {
     footerContainer->setVisible(spec.footerVisible);
     pasteAllButtonStack->setVisible(spec.pasteAllVisible);
@@ -360,7 +360,7 @@ void CandidateWindow::applyFooter(const CandidateViewSpec& spec)
     applyAutoFillButton(spec, spec.autoFillVisible);
 }
 
-void CandidateWindow::applyAutoFillButton(const CandidateViewSpec& spec, bool isVisible)
+void CandidateWindow::applyAutoFillButton(const CandidateAppearance& spec, bool isVisible)
 {
     autoFillButton->setVisible(isVisible);
     setButtonTitle(autoFillButton, spec.autoFillTitle);
@@ -370,10 +370,10 @@ void CandidateWindow::applyAutoFillButton(const CandidateViewSpec& spec, bool is
 
 void CandidateWindow::updateAutoFillFooterControls(bool isVisible, const CandidatePopupState& state)
 {
-    applyAutoFillButton(CandidateViewSpec::make(state, specInputs(state)), isVisible);
+    applyAutoFillButton(CandidateAppearance::make(state, specInputs(state)), isVisible);
 }
 
-void CandidateWindow::applyPreviewControls(const CandidateViewSpec& spec)
+void CandidateWindow::applyPreviewControls(const CandidateAppearance& spec)
 {
     for (QWidget* view : std::initializer_list<QWidget*>{formatButton, backButton, fillButtonBackground, fillButton,
                                                          fillProgressRing, previewScrollView, previewStackView,
@@ -395,12 +395,12 @@ void CandidateWindow::applyPreviewControls(const CandidateViewSpec& spec)
         fillProgressRing->setProgress(0, false);
 }
 
-void CandidateWindow::applyRows(const CandidateViewSpec& spec)
+void CandidateWindow::applyRows(const CandidateAppearance& spec)
 {
     const QPointer<CandidateWindow> weak(this);
-    for (int slot = 0; slot < CandidateViewSpec::slotCount; ++slot) {
+    for (int slot = 0; slot < CandidateAppearance::slotCount; ++slot) {
         CandidateRowView* view = rowViews.at(slot);
-        const CandidateViewSpec::Row& row = spec.rows[std::size_t(slot)];
+        const CandidateAppearance::Row& row = spec.rows[std::size_t(slot)];
         if (!row.isVisible) {
             view->hide();
             view->onClick = nullptr;
@@ -418,7 +418,7 @@ void CandidateWindow::applyRows(const CandidateViewSpec& spec)
     }
 }
 
-void CandidateWindow::applyEmptyState(const CandidateViewSpec& spec)
+void CandidateWindow::applyEmptyState(const CandidateAppearance& spec)
 {
     noMatchesLabel->setVisible(spec.noMatchesVisible);
     noMatchesLabel->setText(spec.noMatchesText);

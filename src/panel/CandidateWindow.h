@@ -2,7 +2,7 @@
 
 #include "panel/CandidatePanelHost.h"
 #include "panel/CandidatePopupState.h"
-#include "panel/CandidateViewSpec.h"
+#include "panel/CandidateAppearance.h"
 #include "panel/PanelKeyRouter.h"
 #include "panel/PreviewFill.h"
 #include "panel/preview/PreviewPanelViewModel.h"
@@ -165,15 +165,15 @@ private:
     PreviewFill::Window fillWindow();
     void buildViews();
     void wireCallbacks();
-    CandidateViewSpec::Inputs specInputs(const CandidatePopupState& state) const;
-    void applyHeader(const CandidateViewSpec& spec);
-    void applyFooter(const CandidateViewSpec& spec);
-    void applyAutoFillButton(const CandidateViewSpec& spec, bool isVisible);
-    void applyPreviewControls(const CandidateViewSpec& spec);
-    void applyRows(const CandidateViewSpec& spec);
-    void applyEmptyState(const CandidateViewSpec& spec);
+    CandidateAppearance::Inputs specInputs(const CandidatePopupState& state) const;
+    void applyHeader(const CandidateAppearance& spec);
+    void applyFooter(const CandidateAppearance& spec);
+    void applyAutoFillButton(const CandidateAppearance& spec, bool isVisible);
+    void applyPreviewControls(const CandidateAppearance& spec);
+    void applyRows(const CandidateAppearance& spec);
+    void applyEmptyState(const CandidateAppearance& spec);
     // With the debug menu on: the preview's row count and heights.
-    void logPreviewLayout(const CandidatePopupState& state, const CandidateViewSpec& spec) const;
+    void logPreviewLayout(const CandidatePopupState& state, const CandidateAppearance& spec) const;
     void layOutCard();
     void applyShape();
     PanelKeyRouter::Context keyContext(const platform::InputEvent& input) const;
@@ -198,7 +198,7 @@ private:
     QList<platform::ScreenInfo> screens() const;
 
     CandidatePopupState renderedState_;
-    CandidateViewSpec renderedSpec_;
+    CandidateAppearance renderedSpec_;
     std::optional<PopupMode> renderedMode_;
     bool isComposing_ = false;
     std::optional<std::pair<quint64, QPoint>> lastRoutedPress_;

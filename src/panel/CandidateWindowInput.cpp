@@ -481,7 +481,7 @@ bool CandidateWindow::handleCandidateScroll(QWheelEvent* event)
     if (!appDelegate)
         return false;
     const CandidatePopupState& state = appDelegate->controller().state;
-    const int limit = state.isCandidateListExpanded ? CandidateViewSpec::slotCount : 4;
+    const int limit = state.isCandidateListExpanded ? CandidateAppearance::slotCount : 4;
     const bool precise = !event->pixelDelta().isNull();
     const double delta = precise ? event->pixelDelta().y() : event->angleDelta().y() / angleUnitsPerLine;
     if (!state.isOpen || state.mode == PopupMode::smartFillPreview || stackView->isHidden()

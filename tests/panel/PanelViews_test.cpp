@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-using Kind = CandidateViewSpec::RowKind;
+using Kind = CandidateAppearance::RowKind;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "panel/CandidateViewSpec.h"
+#include "panel/CandidateAppearance.h"
 
 #include "app/shortcuts/Shortcut.h"
 #include "common/GraphemeText.h"
@@ -10,7 +10,7 @@
 
 namespace {
 
-using Spec = CandidateViewSpec;
+using Spec = CandidateAppearance;
 
 constexpr int listRowHeight = 28;
 constexpr int listRowSpacing = 4;
@@ -129,28 +129,28 @@ void setPreviewControls(Spec& spec, const CandidatePopupState& state, const Spec
 
 } // namespace
 
-int CandidateViewSpec::listHeight(int count, bool isExpanded)
+int CandidateAppearance::listHeight(int count, bool isExpanded)
 {
     const int shown = count <= 0 ? 1 : std::min(count, CandidateSelection::rowLimit(isExpanded));
     return listRowHeight * shown + listChrome + listRowSpacing * (shown - 1);
 }
 
-int CandidateViewSpec::previewContentHeight(int count)
+int CandidateAppearance::previewContentHeight(int count)
 {
     return previewInsets + previewRowHeight * std::max(count, 0);
 }
 
-int CandidateViewSpec::previewViewportHeightFor(int count)
+int CandidateAppearance::previewViewportHeightFor(int count)
 {
     return previewInsets + previewRowHeight * std::clamp(count, 1, maximumPreviewRowsShown);
 }
 
-int CandidateViewSpec::previewHeight(int count)
+int CandidateAppearance::previewHeight(int count)
 {
     return std::max(previewMinimumHeight, previewViewportHeightFor(count) + previewChrome);
 }
 
-CandidateViewSpec CandidateViewSpec::make(const CandidatePopupState& state, const Inputs& inputs)
+CandidateAppearance CandidateAppearance::make(const CandidatePopupState& state, const Inputs& inputs)
 {
     Spec spec;
     spec.isPreview = state.mode == PopupMode::smartFillPreview;

@@ -1,11 +1,11 @@
-#include "panel/CandidateViewSpec.h"
+#include "panel/CandidateAppearance.h"
 
 #include "PanelFixtures.h"
 #include "support/QtTestPrinters.h"
 
 #include <gtest/gtest.h>
 
-using Spec = CandidateViewSpec;
+using Spec = CandidateAppearance;
 
 namespace {
 
@@ -42,7 +42,7 @@ Spec::Inputs inputs()
 
 } // namespace
 
-TEST(CandidateViewSpec, CardSizesOfTheListAndThePreview)
+TEST(CandidateAppearance, CardSizesOfTheListAndThePreview)
 {
     struct Case {
         int line;
@@ -76,7 +76,7 @@ TEST(CandidateViewSpec, CardSizesOfTheListAndThePreview)
     EXPECT_FALSE(Spec::make(previewState(9), inputs()).previewScrollerVisible);
 }
 
-TEST(CandidateViewSpec, EachModeHasItsLook)
+TEST(CandidateAppearance, EachModeHasItsLook)
 {
     CandidatePopupState snippets = queueState(0);
     snippets.mode = PopupMode::snippet;
@@ -124,7 +124,7 @@ TEST(CandidateViewSpec, EachModeHasItsLook)
     }
 }
 
-TEST(CandidateViewSpec, TheEmptyListSaysWhatToDo)
+TEST(CandidateAppearance, TheEmptyListSaysWhatToDo)
 {
     struct Case {
         int line;
@@ -158,7 +158,7 @@ TEST(CandidateViewSpec, TheEmptyListSaysWhatToDo)
     EXPECT_FALSE(Spec::make(previewState(2), inputs()).noMatchesVisible);
 }
 
-TEST(CandidateViewSpec, RowsShowTheVisibleWindowOfTheList)
+TEST(CandidateAppearance, RowsShowTheVisibleWindowOfTheList)
 {
     CandidatePopupState state = queueState(12, true);
     state.visibleStartIndex = 9;
@@ -183,7 +183,7 @@ TEST(CandidateViewSpec, RowsShowTheVisibleWindowOfTheList)
     EXPECT_FALSE(collapsed.rows[4].isVisible);
 }
 
-TEST(CandidateViewSpec, PasteAllButtonsFollowTheQueueAndTheUsersShortcuts)
+TEST(CandidateAppearance, PasteAllButtonsFollowTheQueueAndTheUsersShortcuts)
 {
     Spec::Inputs custom = inputs();
     custom.pasteAllInlineKeys = "Alt+→";
@@ -195,7 +195,7 @@ TEST(CandidateViewSpec, PasteAllButtonsFollowTheQueueAndTheUsersShortcuts)
     EXPECT_FALSE(Spec::make(queueState(0), custom).pasteAllEnabled);
 }
 
-TEST(CandidateViewSpec, PreviewButtonsFollowLoadingFillingAndTheContinuation)
+TEST(CandidateAppearance, PreviewButtonsFollowLoadingFillingAndTheContinuation)
 {
     struct Case {
         int line;
@@ -249,7 +249,7 @@ TEST(CandidateViewSpec, PreviewButtonsFollowLoadingFillingAndTheContinuation)
     EXPECT_FALSE(Spec::make(queueState(2), inputs()).fillProgress);
 }
 
-TEST(CandidateViewSpec, TheAutoFillButtonInSmartSourceMode)
+TEST(CandidateAppearance, TheAutoFillButtonInSmartSourceMode)
 {
     CandidatePopupState state = queueState(0);
     state.mode = PopupMode::smartSource;

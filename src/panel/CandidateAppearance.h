@@ -11,7 +11,7 @@
 
 // Everything the paste panel's window shows for one state: sizes, which views are shown, their texts,
 // colours and enabled states. The window only applies it.
-struct CandidateViewSpec {
+struct CandidateAppearance {
     // What the state alone does not say.
     struct Inputs {
         bool queueIsEmpty = true;
@@ -98,7 +98,7 @@ struct CandidateViewSpec {
     // 0 to 1; none resets the ring to 0 at once.
     std::optional<double> fillProgress;
 
-    static CandidateViewSpec make(const CandidatePopupState& state, const Inputs& inputs);
+    static CandidateAppearance make(const CandidatePopupState& state, const Inputs& inputs);
 
     // The card's height for a list of `count` items (one row's height when empty).
     static int listHeight(int count, bool isExpanded);
