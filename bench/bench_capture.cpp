@@ -1,11 +1,14 @@
 // The program's own overhead in a copy to the queue: the time from the hot key (Alt+C sent through XTEST)
 // to the queue's report of the new entry, minus the waits the capture is made of (the delay before the
-// keys, the pauses between the simulated key events and the 50 ms between clipboard looks).
+// keys, the pauses between the simulated key events and the 50 ms between clipboard looks), with the
+// parts no change of the program's own work can remove: reading the other client's clipboard, the hot
+// key's way from the X server to the program and the timers' lateness.
 // Runs the real program's parts on a real display against the fixture editor:
 //   bench_capture <vendrigal_fixture_editor> [copies]
 #include "app/AppDelegate.h"
 #include "app/stores/HistoryManager.h"
 #include "app/system/PermissionManager.h"
+#include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/x11/X11Platform.h"
@@ -38,6 +41,8 @@ public:
     std::chrono::milliseconds waited{0};
     // Time spent reading the clipboard (another client's selection is fetched from it).
     double clipboardMs = 0;
+    // How much later than asked the delayed tasks ran, added up.
+    double latenessMs = 0;
 };
 
 class LedgerScheduler final : public platform::Scheduler {
@@ -50,9 +55,13 @@ public:
     TaskId after(std::chrono::milliseconds delay, std::function<void()> task) override
     {
         const bool scheduledWhileMeasuring = ledger_->measuring;
-        return inner_->after(delay, [this, delay, scheduledWhileMeasuring, task = std::move(task)] {
-            if (scheduledWhileMeasuring && ledger_->measuring)
+        QElapsedTimer sinceScheduled;
+        sinceScheduled.start();
+        return inner_->after(delay, [this, delay, scheduledWhileMeasuring, sinceScheduled, task = std::move(task)] {
+            if (scheduledWhileMeasuring && ledger_->measuring) {
                 ledger_->waited += delay;
+                ledger_->latenessMs += double(sinceScheduled.nsecsElapsed()) / 1e6 - double(delay.count());
+            }
             task();
         });
     }
@@ -227,6 +236,18 @@ int main(int argc, char* argv[])
     sinceTick.start();
     ticker.start();
 
+    // When the hot key reached the program: its log line.
+    QElapsedTimer sinceHotKey;
+    bool hotKeySent = false;
+    double hotKeyAt = -1;
+    platform::Log::setSink([&](const QString& line) {
+        // Other threads log too; only the GUI thread's hot key line looks at the clock.
+        if (line.startsWith(QStringLiteral("[ShortcutManager] Carbon hotkey fired: Copy to Queue")) && hotKeySent)
+            hotKeyAt = double(sinceHotKey.nsecsElapsed()) / 1e6;
+        std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    });
+    std::vector<double> hotKeys;
+    std::vector<double> lateness;
     std::vector<double> overheads;
     std::vector<double> totals;
     std::vector<double> clipboardReads;
@@ -236,11 +257,13 @@ int main(int argc, char* argv[])
         addedAt.reset();
         ledger->waited = 0ms;
         ledger->clipboardMs = 0;
+        ledger->latenessMs = 0;
+        hotKeyAt = -1;
         longestStall = 0;
         sinceTick.restart();
         ledger->measuring = true;
-        QElapsedTimer sinceHotKey;
         sinceHotKey.start();
+        hotKeySent = true;
         keys.press({keyAlt, keyC});
         const bool added = pumpUntil([&] { return addedAt.has_value(); }, 3s);
         const double total = double(sinceHotKey.nsecsElapsed()) / 1e6;
@@ -252,9 +275,12 @@ int main(int argc, char* argv[])
         totals.push_back(total);
         overheads.push_back(total - double(ledger->waited.count()));
         clipboardReads.push_back(ledger->clipboardMs);
+        hotKeys.push_back(hotKeyAt);
+        lateness.push_back(ledger->latenessMs);
         stalls.push_back(longestStall);
         pump(1500ms);
     }
+    platform::Log::setSink({});
     editor.terminate();
     editor.waitForFinished(2000);
     delegate.applicationWillTerminate();
@@ -268,6 +294,10 @@ int main(int argc, char* argv[])
     std::printf("  median %.2f ms, 95th percentile %.2f ms\n", percentile(overheads, 0.5), percentile(overheads, 0.95));
     std::printf("  of which clipboard reads: median %.2f ms, 95th percentile %.2f ms\n", percentile(clipboardReads, 0.5),
                 percentile(clipboardReads, 0.95));
+    std::printf("  of which the hot key's way to the program: median %.2f ms, 95th percentile %.2f ms\n",
+                percentile(hotKeys, 0.5), percentile(hotKeys, 0.95));
+    std::printf("  of which the timers' lateness: median %.2f ms, 95th percentile %.2f ms\n", percentile(lateness, 0.5),
+                percentile(lateness, 0.95));
     std::printf("  whole copy: median %.1f ms, 95th percentile %.1f ms\n", percentile(totals, 0.5),
                 percentile(totals, 0.95));
     std::printf("  longest GUI-thread stall during a copy: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms\n",

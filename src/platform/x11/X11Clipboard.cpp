@@ -1,12 +1,12 @@
 #include "platform/x11/X11Clipboard.h"
 
+#include "platform/x11/XcbReply.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
 #include <QtGui/private/qtx11extras_p.h>
-
-#include <cstdlib>
 
 namespace platform::x11 {
 
@@ -86,7 +86,6 @@ ClipboardContents X11Clipboard::snapshot()
 
 void X11Clipboard::setText(const QString& text)
 {
-    catchUpWithServerTime();
     // Heard on the next turn of the event loop: a write the read releases would replace this data while
     // Qt is still answering with it.
     auto* data = new ReadNotingData([this] { QTimer::singleShot(0, &context_, [this] { noteRead(); }); });
@@ -146,17 +145,17 @@ bool X11Clipboard::selectionHasNoOwner()
 {
     if (!connection_)
         return false;
-    static constexpr char name[] = "CLIPBOARD";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 1, sizeof name - 1, name), nullptr);
-    if (!atom)
-        return false;
-    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
-        connection_, xcb_get_selection_owner(connection_, atom->atom), nullptr);
-    const bool none = owner && owner->owner == XCB_WINDOW_NONE;
-    std::free(owner);
-    std::free(atom);
-    return none;
+    if (clipboardAtom_ == XCB_ATOM_NONE) {
+        static constexpr char name[] = "CLIPBOARD";
+        XcbReply<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 1, sizeof name - 1, name), nullptr));
+        if (!atom)
+            return false;
+        clipboardAtom_ = atom->atom;
+    }
+    XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        connection_, xcb_get_selection_owner(connection_, clipboardAtom_), nullptr));
+    return owner && owner->owner == XCB_WINDOW_NONE;
 }
 
 } // namespace platform::x11

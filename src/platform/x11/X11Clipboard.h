@@ -33,6 +33,8 @@ private:
     bool selectionHasNoOwner();
 
     xcb_connection_t* connection_;
+    // Interned on first use; an atom stays the same for the connection's life.
+    xcb_atom_t clipboardAtom_ = XCB_ATOM_NONE;
     QObject context_;
     qint64 changeCount_ = 0;
     bool writing_ = false;

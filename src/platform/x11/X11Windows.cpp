@@ -3,6 +3,7 @@
 #include "platform/AppIdentity.h"
 #include "platform/x11/XcbReply.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::x11 {
@@ -16,6 +17,80 @@ std::pair<QString, QString> splitWmClass(const QByteArray& raw)
     const QString instance = parts.size() > 0 ? QString::fromLocal8Bit(parts.at(0)) : QString();
     const QString className = parts.size() > 1 ? QString::fromLocal8Bit(parts.at(1)) : QString();
     return {instance, className};
+}
+
+// A reply asked for now and read later: requests sent one after another share one round trip. An error
+// comes back here instead of going to Qt's event queue; a reply never read is discarded.
+template <typename Reply, typename Cookie>
+class Pending {
+public:
+    using ReadReply = Reply* (*)(xcb_connection_t*, Cookie, xcb_generic_error_t**);
+    Pending(xcb_connection_t* connection, Cookie cookie, ReadReply read)
+        : connection_(connection)
+        , cookie_(cookie)
+        , read_(read)
+    {
+    }
+    ~Pending()
+    {
+        if (!taken_)
+            xcb_discard_reply(connection_, cookie_.sequence);
+    }
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+
+    XcbReply<Reply> take()
+    {
+        taken_ = true;
+        xcb_generic_error_t* error = nullptr;
+        XcbReply<Reply> reply(read_(connection_, cookie_, &error));
+        std::free(error);
+        return reply;
+    }
+
+private:
+    xcb_connection_t* connection_;
+    Cookie cookie_;
+    ReadReply read_;
+    bool taken_ = false;
+};
+
+class PendingProperty {
+public:
+    PendingProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                    uint32_t maxLongs = 4096)
+        : reply_(connection, xcb_get_property(connection, 0, window, property, type, 0, maxLongs),
+                 &xcb_get_property_reply)
+    {
+    }
+    QByteArray value()
+    {
+        const XcbReply<xcb_get_property_reply_t> reply = reply_.take();
+        if (!reply || reply->type == XCB_ATOM_NONE)
+            return {};
+        const int length = xcb_get_property_value_length(reply.get());
+        return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
+    }
+
+private:
+    Pending<xcb_get_property_reply_t, xcb_get_property_cookie_t> reply_;
+};
+
+// The first 32-bit value of a property (a CARDINAL or a WINDOW).
+std::optional<uint32_t> firstValue(const QByteArray& raw)
+{
+    if (raw.size() < int(sizeof(uint32_t)))
+        return std::nullopt;
+    uint32_t value = 0;
+    std::memcpy(&value, raw.constData(), sizeof value);
+    return value;
+}
+
+bool containsAtom(const QByteArray& atoms, xcb_atom_t wanted)
+{
+    const auto* values = reinterpret_cast<const xcb_atom_t*>(atoms.constData());
+    return std::find(values, values + atoms.size() / int(sizeof(xcb_atom_t)), wanted)
+        != values + atoms.size() / int(sizeof(xcb_atom_t));
 }
 
 } // namespace
@@ -43,34 +118,17 @@ QByteArray X11Windows::property(xcb_window_t window, xcb_atom_t property, xcb_at
 {
     if (window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE)
         return {};
-    const auto cookie = xcb_get_property(connection_, 0, window, property, type, 0, maxLongs);
-    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, nullptr));
-    if (!reply || reply->type == XCB_ATOM_NONE)
-        return {};
-    const int length = xcb_get_property_value_length(reply.get());
-    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
+    return PendingProperty(connection_, window, property, type, maxLongs).value();
 }
 
 std::optional<uint32_t> X11Windows::cardinal(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
 {
-    const QByteArray raw = property(window, name, type, 1);
-    if (raw.size() < int(sizeof(uint32_t)))
-        return std::nullopt;
-    uint32_t value = 0;
-    std::memcpy(&value, raw.constData(), sizeof value);
-    return value;
+    return firstValue(property(window, name, type, 1));
 }
 
 bool X11Windows::windowManagerSupportsActivation()
 {
-    const QByteArray supported = property(root_, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM);
-    const xcb_atom_t wanted = atom("_NET_ACTIVE_WINDOW");
-    const auto* atoms = reinterpret_cast<const xcb_atom_t*>(supported.constData());
-    for (int i = 0; i < supported.size() / int(sizeof(xcb_atom_t)); ++i) {
-        if (atoms[i] == wanted)
-            return true;
-    }
-    return false;
+    return containsAtom(property(root_, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM), atom("_NET_ACTIVE_WINDOW"));
 }
 
 void X11Windows::setFloatingPanel(xcb_window_t panel, xcb_window_t floatsOver)
@@ -79,18 +137,33 @@ void X11Windows::setFloatingPanel(xcb_window_t panel, xcb_window_t floatsOver)
     floatsOver_ = floatsOver;
 }
 
-xcb_window_t X11Windows::activeClientWindow()
+std::optional<xcb_window_t> X11Windows::floatingPanelHost()
 {
     if (floatingPanel_ != XCB_WINDOW_NONE && floatsOver_ != XCB_WINDOW_NONE
-        && inputFocusClientWindow() == floatingPanel_ && frameOf(floatsOver_))
+        && inputFocusClient().window == floatingPanel_ && frameOf(floatsOver_))
         return floatsOver_;
-    if (windowManagerSupportsActivation()) {
-        // Some window managers leave the property naming a window that is gone once the active client
-        // quits with nothing else to focus.
-        if (const auto active = cardinal(root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
-            active && *active && exists(*active))
-            return *active;
-    }
+    return std::nullopt;
+}
+
+xcb_window_t X11Windows::markedActiveWindow()
+{
+    const xcb_atom_t activeWindow = atom("_NET_ACTIVE_WINDOW");
+    // Asked for together: one round trip.
+    PendingProperty supported(connection_, root_, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    PendingProperty active(connection_, root_, activeWindow, XCB_ATOM_WINDOW, 1);
+    if (!containsAtom(supported.value(), activeWindow))
+        return XCB_WINDOW_NONE;
+    return firstValue(active.value()).value_or(XCB_WINDOW_NONE);
+}
+
+xcb_window_t X11Windows::activeClientWindow()
+{
+    if (const auto host = floatingPanelHost())
+        return *host;
+    // Some window managers leave the property naming a window that is gone once the active client
+    // quits with nothing else to focus.
+    if (const xcb_window_t active = markedActiveWindow(); active != XCB_WINDOW_NONE && exists(active))
+        return active;
     return inputFocusClientWindow();
 }
 
@@ -103,26 +176,38 @@ bool X11Windows::exists(xcb_window_t window)
 
 xcb_window_t X11Windows::inputFocusClientWindow()
 {
+    return inputFocusClient().window;
+}
+
+X11Windows::ClientWindow X11Windows::inputFocusClient()
+{
     XcbReply<xcb_get_input_focus_reply_t> reply(
         xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     if (!reply || reply->focus == XCB_WINDOW_NONE || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT
         || reply->focus == root_)
-        return XCB_WINDOW_NONE;
+        return {};
     return clientWindowOf(reply->focus);
 }
 
-xcb_window_t X11Windows::clientWindowOf(xcb_window_t window)
+X11Windows::ClientWindow X11Windows::clientWindowOf(xcb_window_t window)
 {
-    xcb_window_t topLevel = XCB_WINDOW_NONE;
+    const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+    ClientWindow topLevel;
     for (xcb_window_t current = window; current != XCB_WINDOW_NONE && current != root_;) {
-        if (!property(current, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 64).isEmpty())
-            return current;
-        XcbReply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, current), nullptr));
-        if (!tree)
-            return XCB_WINDOW_NONE;
-        topLevel = current;
-        current = tree->parent;
+        // A level's class, process id and parent are asked for together: one round trip per level.
+        PendingProperty wmClass(connection_, current, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 64);
+        PendingProperty pid(connection_, current, pidAtom, XCB_ATOM_CARDINAL, 1);
+        Pending<xcb_query_tree_reply_t, xcb_query_tree_cookie_t> tree(
+            connection_, xcb_query_tree(connection_, current), &xcb_query_tree_reply);
+        const bool isClient = !wmClass.value().isEmpty();
+        const ClientWindow here{current, firstValue(pid.value()).value_or(0)};
+        if (isClient)
+            return here;
+        const XcbReply<xcb_query_tree_reply_t> parent = tree.take();
+        if (!parent)
+            return {};
+        topLevel = here;
+        current = parent->parent;
     }
     return topLevel;
 }
@@ -167,9 +252,16 @@ std::optional<RunningApp> X11Windows::describe(xcb_window_t window)
 {
     if (window == XCB_WINDOW_NONE)
         return std::nullopt;
-    const auto [instance, className] = splitWmClass(property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 64));
+    // Asked for together: one round trip. The geometry only tells whether the window still exists.
+    Pending<xcb_get_geometry_reply_t, xcb_get_geometry_cookie_t> geometry(
+        connection_, xcb_get_geometry(connection_, window), &xcb_get_geometry_reply);
+    PendingProperty wmClass(connection_, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 64);
+    PendingProperty pid(connection_, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 1);
+    if (!geometry.take())
+        return std::nullopt;
+    const auto [instance, className] = splitWmClass(wmClass.value());
     RunningApp app;
-    app.pid = pidOf(window);
+    app.pid = firstValue(pid.value()).value_or(0);
     app.window = window;
     app.wmClass = className.isEmpty() ? instance : className;
     app.bundleIdentifier = AppIdentity::bundleIdentifier(app.wmClass);
@@ -181,7 +273,13 @@ std::optional<RunningApp> X11Windows::frontApplication()
 {
     if (!connection_)
         return std::nullopt;
-    return describe(activeClientWindow());
+    if (const auto host = floatingPanelHost())
+        return describe(*host);
+    // A marked window that is gone describes nothing (see activeClientWindow).
+    if (const xcb_window_t active = markedActiveWindow(); active != XCB_WINDOW_NONE)
+        if (auto app = describe(active))
+            return app;
+    return describe(inputFocusClientWindow());
 }
 
 bool X11Windows::belongsTo(xcb_window_t window, const RunningApp& app)
@@ -191,6 +289,15 @@ bool X11Windows::belongsTo(xcb_window_t window, const RunningApp& app)
     if (window == app.window)
         return app.pid == 0 || pidOf(window) == app.pid;
     return app.pid != 0 && pidOf(window) == app.pid;
+}
+
+bool X11Windows::belongsTo(const ClientWindow& client, const RunningApp& app)
+{
+    if (client.window == XCB_WINDOW_NONE)
+        return false;
+    if (client.window == app.window)
+        return app.pid == 0 || client.pid == app.pid;
+    return app.pid != 0 && client.pid == app.pid;
 }
 
 xcb_window_t X11Windows::windowFor(const RunningApp& app)
@@ -263,7 +370,7 @@ bool X11Windows::hasInputFocus(const RunningApp& app)
 {
     if (!connection_)
         return false;
-    return belongsTo(inputFocusClientWindow(), app);
+    return belongsTo(inputFocusClient(), app);
 }
 
 } // namespace platform::x11

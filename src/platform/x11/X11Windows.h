@@ -34,13 +34,25 @@ private:
     xcb_atom_t atom(const char* name);
     QByteArray property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint32_t maxLongs = 4096);
     std::optional<uint32_t> cardinal(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
+    // A client window with its process id (0 when it names none).
+    struct ClientWindow {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        qint64 pid = 0;
+    };
+
     bool windowManagerSupportsActivation();
     // The window the window manager marks active, else the input focus's client window.
     xcb_window_t activeClientWindow();
+    // The window the window manager marks active, when it supports that (it may be gone by now).
+    xcb_window_t markedActiveWindow();
+    // The window the floating panel floats over, while the panel holds the input focus.
+    std::optional<xcb_window_t> floatingPanelHost();
     xcb_window_t inputFocusClientWindow();
+    ClientWindow inputFocusClient();
     bool exists(xcb_window_t window);
     // The client (top-level, WM_CLASS-carrying) window that contains `window`.
-    xcb_window_t clientWindowOf(xcb_window_t window);
+    ClientWindow clientWindowOf(xcb_window_t window);
+    // Nothing when the window is gone.
     std::optional<RunningApp> describe(xcb_window_t window);
     qint64 pidOf(xcb_window_t window);
     QString titleOf(xcb_window_t window);
@@ -49,6 +61,7 @@ private:
     // first client window of its process.
     xcb_window_t windowFor(const RunningApp& app);
     bool belongsTo(xcb_window_t window, const RunningApp& app);
+    bool belongsTo(const ClientWindow& client, const RunningApp& app);
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
