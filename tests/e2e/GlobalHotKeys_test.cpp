@@ -85,10 +85,13 @@ TEST(GlobalHotKeysTest, AfterALayoutSwitchTheHotKeysFireOnTheirNewKeys)
 
     e2e::KeyboardLayout french(QStringLiteral("fr"));
     ASSERT_TRUE(french.ok);
-    e2e::waitUntil([] { return false; }, 500ms);
-    ASSERT_EQ(e2e::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+q")}), 0);
-
-    EXPECT_TRUE(app.waitForLineStartingWith(QStringLiteral("[ShortcutManager] Carbon hotkey fired: Copy to Queue | "), 5s))
+    // The program grabs its hot keys again once it hears of the new layout: Alt+Q until it fires.
+    EXPECT_TRUE(e2e::waitUntil(
+        [&] {
+            e2e::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+q")});
+            return app.waitForLineStartingWith(QStringLiteral("[ShortcutManager] Carbon hotkey fired: Copy to Queue | "), 500ms);
+        },
+        10s))
         << app.lines().join('\n').toStdString();
     EXPECT_EQ(app.terminate(), 0);
 }

@@ -103,6 +103,24 @@ inline QPoint clientOrigin(const QString& window)
     return origin;
 }
 
+// Activates a window and waits until it is the active window and has the input focus, asking again while
+// the window manager may still ignore the request (a window it has not framed yet).
+inline bool activateWindow(quint32 window, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+{
+    const QString id = QString::number(window);
+    return waitUntil(
+        [&] {
+            run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), id});
+            return waitUntil(
+                [&] {
+                    return output(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}) == id
+                        && output(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}) == id;
+                },
+                std::chrono::seconds(1));
+        },
+        timeout);
+}
+
 // Waits until no key is down: the keys a program simulates (Ctrl+V and the like) are all released, and
 // the user's next keys come without its modifiers.
 inline bool waitForKeysUp(std::chrono::milliseconds timeout = std::chrono::seconds(5))
