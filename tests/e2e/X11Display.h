@@ -262,18 +262,8 @@ public:
         return waitForLine([&](const QString& line) { return line == exact; }, timeoutMs);
     }
 
-    // Brings the editor to the front and waits until it has the keyboard (its first "focus-in"). The
-    // activation is asked for again while waiting: a window manager that has not yet put the new window
-    // into a frame ignores it.
-    bool activate(std::chrono::milliseconds timeout = std::chrono::seconds(20))
-    {
-        return waitUntil(
-            [&] {
-                run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window)});
-                return waitForLine(QStringLiteral("focus-in"), 1000);
-            },
-            timeout);
-    }
+    // Brings the editor to the front and waits until it has the keyboard (its first "focus-in").
+    bool activate() { return activateWindow(window) && waitForLine(QStringLiteral("focus-in")); }
 
     QProcess process;
     qint64 pid = 0;
