@@ -53,8 +53,7 @@ protected:
     {
         editor = std::make_unique<e2e::FixtureEditor>();
         ASSERT_TRUE(editor->pid > 0);
-        xdotool({"windowactivate", "--sync", QString::number(editor->window)});
-        ASSERT_TRUE(editor->waitForLine("focus-in"));
+        ASSERT_TRUE(editor->activate());
         if (!text.isEmpty()) {
             xdotool({"type", "--delay", "5", text});
             ASSERT_TRUE(editor->waitForLine(editorLine(text)));
@@ -194,8 +193,7 @@ TEST_F(CaptureE2ETest, CopyAndCutFromAGtkEditorGiveTheEarlierClipboardTextBack)
         e2e::ClipboardOwner earlier("earlier text");
         e2e::GtkEditor gtk(c.document);
         ASSERT_NE(gtk.window, 0u);
-        xdotool({"windowactivate", "--sync", QString::number(gtk.window)});
-        e2e::waitUntil([] { return false; }, 300ms);
+        ASSERT_TRUE(e2e::activateWindow(gtk.window));
         xdotool({"key", "ctrl+a"});
 
         xdotool({"key", c.hotKey});

@@ -73,14 +73,6 @@ TEST(GlobalHotKeysTest, AHotKeyAnotherClientHoldsIsLeftOut)
     EXPECT_EQ(app.terminate(), 0);
 }
 
-// Puts the session's keyboard on a layout while it lives, and back on US English after.
-class KeyboardLayout {
-public:
-    explicit KeyboardLayout(const QString& layout) { ok = e2e::run(QStringLiteral("setxkbmap"), {layout}) == 0; }
-    ~KeyboardLayout() { e2e::run(QStringLiteral("setxkbmap"), {QStringLiteral("us")}); }
-    bool ok = false;
-};
-
 TEST(GlobalHotKeysTest, AfterALayoutSwitchTheHotKeysFireOnTheirNewKeys)
 {
     // Alt+Q copies. On the French layout Q sits where the US layout has A.
@@ -91,12 +83,15 @@ TEST(GlobalHotKeysTest, AfterALayoutSwitchTheHotKeysFireOnTheirNewKeys)
     settings.close();
     startAndSettle(app);
 
-    KeyboardLayout french(QStringLiteral("fr"));
+    e2e::KeyboardLayout french(QStringLiteral("fr"));
     ASSERT_TRUE(french.ok);
-    e2e::waitUntil([] { return false; }, 500ms);
-    ASSERT_EQ(e2e::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+q")}), 0);
-
-    EXPECT_TRUE(app.waitForLineStartingWith(QStringLiteral("[ShortcutManager] Carbon hotkey fired: Copy to Queue | "), 5s))
+    // The program grabs its hot keys again once it hears of the new layout: Alt+Q until it fires.
+    EXPECT_TRUE(e2e::waitUntil(
+        [&] {
+            e2e::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+q")});
+            return app.waitForLineStartingWith(QStringLiteral("[ShortcutManager] Carbon hotkey fired: Copy to Queue | "), 500ms);
+        },
+        10s))
         << app.lines().join('\n').toStdString();
     EXPECT_EQ(app.terminate(), 0);
 }

@@ -23,22 +23,6 @@ QString editorLine(const QString& text)
     return "text=" + QString::fromUtf8(text.toUtf8().toPercentEncoding(" "));
 }
 
-// A window's top-left corner inside its frame, as the X server reports it.
-QPoint clientOrigin(const QString& window)
-{
-    QProcess process;
-    process.start(QStringLiteral("xwininfo"), {"-id", window});
-    process.waitForFinished(3000);
-    QPoint origin;
-    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
-        if (line.contains("Absolute upper-left X:"))
-            origin.setX(line.section(':', 1).trimmed().toInt());
-        else if (line.contains("Absolute upper-left Y:"))
-            origin.setY(line.section(':', 1).trimmed().toInt());
-    }
-    return origin;
-}
-
 QJsonObject smartSource(const QString& title, const QString& preview)
 {
     return {{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
@@ -65,8 +49,7 @@ protected:
         editor = std::make_unique<e2e::FixtureEditor>(QStringLiteral("Paste Target"));
         ASSERT_GT(editor->pid, 0);
         editorWindow = QString::number(editor->window);
-        e2e::xdotool({"windowactivate", "--sync", editorWindow});
-        ASSERT_TRUE(editor->waitForLine("focus-in"));
+        ASSERT_TRUE(editor->activate());
         editorFrame = e2e::windowGeometry(editorWindow);
     }
     // Alt+V with the mouse at the point; the panel's window once it shows.
@@ -152,10 +135,7 @@ TEST_F(PastePanelE2ETest, OnAFrenchKeyboardTheSecondKeyOfTheNumberRowPastesTheSe
 {
     start();
     // The server's layout for this test only; the key that types "2" with Shift types "é" without.
-    struct Layout {
-        Layout() { e2e::run("setxkbmap", {"fr"}); }
-        ~Layout() { e2e::run("setxkbmap", {"us"}); }
-    } french;
+    e2e::KeyboardLayout french(QStringLiteral("fr"));
     ASSERT_FALSE(openPanelAt({300, 200}).isEmpty());
     e2e::key("eacute");
     EXPECT_TRUE(editor->waitForLine(editorLine("beta"))) << lines().toStdString();
@@ -212,9 +192,9 @@ TEST_F(PastePanelE2ETest, ThePanelFollowsItsHostAndClosesWithIt)
     ASSERT_FALSE(panel.isEmpty());
     const QRect before = e2e::windowGeometry(panel);
     // xdotool places the client window at the given point (its own reports count the frame in).
-    const QPoint host = clientOrigin(editorWindow);
+    const QPoint host = e2e::clientOrigin(editorWindow);
     e2e::xdotool({"windowmove", editorWindow, QString::number(host.x() + 30), QString::number(host.y())});
-    ASSERT_TRUE(e2e::waitUntil([&] { return clientOrigin(editorWindow) == host + QPoint(30, 0); }, 2s));
+    ASSERT_TRUE(e2e::waitUntil([&] { return e2e::clientOrigin(editorWindow) == host + QPoint(30, 0); }, 2s));
     EXPECT_TRUE(e2e::waitUntil([&] { return e2e::windowGeometry(panel).topLeft() == before.topLeft() + QPoint(30, 0); },
                                2s))
         << e2e::windowGeometry(panel).x() - before.x();

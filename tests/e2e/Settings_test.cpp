@@ -163,6 +163,8 @@ TEST_F(SettingsE2ETest, TheLimitAndAShortcutAreSavedAndTheNewHotKeyWorks)
     clickIn(window, saveButton);
     ASSERT_TRUE(e2e::waitUntil([] { return e2e::shownWindow("^Vendrigal Settings$").isEmpty(); }, 5s))
         << "Save closes the window";
+    // The program writes its settings file in the background.
+    e2e::waitUntil([this] { return settings().value("customShortcuts").toObject().size() == 9; }, 5s);
     EXPECT_EQ(settings().value("historyLimit"), QJsonValue(7));
     EXPECT_EQ(storedShortcut("copyToQueue"), (QJsonObject{{"keyCode", 40}, {"modifierRaw", 1 << 19}}));
     EXPECT_EQ(storedShortcut("cutToQueue"), (QJsonObject{{"keyCode", 8}, {"modifierRaw", 1 << 19}}));
@@ -170,8 +172,7 @@ TEST_F(SettingsE2ETest, TheLimitAndAShortcutAreSavedAndTheNewHotKeyWorks)
 
     // The new hot key copies the selection of the front application.
     e2e::FixtureEditor editor;
-    xdotool({"windowactivate", "--sync", QString::number(editor.window)});
-    ASSERT_TRUE(editor.waitForLine("focus-in"));
+    ASSERT_TRUE(editor.activate());
     xdotool({"type", "--delay", "5", "new hot key"});
     xdotool({"key", "ctrl+a"});
     ASSERT_TRUE(editor.waitForLine([](const QString& line) { return line == "text=new hot key"; }));

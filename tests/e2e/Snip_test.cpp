@@ -51,14 +51,12 @@ protected:
     {
         shown = std::make_unique<e2e::FixtureEditor>(QStringLiteral("Snipped Text"));
         ASSERT_GT(shown->pid, 0);
-        xdotool({"windowactivate", "--sync", QString::number(shown->window)});
-        ASSERT_TRUE(shown->waitForLine("focus-in"));
+        ASSERT_TRUE(shown->activate());
         xdotool({"type", "--delay", "5", text});
         ASSERT_TRUE(shown->waitForLine("text=" + QString::fromUtf8(text.toUtf8().toPercentEncoding(" "))));
         focused = std::make_unique<e2e::FixtureEditor>(QStringLiteral("Focused Editor"));
         xdotool({"windowmove", "--sync", QString::number(focused->window), "700", "400"});
-        xdotool({"windowactivate", "--sync", QString::number(focused->window)});
-        ASSERT_TRUE(focused->waitForLine("focus-in"));
+        ASSERT_TRUE(focused->activate());
     }
     // A tool that writes a screenshot of the text window.
     QString screenshotTool() const

@@ -23,11 +23,13 @@ using e2e::visibleWindows;
 using e2e::windowGeometry;
 using e2e::xdotool;
 
-// Without --sync: xdotool waits for a motion that never comes when the pointer is there already.
+// Without --sync: xdotool waits for a motion that never comes when the pointer is there already. Waits
+// until the server has the pointer there.
 void moveMouse(const QPoint& point)
 {
     xdotool({"mousemove", QString::number(point.x()), QString::number(point.y())});
-    QThread::msleep(200);
+    const QString at = QStringLiteral("X=%1\nY=%2").arg(point.x()).arg(point.y());
+    e2e::waitUntil([&] { return xdotool({"getmouselocation", "--shell"}).startsWith(at); }, 5s);
 }
 
 void click(const QPoint& point)
@@ -135,8 +137,7 @@ TEST_F(StatusMenuTest, AHistoryRowIsPastedIntoTheFrontApplication)
 {
     e2e::FixtureEditor editor(QStringLiteral("Paste Target"));
     ASSERT_NE(editor.window, 0u);
-    xdotool({"windowactivate", "--sync", QString::number(editor.window)});
-    ASSERT_TRUE(editor.waitForLine("focus-in"));
+    ASSERT_TRUE(editor.activate());
 
     const QString statusMenu = openStatusMenu();
     ASSERT_FALSE(statusMenu.isEmpty());
@@ -155,8 +156,7 @@ TEST_F(StatusMenuTest, AHistoryRowIsPastedIntoAGtkEditor)
 {
     e2e::GtkEditor gtk("");
     ASSERT_NE(gtk.window, 0u);
-    xdotool({"windowactivate", "--sync", QString::number(gtk.window)});
-    QThread::msleep(300);
+    ASSERT_TRUE(e2e::activateWindow(gtk.window));
 
     const QString statusMenu = openStatusMenu();
     ASSERT_FALSE(statusMenu.isEmpty());
@@ -180,8 +180,7 @@ TEST_F(StatusMenuTest, ASnippetAddedInTheEditorIsStored)
     QString editor;
     ASSERT_TRUE(e2e::waitUntil([&] { return !(editor = e2e::shownWindow("^Add Snippet$")).isEmpty(); }, 5s))
         << "the snippet editor did not open";
-    xdotool({"windowactivate", "--sync", editor});
-    QThread::msleep(300);
+    ASSERT_TRUE(e2e::activateWindow(editor.toUInt()));
     xdotool({"type", "--delay", "20", "  sig  "});
     key("Tab");
     xdotool({"type", "--delay", "20", "Best regards"});

@@ -9,10 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QThread>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -52,6 +55,103 @@ public:
     xcb_window_t root = XCB_WINDOW_NONE;
 };
 
+// Waits until the window manager has handled everything sent to it so far: a window mapped now is
+// managed (put into a frame) only after that. Under load a burst of keyboard layout changes keeps the
+// window manager busy for seconds, and the next test's window would wait unmanaged meanwhile.
+inline bool waitForWindowManager(std::chrono::milliseconds timeout = std::chrono::seconds(30))
+{
+    X11Display display;
+    if (!display.isValid())
+        return false;
+    xcb_connection_t* c = display.connection;
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, display.root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    // A user time of 0 asks the window manager not to give the probe the focus.
+    const char userTime[] = "_NET_WM_USER_TIME";
+    xcb_intern_atom_reply_t* atom
+        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof userTime - 1, userTime), nullptr);
+    const uint32_t never = 0;
+    if (atom)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, probe, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &never);
+    std::free(atom);
+    xcb_map_window(c, probe);
+    xcb_flush(c);
+    const bool managed = waitUntil(
+        [&] {
+            xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
+            const bool framed = tree && tree->parent != display.root;
+            std::free(tree);
+            return framed;
+        },
+        timeout);
+    xcb_destroy_window(c, probe);
+    xcb_flush(c);
+    return managed;
+}
+
+// A window's top-left corner inside its frame, as the X server reports it.
+inline QPoint clientOrigin(const QString& window)
+{
+    QPoint origin;
+    for (const QString& line : output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}).split('\n')) {
+        if (line.contains(QStringLiteral("Absolute upper-left X:")))
+            origin.setX(line.section(':', 1).trimmed().toInt());
+        else if (line.contains(QStringLiteral("Absolute upper-left Y:")))
+            origin.setY(line.section(':', 1).trimmed().toInt());
+    }
+    return origin;
+}
+
+// Activates a window and waits until it is the active window and has the input focus, asking again while
+// the window manager may still ignore the request (a window it has not framed yet).
+inline bool activateWindow(quint32 window, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+{
+    const QString id = QString::number(window);
+    return waitUntil(
+        [&] {
+            run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), id});
+            return waitUntil(
+                [&] {
+                    return output(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}) == id
+                        && output(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}) == id;
+                },
+                std::chrono::seconds(1));
+        },
+        timeout);
+}
+
+// Waits until no key is down: the keys a program simulates (Ctrl+V and the like) are all released, and
+// the user's next keys come without its modifiers.
+inline bool waitForKeysUp(std::chrono::milliseconds timeout = std::chrono::seconds(5))
+{
+    X11Display display;
+    return display.isValid() && waitUntil([&] {
+        xcb_query_keymap_reply_t* keymap
+            = xcb_query_keymap_reply(display.connection, xcb_query_keymap(display.connection), nullptr);
+        const bool up = keymap && std::all_of(std::begin(keymap->keys), std::end(keymap->keys), [](uint8_t bits) { return bits == 0; });
+        std::free(keymap);
+        return up;
+    }, timeout);
+}
+
+// Puts the session's keyboard on a layout while it lives, and back on US English after, once the window
+// manager has handled the switch back.
+class KeyboardLayout {
+public:
+    explicit KeyboardLayout(const QString& layout) { ok = switchTo(layout); }
+    ~KeyboardLayout()
+    {
+        switchTo(QStringLiteral("us"));
+        waitForWindowManager();
+    }
+    KeyboardLayout(const KeyboardLayout&) = delete;
+    KeyboardLayout& operator=(const KeyboardLayout&) = delete;
+
+    bool switchTo(const QString& layout) { return run(QStringLiteral("setxkbmap"), {layout}) == 0; }
+    bool ok = false;
+};
+
 // Owns the clipboard with a text (or data of another MIME type) for as long as it lives (xclip in the
 // foreground).
 class ClipboardOwner {
@@ -65,7 +165,17 @@ public:
         process.waitForStarted();
         process.write(text);
         process.closeWriteChannel();
-        QThread::msleep(200);
+        // Another client sees the clipboard as this owner's once xclip has taken it.
+        const QStringList read = {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                  QStringLiteral("-t"), type.isEmpty() ? QStringLiteral("UTF8_STRING") : type};
+        waitUntil(
+            [&] {
+                QProcess reader;
+                reader.start(QStringLiteral("xclip"), read);
+                reader.waitForFinished(3000);
+                return reader.readAllStandardOutput() == text;
+            },
+            std::chrono::seconds(5));
     }
     ~ClipboardOwner()
     {
@@ -151,6 +261,9 @@ public:
             return true;
         return waitForLine([&](const QString& line) { return line == exact; }, timeoutMs);
     }
+
+    // Brings the editor to the front and waits until it has the keyboard (its first "focus-in").
+    bool activate() { return activateWindow(window) && waitForLine(QStringLiteral("focus-in")); }
 
     QProcess process;
     qint64 pid = 0;

@@ -62,7 +62,7 @@ TEST_F(X11PanelFacilitiesTest, ThePanelTakesTheKeyboardAndTheApplicationBelowSta
 {
     auto editor = std::make_unique<e2e::FixtureEditor>(QStringLiteral("Below The Panel"));
     ASSERT_NE(editor->pid, 0);
-    e2e::xdotool({"windowactivate", "--sync", QString::number(editor->window)});
+    ASSERT_TRUE(editor->activate());
     auto windows = std::make_shared<platform::x11::X11Windows>(display.connection, display.root);
     ASSERT_TRUE(e2e::waitUntil([&] { return windows->frontApplication().has_value(); }, 3s));
 
@@ -102,12 +102,12 @@ TEST_F(X11PanelFacilitiesTest, TheKeyMapFindsTheNumberRowOnEveryLayout)
         std::optional<int> digit;
     };
     const Case cases[] = {{"us", 11, 2}, {"fr", 11, 2}, {"de", 17, 8}, {"us", 88, std::nullopt}, {"us", 24, std::nullopt}};
+    e2e::KeyboardLayout layout(QStringLiteral("us"));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.keycode));
-        e2e::run("setxkbmap", {c.layout});
+        ASSERT_TRUE(layout.switchTo(c.layout));
         EXPECT_EQ(keyMap.digit(c.keycode), c.digit);
     }
-    e2e::run("setxkbmap", {"us"});
 }
 
 } // namespace

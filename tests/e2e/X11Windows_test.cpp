@@ -11,6 +11,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+constexpr auto newWindowTimeout = 15s;
+
 class X11WindowsTest : public testing::Test {
 protected:
     void SetUp() override
@@ -27,11 +29,12 @@ TEST_F(X11WindowsTest, ReadsTheFrontApplicationItsTitleAndItsFrame)
     ASSERT_NE(editor.pid, 0);
     X11Windows windows(display.connection, display.root);
 
-    // Active, not merely named: a new window may get the id of one that was active before it.
+    // Active, not merely named: a new window may get the id of one that was active before it. Under load
+    // the window manager takes seconds to frame and focus a new window.
     ASSERT_TRUE(e2e::waitUntil([&] {
         const auto front = windows.frontApplication();
         return front && front->pid == editor.pid && windows.hasInputFocus(*front);
-    }, 5s));
+    }, newWindowTimeout));
     const RunningApp front = *windows.frontApplication();
     EXPECT_EQ(front.window, editor.window);
     EXPECT_EQ(front.wmClass, QStringLiteral("vendrigal-fixture-editor"));
@@ -80,16 +83,16 @@ TEST_F(X11WindowsTest, ActivatesAnApplicationBehindAnother)
         const auto front = windows.frontApplication();
         return front && front->pid == pid && windows.hasInputFocus(*front);
     };
-    ASSERT_TRUE(e2e::waitUntil([&] { return isActive(first.pid); }, 5s));
+    ASSERT_TRUE(e2e::waitUntil([&] { return isActive(first.pid); }, newWindowTimeout));
     const RunningApp firstApp = *windows.frontApplication();
 
     e2e::FixtureEditor second(QStringLiteral("Second"));
-    ASSERT_TRUE(e2e::waitUntil([&] { return isActive(second.pid); }, 5s));
+    ASSERT_TRUE(e2e::waitUntil([&] { return isActive(second.pid); }, newWindowTimeout));
     EXPECT_FALSE(windows.hasInputFocus(firstApp));
 
     ASSERT_TRUE(windows.activate(firstApp));
-    EXPECT_TRUE(e2e::waitUntil([&] { return windows.hasInputFocus(firstApp); }, 2s));
-    EXPECT_EQ(windows.frontApplication()->pid, first.pid);
+    // The window manager names the window active only once it has heard that the focus arrived.
+    EXPECT_TRUE(e2e::waitUntil([&] { return isActive(first.pid); }, 5s));
 }
 
 TEST_F(X11WindowsTest, AWindowThatClosedCannotBeReadOrActivated)
@@ -98,7 +101,8 @@ TEST_F(X11WindowsTest, AWindowThatClosedCannotBeReadOrActivated)
     RunningApp gone;
     {
         e2e::FixtureEditor editor;
-        ASSERT_TRUE(e2e::waitUntil([&] { return windows.frontApplication() && windows.frontApplication()->pid == editor.pid; }, 5s));
+        ASSERT_TRUE(e2e::waitUntil([&] { return windows.frontApplication() && windows.frontApplication()->pid == editor.pid; },
+                                   newWindowTimeout));
         gone = *windows.frontApplication();
     }
     EXPECT_TRUE(e2e::waitUntil([&] { return !windows.focusedWindow(gone).has_value(); }, 2s));
