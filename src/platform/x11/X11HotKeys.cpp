@@ -3,6 +3,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/KeyTable.h"
 #include "platform/x11/X11Session.h"
+#include "platform/x11/XInputRaw.h"
 #include "platform/x11/XcbReply.h"
 
 #include <xcb/xinput.h>
@@ -45,22 +46,8 @@ X11HotKeys::~X11HotKeys()
 // (Releases would not do: while the press's own grab is still ours, the server keeps raw events from us.)
 void X11HotKeys::selectRawKeyPresses()
 {
-    const xcb_query_extension_reply_t* input = xcb_get_extension_data(connection_, &xcb_input_id);
-    if (!input || !input->present)
-        return;
-    // A client announces one version: asking for a lower one than Qt did is an error, a higher one is
-    // answered with the version announced first.
-    XcbReply<xcb_input_xi_query_version_reply_t> version(
-        xcb_input_xi_query_version_reply(connection_, xcb_input_xi_query_version(connection_, 2, 4), nullptr));
-    if (!version || (version->major_version == 2 && version->minor_version < 1))
-        return;
-    inputOpcode_ = input->major_opcode;
-    struct {
-        xcb_input_event_mask_t head;
-        uint32_t bits;
-    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS};
-    xcb_input_xi_select_events(connection_, root_, 1, &mask.head);
-    xcb_flush(connection_);
+    if (const auto opcode = selectRawInput(connection_, root_, 4, XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS))
+        inputOpcode_ = *opcode;
 }
 
 uint16_t X11HotKeys::maskFor(quint32 modifierFlags, const X11KeyMap::ModifierMasks& masks) const

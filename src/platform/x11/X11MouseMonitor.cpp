@@ -1,5 +1,6 @@
 #include "platform/x11/X11MouseMonitor.h"
 
+#include "platform/x11/XInputRaw.h"
 #include "platform/x11/XcbReply.h"
 
 #include <xcb/xinput.h>
@@ -48,27 +49,16 @@ bool X11MouseMonitor::connect()
         xcb_disconnect(connection);
         return false;
     }
-    const xcb_query_extension_reply_t* input = xcb_get_extension_data(connection, &xcb_input_id);
-    // Raw events reach every client that selected them from XInput 2.1 on.
-    XcbReply<xcb_input_xi_query_version_reply_t> version(
-        input && input->present
-            ? xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr)
-            : nullptr);
-    if (!version || (version->major_version == 2 && version->minor_version < 1)) {
-        xcb_disconnect(connection);
-        return false;
-    }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber; ++i)
         xcb_screen_next(&screens);
     root_ = screens.data->root;
-    inputOpcode_ = input->major_opcode;
-
-    struct {
-        xcb_input_event_mask_t head;
-        uint32_t bits;
-    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
-    xcb_input_xi_select_events(connection, root_, 1, &mask.head);
+    const std::optional<uint8_t> opcode = selectRawInput(connection, root_, 2, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS);
+    if (!opcode) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    inputOpcode_ = *opcode;
     const char pidName[] = "_NET_WM_PID";
     XcbReply<xcb_intern_atom_reply_t> pid(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(pidName)), pidName), nullptr));
