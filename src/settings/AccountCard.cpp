@@ -1,9 +1,7 @@
 #include "settings/AccountCard.h"
 
-#include "settings/AccountErrorRow.h"
 #include "settings/AccountSectionModel.h"
 #include "settings/BusyButton.h"
-#include "settings/ProgressSpinner.h"
 #include "settings/SettingsDivider.h"
 #include "settings/SettingsStyle.h"
 #include "settings/StatusDot.h"
@@ -42,12 +40,11 @@ void setTextIfChanged(QLineEdit* field, const QString& text)
 } // namespace
 
 AccountCard::AccountCard(AccountSectionModel& model, QWidget* parent)
-    : SettingsCard(parent)
-    , model_(model)
+    : AccountModelCard(model, parent)
 {
-    content()->addWidget(makeStatusRow());
-    errorRow = new AccountErrorRow;
-    content()->addWidget(errorRow);
+    signInButton = smallButton(QStringLiteral("Sign In"), true);
+    connect(signInButton, &QPushButton::clicked, &model_, [this] { model_.openSignIn(); });
+    addHeader(makeStatusTexts(), signInButton);
 
     sessionArea = new QWidget;
     auto* session = new QVBoxLayout(sessionArea);
@@ -59,11 +56,10 @@ AccountCard::AccountCard(AccountSectionModel& model, QWidget* parent)
     session->addWidget(makeSessionRow());
     content()->addWidget(sessionArea);
 
-    connect(&model_, &AccountSectionModel::changed, this, [this] { render(); });
-    render();
+    followModel();
 }
 
-QWidget* AccountCard::makeStatusRow()
+QLayout* AccountCard::makeStatusTexts()
 {
     statusDot_ = new StatusDot(8, SettingsStyle::secondary());
     statusLabel = SettingsStyle::label(QString(), 13, QFont::DemiBold);
@@ -77,22 +73,7 @@ QWidget* AccountCard::makeStatusRow()
     QVBoxLayout* texts = column(6);
     texts->addLayout(line);
     texts->addWidget(emailLabel);
-
-    spinner = new ProgressSpinner(14);
-    refreshButton = smallButton(QStringLiteral("Refresh"));
-    connect(refreshButton, &QPushButton::clicked, &model_, [this] { model_.loadSmartAccountInfo(true); });
-    signInButton = smallButton(QStringLiteral("Sign In"), true);
-    connect(signInButton, &QPushButton::clicked, &model_, [this] { model_.openSignIn(); });
-
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setSpacing(16);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->addLayout(texts, 1);
-    layout->addWidget(spinner, 0, Qt::AlignTop);
-    layout->addWidget(refreshButton, 0, Qt::AlignTop);
-    layout->addWidget(signInButton, 0, Qt::AlignTop);
-    return row;
+    return texts;
 }
 
 QWidget* AccountCard::makeEmailChange()
@@ -175,22 +156,14 @@ QWidget* AccountCard::makeSessionRow()
     return row;
 }
 
-void AccountCard::showEvent(QShowEvent* event)
-{
-    SettingsCard::showEvent(event);
-    model_.loadSmartAccountInfo(false);
-}
-
 void AccountCard::render()
 {
     const bool signedIn = model_.hasToken();
     statusDot_->setColor(signedIn ? SettingsStyle::named(SettingsStyle::NamedColor::green) : SettingsStyle::secondary());
     statusLabel->setText(signedIn ? QStringLiteral("Signed In") : QStringLiteral("Not Signed In"));
     emailLabel->setText(model_.emailLine(QStringLiteral("No Smart account connected")));
-    spinner->setVisible(model_.isLoadingSmartAccount);
-    refreshButton->setVisible(!model_.isLoadingSmartAccount && signedIn);
+    renderHeader(signedIn);
     signInButton->setVisible(!model_.isLoadingSmartAccount && !signedIn);
-    errorRow->setMessage(model_.smartAccountError);
     sessionArea->setVisible(signedIn);
 
     closedForm->setVisible(!model_.isChangingSmartEmail);

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "settings/SettingsCard.h"
+#include "settings/AccountModelCard.h"
 
-class AccountErrorRow;
 class AccountSectionModel;
 class BusyButton;
-class ProgressSpinner;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,7 +12,7 @@ class StatusDot;
 // The Account section's card: whether a session is stored and for which address, Sign In or Refresh,
 // the e-mail change form, Change Account and Sign Out. Drawn from the model at every change; shown, it
 // loads the account details unless they are held.
-class AccountCard : public SettingsCard {
+class AccountCard : public AccountModelCard {
     Q_OBJECT
 
 public:
@@ -23,10 +21,7 @@ public:
     // The parts, for tests and the screenshot run.
     QLabel* statusLabel = nullptr;
     QLabel* emailLabel = nullptr;
-    ProgressSpinner* spinner = nullptr;
-    QPushButton* refreshButton = nullptr;
     QPushButton* signInButton = nullptr;
-    AccountErrorRow* errorRow = nullptr;
     QWidget* sessionArea = nullptr;
     QWidget* closedForm = nullptr;
     QPushButton* changeEmailButton = nullptr;
@@ -40,15 +35,11 @@ public:
     QPushButton* changeAccountButton = nullptr;
     QPushButton* signOutButton = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    QWidget* makeStatusRow();
+    QLayout* makeStatusTexts();
     QWidget* makeEmailChange();
     QWidget* makeSessionRow();
-    void render();
+    void render() override;
 
-    AccountSectionModel& model_;
     StatusDot* statusDot_ = nullptr;
 };

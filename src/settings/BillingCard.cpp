@@ -1,9 +1,7 @@
 #include "settings/BillingCard.h"
 
-#include "settings/AccountErrorRow.h"
 #include "settings/AccountSectionModel.h"
 #include "settings/BusyButton.h"
-#include "settings/ProgressSpinner.h"
 #include "settings/SettingsDivider.h"
 #include "settings/SettingsStyle.h"
 
@@ -13,18 +11,14 @@
 #include <QVBoxLayout>
 
 BillingCard::BillingCard(AccountSectionModel& model, QWidget* parent)
-    : SettingsCard(parent)
-    , model_(model)
+    : AccountModelCard(model, parent)
 {
-    content()->addWidget(makeHeaderRow());
-    errorRow = new AccountErrorRow;
-    content()->addWidget(errorRow);
+    addHeader(makeHeaderTexts());
     content()->addWidget(makeDetails());
-    connect(&model_, &AccountSectionModel::changed, this, [this] { render(); });
-    render();
+    followModel();
 }
 
-QWidget* BillingCard::makeHeaderRow()
+QLayout* BillingCard::makeHeaderTexts()
 {
     titleLabel = SettingsStyle::label(QString(), 13, QFont::DemiBold);
     emailLabel = SettingsStyle::label(QString(), 12, QFont::Normal, SettingsStyle::secondary());
@@ -32,20 +26,7 @@ QWidget* BillingCard::makeHeaderRow()
     texts->setSpacing(6);
     texts->addWidget(titleLabel);
     texts->addWidget(emailLabel);
-
-    spinner = new ProgressSpinner(14);
-    refreshButton = new QPushButton(QStringLiteral("Refresh"));
-    SettingsStyle::makeSmall(refreshButton);
-    connect(refreshButton, &QPushButton::clicked, &model_, [this] { model_.loadSmartAccountInfo(true); });
-
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setSpacing(16);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->addLayout(texts, 1);
-    layout->addWidget(spinner, 0, Qt::AlignTop);
-    layout->addWidget(refreshButton, 0, Qt::AlignTop);
-    return row;
+    return texts;
 }
 
 QWidget* BillingCard::makeDetails()
@@ -93,20 +74,12 @@ QLabel* BillingCard::addInfoRow(QBoxLayout* rows, const QString& label)
     return value;
 }
 
-void BillingCard::showEvent(QShowEvent* event)
-{
-    SettingsCard::showEvent(event);
-    model_.loadSmartAccountInfo(false);
-}
-
 void BillingCard::render()
 {
     const bool signedIn = model_.hasToken();
     titleLabel->setText(model_.billingHeaderTitle());
     emailLabel->setText(model_.emailLine(QStringLiteral("Sign in from Account first.")));
-    spinner->setVisible(model_.isLoadingSmartAccount);
-    refreshButton->setVisible(!model_.isLoadingSmartAccount && signedIn);
-    errorRow->setMessage(model_.smartAccountError);
+    renderHeader(signedIn);
     detailsArea->setVisible(signedIn);
     planValue->setText(model_.planText());
     statusValue->setText(model_.accountStatusText());

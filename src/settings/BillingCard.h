@@ -1,11 +1,9 @@
 #pragma once
 
-#include "settings/SettingsCard.h"
+#include "settings/AccountModelCard.h"
 
-class AccountErrorRow;
 class AccountSectionModel;
 class BusyButton;
-class ProgressSpinner;
 class QBoxLayout;
 class QLabel;
 class QPushButton;
@@ -13,7 +11,7 @@ class QPushButton;
 // The Billing section's card: the plan's name, the account's address, then plan, status, credits and
 // the next reset, and Manage Billing. Drawn from the model at every change; shown, it loads the account
 // details unless they are held.
-class BillingCard : public SettingsCard {
+class BillingCard : public AccountModelCard {
     Q_OBJECT
 
 public:
@@ -21,9 +19,6 @@ public:
 
     QLabel* titleLabel = nullptr;
     QLabel* emailLabel = nullptr;
-    ProgressSpinner* spinner = nullptr;
-    QPushButton* refreshButton = nullptr;
-    AccountErrorRow* errorRow = nullptr;
     QWidget* detailsArea = nullptr;
     // The values of the Plan, Status, Credits and Resets rows.
     QLabel* planValue = nullptr;
@@ -32,14 +27,9 @@ public:
     QLabel* resetsValue = nullptr;
     BusyButton* manageBillingButton = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    QWidget* makeHeaderRow();
+    QLayout* makeHeaderTexts();
     QWidget* makeDetails();
     QLabel* addInfoRow(QBoxLayout* rows, const QString& label);
-    void render();
-
-    AccountSectionModel& model_;
+    void render() override;
 };
