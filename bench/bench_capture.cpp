@@ -6,8 +6,8 @@
 // Runs the real program's parts on a real display against the fixture editor:
 //   bench_capture <vendrigal_fixture_editor> [copies]
 #include "app/AppDelegate.h"
-#include "app/stores/HistoryManager.h"
-#include "app/system/PermissionManager.h"
+#include "stores/HistoryManager.h"
+#include "system/PermissionManager.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"

@@ -1,8 +1,8 @@
 // Cost of drawing one HUD frame (the ring with its glows, a message with its button) and of the event
 // tap's per-event work, which runs for every key press and click of the session.
 #include "app/AppDelegate.h"
-#include "app/hud/FeedbackViewState.h"
-#include "app/hud/QueueFeedbackView.h"
+#include "hud/FeedbackViewState.h"
+#include "hud/QueueFeedbackView.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/Log.h"
 

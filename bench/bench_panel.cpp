@@ -3,14 +3,14 @@
 // time of one search keystroke (the search, the new rows and their drawing state).
 // Run inside scripts/session.sh, optionally with a program whose window plays the host:
 //   scripts/session.sh build/bench/bench_panel build/tests/vendrigal_fixture_editor
-#include "app/PanelHosting.h"
-#include "app/paste/PasteService.h"
-#include "app/snippets/SnippetManager.h"
-#include "app/stores/AppSettings.h"
-#include "app/stores/HistoryManager.h"
-#include "app/system/PermissionManager.h"
-#include "panel/CandidateSessionController.h"
-#include "panel/CandidateWindow.h"
+#include "panel/PanelHosting.h"
+#include "paste/PasteService.h"
+#include "snippets/SnippetManager.h"
+#include "stores/AppSettings.h"
+#include "stores/HistoryManager.h"
+#include "system/PermissionManager.h"
+#include "panel/session/CandidateSessionController.h"
+#include "panel/window/CandidateWindow.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"

@@ -1,9 +1,9 @@
 // Figures for the persistent stores: one queue addition with a full queue (which has the whole defaults
 // file written), one queue addition while ten page-sized Smart Sources are stored (on the calling thread,
 // and until the file holds it), and the paste panel's snippet searches over a thousand snippets.
-#include "app/snippets/SnippetManager.h"
-#include "app/stores/AppSettings.h"
-#include "app/stores/HistoryManager.h"
+#include "snippets/SnippetManager.h"
+#include "stores/AppSettings.h"
+#include "stores/HistoryManager.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/UserDefaults.h"
 #include "sources/SmartSourceManager.h"

@@ -1,6 +1,6 @@
 #include "account/SmartAccountManager.h"
 
-#include "app/secure/SecureStore.h"
+#include "secure/SecureStore.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 

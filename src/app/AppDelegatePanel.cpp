@@ -1,9 +1,9 @@
 // The paste-panel hosting operations of the application delegate; PanelHosting does the work.
 #include "app/AppDelegate.h"
 
-#include "app/PanelHosting.h"
+#include "panel/PanelHosting.h"
 #include "app/menu/StatusMenuController.h"
-#include "app/snippets/SnippetWindowController.h"
+#include "snippets/SnippetWindowController.h"
 #include "platform/KeyCodes.h"
 #include "snip/SnipManager.h"
 

@@ -1,9 +1,9 @@
 #include "app/SmartFillErrorPresenter.h"
 
-#include "app/hud/HudPresenter.h"
+#include "hud/HudPresenter.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
-#include "settings/SmartAccountWindowController.h"
+#include "settings/signin/SmartAccountWindowController.h"
 #include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
 #include "smartfill/model/SmartFillUXError.h"
 #include "smartfill/SmartAIClientError.h"

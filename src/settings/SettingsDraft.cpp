@@ -1,6 +1,6 @@
 #include "settings/SettingsDraft.h"
 
-#include "app/stores/AppSettings.h"
+#include "stores/AppSettings.h"
 
 SettingsDraft SettingsDraft::fromStored(const AppSettings& settings)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/shortcuts/Shortcut.h"
-#include "app/shortcuts/ShortcutAction.h"
-#include "app/shortcuts/ShortcutValidationError.h"
+#include "shortcuts/Shortcut.h"
+#include "shortcuts/ShortcutAction.h"
+#include "shortcuts/ShortcutValidationError.h"
 
 #include <map>
 #include <optional>

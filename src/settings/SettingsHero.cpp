@@ -1,6 +1,6 @@
 #include "settings/SettingsHero.h"
 
-#include "settings/SectionBadge.h"
+#include "settings/widgets/SectionBadge.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/RoundedPanel.h"
+#include "settings/widgets/RoundedPanel.h"
 #include "settings/SettingsSection.h"
 
 class QLabel;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/SettingsStyle.h"
+#include "settings/widgets/SettingsStyle.h"
 
 #include <QList>
 #include <QString>

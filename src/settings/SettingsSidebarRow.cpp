@@ -1,6 +1,6 @@
 #include "settings/SettingsSidebarRow.h"
 
-#include "settings/SectionBadge.h"
+#include "settings/widgets/SectionBadge.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

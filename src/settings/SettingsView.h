@@ -1,9 +1,9 @@
 #pragma once
 
-#include "settings/AccountSectionModel.h"
+#include "settings/account/AccountSectionModel.h"
 #include "settings/SettingsDraft.h"
 #include "settings/SettingsSection.h"
-#include "settings/VisualEffectView.h"
+#include "settings/widgets/VisualEffectView.h"
 
 #include <QList>
 #include <QPointer>

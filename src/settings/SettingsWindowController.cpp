@@ -1,12 +1,12 @@
 #include "settings/SettingsWindowController.h"
 
-#include "app/stores/AppSettings.h"
-#include "app/stores/HistoryManager.h"
-#include "app/system/ShortcutManager.h"
+#include "stores/AppSettings.h"
+#include "stores/HistoryManager.h"
+#include "system/ShortcutManager.h"
 #include "platform/Platform.h"
-#include "settings/SmartAccountAPIClient.h"
-#include "settings/SmartAccountSession.h"
-#include "settings/SmartAccountWindowController.h"
+#include "account/SmartAccountAPIClient.h"
+#include "settings/account/SmartAccountSession.h"
+#include "settings/signin/SmartAccountWindowController.h"
 #include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 

@@ -1,7 +1,7 @@
 #include "smartfill/SmartFillExecutor.h"
 
-#include "app/paste/PasteManager.h"
-#include "app/system/PermissionManager.h"
+#include "paste/PasteManager.h"
+#include "system/PermissionManager.h"
 #include "common/CallbackAwaiter.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"

@@ -1,9 +1,9 @@
 #include "snip/SnipManager.h"
 
-#include "app/hud/HudPresenter.h"
-#include "app/stores/HistoryManager.h"
-#include "app/system/PermissionManager.h"
-#include "app/system/ScreenHelper.h"
+#include "hud/HudPresenter.h"
+#include "stores/HistoryManager.h"
+#include "system/PermissionManager.h"
+#include "system/ScreenHelper.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "snip/OCRImageVariants.h"

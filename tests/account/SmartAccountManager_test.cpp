@@ -1,6 +1,6 @@
 #include "account/SmartAccountManager.h"
 
-#include "app/secure/KeychainSecureStore.h"
+#include "secure/KeychainSecureStore.h"
 #include "platform/UserDefaults.h"
 #include "support/QtTestPrinters.h"
 #include "support/TestEnvironment.h"

@@ -1,7 +1,7 @@
 #include "account/SmartBearerToken.h"
 
 #include "account/SmartAccountManager.h"
-#include "app/secure/KeychainSecureStore.h"
+#include "secure/KeychainSecureStore.h"
 #include "common/DevConfig.h"
 #include "support/TaskOutcome.h"
 #include "support/TestEnvironment.h"

@@ -2,7 +2,7 @@
 #include "LaunchedDelegate.h"
 
 #include "app/menu/StatusMenuController.h"
-#include "app/snippets/SnippetWindowController.h"
+#include "snippets/SnippetWindowController.h"
 #include "snip/SnipManager.h"
 
 #include <QTest>

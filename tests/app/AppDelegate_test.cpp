@@ -1,11 +1,11 @@
 #include "LaunchedDelegate.h"
 
-#include "app/hud/FeedbackWindow.h"
-#include "app/hud/HudPresenter.h"
+#include "hud/FeedbackWindow.h"
+#include "hud/HudPresenter.h"
 #include "app/menu/StatusMenuController.h"
-#include "app/stores/AppSettings.h"
-#include "app/stores/HistoryManager.h"
-#include "panel/CandidateSessionController.h"
+#include "stores/AppSettings.h"
+#include "stores/HistoryManager.h"
+#include "panel/session/CandidateSessionController.h"
 
 #include <gtest/gtest.h>
 

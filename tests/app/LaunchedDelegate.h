@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/AppDelegate.h"
-#include "app/system/PermissionManager.h"
-#include "app/system/ScopedPermissions.h"
+#include "system/PermissionManager.h"
+#include "system/ScopedPermissions.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

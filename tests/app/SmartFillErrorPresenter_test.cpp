@@ -1,7 +1,7 @@
 #include "app/SmartFillErrorPresenter.h"
 
-#include "app/hud/HudPresenterFixture.h"
-#include "app/hud/QueueFeedbackView.h"
+#include "hud/HudPresenterFixture.h"
+#include "hud/QueueFeedbackView.h"
 #include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
 #include "smartfill/model/SmartFillUXError.h"
 #include "smartfill/SmartAIClientError.h"

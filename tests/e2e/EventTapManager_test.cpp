@@ -2,7 +2,7 @@
 // Escape never reaches the focused window, and a passed one does.
 #include "support/E2EHarness.h"
 
-#include "app/system/EventTapManager.h"
+#include "system/EventTapManager.h"
 #include "platform/Platform.h"
 
 #include <QKeyEvent>

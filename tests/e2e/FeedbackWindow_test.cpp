@@ -2,8 +2,8 @@
 // takes no focus, and a picture of each style.
 #include "support/E2EHarness.h"
 
-#include "app/hud/FeedbackWindow.h"
-#include "app/hud/QueueFeedbackView.h"
+#include "hud/FeedbackWindow.h"
+#include "hud/QueueFeedbackView.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "support/E2EHarness.h"
 #include "X11Display.h"
 
-#include "app/shortcuts/Shortcut.h"
-#include "app/shortcuts/ShortcutAction.h"
+#include "shortcuts/Shortcut.h"
+#include "shortcuts/ShortcutAction.h"
 #include "platform/KeyCodes.h"
 #include "platform/x11/X11HotKeys.h"
 

@@ -1,6 +1,6 @@
 #include "X11Display.h"
 
-#include "app/paste/PasteService.h"
+#include "paste/PasteService.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The secure store against a real Secret Service. Needs a D-Bus session with an unlocked keyring, as the
 // session script provides; without a session bus the tests are skipped.
-#include "app/secure/KeychainSecureStore.h"
+#include "secure/KeychainSecureStore.h"
 #include "platform/Platform.h"
 #include "platform/x11/LibsecretService.h"
 #include "support/QtTestPrinters.h"

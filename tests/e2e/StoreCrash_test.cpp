@@ -1,9 +1,9 @@
 // The stores survive a kill -9 in the middle of a burst of writes: the defaults file stays readable and
 // every entry that was reported written is there after a restart. The program has no way yet to add
 // entries from outside, so a child copy of this test program does the writing.
-#include "app/snippets/SnippetManager.h"
-#include "app/stores/AppSettings.h"
-#include "app/stores/HistoryManager.h"
+#include "snippets/SnippetManager.h"
+#include "stores/AppSettings.h"
+#include "stores/HistoryManager.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
 

@@ -4,10 +4,10 @@
 // what the window asked the host to do.
 
 #include "PanelFixtures.h"
-#include "panel/CandidatePanelHost.h"
-#include "panel/CandidateRows.h"
-#include "panel/CandidateSessionController.h"
-#include "panel/CandidateWindow.h"
+#include "panel/session/CandidatePanelHost.h"
+#include "panel/session/CandidateRows.h"
+#include "panel/session/CandidateSessionController.h"
+#include "panel/window/CandidateWindow.h"
 #include "platform/KeyCodes.h"
 
 #include <QStringList>

@@ -3,9 +3,9 @@
 // Stores, sources and row descriptions shared by the paste panel's tests.
 
 #include "FakePreviewCoordinator.h"
-#include "app/snippets/SnippetManager.h"
-#include "app/stores/HistoryManager.h"
-#include "panel/CandidateSessionController.h"
+#include "snippets/SnippetManager.h"
+#include "stores/HistoryManager.h"
+#include "panel/session/CandidateSessionController.h"
 #include "platform/UserDefaults.h"
 #include "smartfill/SmartFormatInstructionStore.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"

@@ -4,7 +4,7 @@
 // clock, for the Smart Fill preview's tests.
 
 #include "PanelFixtures.h"
-#include "panel/CandidateSessionController.h"
+#include "panel/session/CandidateSessionController.h"
 #include "smartfill/ai/SmartAIClient.h"
 #include "smartfill/model/SmartFillUXError.h"
 

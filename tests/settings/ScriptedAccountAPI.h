@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/SmartAccountAPIClient.h"
-#include "settings/SmartAccountAPIError.h"
+#include "account/SmartAccountAPIClient.h"
+#include "account/SmartAccountAPIError.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoreApplication>

@@ -1,14 +1,14 @@
 #include "SettingsViewTestFixture.h"
 
-#include "app/shortcuts/ShortcutRecorderView.h"
+#include "shortcuts/ShortcutRecorderView.h"
 #include "platform/KeyCodes.h"
-#include "settings/GoogleSheetsBridgeCard.h"
-#include "settings/QueueSettingsCard.h"
-#include "settings/SettingsDivider.h"
+#include "settings/pages/GoogleSheetsBridgeCard.h"
+#include "settings/pages/QueueSettingsCard.h"
+#include "settings/widgets/SettingsDivider.h"
 #include "settings/SettingsHero.h"
 #include "settings/SettingsSidebarRow.h"
-#include "settings/ShortcutRow.h"
-#include "settings/ShortcutSettingsPage.h"
+#include "settings/pages/ShortcutRow.h"
+#include "settings/pages/ShortcutSettingsPage.h"
 #include "support/ShownText.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "smartfill/SmartFillExecutor.h"
 
-#include "app/paste/PasteManager.h"
-#include "app/system/ScopedPermissions.h"
+#include "paste/PasteManager.h"
+#include "system/ScopedPermissions.h"
 #include "platform/KeyCodes.h"
 #include "smartfill/SmartFillExecutorError.h"
 #include "support/KeyTimeline.h"

@@ -2,12 +2,12 @@
 // fakes, and the session table with real child processes standing in for the capture tool.
 #include "snip/SnipManager.h"
 
-#include "app/hud/FeedbackWindow.h"
-#include "app/hud/HudPresenter.h"
-#include "app/hud/HudText.h"
-#include "app/stores/HistoryManager.h"
-#include "app/system/PermissionManager.h"
-#include "app/system/ScopedPermissions.h"
+#include "hud/FeedbackWindow.h"
+#include "hud/HudPresenter.h"
+#include "hud/HudText.h"
+#include "stores/HistoryManager.h"
+#include "system/PermissionManager.h"
+#include "system/ScopedPermissions.h"
 #include "platform/ToolRegionCapture.h"
 #include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"

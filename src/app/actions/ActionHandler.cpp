@@ -2,9 +2,9 @@
 // The captures themselves are in ActionHandlerTextCapture.cpp and ActionHandlerSmartCapture.cpp.
 #include "app/actions/ActionHandler.h"
 
-#include "app/stores/HistoryManager.h"
-#include "app/system/PermissionManager.h"
-#include "app/system/ScreenHelper.h"
+#include "stores/HistoryManager.h"
+#include "system/PermissionManager.h"
+#include "system/ScreenHelper.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "snip/SnipManager.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/actions/ActionHandlerHost.h"
-#include "app/shortcuts/ShortcutAction.h"
+#include "shortcuts/ShortcutAction.h"
 #include "platform/RunningApp.h"
 #include "platform/Screens.h"
 #include "sources/SmartSource.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/hud/FeedbackStyle.h"
+#include "hud/FeedbackStyle.h"
 
 #include <QString>
 #include <optional>

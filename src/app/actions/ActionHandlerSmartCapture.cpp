@@ -3,8 +3,8 @@
 // background when the text is one web address.
 #include "app/actions/ActionHandler.h"
 
-#include "app/paste/PasteManager.h"
-#include "app/system/PermissionManager.h"
+#include "paste/PasteManager.h"
+#include "system/PermissionManager.h"
 #include "common/GraphemeText.h"
 #include "platform/KeyCodes.h"
 #include "platform/Log.h"

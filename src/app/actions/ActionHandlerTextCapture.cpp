@@ -2,9 +2,9 @@
 // clipboard for the new text, and the user's earlier clipboard text written back afterwards.
 #include "app/actions/ActionHandler.h"
 
-#include "app/paste/PasteManager.h"
-#include "app/stores/HistoryManager.h"
-#include "app/system/PermissionManager.h"
+#include "paste/PasteManager.h"
+#include "stores/HistoryManager.h"
+#include "system/PermissionManager.h"
 #include "platform/KeyCodes.h"
 #include "platform/Platform.h"
 

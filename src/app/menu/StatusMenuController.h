@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/menu/StatusMenuView.h"
-#include "app/shortcuts/ShortcutAction.h"
-#include "app/snippets/Snippet.h"
+#include "shortcuts/ShortcutAction.h"
+#include "snippets/Snippet.h"
 #include "platform/RunningApp.h"
 
 #include <QObject>

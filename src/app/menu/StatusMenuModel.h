@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/shortcuts/Shortcut.h"
-#include "app/shortcuts/ShortcutAction.h"
-#include "app/snippets/Snippet.h"
+#include "shortcuts/Shortcut.h"
+#include "shortcuts/ShortcutAction.h"
+#include "snippets/Snippet.h"
 #include "common/DevConfig.h"
 
 #include <QList>

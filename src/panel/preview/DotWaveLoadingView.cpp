@@ -1,6 +1,6 @@
 #include "panel/preview/DotWaveLoadingView.h"
 
-#include "panel/PanelPalette.h"
+#include "panel/widgets/PanelPalette.h"
 
 #include <QEasingCurve>
 #include <QPainter>

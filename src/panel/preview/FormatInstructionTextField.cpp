@@ -1,6 +1,6 @@
 #include "panel/preview/FormatInstructionTextField.h"
 
-#include "panel/PanelText.h"
+#include "panel/widgets/PanelText.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "panel/preview/FormatPanel.h"
 
-#include "panel/GradientBackgroundView.h"
-#include "panel/PanelPalette.h"
-#include "panel/PillButton.h"
-#include "panel/PanelText.h"
+#include "panel/widgets/GradientBackgroundView.h"
+#include "panel/widgets/PanelPalette.h"
+#include "panel/widgets/PillButton.h"
+#include "panel/widgets/PanelText.h"
 #include "panel/preview/DotWaveLoadingView.h"
 #include "panel/preview/ElidedLabel.h"
 #include "panel/preview/FormatInstructionTextField.h"

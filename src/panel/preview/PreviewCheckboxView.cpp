@@ -1,6 +1,6 @@
 #include "panel/preview/PreviewCheckboxView.h"
 
-#include "panel/PanelPalette.h"
+#include "panel/widgets/PanelPalette.h"
 #include "panel/preview/PreviewRowView.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panel/CandidatePopupState.h"
+#include "panel/session/CandidatePopupState.h"
 #include "smartfill/model/PreviewItem.h"
 #include "smartfill/model/SmartFillMode.h"
 

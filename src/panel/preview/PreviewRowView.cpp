@@ -1,7 +1,7 @@
 #include "panel/preview/PreviewRowView.h"
 
-#include "panel/PanelPalette.h"
-#include "panel/PanelText.h"
+#include "panel/widgets/PanelPalette.h"
+#include "panel/widgets/PanelText.h"
 #include "panel/preview/ElidedLabel.h"
 #include "panel/preview/PreviewCheckboxView.h"
 #include "panel/preview/PreviewEditTextField.h"

@@ -1,6 +1,6 @@
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 
-#include "app/system/PermissionManager.h"
+#include "system/PermissionManager.h"
 #include "common/DevConfig.h"
 #include "common/LogText.h"
 #include "platform/Log.h"

@@ -1,6 +1,6 @@
 #include "ActionHandlerTestFixture.h"
 
-#include "panel/CandidateSessionController.h"
+#include "panel/session/CandidateSessionController.h"
 
 namespace {
 

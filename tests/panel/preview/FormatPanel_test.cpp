@@ -1,7 +1,7 @@
 // The format rules panel on Qt's offscreen platform.
 #include "panel/preview/FormatPanel.h"
 
-#include "panel/GradientBackgroundView.h"
+#include "panel/widgets/GradientBackgroundView.h"
 #include "panel/preview/DotWaveLoadingView.h"
 #include "panel/preview/ElidedLabel.h"
 #include "panel/preview/FormatInstructionTextField.h"

@@ -1,7 +1,7 @@
 // The preview's row views on Qt's offscreen platform.
 #include "panel/preview/PreviewRowView.h"
 
-#include "panel/PanelPalette.h"
+#include "panel/widgets/PanelPalette.h"
 #include "panel/preview/ElidedLabel.h"
 #include "panel/preview/PreviewCheckboxView.h"
 #include "panel/preview/PreviewEditTextField.h"

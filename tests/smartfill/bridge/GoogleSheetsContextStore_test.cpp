@@ -1,6 +1,6 @@
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 
-#include "app/system/PermissionManager.h"
+#include "system/PermissionManager.h"
 #include "platform/AppIdentity.h"
 #include "support/TestEnvironment.h"
 

@@ -1,0 +1,109 @@
+#include "paste/PasteManager.h"
+
+#include "system/PermissionManager.h"
+#include "platform/KeyCodes.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+
+namespace {
+constexpr std::chrono::milliseconds pasteboardPollInterval{50};
+} // namespace
+
+PasteManager& PasteManager::shared()
+{
+    static PasteManager instance;
+    return instance;
+}
+
+void PasteManager::simulateCmdV(const Target& target, Done done)
+{
+    // The target reads the clipboard while it handles the key: later writes wait for that read.
+    const qint64 readsBefore = platform::clipboard().readCount();
+    sendClipboardKey(&platform::ClipboardKeys::paste, QStringLiteral("paste"), target,
+                     [readsBefore, done = std::move(done)](bool sent) {
+                         if (sent)
+                             platform::clipboard().awaitRead(readsBefore);
+                         if (done)
+                             done(sent);
+                     });
+}
+
+void PasteManager::simulateCmdC(const Target& target, Done done)
+{
+    sendClipboardKey(&platform::ClipboardKeys::copy, QStringLiteral("copy"), target, std::move(done));
+}
+
+void PasteManager::simulateCmdX(const Target& target, Done done)
+{
+    sendClipboardKey(&platform::ClipboardKeys::cut, QStringLiteral("cut"), target, std::move(done));
+}
+
+void PasteManager::simulateCmdKey(quint16 keyCode, const Target& target, Done done)
+{
+    press(keyCode, platform::ModifierFlag::command, target, std::move(done));
+}
+
+void PasteManager::simulateKeyPress(quint16 keyCode, const Target& target, Done done)
+{
+    press(keyCode, 0, target, std::move(done));
+}
+
+void PasteManager::sendClipboardKey(KeyChoice choice, const QString& name, const Target& target, Done done)
+{
+    const Target receiver = target ? target : platform::windows().frontApplication();
+    const QString wmClass = receiver ? receiver->wmClass : QString();
+    const std::optional<platform::KeyCombination> combination = platform::ClipboardKeys::forWindowClass(wmClass).*choice;
+    if (!combination) {
+        // Ctrl+C in a terminal interrupts the program running there.
+        platform::Log::line(QStringLiteral("[PasteManager] Keys not sent: ") + wmClass + QStringLiteral(" takes no ")
+                            + name + QStringLiteral(" key"));
+        if (done)
+            done(false);
+        return;
+    }
+    press(combination->keyCode, combination->modifierFlags, target, std::move(done));
+}
+
+void PasteManager::press(quint16 keyCode, quint32 modifierFlags, const Target& target, Done done)
+{
+    platform::keyboard().press(keyCode, modifierFlags, target, [target, done = std::move(done)](bool sent) {
+        if (!sent && target) {
+            // Typing into whatever else has the focus would put the keys in the wrong window.
+            platform::Log::line(QStringLiteral("[PasteManager] Keys not sent: ") + target->wmClass
+                                + QStringLiteral(" did not take the input focus"));
+        }
+        if (done)
+            done(sent);
+    });
+}
+
+void PasteManager::checkPasteboard(qint64 preCount, std::optional<QString> preString, int attempts, int maxAttempts,
+                                   std::function<void(const QString&)> onDetected, std::function<void()> onFailure)
+{
+    const PermissionManager& permissions = PermissionManager::shared();
+    if (!permissions.isOperational || permissions.isTerminating) {
+        if (onFailure)
+            onFailure();
+        return;
+    }
+
+    platform::Clipboard& clipboard = platform::clipboard();
+    const qint64 count = clipboard.changeCount();
+    const QString text = clipboard.text().value_or(QString());
+    const bool isNew = !text.isEmpty() && (count != preCount || !preString || text != *preString);
+    if (isNew) {
+        onDetected(text);
+        return;
+    }
+
+    if (attempts < maxAttempts) {
+        platform::scheduler().after(pasteboardPollInterval,
+                                    [this, preCount, preString = std::move(preString), attempts, maxAttempts,
+                                     onDetected = std::move(onDetected), onFailure = std::move(onFailure)]() mutable {
+                                        checkPasteboard(preCount, std::move(preString), attempts + 1, maxAttempts,
+                                                        std::move(onDetected), std::move(onFailure));
+                                    });
+    } else if (onFailure) {
+        onFailure();
+    }
+}

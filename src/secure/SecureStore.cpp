@@ -1,0 +1,32 @@
+#include "secure/SecureStore.h"
+
+#include "secure/DevSecureStore.h"
+#include "secure/KeychainSecureStore.h"
+
+std::optional<QString> configuredSecureStoreMode()
+{
+#if VENDRIGAL_DEV_SECURE_STORE
+    return QStringLiteral("dev");
+#else
+    return std::nullopt;
+#endif
+}
+
+bool selectsDevelopmentSecureStore(const std::optional<QString>& mode)
+{
+#if VENDRIGAL_DEV_SECURE_STORE
+    return mode == QStringLiteral("dev");
+#else
+    Q_UNUSED(mode);
+    return false;
+#endif
+}
+
+SecureStore& makeSecureStore()
+{
+#if VENDRIGAL_DEV_SECURE_STORE
+    if (selectsDevelopmentSecureStore(configuredSecureStoreMode()))
+        return DevSecureStore::shared();
+#endif
+    return KeychainSecureStore::shared();
+}

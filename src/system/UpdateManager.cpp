@@ -1,0 +1,21 @@
+#include "system/UpdateManager.h"
+
+UpdateManager& UpdateManager::shared()
+{
+    static UpdateManager* instance = new UpdateManager;
+    return *instance;
+}
+
+UpdateManager::UpdateManager()
+    : updaterController(std::make_unique<UpdaterController>(this))
+{
+}
+
+void UpdateManager::checkForUpdates(QObject* sender)
+{
+    if (!hasStartedUpdater) {
+        updaterController->startUpdater();
+        hasStartedUpdater = true;
+    }
+    updaterController->checkForUpdates(sender);
+}

@@ -1,0 +1,236 @@
+#include "paste/PasteManager.h"
+#include "system/ScopedPermissions.h"
+#include "platform/Platform.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using platform::RunningApp;
+using platform::fake::RecordedEvent;
+
+namespace {
+
+RunningApp editorApp()
+{
+    RunningApp app;
+    app.pid = 4242;
+    app.window = 0x400006;
+    app.wmClass = QStringLiteral("editor");
+    return app;
+}
+
+class PasteManagerTest : public testing::Test {
+protected:
+    // The outcome of one watch: the text found, or a failure, with the fake time it was reported at.
+    struct Outcome {
+        std::optional<QString> detected;
+        bool failed = false;
+        std::chrono::milliseconds at{-1};
+    };
+
+    void watch(Outcome& outcome, qint64 preCount, std::optional<QString> preString, int maxAttempts)
+    {
+        PasteManager::shared().checkPasteboard(
+            preCount, std::move(preString), 0, maxAttempts,
+            [&outcome, this](const QString& text) {
+                outcome.detected = text;
+                outcome.at = fakes.time->monotonic();
+            },
+            [&outcome, this] {
+                outcome.failed = true;
+                outcome.at = fakes.time->monotonic();
+            });
+    }
+
+    testsupport::FakeEnvironment env;
+    platform::fake::FakePlatform& fakes = env.fakes;
+    testsupport::ScopedPermissions permissions{true, false};
+    testsupport::LogCapture log;
+};
+
+TEST_F(PasteManagerTest, CmdVToAProcessIsFourEventsTenMillisecondsApart)
+{
+    const RunningApp editor = editorApp();
+    fakes.windows->focused = editor;
+    PasteManager::shared().simulateCmdKey(9, editor);
+    ASSERT_TRUE(fakes.time->runUntilIdle());
+
+    const QList<RecordedEvent> expected = {
+        {0ms, QStringLiteral("key down 55 -> editor")},
+        {10ms, QStringLiteral("key down 9 -> editor")},
+        {20ms, QStringLiteral("key up 9 -> editor")},
+        {30ms, QStringLiteral("key up 55 -> editor")},
+    };
+    EXPECT_EQ(fakes.recorder->events(), expected);
+}
+
+TEST_F(PasteManagerTest, CopyCutPasteAndSingleKeysWithoutATargetGoToTheFocusedWindow)
+{
+    PasteManager& manager = PasteManager::shared();
+    manager.simulateCmdC();
+    manager.simulateCmdX();
+    manager.simulateCmdV();
+    manager.simulateKeyPress(125, std::nullopt);
+    ASSERT_TRUE(fakes.time->runUntilIdle());
+    EXPECT_EQ(fakes.recorder->descriptions(),
+              QStringList({"key down 55 -> none", "key down 8 -> none", "key up 8 -> none", "key up 55 -> none",
+                           "key down 55 -> none", "key down 7 -> none", "key up 7 -> none", "key up 55 -> none",
+                           "key down 55 -> none", "key down 9 -> none", "key up 9 -> none", "key up 55 -> none",
+                           "key down 125 -> none", "key up 125 -> none"}));
+    EXPECT_EQ(fakes.recorder->events().last().at, 3 * 30ms + 10ms);
+}
+
+TEST_F(PasteManagerTest, KeysForATargetThatNeverTakesTheFocusAreNotSent)
+{
+    fakes.windows->activationMovesFocus = false;
+    std::optional<bool> sent;
+    PasteManager::shared().simulateCmdV(editorApp(), [&sent](bool result) { sent = result; });
+    ASSERT_TRUE(fakes.time->runUntilIdle());
+    EXPECT_EQ(sent, false);
+    EXPECT_EQ(fakes.recorder->descriptions(), QStringList({"activate editor"}));
+    EXPECT_EQ(log.lines, QStringList({"[PasteManager] Keys not sent: editor did not take the input focus"}));
+}
+
+// A terminal runs a program that Ctrl+C would interrupt and takes Ctrl+V as a literal character.
+TEST_F(PasteManagerTest, CopyCutAndPasteUseTheKeysOfTheTargetsKind)
+{
+    const struct {
+        const char* wmClass;
+        QStringList copy;
+        QStringList cut;
+        QStringList paste;
+    } cases[] = {
+        {"Mousepad", {"55 down", "8 down", "8 up", "55 up"}, {"55 down", "7 down", "7 up", "55 up"},
+         {"55 down", "9 down", "9 up", "55 up"}},
+        {"Sakura", {"55 down", "56 down", "8 down", "8 up", "56 up", "55 up"}, {},
+         {"55 down", "56 down", "9 down", "9 up", "56 up", "55 up"}},
+        {"Gnome-terminal", {"55 down", "56 down", "8 down", "8 up", "56 up", "55 up"}, {},
+         {"55 down", "56 down", "9 down", "9 up", "56 up", "55 up"}},
+        {"XTerm", {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wmClass);
+        testsupport::FakeEnvironment fresh;
+        RunningApp app = editorApp();
+        app.wmClass = QString::fromLatin1(c.wmClass);
+        fresh.fakes.windows->front = app;
+        fresh.fakes.windows->focused = app;
+        const auto keysOf = [&](void (PasteManager::*simulate)(const PasteManager::Target&, PasteManager::Done),
+                                const PasteManager::Target& target) {
+            fresh.fakes.recorder->clear();
+            std::optional<bool> sent;
+            (PasteManager::shared().*simulate)(target, [&sent](bool result) { sent = result; });
+            EXPECT_TRUE(fresh.fakes.time->runUntilIdle());
+            QStringList keys;
+            for (const QString& event : fresh.fakes.recorder->descriptions())
+                keys.append(event.section(' ', 2, 2) + ' ' + event.section(' ', 1, 1));
+            EXPECT_EQ(sent, !keys.isEmpty());
+            return keys;
+        };
+        // With the application as the target, and as the front application when there is none.
+        for (const PasteManager::Target& target : {PasteManager::Target(app), PasteManager::Target()}) {
+            EXPECT_EQ(keysOf(&PasteManager::simulateCmdC, target), c.copy);
+            EXPECT_EQ(keysOf(&PasteManager::simulateCmdX, target), c.cut);
+            EXPECT_EQ(keysOf(&PasteManager::simulateCmdV, target), c.paste);
+        }
+    }
+}
+
+TEST_F(PasteManagerTest, ReportsNewTextAtTheLookThatFindsIt)
+{
+    const struct {
+        const char* name;
+        std::optional<QString> before;   // the earlier text
+        bool countChanges;                // whether the change count moves
+        std::optional<QString> arriving; // what the other application copies at 120 ms
+        std::optional<QString> detected;
+        std::chrono::milliseconds at;
+    } cases[] = {
+        {"changed count with a new text", QStringLiteral("old"), true, QStringLiteral("new"), QStringLiteral("new"), 150ms},
+        {"changed count with the same text", QStringLiteral("same"), true, QStringLiteral("same"), QStringLiteral("same"), 150ms},
+        {"unchanged count, other text", QStringLiteral("old"), false, QStringLiteral("other"), QStringLiteral("other"), 150ms},
+        {"no earlier text", std::nullopt, false, QStringLiteral("first"), QStringLiteral("first"), 150ms},
+        {"changed count but no text", QStringLiteral("old"), true, std::nullopt, std::nullopt, 750ms},
+        {"changed count but an empty text", QStringLiteral("old"), true, QString(), std::nullopt, 750ms},
+        {"unchanged count, same text", QStringLiteral("same"), false, QStringLiteral("same"), std::nullopt, 750ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FakeEnvironment fresh;
+        platform::fake::FakePlatform& f = fresh.fakes;
+        f.clipboard->contents = c.before;
+        Outcome outcome;
+        PasteManager::shared().checkPasteboard(
+            f.clipboard->count, c.before, 0, 15,
+            [&](const QString& text) {
+                outcome.detected = text;
+                outcome.at = f.time->monotonic();
+            },
+            [&] {
+                outcome.failed = true;
+                outcome.at = f.time->monotonic();
+            });
+        f.time->advance(120ms);
+        if (c.countChanges) {
+            f.clipboard->copyFromOtherApplication(c.arriving);
+        } else {
+            f.clipboard->contents = c.arriving;
+        }
+        EXPECT_TRUE(f.time->runUntilIdle());
+        EXPECT_EQ(outcome.detected, c.detected);
+        EXPECT_EQ(outcome.failed, !c.detected.has_value());
+        EXPECT_EQ(outcome.at, c.at);
+    }
+}
+
+TEST_F(PasteManagerTest, SixteenLooksFindingNothingFailAtSevenHundredFiftyMilliseconds)
+{
+    fakes.clipboard->contents = QStringLiteral("unchanged");
+    // Count the looks by the scheduled follow-ups: one at once, then one every 50 ms.
+    Outcome outcome;
+    watch(outcome, fakes.clipboard->count, QStringLiteral("unchanged"), 15);
+    int looks = 1;
+    while (fakes.time->pendingCount() > 0) {
+        fakes.time->advance(50ms);
+        ++looks;
+    }
+    EXPECT_EQ(looks, 16);
+    EXPECT_TRUE(outcome.failed);
+    EXPECT_EQ(outcome.at, 750ms);
+}
+
+TEST_F(PasteManagerTest, TheWatchFailsAtOnceWhenTheProgramIsNotOperationalOrTerminating)
+{
+    const struct {
+        bool operational;
+        bool terminating;
+    } gates[] = {{false, false}, {true, true}, {false, true}};
+    for (const auto& gate : gates) {
+        testsupport::FakeEnvironment fresh;
+        permissions.set(gate.operational, gate.terminating);
+        fresh.fakes.clipboard->copyFromOtherApplication(QStringLiteral("would be new"));
+        Outcome outcome;
+        PasteManager::shared().checkPasteboard(
+            0, std::nullopt, 0, 15, [&](const QString& text) { outcome.detected = text; },
+            [&] { outcome.failed = true; });
+        EXPECT_TRUE(outcome.failed);
+        EXPECT_EQ(outcome.detected, std::nullopt);
+        EXPECT_EQ(fresh.fakes.time->pendingCount(), 0);
+    }
+}
+
+TEST_F(PasteManagerTest, AWatchInProgressFailsAtTheNextLookOnceThePermissionIsGone)
+{
+    Outcome outcome;
+    watch(outcome, fakes.clipboard->count, std::nullopt, 30);
+    fakes.time->advance(110ms);
+    permissions.set(false, false);
+    fakes.clipboard->copyFromOtherApplication(QStringLiteral("too late"));
+    EXPECT_TRUE(fakes.time->runUntilIdle());
+    EXPECT_TRUE(outcome.failed);
+    EXPECT_EQ(outcome.detected, std::nullopt);
+    EXPECT_EQ(outcome.at, 150ms);
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+#include "stores/AppSettings.h"
+#include "system/ScopedPermissions.h"
+#include "system/ShortcutManager.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using platform::InputEvent;
+
+namespace {
+
+class ShortcutManagerTest : public testing::Test {
+protected:
+    void SetUp() override { AppSettings::shared().customShortcuts.clear(); }
+    void TearDown() override
+    {
+        ShortcutManager::shared().shutdown();
+        AppSettings::shared().customShortcuts.clear();
+    }
+
+    QStringList registrations() const
+    {
+        return fakes.recorder->descriptions().filter(QStringLiteral("hotkey register"));
+    }
+
+    testsupport::ScopedConfigDir config;
+    testsupport::FakeEnvironment env;
+    platform::fake::FakePlatform& fakes = env.fakes;
+    testsupport::ScopedPermissions permissions{true, false};
+    testsupport::LogCapture log;
+};
+
+TEST_F(ShortcutManagerTest, SetupRegistersTheSevenDefaultHotKeysInOrder)
+{
+    ShortcutManager::shared().setup();
+
+    // Identifiers 1 to 7; Alt is option (1<<19), Shift 1<<17, Ctrl is command (1<<20).
+    EXPECT_EQ(registrations(), QStringList({
+                                   "hotkey register 1 8 524288",   // Alt+C
+                                   "hotkey register 2 7 524288",   // Alt+X
+                                   "hotkey register 3 9 524288",   // Alt+V
+                                   "hotkey register 4 51 1572864", // Ctrl+Alt+Backspace
+                                   "hotkey register 5 1 524288",   // Alt+S
+                                   "hotkey register 6 1 655360",   // Alt+Shift+S
+                                   "hotkey register 7 8 655360",   // Alt+Shift+C
+                               }));
+    EXPECT_EQ(ShortcutManager::shared().hotKeyRefs.size(), 7u);
+    EXPECT_EQ(log.lines.first(), QStringLiteral("[ShortcutManager] setup() called"));
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("[ShortcutManager] Registered 'Clear Queue': ")
+                                   + defaultShortcut(ShortcutAction::clearQueue).displayString()
+                                   + QStringLiteral(" (keyCode=51, mods=2304)")));
+    EXPECT_EQ(log.lines.last(), QStringLiteral("[ShortcutManager] Carbon event handler installed successfully"));
+}
+
+TEST_F(ShortcutManagerTest, AHotKeyHeldByAnotherClientIsLeftOutAndTheOthersStillWork)
+{
+    const Shortcut cut = defaultShortcut(ShortcutAction::cutToQueue);
+    const Shortcut snip = defaultShortcut(ShortcutAction::snipToQueue);
+    fakes.hotKeys->takenByOthers.append({cut.keyCode, quint32(cut.modifiers)});
+    ShortcutManager::shared().setup();
+    fakes.hotKeys->takenByOthers.append({snip.keyCode, quint32(snip.modifiers)});
+    EXPECT_EQ(ShortcutManager::shared().reloadShortcuts(),
+              (QList<ShortcutAction>{ShortcutAction::cutToQueue, ShortcutAction::snipToQueue}));
+    fakes.hotKeys->takenByOthers.removeLast();
+    EXPECT_EQ(ShortcutManager::shared().reloadShortcuts(), QList<ShortcutAction>{ShortcutAction::cutToQueue});
+
+    EXPECT_EQ(ShortcutManager::shared().hotKeyRefs.size(), 6u);
+    EXPECT_EQ(ShortcutManager::shared().hotKeyRefs.count(ShortcutAction::cutToQueue), 0u);
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("[ShortcutManager] FAILED to register 'Cut to Queue' status=10")));
+    const Shortcut paste = defaultShortcut(ShortcutAction::openPastePanel);
+    EXPECT_TRUE(fakes.hotKeys->press(paste.keyCode, quint32(paste.modifiers)));
+}
+
+TEST_F(ShortcutManagerTest, ReloadingTwiceLeavesSevenRegistrationsAndOneHandler)
+{
+    ShortcutManager::shared().reloadShortcuts();
+    ShortcutManager::shared().reloadShortcuts();
+    EXPECT_EQ(fakes.hotKeys->registered.size(), 7);
+    EXPECT_EQ(fakes.recorder->descriptions().filter(QStringLiteral("hotkey unregister")).size(), 7);
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("[ShortcutManager] unregisterGlobalHotKeys() — removing 7 hotkeys")));
+    EXPECT_TRUE(ShortcutManager::shared().eventHandlerInstalled);
+}
+
+TEST_F(ShortcutManagerTest, ACustomShortcutReplacesTheDefaultAtTheNextReload)
+{
+    ShortcutManager::shared().setup();
+    AppSettings::shared().customShortcuts[ShortcutAction::openPastePanel] = Shortcut(12, Shortcut::command | Shortcut::shift);
+    ShortcutManager::shared().reloadShortcuts();
+
+    EXPECT_EQ(fakes.hotKeys->registered.value(3), (platform::fake::FakeHotKeys::Combination{12, 1179648}));
+    const Shortcut old = defaultShortcut(ShortcutAction::openPastePanel);
+    EXPECT_FALSE(fakes.hotKeys->press(old.keyCode, quint32(old.modifiers)));
+}
+
+TEST_F(ShortcutManagerTest, APressIsDispatchedOnALaterTurnUnlessTheGateRefusesIt)
+{
+    const struct {
+        bool operational;
+        bool terminating;
+        ShortcutAction action;
+        bool dispatched;
+        const char* logLine;
+    } cases[] = {
+        {true, false, ShortcutAction::copyToQueue, true,
+         "[ShortcutManager] Carbon hotkey fired: Copy to Queue | operational=true terminating=false"},
+        {false, false, ShortcutAction::copyToQueue, false,
+         "[ShortcutManager] Carbon hotkey fired: Copy to Queue | operational=false terminating=false"},
+        {false, false, ShortcutAction::openPastePanel, true,
+         "[ShortcutManager] Carbon hotkey fired: Open Paste Panel | operational=false terminating=false"},
+        {true, true, ShortcutAction::openPastePanel, false,
+         "[ShortcutManager] Carbon hotkey fired: Open Paste Panel | operational=true terminating=true"},
+    };
+    QList<ShortcutAction> handedOver;
+    ShortcutManager::shared().onAction = [&handedOver](ShortcutAction action) { handedOver.append(action); };
+    ShortcutManager::shared().setup();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logLine);
+        permissions.set(c.operational, c.terminating);
+        log.lines.clear();
+        handedOver.clear();
+        const Shortcut shortcut = defaultShortcut(c.action);
+        ASSERT_TRUE(fakes.hotKeys->press(shortcut.keyCode, quint32(shortcut.modifiers)));
+        EXPECT_EQ(log.lines, QStringList({c.logLine}));
+        // The listener is never called from inside the key handling.
+        EXPECT_TRUE(handedOver.isEmpty());
+        EXPECT_EQ(fakes.time->pendingCount(), c.dispatched ? 1 : 0);
+        fakes.time->runUntilIdle();
+        EXPECT_EQ(handedOver, c.dispatched ? QList<ShortcutAction>{c.action} : QList<ShortcutAction>{});
+    }
+    ShortcutManager::shared().onAction = nullptr;
+}
+
+TEST_F(ShortcutManagerTest, SuspendedHotKeysAreOffUntilTheLastResumeAndReloadsWaitForIt)
+{
+    ShortcutManager& manager = ShortcutManager::shared();
+    manager.setup();
+    manager.suspendHotKeys();
+    manager.suspendHotKeys();
+    EXPECT_TRUE(fakes.hotKeys->registered.isEmpty());
+    AppSettings::shared().customShortcuts[ShortcutAction::openPastePanel] = Shortcut(12, Shortcut::command | Shortcut::shift);
+    EXPECT_TRUE(manager.reloadShortcuts().isEmpty());
+    EXPECT_TRUE(fakes.hotKeys->registered.isEmpty()) << "a reload while suspended registers nothing yet";
+    manager.resumeHotKeys();
+    EXPECT_TRUE(fakes.hotKeys->registered.isEmpty()) << "one suspension still holds";
+    manager.resumeHotKeys();
+    EXPECT_EQ(fakes.hotKeys->registered.size(), 7);
+    EXPECT_EQ(fakes.hotKeys->registered.value(3), (platform::fake::FakeHotKeys::Combination{12, 1179648}));
+    // An unmatched resume does nothing.
+    manager.resumeHotKeys();
+    EXPECT_EQ(fakes.hotKeys->registered.size(), 7);
+
+    // Shut down meanwhile (the permission went away): the resume leaves them off.
+    manager.suspendHotKeys();
+    manager.shutdown();
+    manager.resumeHotKeys();
+    EXPECT_TRUE(fakes.hotKeys->registered.isEmpty());
+}
+
+TEST_F(ShortcutManagerTest, ShutdownUnregistersEveryHotKeyAndTheHandler)
+{
+    ShortcutManager::shared().setup();
+    log.lines.clear();
+    ShortcutManager::shared().shutdown();
+
+    EXPECT_EQ(log.lines, QStringList({"[ShortcutManager] shutdown() — unregistering all hotkeys",
+                                      "[ShortcutManager] unregisterGlobalHotKeys() — removing 7 hotkeys"}));
+    EXPECT_TRUE(fakes.hotKeys->registered.isEmpty());
+    EXPECT_TRUE(ShortcutManager::shared().hotKeyRefs.empty());
+    EXPECT_FALSE(fakes.hotKeys->onHotKeyPressed);
+}
+
+TEST_F(ShortcutManagerTest, MatchesThePanelShortcutsIgnoringCapsLockWhileOperational)
+{
+    const quint32 capsLock = 1u << 16;
+    const quint32 command = quint32(Shortcut::command);
+    const struct {
+        quint16 keyCode;
+        quint32 modifiers;
+        ShortcutAction action;
+        bool operational;
+        bool expected;
+    } cases[] = {
+        {125, command, ShortcutAction::pasteAllVertical, true, true},
+        {125, command | capsLock, ShortcutAction::pasteAllVertical, true, true},
+        {125, command, ShortcutAction::pasteAllVertical, false, false},
+        {125, command | quint32(Shortcut::shift), ShortcutAction::pasteAllVertical, true, false},
+        {124, command, ShortcutAction::pasteAllVertical, true, false},
+        {124, command, ShortcutAction::pasteAllInline, true, true},
+    };
+    for (const auto& c : cases) {
+        permissions.set(c.operational, false);
+        InputEvent event;
+        event.type = InputEvent::Type::keyDown;
+        event.keyCode = c.keyCode;
+        event.modifierFlags = c.modifiers;
+        EXPECT_EQ(ShortcutManager::shared().matches(event, c.action), c.expected)
+            << c.keyCode << " " << c.modifiers << " " << rawValue(c.action).toStdString();
+    }
+}
+
+} // namespace
