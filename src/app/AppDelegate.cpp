@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppParts.h"
 #include "panel/PanelHosting.h"
 #include "app/actions/ActionHandler.h"
 #include "hud/HudPresenter.h"
@@ -36,7 +37,8 @@ AppDelegate::AppDelegate()
     : historyManager(HistoryManager::shared())
     , snippetManager(SnippetManager::shared())
     , hudPresenter(std::make_unique<HudPresenter>(PermissionManager::shared()))
-    , smartFillErrors(std::make_unique<SmartFillErrorPresenter>(*hudPresenter))
+    , smartFillErrors(std::make_unique<SmartFillErrorPresenter>(*hudPresenter,
+                                                                [] { AppParts::accountWindow().showWindow(); }))
     , eventTapManager(std::make_unique<EventTapManager>())
     , candidateWindow(std::make_unique<CandidateWindow>())
     , controller(std::make_unique<CandidateSessionController>(
@@ -51,7 +53,7 @@ AppDelegate::AppDelegate()
     , statusMenuController(
           std::make_unique<StatusMenuController>(historyManager, snippetManager, *hudPresenter, *controller))
 {
-    ActionHandler::shared().setHost(this);
+    AppParts::actions().setHost(this);
     makePanelHosting();
 }
 
@@ -75,7 +77,7 @@ void AppDelegate::makePanelHosting()
         if (weak)
             weak->statusMenuController->showSnippetWindow(std::nullopt, std::nullopt, text);
     };
-    services.handleShortcutAction = [](ShortcutAction action) { ActionHandler::shared().handleShortcutAction(action); };
+    services.handleShortcutAction = [](ShortcutAction action) { AppParts::actions().handleShortcutAction(action); };
     services.quit = [] { QCoreApplication::quit(); };
     panelHosting = std::make_unique<PanelHosting>(*controller, *candidateWindow, historyManager, snippetManager,
                                                   SmartSourceManager::shared(), PasteService::shared(),
@@ -84,8 +86,8 @@ void AppDelegate::makePanelHosting()
 
 AppDelegate::~AppDelegate()
 {
-    if (ActionHandler::shared().host() == this)
-        ActionHandler::shared().setHost(nullptr);
+    if (AppParts::actions().host() == this)
+        AppParts::actions().setHost(nullptr);
 }
 
 HudPresenter& AppDelegate::hud() const
@@ -157,7 +159,7 @@ void AppDelegate::startEventTap()
 
 void AppDelegate::enterDegradedMode()
 {
-    SnipManager::shared().cancel();
+    AppParts::snips().cancel();
     eventTapManager->stop();
     ShortcutManager::shared().shutdown();
     cancelCandidateMode();
@@ -179,9 +181,9 @@ void AppDelegate::wireCallbacks()
         if (weak)
             weak->enterDegradedMode();
         else
-            SnipManager::shared().cancel();
+            AppParts::snips().cancel();
     };
-    const auto dispatch = [](ShortcutAction action) { ActionHandler::shared().handleShortcutAction(action); };
+    const auto dispatch = [](ShortcutAction action) { AppParts::actions().handleShortcutAction(action); };
     ShortcutManager::shared().onAction = dispatch;
     statusMenuController->onAction = dispatch;
     statusMenuController->previousActiveApp = [weak] {
@@ -191,8 +193,9 @@ void AppDelegate::wireCallbacks()
         if (weak)
             weak->cancelCandidateMode();
     };
+    statusMenuController->showSettings = [] { AppParts::settingsWindow().show(); };
 
-    SnipManager& snips = SnipManager::shared();
+    SnipManager& snips = AppParts::snips();
     snips.setHud(hudPresenter.get());
     snips.onSnippingChanged = [weak](bool snipping) {
         if (weak)
@@ -227,9 +230,9 @@ void AppDelegate::wireCallbacks()
         if (weak)
             weak->hudPresenter->showFeedbackMessage(QStringLiteral("Signed Out"));
     };
-    SmartAccountWindowController::shared().onSignOut = signedOut;
-    SmartAccountWindowController::shared().viewModel.onSignOut = signedOut;
-    SettingsWindowController::shared().onSignOut = signedOut;
+    AppParts::accountWindow().onSignOut = signedOut;
+    AppParts::accountWindow().viewModel.onSignOut = signedOut;
+    AppParts::settingsWindow().onSignOut = signedOut;
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -239,7 +242,7 @@ void AppDelegate::applicationWillTerminate()
     permissions.stopMonitoring();
     eventTapManager->stop();
     ShortcutManager::shared().shutdown();
-    SnipManager::shared().cancel();
+    AppParts::snips().cancel();
     LocalBridgeServer::shared().stop();
     closeAllWindows();
 }

@@ -10,7 +10,6 @@
 #include "snip/OCRPipeline.h"
 #include "sources/SmartSourceBuilder.h"
 #include "sources/SmartSourceManager.h"
-#include "sources/SmartSourceTitleGenerator.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
@@ -102,15 +101,9 @@ struct SnipManager::SnipTask {
     std::atomic<bool> cancelled = false;
 };
 
-SnipManager& SnipManager::shared()
-{
-    static SnipManager instance(HistoryManager::shared(), SmartSourceManager::shared(), PermissionManager::shared());
-    return instance;
-}
-
-SnipManager::SnipManager(HistoryManager& history, SmartSourceManager& sources, const PermissionManager& permissions)
+SnipManager::SnipManager(HistoryManager& history, SmartSourceServices sources, const PermissionManager& permissions)
     : history_(history)
-    , sources_(sources)
+    , sources_(std::move(sources))
     , permissions_(permissions)
     , session_(std::make_shared<Session>())
 {
@@ -345,13 +338,14 @@ void SnipManager::addToSmartSource(const QString& text, QScreen* screen)
         return;
     }
     const SmartSource source = SmartSourceBuilder::textSource(normalized);
-    if (!sources_.add(source)) {
+    if (!sources_.store.add(source)) {
         showNoSmartSource(screen);
         return;
     }
-    const int count = int(sources_.sources.size());
+    const int count = int(sources_.store.sources.size());
     Log::line(smartCaptureTag + QStringLiteral("Added SmartSource. Total count: ") + QString::number(count));
-    SmartSourceTitleGenerator::shared().generateAndApplyTitle(source.id);
+    if (sources_.requestTitle)
+        sources_.requestTitle(source.id);
     if (hud_)
         hud_->showFeedback(count, FeedbackStyle::smart, screen);
 }
@@ -360,12 +354,12 @@ void SnipManager::addURLPlaceholder(const QUrl& url, QScreen* screen)
 {
     Log::line(smartCaptureTag + QStringLiteral("Captured URL, saving placeholder and fetching content in background..."));
     const SmartSource placeholder = SmartSourceBuilder::urlPlaceholder(url);
-    if (!sources_.add(placeholder)) {
+    if (!sources_.store.add(placeholder)) {
         showNoSmartSource(screen);
         return;
     }
     if (hud_)
-        hud_->showFeedback(int(sources_.sources.size()), FeedbackStyle::smart, screen);
+        hud_->showFeedback(int(sources_.store.sources.size()), FeedbackStyle::smart, screen);
     SmartSourceBuilder::fetchPlaceholderContent(sources_, url, placeholder.id, smartCaptureTag);
 }
 

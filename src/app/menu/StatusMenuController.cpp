@@ -11,7 +11,6 @@
 #include "common/DevConfig.h"
 #include "panel/session/CandidateSessionController.h"
 #include "platform/Log.h"
-#include "settings/SettingsWindowController.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "smartfill/bridge/LocalBridgeServer.h"
 #include "sources/SmartSourceManager.h"
@@ -27,7 +26,6 @@
 #include <QPixmap>
 #include <QRawFont>
 #include <QSystemTrayIcon>
-#include <QWidget>
 
 using platform::Log;
 
@@ -166,7 +164,10 @@ void StatusMenuController::performMenuCommand(const StatusMenuItem& item)
     case StatusMenuCommand::editSnippet: editSnippetClicked(item.tag); break;
     case StatusMenuCommand::addSnippet: showAddSnippetWindow(); break;
     case StatusMenuCommand::checkForUpdates: UpdateManager::shared().checkForUpdates(statusMenu.get()); break;
-    case StatusMenuCommand::settings: showSettings(); break;
+    case StatusMenuCommand::settings:
+        if (showSettings)
+            showSettings();
+        break;
     case StatusMenuCommand::quit: QCoreApplication::quit(); break;
     case StatusMenuCommand::debugAddSmartSource: debugAddSmartSource(); break;
     case StatusMenuCommand::debugBridgeStatus: debugBridgeStatus(); break;
@@ -239,16 +240,6 @@ void StatusMenuController::closeSnippetWindow()
 {
     if (snippetWindowController)
         snippetWindowController->close();
-}
-
-void StatusMenuController::showSettings()
-{
-    QWidget* window = SettingsWindowController::shared().window();
-    if (!window)
-        return;
-    window->show();
-    window->raise();
-    window->activateWindow();
 }
 
 void StatusMenuController::debugAddSmartSource()

@@ -36,6 +36,8 @@ public:
     std::function<std::optional<platform::RunningApp>()> previousActiveApp;
     // Closes the paste panel (its window, its watches of the mouse and the host window) before a paste.
     std::function<void()> closePanel;
+    // Brings the settings window to the front.
+    std::function<void()> showSettings;
 
     // Makes the status item and its menu, once.
     void setupMenu();
@@ -63,7 +65,6 @@ private:
     void populateHistoryMenu(QMenu* menu);
     void pasteHistoryItem(int index);
     void performMenuCommand(const StatusMenuItem& item);
-    static void showSettings();
     StatusMenuView::Handlers statusMenuHandlers();
     void rebuildOpenPanel(std::optional<int> preserveIndex);
 

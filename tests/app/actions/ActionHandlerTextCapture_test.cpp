@@ -18,7 +18,7 @@ TEST_F(ActionHandlerTest, CopyTimelineAddsTheSelectionAndWritesTheEarlierTextBac
     QStringList expected = commandKey(100, 8);
     expected += QStringList{"180 clipboard clear", "180 clipboard set earlier"};
     EXPECT_EQ(timeline(), expected);
-    EXPECT_EQ(HistoryManager::shared().items(), QStringList{"selected"});
+    EXPECT_EQ(history.items(), QStringList{"selected"});
     EXPECT_EQ(clipboard().contents, "earlier");
     advance(0ms);
     EXPECT_EQ(hud(), "1");
@@ -32,7 +32,7 @@ TEST_F(ActionHandlerTest, CopyWithoutEarlierTextLeavesTheCopiedTextOnTheClipboar
     clipboard().copyFromOtherApplication(QStringLiteral("selected"));
     fakes().time->runUntilIdle();
 
-    EXPECT_EQ(HistoryManager::shared().items(), QStringList{"selected"});
+    EXPECT_EQ(history.items(), QStringList{"selected"});
     EXPECT_EQ(clipboard().contents, "selected");
     EXPECT_TRUE(timelineMatching("clipboard").isEmpty());
 }
@@ -44,12 +44,12 @@ TEST_F(ActionHandlerTest, CopyOfTheTextAlreadyOnTheClipboardCountsBecauseTheChan
     advance(100ms);
     clipboard().copyFromOtherApplication(QStringLiteral("same"));
     fakes().time->runUntilIdle();
-    EXPECT_EQ(HistoryManager::shared().items(), QStringList{"same"});
+    EXPECT_EQ(history.items(), QStringList{"same"});
 }
 
 TEST_F(ActionHandlerTest, CopyOfTheNewestQueueEntryAddsNothingButStillRestoresTheClipboard)
 {
-    HistoryManager::shared().add(QStringLiteral("newest"));
+    history.add(QStringLiteral("newest"));
     fakes().time->runUntilIdle();
     hudPresenter.close();
     clipboard().copyFromOtherApplication(QStringLiteral("earlier"));
@@ -59,7 +59,7 @@ TEST_F(ActionHandlerTest, CopyOfTheNewestQueueEntryAddsNothingButStillRestoresTh
     clipboard().copyFromOtherApplication(QStringLiteral("newest"));
     fakes().time->runUntilIdle();
 
-    EXPECT_EQ(HistoryManager::shared().items(), QStringList{"newest"});
+    EXPECT_EQ(history.items(), QStringList{"newest"});
     EXPECT_EQ(clipboard().contents, "earlier");
     EXPECT_FALSE(hud().has_value());
 }
@@ -73,7 +73,7 @@ TEST_F(ActionHandlerTest, CopyLooksSixteenTimesThenReportsCopyFailedWithABeep)
     advance(879ms);
     clipboard().copyFromOtherApplication(QStringLiteral("just in time"));
     advance(1ms);
-    EXPECT_EQ(HistoryManager::shared().items(), QStringList{"just in time"});
+    EXPECT_EQ(history.items(), QStringList{"just in time"});
     fakes().time->runUntilIdle();
     fakes().recorder->clear();
 
@@ -89,7 +89,7 @@ TEST_F(ActionHandlerTest, CopyLooksSixteenTimesThenReportsCopyFailedWithABeep)
     advance(0ms);
     EXPECT_EQ(hud(), "Copy Failed");
     fakes().time->runUntilIdle();
-    EXPECT_EQ(HistoryManager::shared().items(), QStringList{"just in time"});
+    EXPECT_EQ(history.items(), QStringList{"just in time"});
     EXPECT_EQ(clipboard().contents, "too late") << "a failed copy leaves the clipboard alone";
 }
 
@@ -100,7 +100,7 @@ TEST_F(ActionHandlerTest, CutTimelineSendsCtrlXAfterTheAdditionAndRestoresTheCli
     advance(130ms); // the editor copies once the Ctrl+C is through
     clipboard().copyFromOtherApplication(QStringLiteral("selected"));
     advance(50ms);
-    EXPECT_EQ(HistoryManager::shared().items(), QStringList{"selected"});
+    EXPECT_EQ(history.items(), QStringList{"selected"});
     EXPECT_EQ(clipboard().contents, "selected") << "the cut text stays until the write-back";
     fakes().time->runUntilIdle();
 
@@ -117,7 +117,7 @@ TEST_F(ActionHandlerTest, CutOfWhiteSpaceStillRemovesTheSelectionButQueuesNothin
     advance(100ms);
     clipboard().copyFromOtherApplication(QStringLiteral("   \n"));
     fakes().time->runUntilIdle();
-    EXPECT_TRUE(HistoryManager::shared().items().isEmpty());
+    EXPECT_TRUE(history.items().isEmpty());
     EXPECT_EQ(timelineMatching("key down 7").size(), 1);
     EXPECT_EQ(clipboard().contents, "   \n") << "no earlier text: the cut text stays";
 }
@@ -202,7 +202,7 @@ TEST_F(ActionHandlerTest, ANewerActionEndsACaptureAtEveryStep)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HistoryManager::shared().clear();
+        history.clear();
         fakes().time->runUntilIdle();
         hudPresenter.close();
         fakes().recorder->clear();
@@ -229,7 +229,7 @@ TEST_F(ActionHandlerTest, ANewerActionEndsACaptureAtEveryStep)
         for (const QString& line : timelineMatching("key down"))
             keysDown.append(line.section(u' ', 3, 3));
         EXPECT_EQ(keysDown, c.keysDown);
-        EXPECT_EQ(HistoryManager::shared().items(), c.queue);
+        EXPECT_EQ(history.items(), c.queue);
         EXPECT_EQ(clipboard().contents, c.clipboardAfter);
         EXPECT_TRUE(timelineMatching("beep").isEmpty());
         if (hudsBefore == 0)

@@ -1,0 +1,84 @@
+#include "app/AppParts.h"
+
+#include "account/SmartAccountAPIClient.h"
+#include "account/SmartAccountManager.h"
+#include "account/SmartBearerToken.h"
+#include "app/actions/ActionHandler.h"
+#include "paste/PasteManager.h"
+#include "platform/Platform.h"
+#include "settings/SettingsWindowController.h"
+#include "settings/account/SmartAccountSession.h"
+#include "settings/signin/SmartAccountWindowController.h"
+#include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
+#include "smartfill/bridge/GoogleSheetsContextStore.h"
+#include "snip/SnipManager.h"
+#include "sources/SmartSourceFetchCache.h"
+#include "sources/SmartSourceManager.h"
+#include "sources/SmartSourceTitleGenerator.h"
+#include "stores/AppSettings.h"
+#include "stores/HistoryManager.h"
+#include "system/PermissionManager.h"
+#include "system/ShortcutManager.h"
+
+#include <QNetworkAccessManager>
+
+namespace {
+
+// The Smart Sources as the capture paths add to them; the title generator is made for the first title.
+SmartSourceServices smartSourceServices()
+{
+    return {SmartSourceManager::shared(), SmartSourceFetchCache::shared(),
+            [](const QUuid& id) { AppParts::titleGenerator().generateAndApplyTitle(id); }};
+}
+
+} // namespace
+
+ActionHandler& AppParts::actions()
+{
+    static ActionHandler instance({PermissionManager::shared(), PasteManager::shared(), HistoryManager::shared(),
+                                   snips(), smartSourceServices()});
+    return instance;
+}
+
+SnipManager& AppParts::snips()
+{
+    static SnipManager instance(HistoryManager::shared(), smartSourceServices(), PermissionManager::shared());
+    return instance;
+}
+
+SmartSourceTitleGenerator& AppParts::titleGenerator()
+{
+    // Its network access is made with it and kept as long.
+    static auto* network = new QNetworkAccessManager;
+    static auto* instance =
+        new SmartSourceTitleGenerator(SmartSourceManager::shared(), *network, storedAccountTokenReader());
+    return *instance;
+}
+
+SmartAccountAPIClient& AppParts::accountClient()
+{
+    static auto* instance = new SmartAccountAPIClient();
+    return *instance;
+}
+
+SmartAccountSession& AppParts::accountSession()
+{
+    static auto* instance = new SmartAccountSession(SmartAccountManager::shared());
+    return *instance;
+}
+
+SmartAccountWindowController& AppParts::accountWindow()
+{
+    static auto* instance = new SmartAccountWindowController(accountClient(), accountSession());
+    return *instance;
+}
+
+SettingsWindowController& AppParts::settingsWindow()
+{
+    static auto* instance = new SettingsWindowController(SettingsView::Collaborators{
+        AppSettings::shared(), HistoryManager::shared(), ShortcutManager::shared(), GoogleSheetsContextStore::shared(),
+        [] { GoogleSheetsBridgeInstaller::openInstallPage(); }, {},
+        AccountSectionModel::Collaborators{accountClient(), accountSession(), [] { accountWindow().showWindow(); }, {},
+                                           [](const QUrl& url) { platform::workspace().open(url); }}});
+    return *instance;
+}
