@@ -20,12 +20,6 @@ QString key(const char* name)
 
 } // namespace
 
-SmartAccountManager& SmartAccountManager::shared()
-{
-    static SmartAccountManager* instance = new SmartAccountManager(makeSecureStore());
-    return *instance;
-}
-
 SmartAccountManager::SmartAccountManager(SecureStore& secureStore)
     : secureStore_(secureStore)
 {

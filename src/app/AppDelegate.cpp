@@ -45,7 +45,7 @@ AppDelegate::AppDelegate()
           historyManager, snippetManager, SmartSourceManager::shared(),
           SmartFillPreviewServices{
               .generatePreview = [](SmartFillRequest request) {
-                  return SmartFillCoordinator::shared().generatePreview(std::move(request));
+                  return AppParts::coordinator().generatePreview(std::move(request));
               },
               .contextStore = GoogleSheetsContextStore::shared(),
               .formatStore = SmartFormatInstructionStore::shared(),

@@ -6,9 +6,12 @@
 #include "app/actions/ActionHandler.h"
 #include "paste/PasteManager.h"
 #include "platform/Platform.h"
+#include "secure/SecureStore.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/account/SmartAccountSession.h"
 #include "settings/signin/SmartAccountWindowController.h"
+#include "smartfill/SmartFillCoordinator.h"
+#include "smartfill/SmartSourceHydrator.h"
 #include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "snip/SnipManager.h"
@@ -50,8 +53,22 @@ SmartSourceTitleGenerator& AppParts::titleGenerator()
 {
     // Its network access is made with it and kept as long.
     static auto* network = new QNetworkAccessManager;
-    static auto* instance =
-        new SmartSourceTitleGenerator(SmartSourceManager::shared(), *network, storedAccountTokenReader());
+    static auto* instance = new SmartSourceTitleGenerator(SmartSourceManager::shared(), *network,
+                                                          storedAccountTokenReader(accountManager()));
+    return *instance;
+}
+
+SmartFillCoordinator& AppParts::coordinator()
+{
+    static SmartSourceHydrator hydrator(SmartSourceManager::shared(), SmartSourceFetchCache::shared());
+    static SmartFillCoordinator instance(
+        SmartFillCoordinator::makeDefaultClient(storedAccountTokenReader(accountManager())), hydrator);
+    return instance;
+}
+
+SmartAccountManager& AppParts::accountManager()
+{
+    static auto* instance = new SmartAccountManager(makeSecureStore());
     return *instance;
 }
 
@@ -63,7 +80,7 @@ SmartAccountAPIClient& AppParts::accountClient()
 
 SmartAccountSession& AppParts::accountSession()
 {
-    static auto* instance = new SmartAccountSession(SmartAccountManager::shared());
+    static auto* instance = new SmartAccountSession(accountManager());
     return *instance;
 }
 

@@ -3,8 +3,10 @@
 class ActionHandler;
 class SettingsWindowController;
 class SmartAccountAPIClient;
+class SmartAccountManager;
 class SmartAccountSession;
 class SmartAccountWindowController;
+class SmartFillCoordinator;
 class SmartSourceTitleGenerator;
 class SnipManager;
 
@@ -24,7 +26,12 @@ public:
     static SnipManager& snips();
     // The AI titles of new Smart Sources.
     static SmartSourceTitleGenerator& titleGenerator();
+    // The Smart Fill previews, with the one AI client.
+    static SmartFillCoordinator& coordinator();
 
+    // The Smart account: the stored session with its token in the secure store, the account service's
+    // client, and the windows' copy of the session.
+    static SmartAccountManager& accountManager();
     static SmartAccountAPIClient& accountClient();
     static SmartAccountSession& accountSession();
     // The sign-in window and the settings window, each made hidden.

@@ -36,12 +36,6 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes)
 
 } // namespace
 
-KeychainSecureStore& KeychainSecureStore::shared()
-{
-    static KeychainSecureStore* instance = new KeychainSecureStore();
-    return *instance;
-}
-
 KeychainSecureStore::KeychainSecureStore()
     : queue_(QString::fromLatin1(queueLabel))
 {

@@ -16,7 +16,6 @@ public:
     static constexpr const char* service = "com.vendrigal.secure";
     static constexpr const char* queueLabel = "com.vendrigal.securestore";
 
-    static KeychainSecureStore& shared();
     KeychainSecureStore();
 
     QCoro::Task<bool> save(QString value, QString key) override;
