@@ -15,6 +15,7 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/x11/X11Platform.h"
+#include "smartfill/SmartFillExecutor.h"
 #include "smartfill/SmartFormatInstructionStore.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "sources/SmartSourceManager.h"
@@ -47,9 +48,11 @@ struct Panel {
     SnippetManager snippets;
     SmartSourceManager sources;
     SmartFormatInstructionStore formats;
-    GoogleSheetsContextStore contexts;
+    GoogleSheetsContextStore contexts{PermissionManager::shared()};
     CandidateSessionController controller{history, snippets, sources, SmartFillPreviewServices{{}, contexts, formats}};
-    CandidateWindow window;
+    PasteManager pasteManager;
+    SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
+    CandidateWindow window{executor, contexts};
     std::optional<platform::RunningApp> previousActiveApp;
     PanelHosting hosting{controller, window, history, snippets, sources, PasteService::shared(), previousActiveApp, {}};
 };

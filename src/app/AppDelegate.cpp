@@ -9,6 +9,7 @@
 #include "paste/PasteService.h"
 #include "app/SmartFillErrorPresenter.h"
 #include "snippets/SnippetManager.h"
+#include "stores/AppSettings.h"
 #include "stores/HistoryManager.h"
 #include "system/EventTapManager.h"
 #include "system/PermissionManager.h"
@@ -40,18 +41,20 @@ AppDelegate::AppDelegate()
     , smartFillErrors(std::make_unique<SmartFillErrorPresenter>(*hudPresenter,
                                                                 [] { AppParts::accountWindow().showWindow(); }))
     , eventTapManager(std::make_unique<EventTapManager>())
-    , candidateWindow(std::make_unique<CandidateWindow>())
+    , candidateWindow(std::make_unique<CandidateWindow>(AppParts::executor(), AppParts::sheetContext()))
     , controller(std::make_unique<CandidateSessionController>(
           historyManager, snippetManager, SmartSourceManager::shared(),
           SmartFillPreviewServices{
               .generatePreview = [](SmartFillRequest request) {
                   return AppParts::coordinator().generatePreview(std::move(request));
               },
-              .contextStore = GoogleSheetsContextStore::shared(),
+              .contextStore = AppParts::sheetContext(),
               .formatStore = SmartFormatInstructionStore::shared(),
           }))
-    , statusMenuController(
-          std::make_unique<StatusMenuController>(historyManager, snippetManager, *hudPresenter, *controller))
+    , statusMenuController(std::make_unique<StatusMenuController>(StatusMenuController::Collaborators{
+          historyManager, snippetManager, *hudPresenter, *controller, PasteService::shared(), AppSettings::shared(),
+          SmartSourceManager::shared(), AppParts::sheetContext(),
+          []() -> const LocalBridgeServer& { return AppParts::bridge(); }}))
 {
     AppParts::actions().setHost(this);
     makePanelHosting();
@@ -109,7 +112,7 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     Log::line(QStringLiteral("[AppDelegate] didFinishLaunching"));
     Log::line(QStringLiteral("[AppDelegate] starting LocalBridgeServer immediately"));
-    LocalBridgeServer::shared().start();
+    AppParts::bridge().start();
     const QString launchedAt = platform::clock().now().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     Log::line(QStringLiteral("[AppDelegate] Vendrigal build launched at ") + launchedAt + QStringLiteral(" +0000"));
     DevConfig::logLaunchSummary();
@@ -131,7 +134,7 @@ void AppDelegate::startMainAppWorkflow()
     startEventTap();
     UpdateManager::shared();
     Log::line(QStringLiteral("[AppDelegate] LocalBridgeServer should already be running"));
-    LocalBridgeServer::shared().start();
+    AppParts::bridge().start();
 
     const PermissionManager& permissions = PermissionManager::shared();
     Log::line(QStringLiteral("[AppDelegate] Launch complete. isOperational=") + Log::boolText(permissions.isOperational)
@@ -194,6 +197,7 @@ void AppDelegate::wireCallbacks()
             weak->cancelCandidateMode();
     };
     statusMenuController->showSettings = [] { AppParts::settingsWindow().show(); };
+    statusMenuController->checkForUpdates = [](QObject* sender) { UpdateManager::shared().checkForUpdates(sender); };
 
     SnipManager& snips = AppParts::snips();
     snips.setHud(hudPresenter.get());
@@ -243,7 +247,7 @@ void AppDelegate::applicationWillTerminate()
     eventTapManager->stop();
     ShortcutManager::shared().shutdown();
     AppParts::snips().cancel();
-    LocalBridgeServer::shared().stop();
+    AppParts::bridge().stop();
     closeAllWindows();
 }
 

@@ -11,9 +11,11 @@
 #include "settings/account/SmartAccountSession.h"
 #include "settings/signin/SmartAccountWindowController.h"
 #include "smartfill/SmartFillCoordinator.h"
+#include "smartfill/SmartFillExecutor.h"
 #include "smartfill/SmartSourceHydrator.h"
 #include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
+#include "smartfill/bridge/LocalBridgeServer.h"
 #include "snip/SnipManager.h"
 #include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
@@ -66,6 +68,24 @@ SmartFillCoordinator& AppParts::coordinator()
     return instance;
 }
 
+SmartFillExecutor& AppParts::executor()
+{
+    static SmartFillExecutor instance(PasteManager::shared(), PermissionManager::shared());
+    return instance;
+}
+
+LocalBridgeServer& AppParts::bridge()
+{
+    static LocalBridgeServer instance(LocalBridgeServer::defaultOptions(sheetContext()));
+    return instance;
+}
+
+GoogleSheetsContextStore& AppParts::sheetContext()
+{
+    static GoogleSheetsContextStore instance(PermissionManager::shared());
+    return instance;
+}
+
 SmartAccountManager& AppParts::accountManager()
 {
     static auto* instance = new SmartAccountManager(makeSecureStore());
@@ -93,7 +113,7 @@ SmartAccountWindowController& AppParts::accountWindow()
 SettingsWindowController& AppParts::settingsWindow()
 {
     static auto* instance = new SettingsWindowController(SettingsView::Collaborators{
-        AppSettings::shared(), HistoryManager::shared(), ShortcutManager::shared(), GoogleSheetsContextStore::shared(),
+        AppSettings::shared(), HistoryManager::shared(), ShortcutManager::shared(), sheetContext(),
         [] { GoogleSheetsBridgeInstaller::openInstallPage(); }, {},
         AccountSectionModel::Collaborators{accountClient(), accountSession(), [] { accountWindow().showWindow(); }, {},
                                            [](const QUrl& url) { platform::workspace().open(url); }}});

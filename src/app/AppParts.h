@@ -1,12 +1,15 @@
 #pragma once
 
 class ActionHandler;
+class GoogleSheetsContextStore;
+class LocalBridgeServer;
 class SettingsWindowController;
 class SmartAccountAPIClient;
 class SmartAccountManager;
 class SmartAccountSession;
 class SmartAccountWindowController;
 class SmartFillCoordinator;
+class SmartFillExecutor;
 class SmartSourceTitleGenerator;
 class SnipManager;
 
@@ -26,8 +29,12 @@ public:
     static SnipManager& snips();
     // The AI titles of new Smart Sources.
     static SmartSourceTitleGenerator& titleGenerator();
-    // The Smart Fill previews, with the one AI client.
+    // The Smart Fill previews, with the one AI client, and the fills that type their values.
     static SmartFillCoordinator& coordinator();
+    static SmartFillExecutor& executor();
+    // The browser extension's bridge, and the latest sheet context it handed over.
+    static LocalBridgeServer& bridge();
+    static GoogleSheetsContextStore& sheetContext();
 
     // The Smart account: the stored session with its token in the secure store, the account service's
     // client, and the windows' copy of the session.

@@ -61,21 +61,16 @@ private:
     SmartFillExecutor& executor_;
 };
 
-SmartFillExecutor& SmartFillExecutor::shared()
-{
-    static SmartFillExecutor instance(PasteManager::shared());
-    return instance;
-}
-
-SmartFillExecutor::SmartFillExecutor(PasteManager& pasteManager)
+SmartFillExecutor::SmartFillExecutor(PasteManager& pasteManager, const PermissionManager& permissions)
     : pasteManager(pasteManager)
+    , permissions_(permissions)
 {
 }
 
 QCoro::Task<> SmartFillExecutor::execute(SmartFillMode mode, QList<PreviewItem> items, Target targetApp)
 {
     BusyScope busy(*this);
-    if (!PermissionManager::shared().canUseAccessibility) {
+    if (!permissions_.canUseAccessibility) {
         Log::line(QStringLiteral("Smart Fill blocked: Accessibility permission missing"));
         throw SmartFillExecutorError(SmartFillExecutorError::Kind::accessibilityMissing);
     }
@@ -112,7 +107,7 @@ QCoro::Task<> SmartFillExecutor::execute(SmartFillMode mode, QList<PreviewItem> 
 QCoro::Task<> SmartFillExecutor::advanceTargetAfterFill(SmartFillMode mode, Target targetApp)
 {
     BusyScope busy(*this);
-    if (!PermissionManager::shared().canUseAccessibility) {
+    if (!permissions_.canUseAccessibility) {
         Log::line(QStringLiteral("Smart Fill next blocked: Accessibility permission missing"));
         throw SmartFillExecutorError(SmartFillExecutorError::Kind::accessibilityMissing);
     }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class PasteManager;
+class PermissionManager;
 
 // Types the values of a Smart Fill preview into the sheet as a user would: the text goes to the clipboard,
 // the sheet's window gets Ctrl+V, and arrow keys move between cells. A column or row whose rows are all
@@ -47,8 +48,8 @@ public:
     static constexpr std::chrono::milliseconds advanceDelay{200};
     static constexpr std::chrono::milliseconds advanceSettleDelay{500};
 
-    static SmartFillExecutor& shared();
-    explicit SmartFillExecutor(PasteManager& pasteManager);
+    // Nothing is typed without the Accessibility permission.
+    SmartFillExecutor(PasteManager& pasteManager, const PermissionManager& permissions);
 
     // Types the preview's rows (all of them, checked or not) into the target, or into whatever has the
     // keyboard when there is no target. Throws SmartFillExecutorError: accessibilityMissing before
@@ -83,6 +84,7 @@ private:
     // Throws targetNotFocused unless the target still has the keyboard it took earlier in this fill.
     void requireFocusKept(const Target& target) const;
 
+    const PermissionManager& permissions_;
     bool isBusy_ = false;
     // Whether the target has taken the keyboard in this fill; from then on it must keep it.
     bool targetHasTakenFocus_ = false;

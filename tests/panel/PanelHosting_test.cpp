@@ -79,7 +79,7 @@ protected:
     testsupport::ScopedPermissions permissions{true, false};
     const RunningApp editor{4242, 77, "editor", "editor", "Editor"};
     CandidateSessionController controller{*stores.history, *stores.snippets, *stores.sources, stores.smartFill()};
-    CandidateWindow window;
+    CandidateWindow window{stores.executor, stores.contexts};
     std::optional<RunningApp> previousActiveApp;
     QStringList journal;
     PanelHosting hosting{controller,         window, *stores.history, *stores.snippets, *stores.sources,

@@ -6,6 +6,7 @@
 #include "shortcuts/Shortcut.h"
 #include "stores/AppSettings.h"
 #include "stores/HistoryManager.h"
+#include "system/PermissionManager.h"
 #include "system/ShortcutManager.h"
 #include "platform/UserDefaults.h"
 #include "settings/SettingsView.h"
@@ -68,20 +69,18 @@ protected:
     void SetUp() override
     {
         AppSettings::shared().customShortcuts.clear();
-        GoogleSheetsContextStore::shared().latestContext.reset();
     }
     void TearDown() override
     {
         view.reset();
         ShortcutManager::shared().shutdown();
         AppSettings::shared().customShortcuts.clear();
-        GoogleSheetsContextStore::shared().latestContext.reset();
     }
 
     std::unique_ptr<SettingsView> makeView()
     {
         return std::make_unique<SettingsView>(SettingsView::Collaborators{
-            AppSettings::shared(), *history, ShortcutManager::shared(), GoogleSheetsContextStore::shared(),
+            AppSettings::shared(), *history, ShortcutManager::shared(), sheetContext,
             [this] { ++installPagesOpened; }, [this] { ++closes; },
             AccountSectionModel::Collaborators{account.api, account.session, [this] { ++signInsOpened; },
                                                [this] { ++signOutsReported; },
@@ -108,6 +107,7 @@ protected:
     LogCapture log;
     AccountTestBed account;
     std::unique_ptr<HistoryManager> history = std::make_unique<HistoryManager>();
+    GoogleSheetsContextStore sheetContext{PermissionManager::shared()};
     std::unique_ptr<SettingsView> view;
     int closes = 0;
     int installPagesOpened = 0;

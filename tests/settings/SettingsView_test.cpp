@@ -424,7 +424,7 @@ TEST_F(SettingsViewTest, TheSheetsCardShowsWhetherAContextIsHeldAndOpensTheStore
     open();
     view->selectSection(Section::googleSheetsBridge);
     EXPECT_EQ(view->sheetsCard()->statusText(), "Not Connected");
-    GoogleSheetsContextStore::shared().latestContext = GoogleSheetsContext{};
+    sheetContext.latestContext = GoogleSheetsContext{};
     EXPECT_EQ(view->sheetsCard()->statusText(), "Connected");
     view->sheetsCard()->connectButton->click();
     EXPECT_EQ(installPagesOpened, 1);

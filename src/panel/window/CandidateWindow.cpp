@@ -84,11 +84,6 @@ QPushButton* pillButton(const QString& title, QWidget* parent, double size, cons
 
 } // namespace
 
-CandidateWindow::CandidateWindow()
-    : CandidateWindow(SmartFillExecutor::shared(), GoogleSheetsContextStore::shared())
-{
-}
-
 CandidateWindow::CandidateWindow(SmartFillExecutor& executor, GoogleSheetsContextStore& contexts)
     : QWidget(nullptr,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint

@@ -49,7 +49,6 @@ class CandidateWindow : public QWidget {
 public:
     // Fills type through the executor and follow the sheet through the context store.
     explicit CandidateWindow(SmartFillExecutor& executor, GoogleSheetsContextStore& contexts);
-    CandidateWindow();
     ~CandidateWindow() override;
 
     // Views.

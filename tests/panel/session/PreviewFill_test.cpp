@@ -162,7 +162,7 @@ protected:
     FakePanelHost host{stores};
     const SmartSource invoice = source("Invoice");
     const SmartSource receipt = source("Receipt");
-    SmartFillExecutor executor{PasteManager::shared()};
+    SmartFillExecutor executor{PasteManager::shared(), PermissionManager::shared()};
     testsupport::ScopedPermissions permissions{true, false};
     testsupport::LogCapture log;
     QStringList windowCalls;

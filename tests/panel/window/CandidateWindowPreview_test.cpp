@@ -93,7 +93,7 @@ protected:
 
     panelfixtures::Stores stores;
     FakePanelHost host{stores};
-    CandidateWindow window;
+    CandidateWindow window{stores.executor, stores.contexts};
     testsupport::LogCapture log;
 };
 

@@ -92,7 +92,7 @@ protected:
 
     panelfixtures::Stores stores;
     FakePanelHost host{stores};
-    CandidateWindow window;
+    CandidateWindow window{stores.executor, stores.contexts};
 };
 
 } // namespace
@@ -541,7 +541,10 @@ TEST(CandidateWindowShape, WithoutACompositorTheWindowIsCutToItsCardAndDisc)
 {
     testsupport::FakeEnvironment environment;
     environment.fakes.desktop->compositor = false;
-    CandidateWindow window;
+    PasteManager pasteManager;
+    SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
+    GoogleSheetsContextStore contexts{PermissionManager::shared()};
+    CandidateWindow window{executor, contexts};
     EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));
 
     CandidatePopupState preview;
@@ -609,7 +612,10 @@ TEST(CandidateWindowShape, TheFillButtonsTitleReadsOnItsDiscWithAndWithoutACompo
         SCOPED_TRACE(c.line);
         testsupport::FakeEnvironment environment;
         environment.fakes.desktop->compositor = c.compositor;
-        CandidateWindow window;
+        PasteManager pasteManager;
+        SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
+        GoogleSheetsContextStore contexts{PermissionManager::shared()};
+        CandidateWindow window{executor, contexts};
         CandidatePopupState preview;
         preview.isOpen = true;
         preview.mode = PopupMode::smartFillPreview;

@@ -38,7 +38,7 @@ protected:
     testsupport::FakeEnvironment fake;
     testsupport::ScopedEnv env;
     testsupport::LogCapture log;
-    GoogleSheetsContextStore store;
+    GoogleSheetsContextStore store{PermissionManager::shared()};
     GoogleSheetsContext context;
 };
 
