@@ -50,11 +50,12 @@ struct Panel {
     SmartFormatInstructionStore formats;
     GoogleSheetsContextStore contexts{PermissionManager::shared()};
     CandidateSessionController controller{history, snippets, sources, SmartFillPreviewServices{{}, contexts, formats}};
-    PasteManager pasteManager;
+    PasteManager pasteManager{PermissionManager::shared()};
     SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
     CandidateWindow window{executor, contexts};
     std::optional<platform::RunningApp> previousActiveApp;
-    PanelHosting hosting{controller, window, history, snippets, sources, PasteService::shared(), previousActiveApp, {}};
+    PasteService pasteService{pasteManager};
+    PanelHosting hosting{controller, window, history, snippets, sources, pasteService, previousActiveApp, {}};
 };
 
 Panel* panel = nullptr;

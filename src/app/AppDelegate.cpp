@@ -52,7 +52,7 @@ AppDelegate::AppDelegate()
               .formatStore = SmartFormatInstructionStore::shared(),
           }))
     , statusMenuController(std::make_unique<StatusMenuController>(StatusMenuController::Collaborators{
-          historyManager, snippetManager, *hudPresenter, *controller, PasteService::shared(), AppSettings::shared(),
+          historyManager, snippetManager, *hudPresenter, *controller, AppParts::pasteService(), AppSettings::shared(),
           SmartSourceManager::shared(), AppParts::sheetContext(),
           []() -> const LocalBridgeServer& { return AppParts::bridge(); }}))
 {
@@ -83,7 +83,7 @@ void AppDelegate::makePanelHosting()
     services.handleShortcutAction = [](ShortcutAction action) { AppParts::actions().handleShortcutAction(action); };
     services.quit = [] { QCoreApplication::quit(); };
     panelHosting = std::make_unique<PanelHosting>(*controller, *candidateWindow, historyManager, snippetManager,
-                                                  SmartSourceManager::shared(), PasteService::shared(),
+                                                  SmartSourceManager::shared(), AppParts::pasteService(),
                                                   previousActiveApp, std::move(services));
 }
 

@@ -5,6 +5,7 @@
 #include "account/SmartBearerToken.h"
 #include "app/actions/ActionHandler.h"
 #include "paste/PasteManager.h"
+#include "paste/PasteService.h"
 #include "platform/Platform.h"
 #include "secure/SecureStore.h"
 #include "settings/SettingsWindowController.h"
@@ -38,10 +39,22 @@ SmartSourceServices smartSourceServices()
 
 } // namespace
 
+PasteManager& AppParts::pasteManager()
+{
+    static PasteManager instance(PermissionManager::shared());
+    return instance;
+}
+
+PasteService& AppParts::pasteService()
+{
+    static PasteService instance(pasteManager());
+    return instance;
+}
+
 ActionHandler& AppParts::actions()
 {
-    static ActionHandler instance({PermissionManager::shared(), PasteManager::shared(), HistoryManager::shared(),
-                                   snips(), smartSourceServices()});
+    static ActionHandler instance({PermissionManager::shared(), pasteManager(), HistoryManager::shared(), snips(),
+                                   smartSourceServices()});
     return instance;
 }
 
@@ -70,7 +83,7 @@ SmartFillCoordinator& AppParts::coordinator()
 
 SmartFillExecutor& AppParts::executor()
 {
-    static SmartFillExecutor instance(PasteManager::shared(), PermissionManager::shared());
+    static SmartFillExecutor instance(pasteManager(), PermissionManager::shared());
     return instance;
 }
 

@@ -3,6 +3,8 @@
 class ActionHandler;
 class GoogleSheetsContextStore;
 class LocalBridgeServer;
+class PasteManager;
+class PasteService;
 class SettingsWindowController;
 class SmartAccountAPIClient;
 class SmartAccountManager;
@@ -24,6 +26,9 @@ class AppParts {
 public:
     AppParts() = delete;
 
+    // The simulated keys with the clipboard watch, and the pastes of a text into an application.
+    static PasteManager& pasteManager();
+    static PasteService& pasteService();
     // The dispatcher of the shortcut actions, and the screen snips it starts.
     static ActionHandler& actions();
     static SnipManager& snips();

@@ -9,10 +9,9 @@ namespace {
 constexpr std::chrono::milliseconds pasteboardPollInterval{50};
 } // namespace
 
-PasteManager& PasteManager::shared()
+PasteManager::PasteManager(const PermissionManager& permissions)
+    : permissions_(permissions)
 {
-    static PasteManager instance;
-    return instance;
 }
 
 void PasteManager::simulateCmdV(const Target& target, Done done)
@@ -80,8 +79,7 @@ void PasteManager::press(quint16 keyCode, quint32 modifierFlags, const Target& t
 void PasteManager::checkPasteboard(qint64 preCount, std::optional<QString> preString, int attempts, int maxAttempts,
                                    std::function<void(const QString&)> onDetected, std::function<void()> onFailure)
 {
-    const PermissionManager& permissions = PermissionManager::shared();
-    if (!permissions.isOperational || permissions.isTerminating) {
+    if (!permissions_.isOperational || permissions_.isTerminating) {
         if (onFailure)
             onFailure();
         return;

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class PermissionManager;
+
 // The one place where simulated key events are made and posted, and where the clipboard is watched for
 // the text a simulated copy produces. Key events with a target application go to it once it has the
 // input focus; without one they go to whatever has the focus. The keys are sent on timers: every call
@@ -19,7 +21,8 @@ public:
     using Target = std::optional<platform::RunningApp>;
     using Done = platform::Keyboard::Done;
 
-    static PasteManager& shared();
+    // The clipboard watch stops while the program is not operational.
+    explicit PasteManager(const PermissionManager& permissions);
 
     // Paste, copy and cut with the keys the target (without one, the front application) takes for them:
     // Ctrl+V, Ctrl+C and Ctrl+X, or a terminal's Ctrl+Shift+V and Ctrl+Shift+C (and no cut). An
@@ -44,4 +47,6 @@ private:
     using KeyChoice = std::optional<platform::KeyCombination> platform::ClipboardKeys::*;
     void sendClipboardKey(KeyChoice choice, const QString& name, const Target& target, Done done);
     void press(quint16 keyCode, quint32 modifierFlags, const Target& target, Done done);
+
+    const PermissionManager& permissions_;
 };

@@ -8,14 +8,8 @@ constexpr std::chrono::milliseconds activationDelay{50};
 constexpr std::chrono::milliseconds pasteDelay{50};
 } // namespace
 
-PasteService& PasteService::shared()
-{
-    static PasteService instance;
-    return instance;
-}
-
-PasteService::PasteService()
-    : pasteManager(PasteManager::shared())
+PasteService::PasteService(PasteManager& pasteManager)
+    : pasteManager(pasteManager)
 {
 }
 

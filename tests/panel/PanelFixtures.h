@@ -86,7 +86,7 @@ public:
     std::unique_ptr<SmartFormatInstructionStore> formats;
     GoogleSheetsContextStore contexts{PermissionManager::shared()};
     FakePreviewCoordinator coordinator;
-    PasteManager pasteManager;
+    PasteManager pasteManager{PermissionManager::shared()};
     SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
 };
 

@@ -80,10 +80,11 @@ protected:
     const RunningApp editor{4242, 77, "editor", "editor", "Editor"};
     CandidateSessionController controller{*stores.history, *stores.snippets, *stores.sources, stores.smartFill()};
     CandidateWindow window{stores.executor, stores.contexts};
+    PasteService pasteService{stores.pasteManager};
     std::optional<RunningApp> previousActiveApp;
     QStringList journal;
     PanelHosting hosting{controller,         window, *stores.history, *stores.snippets, *stores.sources,
-                         PasteService::shared(), previousActiveApp, services()};
+                         pasteService, previousActiveApp, services()};
 };
 
 } // namespace

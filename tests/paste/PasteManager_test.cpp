@@ -31,7 +31,7 @@ protected:
 
     void watch(Outcome& outcome, qint64 preCount, std::optional<QString> preString, int maxAttempts)
     {
-        PasteManager::shared().checkPasteboard(
+        manager.checkPasteboard(
             preCount, std::move(preString), 0, maxAttempts,
             [&outcome, this](const QString& text) {
                 outcome.detected = text;
@@ -47,13 +47,14 @@ protected:
     platform::fake::FakePlatform& fakes = env.fakes;
     testsupport::ScopedPermissions permissions{true, false};
     testsupport::LogCapture log;
+    PasteManager manager{PermissionManager::shared()};
 };
 
 TEST_F(PasteManagerTest, CmdVToAProcessIsFourEventsTenMillisecondsApart)
 {
     const RunningApp editor = editorApp();
     fakes.windows->focused = editor;
-    PasteManager::shared().simulateCmdKey(9, editor);
+    manager.simulateCmdKey(9, editor);
     ASSERT_TRUE(fakes.time->runUntilIdle());
 
     const QList<RecordedEvent> expected = {
@@ -67,7 +68,6 @@ TEST_F(PasteManagerTest, CmdVToAProcessIsFourEventsTenMillisecondsApart)
 
 TEST_F(PasteManagerTest, CopyCutPasteAndSingleKeysWithoutATargetGoToTheFocusedWindow)
 {
-    PasteManager& manager = PasteManager::shared();
     manager.simulateCmdC();
     manager.simulateCmdX();
     manager.simulateCmdV();
@@ -85,7 +85,7 @@ TEST_F(PasteManagerTest, KeysForATargetThatNeverTakesTheFocusAreNotSent)
 {
     fakes.windows->activationMovesFocus = false;
     std::optional<bool> sent;
-    PasteManager::shared().simulateCmdV(editorApp(), [&sent](bool result) { sent = result; });
+    manager.simulateCmdV(editorApp(), [&sent](bool result) { sent = result; });
     ASSERT_TRUE(fakes.time->runUntilIdle());
     EXPECT_EQ(sent, false);
     EXPECT_EQ(fakes.recorder->descriptions(), QStringList({"activate editor"}));
@@ -120,7 +120,7 @@ TEST_F(PasteManagerTest, CopyCutAndPasteUseTheKeysOfTheTargetsKind)
                                 const PasteManager::Target& target) {
             fresh.fakes.recorder->clear();
             std::optional<bool> sent;
-            (PasteManager::shared().*simulate)(target, [&sent](bool result) { sent = result; });
+            (manager.*simulate)(target, [&sent](bool result) { sent = result; });
             EXPECT_TRUE(fresh.fakes.time->runUntilIdle());
             QStringList keys;
             for (const QString& event : fresh.fakes.recorder->descriptions())
@@ -161,7 +161,7 @@ TEST_F(PasteManagerTest, ReportsNewTextAtTheLookThatFindsIt)
         platform::fake::FakePlatform& f = fresh.fakes;
         f.clipboard->contents = c.before;
         Outcome outcome;
-        PasteManager::shared().checkPasteboard(
+        manager.checkPasteboard(
             f.clipboard->count, c.before, 0, 15,
             [&](const QString& text) {
                 outcome.detected = text;
@@ -211,7 +211,7 @@ TEST_F(PasteManagerTest, TheWatchFailsAtOnceWhenTheProgramIsNotOperationalOrTerm
         permissions.set(gate.operational, gate.terminating);
         fresh.fakes.clipboard->copyFromOtherApplication(QStringLiteral("would be new"));
         Outcome outcome;
-        PasteManager::shared().checkPasteboard(
+        manager.checkPasteboard(
             0, std::nullopt, 0, 15, [&](const QString& text) { outcome.detected = text; },
             [&] { outcome.failed = true; });
         EXPECT_TRUE(outcome.failed);

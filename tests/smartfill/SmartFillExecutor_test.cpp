@@ -135,7 +135,8 @@ protected:
     platform::fake::FakePlatform& fakes = env.fakes;
     testsupport::ScopedPermissions permissions{true, false};
     testsupport::LogCapture log;
-    SmartFillExecutor executor{PasteManager::shared(), PermissionManager::shared()};
+    PasteManager pasteManager{PermissionManager::shared()};
+    SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
 };
 
 // The timelines of the fills that type something: activation, 120 ms, then each paste (the clipboard

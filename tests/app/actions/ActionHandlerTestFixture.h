@@ -135,7 +135,7 @@ protected:
     // The sources a title was asked for; none gets one, so each keeps the title it was stored with.
     QList<QUuid> titleRequests;
     SmartSourceServices smartSources{sourceStore, fetchCache, [this](const QUuid& id) { titleRequests.append(id); }};
-    PasteManager pasteManager;
+    PasteManager pasteManager{PermissionManager::shared()};
     SnipManager snips{history, smartSources, PermissionManager::shared()};
     ActionHandler handler{{PermissionManager::shared(), pasteManager, history, snips, smartSources}};
     std::unique_ptr<TestHost> host;

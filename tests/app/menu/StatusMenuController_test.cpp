@@ -98,8 +98,10 @@ protected:
     GoogleSheetsContextStore sheetContext{PermissionManager::shared()};
     LocalBridgeServer bridge{LocalBridgeServer::defaultOptions(sheetContext)};
     CandidateSessionController panel{history, snippets, sourceStore, SmartFillPreviewServices{{}, sheetContext, formats}};
-    StatusMenuController controller{{history, snippets, hud, panel, PasteService::shared(), AppSettings::shared(),
-                                     sourceStore, sheetContext, [this]() -> const LocalBridgeServer& { return bridge; }}};
+    PasteManager pasteManager{PermissionManager::shared()};
+    PasteService pasteService{pasteManager};
+    StatusMenuController controller{{history, snippets, hud, panel, pasteService, AppSettings::shared(), sourceStore,
+                                     sheetContext, [this]() -> const LocalBridgeServer& { return bridge; }}};
     QMenu menu;
 };
 

@@ -162,7 +162,8 @@ protected:
     FakePanelHost host{stores};
     const SmartSource invoice = source("Invoice");
     const SmartSource receipt = source("Receipt");
-    SmartFillExecutor executor{PasteManager::shared(), PermissionManager::shared()};
+    PasteManager pasteManager{PermissionManager::shared()};
+    SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
     testsupport::ScopedPermissions permissions{true, false};
     testsupport::LogCapture log;
     QStringList windowCalls;

@@ -541,7 +541,7 @@ TEST(CandidateWindowShape, WithoutACompositorTheWindowIsCutToItsCardAndDisc)
 {
     testsupport::FakeEnvironment environment;
     environment.fakes.desktop->compositor = false;
-    PasteManager pasteManager;
+    PasteManager pasteManager{PermissionManager::shared()};
     SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
     GoogleSheetsContextStore contexts{PermissionManager::shared()};
     CandidateWindow window{executor, contexts};
@@ -612,7 +612,7 @@ TEST(CandidateWindowShape, TheFillButtonsTitleReadsOnItsDiscWithAndWithoutACompo
         SCOPED_TRACE(c.line);
         testsupport::FakeEnvironment environment;
         environment.fakes.desktop->compositor = c.compositor;
-        PasteManager pasteManager;
+        PasteManager pasteManager{PermissionManager::shared()};
         SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
         GoogleSheetsContextStore contexts{PermissionManager::shared()};
         CandidateWindow window{executor, contexts};
