@@ -9,6 +9,7 @@
 #include "stores/AppSettings.h"
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
+#include "system/ShortcutManager.h"
 #include "panel/session/CandidateSessionController.h"
 #include "panel/window/CandidateWindow.h"
 #include "platform/Log.h"
@@ -55,7 +56,11 @@ struct Panel {
     CandidateWindow window{executor, contexts};
     std::optional<platform::RunningApp> previousActiveApp;
     PasteService pasteService{pasteManager};
-    PanelHosting hosting{controller, window, history, snippets, sources, pasteService, previousActiveApp, {}};
+    ShortcutManager shortcuts{AppSettings::shared(), PermissionManager::shared()};
+    PanelHosting hosting{{controller, window, history, snippets, sources, pasteService, shortcuts, AppSettings::shared(),
+                          PermissionManager::shared()},
+                         previousActiveApp,
+                         {}};
 };
 
 Panel* panel = nullptr;

@@ -82,9 +82,11 @@ void AppDelegate::makePanelHosting()
     };
     services.handleShortcutAction = [](ShortcutAction action) { AppParts::actions().handleShortcutAction(action); };
     services.quit = [] { QCoreApplication::quit(); };
-    panelHosting = std::make_unique<PanelHosting>(*controller, *candidateWindow, historyManager, snippetManager,
-                                                  SmartSourceManager::shared(), AppParts::pasteService(),
-                                                  previousActiveApp, std::move(services));
+    panelHosting = std::make_unique<PanelHosting>(
+        PanelHosting::Collaborators{*controller, *candidateWindow, historyManager, snippetManager,
+                                    SmartSourceManager::shared(), AppParts::pasteService(), AppParts::shortcuts(),
+                                    AppSettings::shared(), PermissionManager::shared()},
+        previousActiveApp, std::move(services));
 }
 
 AppDelegate::~AppDelegate()
@@ -130,7 +132,7 @@ void AppDelegate::startMainAppWorkflow()
     statusMenuController->setupMenu();
     setupMainMenu();
     PermissionManager::shared().startMonitoring();
-    ShortcutManager::shared().setup();
+    AppParts::shortcuts().setup();
     startEventTap();
     UpdateManager::shared();
     Log::line(QStringLiteral("[AppDelegate] LocalBridgeServer should already be running"));
@@ -164,7 +166,7 @@ void AppDelegate::enterDegradedMode()
 {
     AppParts::snips().cancel();
     eventTapManager->stop();
-    ShortcutManager::shared().shutdown();
+    AppParts::shortcuts().shutdown();
     cancelCandidateMode();
     closeAllWindows();
     hudPresenter->showFeedbackMessage(QStringLiteral("Permission removed. Restart Vendrigal."));
@@ -176,7 +178,7 @@ void AppDelegate::wireCallbacks()
 
     PermissionManager& permissions = PermissionManager::shared();
     permissions.onOperational = [weak] {
-        ShortcutManager::shared().reloadShortcuts();
+        AppParts::shortcuts().reloadShortcuts();
         if (weak)
             weak->startEventTap();
     };
@@ -187,7 +189,7 @@ void AppDelegate::wireCallbacks()
             AppParts::snips().cancel();
     };
     const auto dispatch = [](ShortcutAction action) { AppParts::actions().handleShortcutAction(action); };
-    ShortcutManager::shared().onAction = dispatch;
+    AppParts::shortcuts().onAction = dispatch;
     statusMenuController->onAction = dispatch;
     statusMenuController->previousActiveApp = [weak] {
         return weak ? weak->previousActiveApp : std::nullopt;
@@ -245,7 +247,7 @@ void AppDelegate::applicationWillTerminate()
     permissions.markTerminating();
     permissions.stopMonitoring();
     eventTapManager->stop();
-    ShortcutManager::shared().shutdown();
+    AppParts::shortcuts().shutdown();
     AppParts::snips().cancel();
     AppParts::bridge().stop();
     closeAllWindows();

@@ -39,6 +39,12 @@ SmartSourceServices smartSourceServices()
 
 } // namespace
 
+ShortcutManager& AppParts::shortcuts()
+{
+    static ShortcutManager instance(AppSettings::shared(), PermissionManager::shared());
+    return instance;
+}
+
 PasteManager& AppParts::pasteManager()
 {
     static PasteManager instance(PermissionManager::shared());
@@ -126,7 +132,7 @@ SmartAccountWindowController& AppParts::accountWindow()
 SettingsWindowController& AppParts::settingsWindow()
 {
     static auto* instance = new SettingsWindowController(SettingsView::Collaborators{
-        AppSettings::shared(), HistoryManager::shared(), ShortcutManager::shared(), sheetContext(),
+        AppSettings::shared(), HistoryManager::shared(), shortcuts(), sheetContext(),
         [] { GoogleSheetsBridgeInstaller::openInstallPage(); }, {},
         AccountSectionModel::Collaborators{accountClient(), accountSession(), [] { accountWindow().showWindow(); }, {},
                                            [](const QUrl& url) { platform::workspace().open(url); }}});

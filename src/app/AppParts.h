@@ -6,6 +6,7 @@ class LocalBridgeServer;
 class PasteManager;
 class PasteService;
 class SettingsWindowController;
+class ShortcutManager;
 class SmartAccountAPIClient;
 class SmartAccountManager;
 class SmartAccountSession;
@@ -26,6 +27,8 @@ class AppParts {
 public:
     AppParts() = delete;
 
+    // The global hot keys.
+    static ShortcutManager& shortcuts();
     // The simulated keys with the clipboard watch, and the pastes of a text into an application.
     static PasteManager& pasteManager();
     static PasteService& pasteService();

@@ -19,15 +19,17 @@
 
 using platform::Log;
 
-PanelHosting::PanelHosting(CandidateSessionController& controller, CandidateWindow& window, HistoryManager& history,
-                           SnippetManager& snippets, SmartSourceManager& sources, PasteService& pasteService,
-                           std::optional<platform::RunningApp>& previousActiveApp, Services services)
-    : controller_(controller)
-    , window_(window)
-    , history_(history)
-    , snippets_(snippets)
-    , sources_(sources)
-    , pasteService_(pasteService)
+PanelHosting::PanelHosting(Collaborators collaborators, std::optional<platform::RunningApp>& previousActiveApp,
+                           Services services)
+    : controller_(collaborators.controller)
+    , window_(collaborators.window)
+    , history_(collaborators.history)
+    , snippets_(collaborators.snippets)
+    , sources_(collaborators.sources)
+    , pasteService_(collaborators.pasteService)
+    , shortcuts_(collaborators.shortcuts)
+    , settings_(collaborators.settings)
+    , permissions_(collaborators.permissions)
     , previousActiveApp_(previousActiveApp)
     , services_(std::move(services))
 {
@@ -94,8 +96,7 @@ void PanelHosting::presentSmartPreview(SmartFillMode mode, const SmartSource& so
 void PanelHosting::attachPanel(const std::optional<platform::RunningApp>& target)
 {
     previousActiveApp_ = target;
-    const auto snapshot
-        = CandidateHostWindowSnapshot::capture(target, PermissionManager::shared().canUseAccessibility);
+    const auto snapshot = CandidateHostWindowSnapshot::capture(target, permissions_.canUseAccessibility);
     window_.appDelegate = this;
     if (!isWatchingMouse())
         startGlobalMouseMonitor();
@@ -349,17 +350,17 @@ void PanelHosting::runPasteAll(PasteAll action)
 
 bool PanelHosting::matchesPasteAll(PasteAll action, const platform::InputEvent& event) const
 {
-    return ShortcutManager::shared().matches(event, shortcutAction(action));
+    return shortcuts_.matches(event, shortcutAction(action));
 }
 
 QString PanelHosting::pasteAllKeys(PasteAll action) const
 {
-    return AppSettings::shared().shortcut(shortcutAction(action)).displayString();
+    return settings_.shortcut(shortcutAction(action)).displayString();
 }
 
 bool PanelHosting::canUseAccessibility() const
 {
-    return PermissionManager::shared().canUseAccessibility;
+    return permissions_.canUseAccessibility;
 }
 
 bool PanelHosting::isQueueEmpty() const

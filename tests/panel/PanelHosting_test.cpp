@@ -3,6 +3,7 @@
 #include "paste/PasteService.h"
 #include "stores/AppSettings.h"
 #include "system/ScopedPermissions.h"
+#include "system/ShortcutManager.h"
 #include "panel/session/CandidateSessionController.h"
 #include "panel/window/CandidateWindow.h"
 #include "panel/PanelFixtures.h"
@@ -81,10 +82,14 @@ protected:
     CandidateSessionController controller{*stores.history, *stores.snippets, *stores.sources, stores.smartFill()};
     CandidateWindow window{stores.executor, stores.contexts};
     PasteService pasteService{stores.pasteManager};
+    AppSettings settings;
+    ShortcutManager shortcuts{settings, PermissionManager::shared()};
     std::optional<RunningApp> previousActiveApp;
     QStringList journal;
-    PanelHosting hosting{controller,         window, *stores.history, *stores.snippets, *stores.sources,
-                         pasteService, previousActiveApp, services()};
+    PanelHosting hosting{{controller, window, *stores.history, *stores.snippets, *stores.sources, pasteService,
+                          shortcuts, settings, PermissionManager::shared()},
+                         previousActiveApp,
+                         services()};
 };
 
 } // namespace
@@ -363,11 +368,10 @@ TEST_F(PanelHostingTest, TheSnippetEditorOpensAfterThePanelClosed)
 TEST_F(PanelHostingTest, TheWindowsPasteAllShortcutsAndKeysComeFromTheSettings)
 {
     EXPECT_EQ(hosting.pasteAllKeys(CandidatePanelHost::PasteAll::vertical), "Ctrl+↓");
-    AppSettings::shared().setShortcut(Shortcut(125, Shortcut::option), ShortcutAction::pasteAllVertical);
+    settings.setShortcut(Shortcut(125, Shortcut::option), ShortcutAction::pasteAllVertical);
     EXPECT_EQ(hosting.pasteAllKeys(CandidatePanelHost::PasteAll::vertical), "Alt+↓");
     platform::InputEvent altDown{platform::InputEvent::Type::keyDown, 125, platform::ModifierFlag::option, {}};
     EXPECT_TRUE(hosting.matchesPasteAll(CandidatePanelHost::PasteAll::vertical, altDown));
-    AppSettings::shared().resetShortcut(ShortcutAction::pasteAllVertical);
     hosting.runPasteAll(CandidatePanelHost::PasteAll::inlined);
     EXPECT_EQ(journal, (QStringList{"action pasteAllInline"}));
 }

@@ -73,14 +73,14 @@ protected:
     void TearDown() override
     {
         view.reset();
-        ShortcutManager::shared().shutdown();
+        shortcuts.shutdown();
         AppSettings::shared().customShortcuts.clear();
     }
 
     std::unique_ptr<SettingsView> makeView()
     {
         return std::make_unique<SettingsView>(SettingsView::Collaborators{
-            AppSettings::shared(), *history, ShortcutManager::shared(), sheetContext,
+            AppSettings::shared(), *history, shortcuts, sheetContext,
             [this] { ++installPagesOpened; }, [this] { ++closes; },
             AccountSectionModel::Collaborators{account.api, account.session, [this] { ++signInsOpened; },
                                                [this] { ++signOutsReported; },
@@ -108,6 +108,7 @@ protected:
     AccountTestBed account;
     std::unique_ptr<HistoryManager> history = std::make_unique<HistoryManager>();
     GoogleSheetsContextStore sheetContext{PermissionManager::shared()};
+    ShortcutManager shortcuts{AppSettings::shared(), PermissionManager::shared()};
     std::unique_ptr<SettingsView> view;
     int closes = 0;
     int installPagesOpened = 0;

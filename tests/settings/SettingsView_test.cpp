@@ -264,7 +264,7 @@ TEST_F(SettingsViewTest, AFailureAtTheSeventhActionLeavesEveryStoredSettingUntou
 TEST_F(SettingsViewTest, SaveStoresAllNineTrimsTheQueueRegistersTheHotKeysAndCloses)
 {
     storeQueue(20);
-    ShortcutManager::shared().setup();
+    shortcuts.setup();
     open();
     view->setHistoryLimit(5);
     view->setDeletePastedQueueItems(true);
@@ -335,7 +335,7 @@ TEST_F(SettingsViewTest, ReturnInTheSearchFieldEndsTheEditWithoutSaving)
 
 TEST_F(SettingsViewTest, AHotKeyAnotherProgramHoldsKeepsTheWindowOpenAndNamesTheAction)
 {
-    ShortcutManager::shared().setup();
+    shortcuts.setup();
     env.fakes.hotKeys->takenByOthers.append({Key::x, quint32(alt | shift)});
     open();
     view->updateShortcut(Shortcut(Key::x, alt | shift), ShortcutAction::cutToQueue);
@@ -384,7 +384,7 @@ TEST_F(SettingsViewTest, RecordingOrResettingARowClearsTheMessageTheQueueControl
 
 TEST_F(SettingsViewTest, AGlobalHotKeyIsRecordedInsteadOfFiredAndTheHotKeysComeBackAfterwards)
 {
-    ShortcutManager::shared().setup();
+    shortcuts.setup();
     open();
     ShortcutRow* row = shortcutPage().row(ShortcutAction::snipToQueue);
     env.fakes.recorder->clear();

@@ -87,7 +87,7 @@ std::optional<platform::ScreenInfo> ActionHandler::targetScreen(const std::optio
 {
     if (auto screen = ScreenHelper::resolveMouseScreen())
         return screen;
-    if (auto screen = ScreenHelper::resolveScreen(app))
+    if (auto screen = ScreenHelper::resolveScreen(app, permissions_))
         return screen;
     const auto& screens = platform::Platform::current().screens;
     if (!screens)
