@@ -57,8 +57,8 @@ struct Panel {
     std::optional<platform::RunningApp> previousActiveApp;
     PasteService pasteService{pasteManager};
     ShortcutManager shortcuts{AppSettings::shared(), PermissionManager::shared()};
-    PanelHosting hosting{{controller, window, history, snippets, sources, pasteService, shortcuts, AppSettings::shared(),
-                          PermissionManager::shared()},
+    PanelHosting hosting{{controller, window, history, snippets, sources, pasteService, shortcuts,
+                          AppSettings::shared(), PermissionManager::shared()},
                          previousActiveApp,
                          {}};
 };

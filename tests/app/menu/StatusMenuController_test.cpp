@@ -278,6 +278,29 @@ TEST_F(StatusMenuControllerTest, ActionItemsAreLoggedAndHandedToTheDispatcher)
     EXPECT_EQ(handedOver.size(), 1);
 }
 
+TEST_F(StatusMenuControllerTest, SettingsAndCheckForUpdatesGoToTheProgram)
+{
+    int settingsShown = 0;
+    int checks = 0;
+    controller.showSettings = [&settingsShown] { ++settingsShown; };
+    controller.checkForUpdates = [&checks](QObject*) { ++checks; };
+    QMenu* opened = openMenu();
+    const auto item = [opened](const QString& title) {
+        for (QAction* action : opened->actions())
+            if (action->text().startsWith(title))
+                return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_TRUE(item("Settings...") && item("Check for Updates..."));
+
+    item("Settings...")->trigger();
+    EXPECT_EQ(settingsShown, 1);
+    EXPECT_EQ(checks, 0);
+    item("Check for Updates...")->trigger();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(settingsShown, 1);
+}
+
 TEST_F(StatusMenuControllerTest, TheDebugSubmenuNeedsBothSwitchesAndItsActionsWork)
 {
     testsupport::ScopedEnv env;
