@@ -262,7 +262,7 @@ void CandidateWindow::wireCallbacks()
     };
 }
 
-CandidateAppearance::Inputs CandidateWindow::specInputs(const CandidatePopupState& state) const
+CandidateAppearance::Inputs CandidateWindow::lookInputs(const CandidatePopupState& state) const
 {
     CandidateAppearance::Inputs inputs;
     inputs.isFilling = previewFill.isFilling;
@@ -283,28 +283,28 @@ CandidateAppearance::Inputs CandidateWindow::specInputs(const CandidatePopupStat
 void CandidateWindow::update(const CandidatePopupState& state)
 {
     previewViewModel.update(state);
-    const CandidateAppearance spec = CandidateAppearance::make(state, specInputs(state));
+    const CandidateAppearance look = CandidateAppearance::make(state, lookInputs(state));
     renderedState_ = state;
-    renderedSpec_ = spec;
+    renderedLook_ = look;
 
-    containerView->setStyle(spec.cardStyle);
-    applyHeader(spec);
+    containerView->setStyle(look.cardStyle);
+    applyHeader(look);
     // The search field shows the state's search text when the mode changes (Tab keeps or empties it);
     // while the user types, the field leads and the state follows.
     if (renderedMode_ != state.mode && searchField->text() != state.query)
         searchField->setText(state.query);
     renderedMode_ = state.mode;
-    applyFooter(spec);
-    applyPreviewControls(spec);
+    applyFooter(look);
+    applyPreviewControls(look);
 
-    if (spec.isPreview) {
-        applyPanelSize(spec.cardSize, spec.bottomOutset);
+    if (look.isPreview) {
+        applyPanelSize(look.cardSize, look.bottomOutset);
         if (formatPanel && formatPanel->isVisible()) {
             configureFormatPanel();
             placeFormatPanel();
         }
         rebuildPreviewRows(previewViewModel);
-        logPreviewLayout(state, spec);
+        logPreviewLayout(state, look);
         for (CandidateRowView* row : rowViews)
             row->hide();
     } else {
@@ -314,16 +314,16 @@ void CandidateWindow::update(const CandidatePopupState& state)
             row->hide();
         previewScrollView->hide();
         previewStackView->hide();
-        applyPanelSize(spec.cardSize, spec.bottomOutset);
-        applyRows(spec);
+        applyPanelSize(look.cardSize, look.bottomOutset);
+        applyRows(look);
     }
-    applyEmptyState(spec);
+    applyEmptyState(look);
     layOutCard();
-    footerLabel->setText(spec.footerText);
+    footerLabel->setText(look.footerText);
     handleAutoFillUpdate(state);
 }
 
-void CandidateWindow::logPreviewLayout(const CandidatePopupState& state, const CandidateAppearance& spec) const
+void CandidateWindow::logPreviewLayout(const CandidatePopupState& state, const CandidateAppearance& look) const
 {
     if (!DevConfig::isDebugMenuEnabled())
         return;
@@ -331,76 +331,76 @@ void CandidateWindow::logPreviewLayout(const CandidatePopupState& state, const C
     const int count = int(state.previewItems.size());
     Log::line(QStringLiteral("[PreviewPanel] update: itemCount=%1, contentHeight=%2, viewportHeight=%3, panelHeight=%4")
                   .arg(count)
-                  .arg(decimal(CandidateAppearance::previewContentHeight(count)), decimal(spec.previewViewportHeight),
+                  .arg(decimal(CandidateAppearance::previewContentHeight(count)), decimal(look.previewViewportHeight),
                        decimal(frameGeometry().height())));
 }
 
-void CandidateWindow::applyHeader(const CandidateAppearance& spec)
+void CandidateWindow::applyHeader(const CandidateAppearance& look)
 {
-    modeLabel->setText(spec.modeLabelText);
-    modeLabel->setHoverColor(spec.modeLabelHoverColor);
-    modeLabel->setVisible(spec.modeLabelVisible);
-    modeIconLabel->setText(spec.modeIcon);
-    modeIconLabel->setVisible(spec.modeIconVisible);
-    smartModeIconView->setVisible(spec.smartIconVisible);
-    searchField->setVisible(spec.searchVisible);
-    searchField->setPlaceholderText(spec.searchPlaceholder);
-    separator->setVisible(spec.separatorVisible);
-    stackView->setVisible(!spec.isPreview);
+    modeLabel->setText(look.modeLabelText);
+    modeLabel->setHoverColor(look.modeLabelHoverColor);
+    modeLabel->setVisible(look.modeLabelVisible);
+    modeIconLabel->setText(look.modeIcon);
+    modeIconLabel->setVisible(look.modeIconVisible);
+    smartModeIconView->setVisible(look.smartIconVisible);
+    searchField->setVisible(look.searchVisible);
+    searchField->setPlaceholderText(look.searchPlaceholder);
+    separator->setVisible(look.separatorVisible);
+    stackView->setVisible(!look.isPreview);
 }
 
-void CandidateWindow::applyFooter(const CandidateAppearance& spec)
+void CandidateWindow::applyFooter(const CandidateAppearance& look)
 {
-    footerContainer->setVisible(spec.footerVisible);
-    pasteAllButtonStack->setVisible(spec.pasteAllVisible);
+    footerContainer->setVisible(look.footerVisible);
+    pasteAllButtonStack->setVisible(look.pasteAllVisible);
     for (QPushButton* button : {pasteAllVerticalButton, pasteAllInlineButton})
-        button->setEnabled(spec.pasteAllEnabled);
-    pasteAllVerticalButton->setToolTip(spec.pasteAllVerticalToolTip);
-    pasteAllInlineButton->setToolTip(spec.pasteAllInlineToolTip);
-    applyAutoFillButton(spec, spec.autoFillVisible);
+        button->setEnabled(look.pasteAllEnabled);
+    pasteAllVerticalButton->setToolTip(look.pasteAllVerticalToolTip);
+    pasteAllInlineButton->setToolTip(look.pasteAllInlineToolTip);
+    applyAutoFillButton(look, look.autoFillVisible);
 }
 
-void CandidateWindow::applyAutoFillButton(const CandidateAppearance& spec, bool isVisible)
+void CandidateWindow::applyAutoFillButton(const CandidateAppearance& look, bool isVisible)
 {
     autoFillButton->setVisible(isVisible);
-    setButtonTitle(autoFillButton, spec.autoFillTitle);
-    autoFillButton->setEnabled(spec.autoFillEnabled);
-    autoFillButton->setToolTip(spec.autoFillToolTip);
+    setButtonTitle(autoFillButton, look.autoFillTitle);
+    autoFillButton->setEnabled(look.autoFillEnabled);
+    autoFillButton->setToolTip(look.autoFillToolTip);
 }
 
 void CandidateWindow::updateAutoFillFooterControls(bool isVisible, const CandidatePopupState& state)
 {
-    applyAutoFillButton(CandidateAppearance::make(state, specInputs(state)), isVisible);
+    applyAutoFillButton(CandidateAppearance::make(state, lookInputs(state)), isVisible);
 }
 
-void CandidateWindow::applyPreviewControls(const CandidateAppearance& spec)
+void CandidateWindow::applyPreviewControls(const CandidateAppearance& look)
 {
     for (QWidget* view : std::initializer_list<QWidget*>{formatButton, backButton, fillButtonBackground, fillButton,
                                                          fillProgressRing, previewScrollView, previewStackView,
                                                          footerStack})
-        view->setVisible(spec.isPreview);
-    fillNextButton->setVisible(spec.fillNextVisible);
-    setButtonTitle(fillButton, spec.fillTitle);
-    fillButton->setEnabled(spec.fillEnabled);
-    setButtonTitle(fillNextButton, spec.fillNextTitle);
-    fillNextButton->setEnabled(spec.fillNextEnabled);
-    formatButton->setEnabled(spec.formatEnabled);
-    setButtonTitle(backButton, spec.backTitle);
-    backButton->setEnabled(spec.backEnabled);
-    previewScrollView->setVerticalScrollBarPolicy(spec.previewScrollerVisible ? Qt::ScrollBarAsNeeded
+        view->setVisible(look.isPreview);
+    fillNextButton->setVisible(look.fillNextVisible);
+    setButtonTitle(fillButton, look.fillTitle);
+    fillButton->setEnabled(look.fillEnabled);
+    setButtonTitle(fillNextButton, look.fillNextTitle);
+    fillNextButton->setEnabled(look.fillNextEnabled);
+    formatButton->setEnabled(look.formatEnabled);
+    setButtonTitle(backButton, look.backTitle);
+    backButton->setEnabled(look.backEnabled);
+    previewScrollView->setVerticalScrollBarPolicy(look.previewScrollerVisible ? Qt::ScrollBarAsNeeded
                                                                               : Qt::ScrollBarAlwaysOff);
-    if (spec.fillProgress)
-        fillProgressRing->setProgress(*spec.fillProgress, true);
+    if (look.fillProgress)
+        fillProgressRing->setProgress(*look.fillProgress, true);
     else
         fillProgressRing->setProgress(0, false);
 }
 
-void CandidateWindow::applyRows(const CandidateAppearance& spec)
+void CandidateWindow::applyRows(const CandidateAppearance& look)
 {
     const QPointer<CandidateWindow> weak(this);
     for (int slot = 0; slot < CandidateAppearance::slotCount; ++slot) {
         CandidateRowView* view = rowViews.at(slot);
-        const CandidateAppearance::Row& row = spec.rows[std::size_t(slot)];
+        const CandidateAppearance::Row& row = look.rows[std::size_t(slot)];
         if (!row.isVisible) {
             view->hide();
             view->onClick = nullptr;
@@ -418,10 +418,10 @@ void CandidateWindow::applyRows(const CandidateAppearance& spec)
     }
 }
 
-void CandidateWindow::applyEmptyState(const CandidateAppearance& spec)
+void CandidateWindow::applyEmptyState(const CandidateAppearance& look)
 {
-    noMatchesLabel->setVisible(spec.noMatchesVisible);
-    noMatchesLabel->setText(spec.noMatchesText);
+    noMatchesLabel->setVisible(look.noMatchesVisible);
+    noMatchesLabel->setText(look.noMatchesText);
 }
 
 void CandidateWindow::applyPanelSize(const QSize& size, int bottomOutset)
@@ -466,7 +466,7 @@ void CandidateWindow::layOutCard()
     }
 
     const int labelHeight = noMatchesLabel->sizeHint().height();
-    if (renderedSpec_.noMatchesCentred && !renderedSpec_.isPreview)
+    if (renderedLook_.noMatchesCentred && !renderedLook_.isPreview)
         noMatchesLabel->setGeometry(0, (height - labelHeight) / 2, width, labelHeight);
     else
         noMatchesLabel->setGeometry(0, separatorY + noMatchesTopOffset, width, labelHeight);
@@ -483,7 +483,7 @@ void CandidateWindow::layOutCard()
     backButton->setGeometry(QRect(QPoint(width - 10 - previewPillSize.width(), 10), previewPillSize));
     formatButton->setGeometry(QRect(QPoint(backButton->x() - 4 - previewPillSize.width(), 10), previewPillSize));
     previewScrollView->setGeometry(previewSideMargin, previewTop, width - 2 * previewSideMargin,
-                                   renderedSpec_.previewViewportHeight);
+                                   renderedLook_.previewViewportHeight);
     footerStack->setGeometry(QRect(QPoint(width - 12 - fillNextSize.width(), height - 12 - fillNextSize.height()),
                                    fillNextSize));
     fillNextButton->setGeometry(QRect(QPoint(0, 0), fillNextSize));
@@ -501,7 +501,7 @@ QRegion CandidateWindow::shape() const
     QRegion region(card.toFillPolygon().toPolygon());
     // The disc is a region of its own: one polygon around both outlines would leave out, by the even-odd
     // rule, the half of the disc that overlaps the card, and the Fill button's title with it.
-    if (renderedSpec_.isPreview)
+    if (renderedLook_.isPreview)
         region += QRegion(fillButtonBackground->geometry(), QRegion::Ellipse);
     return region;
 }
@@ -515,7 +515,7 @@ void CandidateWindow::applyShape()
 
 void CandidateWindow::paintEvent(QPaintEvent*)
 {
-    if (!renderedSpec_.isPreview || !testAttribute(Qt::WA_TranslucentBackground))
+    if (!renderedLook_.isPreview || !testAttribute(Qt::WA_TranslucentBackground))
         return;
     // The card's shadow shows in the band below it that holds the Fill button.
     QPainter painter(this);

@@ -165,15 +165,15 @@ private:
     PreviewFill::Window fillWindow();
     void buildViews();
     void wireCallbacks();
-    CandidateAppearance::Inputs specInputs(const CandidatePopupState& state) const;
-    void applyHeader(const CandidateAppearance& spec);
-    void applyFooter(const CandidateAppearance& spec);
-    void applyAutoFillButton(const CandidateAppearance& spec, bool isVisible);
-    void applyPreviewControls(const CandidateAppearance& spec);
-    void applyRows(const CandidateAppearance& spec);
-    void applyEmptyState(const CandidateAppearance& spec);
+    CandidateAppearance::Inputs lookInputs(const CandidatePopupState& state) const;
+    void applyHeader(const CandidateAppearance& look);
+    void applyFooter(const CandidateAppearance& look);
+    void applyAutoFillButton(const CandidateAppearance& look, bool isVisible);
+    void applyPreviewControls(const CandidateAppearance& look);
+    void applyRows(const CandidateAppearance& look);
+    void applyEmptyState(const CandidateAppearance& look);
     // With the debug menu on: the preview's row count and heights.
-    void logPreviewLayout(const CandidatePopupState& state, const CandidateAppearance& spec) const;
+    void logPreviewLayout(const CandidatePopupState& state, const CandidateAppearance& look) const;
     void layOutCard();
     void applyShape();
     PanelKeyRouter::Context keyContext(const platform::InputEvent& input) const;
@@ -198,7 +198,7 @@ private:
     QList<platform::ScreenInfo> screens() const;
 
     CandidatePopupState renderedState_;
-    CandidateAppearance renderedSpec_;
+    CandidateAppearance renderedLook_;
     std::optional<PopupMode> renderedMode_;
     bool isComposing_ = false;
     std::optional<std::pair<quint64, QPoint>> lastRoutedPress_;
