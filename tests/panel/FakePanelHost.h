@@ -25,7 +25,7 @@ public:
     // Renders every published state at once, as the program does a moment later.
     void attach(CandidateWindow& window)
     {
-        window.appDelegate = this;
+        window.setHost(this);
         controller_.onUpdate = [&window](const CandidatePopupState& state) { window.update(state); };
     }
 

@@ -5,6 +5,7 @@
 #include "system/ScopedPermissions.h"
 #include "panel/session/CandidateSessionController.h"
 #include "panel/window/CandidateWindow.h"
+#include "panel/window/CandidateWindowProbe.h"
 #include "panel/PanelFixtures.h"
 #include "support/QtTestPrinters.h"
 
@@ -118,7 +119,7 @@ TEST_F(PanelHostingTest, OpensInTheModeTheStoresCallForAtTheMouse)
         EXPECT_TRUE(log.lines.contains("[AppDelegate] handleOptionV: opening with mode " + c.logged));
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(window.pos(), QPoint(304, 208));
-        EXPECT_EQ(window.appDelegate, &hosting);
+        EXPECT_EQ(window.host(), &hosting);
         EXPECT_EQ(previousActiveApp, editor);
         EXPECT_TRUE(hosting.followsHostWindow());
         EXPECT_TRUE(hosting.isWatchingMouse());
@@ -352,7 +353,7 @@ TEST_F(PanelHostingTest, TheSnippetEditorOpensAfterThePanelClosed)
 {
     stores.setQueue({"A"});
     open();
-    ASSERT_TRUE(window.saveSelectedQueueItemAsSnippet());
+    ASSERT_TRUE(CandidateWindowProbe(window).input().saveSelectedQueueItemAsSnippet());
     EXPECT_TRUE(journal.isEmpty());
     fakes.time->advance(0ms);
     EXPECT_EQ(journal, (QStringList{"snippet editor A"}));
@@ -376,7 +377,7 @@ TEST_F(PanelHostingTest, TheWindowsPasteAllShortcutsAndKeysComeFromTheSettings)
 TEST_F(PanelHostingTest, AutoFillEndsWithEveryCloseButTheOneItsFillMakes)
 {
     stores.sources->sources = {source("one")};
-    PreviewFill& fill = window.previewFill;
+    PreviewFill& fill = CandidateWindowProbe(window).fill();
 
     fill.isAutoFilling = true;
     fill.isFilling = true;
