@@ -56,7 +56,7 @@ bool PanelHosting::isOpen() const
 
 // Opening.
 
-void PanelHosting::handleOptionV()
+void PanelHosting::openPastePanel()
 {
     Log::line(QStringLiteral("[AppDelegate] handleOptionV called. isOpen=") + Log::boolText(isOpen()));
     if (isOpen()) {
@@ -94,7 +94,7 @@ void PanelHosting::attachPanel(const std::optional<platform::RunningApp>& target
 {
     previousActiveApp_ = target;
     const auto snapshot
-        = CandidateHostWindowSnapshot::capture(target, PermissionManager::shared().canUseAccessibility);
+        = CandidateHostWindowSnapshot::capture(target, PermissionManager::shared().hasDesktopAccess);
     window_.setHost(this);
     if (!isWatchingMouse())
         startGlobalMouseMonitor();
@@ -354,9 +354,9 @@ QString PanelHosting::pasteAllKeys(PasteAll action) const
     return AppSettings::shared().shortcut(shortcutAction(action)).displayString();
 }
 
-bool PanelHosting::canUseAccessibility() const
+bool PanelHosting::hasDesktopAccess() const
 {
-    return PermissionManager::shared().canUseAccessibility;
+    return PermissionManager::shared().hasDesktopAccess;
 }
 
 bool PanelHosting::isQueueEmpty() const

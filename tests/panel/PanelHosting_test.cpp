@@ -56,7 +56,7 @@ protected:
     // Opens the panel as the hot key does and lets its queued steps run.
     void open()
     {
-        hosting.handleOptionV();
+        hosting.openPastePanel();
         fakes.time->advance(0ms);
         fakes.recorder->clear();
     }
@@ -134,7 +134,7 @@ TEST_F(PanelHostingTest, AltVWhileOpenSelectsTheNextRowAndWraps)
     open();
     testsupport::LogCapture log;
     for (int expected : {1, 2, 0}) {
-        hosting.handleOptionV();
+        hosting.openPastePanel();
         EXPECT_EQ(controller.state.selectedIndex, expected);
     }
     EXPECT_EQ(log.count("[AppDelegate] handleOptionV called. isOpen=true"), 3);
@@ -246,7 +246,7 @@ TEST_F(PanelHostingTest, ReturnPastesTheSelectedRowAndTheSettingDecidesWhetherIt
         EXPECT_FALSE(controller.state.isOpen);
         settle();
         EXPECT_EQ(pasted(), (QStringList{"B"}));
-        EXPECT_TRUE(fakes.recorder->descriptions().contains("key down 9 -> editor"));
+        EXPECT_TRUE(fakes.recorder->descriptions().contains("key down v -> editor"));
         EXPECT_EQ(stores.history->items(), c.queueAfter);
     }
 }
@@ -363,9 +363,9 @@ TEST_F(PanelHostingTest, TheSnippetEditorOpensAfterThePanelClosed)
 TEST_F(PanelHostingTest, TheWindowsPasteAllShortcutsAndKeysComeFromTheSettings)
 {
     EXPECT_EQ(hosting.pasteAllKeys(CandidatePanelHost::PasteAll::vertical), "Ctrl+↓");
-    AppSettings::shared().setShortcut(Shortcut(125, Shortcut::option), ShortcutAction::pasteAllVertical);
+    AppSettings::shared().setShortcut(Shortcut(125, Shortcut::alt), ShortcutAction::pasteAllVertical);
     EXPECT_EQ(hosting.pasteAllKeys(CandidatePanelHost::PasteAll::vertical), "Alt+↓");
-    platform::InputEvent altDown{platform::InputEvent::Type::keyDown, 125, platform::ModifierFlag::option, {}};
+    platform::InputEvent altDown{platform::InputEvent::Type::keyDown, 125, platform::ModifierFlag::alt, {}};
     EXPECT_TRUE(hosting.matchesPasteAll(CandidatePanelHost::PasteAll::vertical, altDown));
     AppSettings::shared().resetShortcut(ShortcutAction::pasteAllVertical);
     hosting.runPasteAll(CandidatePanelHost::PasteAll::inlined);

@@ -69,7 +69,7 @@ void setEmptyState(Look& look, const CandidatePopupState& state)
     look.noMatchesVisible = state.items.isEmpty();
     look.noMatchesCentred = (state.mode == PopupMode::smartSource && state.items.isEmpty())
         || (state.mode == PopupMode::queue && state.items.isEmpty() && state.query.isEmpty());
-    const quint64 option = platform::ModifierFlag::option;
+    const quint64 option = platform::ModifierFlag::alt;
     const quint64 shift = platform::ModifierFlag::shift;
     switch (state.mode) {
     case PopupMode::smartSource:

@@ -75,7 +75,7 @@ void CandidateWindow::show(std::optional<QPointF> anchorPoint, std::optional<pla
 void CandidateWindow::dismiss()
 {
     if (views_.formatPanel)
-        views_.formatPanel->orderOut();
+        views_.formatPanel->dismiss();
     hide();
 }
 

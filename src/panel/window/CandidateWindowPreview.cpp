@@ -149,7 +149,7 @@ void CandidateWindow::hideFormatPanel()
         return;
     if (isVisible() && views_.formatPanel->holdsKeyboard())
         takeKeyboard();
-    views_.formatPanel->orderOut();
+    views_.formatPanel->dismiss();
 }
 
 void CandidateWindow::applyFormatInstructions()

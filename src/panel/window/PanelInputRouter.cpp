@@ -285,7 +285,7 @@ void PanelInputRouter::triggerPasteAll(CandidatePanelHost::PasteAll action)
     CandidatePanelHost* host = host_();
     if (!host || host->controller().state.mode != PopupMode::queue || host->isQueueEmpty())
         return;
-    if (host->canUseAccessibility())
+    if (host->hasDesktopAccess())
         host->runPasteAll(action);
     else
         host->showFeedbackMessage(QStringLiteral("Accessibility Required"));

@@ -471,7 +471,7 @@ TEST_F(CandidateWindowTest, GrowingKeepsTheTopEdgeAndFollowingMovesWithoutClampi
     EXPECT_FALSE(window.containsInteractivePoint(QPoint(300, 1460)));
 }
 
-TEST_F(CandidateWindowTest, PasteAllButtonsNeedTheQueueAndTheAccessibilityPermission)
+TEST_F(CandidateWindowTest, PasteAllButtonsNeedTheQueueAndDesktopAccess)
 {
     openQueue({"B", "A"});
     EXPECT_TRUE(views.pasteAllButtonStack->isVisibleTo(&window));
@@ -479,7 +479,7 @@ TEST_F(CandidateWindowTest, PasteAllButtonsNeedTheQueueAndTheAccessibilityPermis
     EXPECT_EQ(views.pasteAllVerticalButton->toolTip(), "Ctrl+↓ Paste vertical / Fill Column");
     EXPECT_EQ(views.pasteAllInlineButton->toolTip(), "Ctrl+→ Paste inline / Fill Row");
     views.pasteAllInlineButton->click();
-    host.accessibility = false;
+    host.desktopAccess = false;
     views.pasteAllVerticalButton->click();
     EXPECT_EQ(host.calls, (QStringList{"paste all inline", "message Accessibility Required"}));
 
