@@ -27,7 +27,7 @@ void AppDelegate::closePanel()
 
 void AppDelegate::openPastePanel()
 {
-    handleOptionV();
+    panelHosting->openPastePanel();
 }
 
 std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::InputEvent& event)
@@ -43,11 +43,6 @@ std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::Inp
         return std::nullopt;
     }
     return event;
-}
-
-void AppDelegate::handleOptionV()
-{
-    panelHosting->handleOptionV();
 }
 
 void AppDelegate::pasteAll()

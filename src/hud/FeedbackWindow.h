@@ -22,7 +22,7 @@ public:
     static constexpr int hudWidthWithAction = 256;
 
     // Without a screen of its own the window goes where ScreenHelper places it, reading the front
-    // application's window only with the Accessibility permission.
+    // application's window only with desktop access.
     FeedbackWindow(const PermissionManager& permissions, std::optional<QString> message, std::optional<int> count,
                    FeedbackStyle style, QScreen* screen, std::optional<QString> actionTitle,
                    std::function<void()> action);

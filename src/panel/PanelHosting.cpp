@@ -11,7 +11,6 @@
 #include "panel/session/CandidateRows.h"
 #include "panel/session/CandidateSessionController.h"
 #include "panel/window/CandidateWindow.h"
-#include "panel/preview/FormatPanel.h"
 #include "panel/window/OutsideClick.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -39,8 +38,8 @@ PanelHosting::~PanelHosting()
 {
     stopGlobalMouseMonitor();
     stopHostWindowMonitor();
-    if (window_.appDelegate == this)
-        window_.appDelegate = nullptr;
+    if (window_.host() == this)
+        window_.setHost(nullptr);
 }
 
 void PanelHosting::later(std::chrono::milliseconds delay, std::function<void(PanelHosting&)> step)
@@ -59,7 +58,7 @@ bool PanelHosting::isOpen() const
 
 // Opening.
 
-void PanelHosting::handleOptionV()
+void PanelHosting::openPastePanel()
 {
     Log::line(QStringLiteral("[AppDelegate] handleOptionV called. isOpen=") + Log::boolText(isOpen()));
     if (isOpen()) {
@@ -96,8 +95,8 @@ void PanelHosting::presentSmartPreview(SmartFillMode mode, const SmartSource& so
 void PanelHosting::attachPanel(const std::optional<platform::RunningApp>& target)
 {
     previousActiveApp_ = target;
-    const auto snapshot = CandidateHostWindowSnapshot::capture(target, permissions_.canUseAccessibility);
-    window_.appDelegate = this;
+    const auto snapshot = CandidateHostWindowSnapshot::capture(target, permissions_.hasDesktopAccess);
+    window_.setHost(this);
     if (!isWatchingMouse())
         startGlobalMouseMonitor();
     startHostWindowMonitor(snapshot);
@@ -214,7 +213,7 @@ void PanelHosting::cancelCandidateMode()
 {
     // Auto Fill ends with every close but the one its own fill makes, so no later preview is typed into
     // the sheet without the user asking.
-    if (!window_.previewFill.isFilling)
+    if (!window_.isFilling())
         window_.stopAutoFill(false);
     stopGlobalMouseMonitor();
     stopHostWindowMonitor();
@@ -224,9 +223,7 @@ void PanelHosting::cancelCandidateMode()
         // The panel took the keyboard from the application it floated over: it goes back there, unless
         // that window is gone (the window manager then chooses).
         const bool heldKeyboard = window.holdsKeyboard();
-        if (window.formatPanel)
-            window.formatPanel->orderOut();
-        window.hide();
+        window.dismiss();
         const std::optional<platform::RunningApp>& last = host.previousActiveApp_;
         if (heldKeyboard && last && platform::windows().windowFrame(last->window))
             platform::windows().activate(*last);
@@ -358,9 +355,9 @@ QString PanelHosting::pasteAllKeys(PasteAll action) const
     return settings_.shortcut(shortcutAction(action)).displayString();
 }
 
-bool PanelHosting::canUseAccessibility() const
+bool PanelHosting::hasDesktopAccess() const
 {
-    return permissions_.canUseAccessibility;
+    return permissions_.hasDesktopAccess;
 }
 
 bool PanelHosting::isQueueEmpty() const

@@ -1,7 +1,7 @@
 #include "secure/SecureStore.h"
 
 #include "secure/DevSecureStore.h"
-#include "secure/KeychainSecureStore.h"
+#include "secure/SecretServiceSecureStore.h"
 
 std::optional<QString> configuredSecureStoreMode()
 {
@@ -31,6 +31,6 @@ SecureStore& makeSecureStore()
         return *development;
     }
 #endif
-    static auto* keyring = new KeychainSecureStore;
+    static auto* keyring = new SecretServiceSecureStore;
     return *keyring;
 }

@@ -48,11 +48,11 @@ public:
     static constexpr std::chrono::milliseconds advanceDelay{200};
     static constexpr std::chrono::milliseconds advanceSettleDelay{500};
 
-    // Nothing is typed without the Accessibility permission.
+    // Nothing is typed without desktop access.
     SmartFillExecutor(PasteManager& pasteManager, const PermissionManager& permissions);
 
     // Types the preview's rows (all of them, checked or not) into the target, or into whatever has the
-    // keyboard when there is no target. Throws SmartFillExecutorError: accessibilityMissing before
+    // keyboard when there is no target. Throws SmartFillExecutorError: desktopAccessMissing before
     // anything is touched, fillInProgress while another fill or move runs, targetNotFocused when the keys
     // could not go to the target (the clipboard is given back first).
     QCoro::Task<> execute(SmartFillMode mode, QList<PreviewItem> items, Target targetApp);

@@ -52,7 +52,7 @@ std::optional<ScreenInfo> ScreenHelper::screenForFrame(const QRect& frame)
 std::optional<ScreenInfo> ScreenHelper::resolveScreen(const std::optional<platform::RunningApp>& app,
                                                       const PermissionManager& permissions)
 {
-    if (!app || !permissions.canUseAccessibility)
+    if (!app || !permissions.hasDesktopAccess)
         return std::nullopt;
     if (app->pid <= 0 || app->pid == QCoreApplication::applicationPid())
         return std::nullopt;
@@ -68,7 +68,7 @@ std::optional<ScreenInfo> ScreenHelper::resolveTargetScreen(const PermissionMana
 {
     if (auto screen = resolveMouseScreen())
         return screen;
-    if (permissions.canUseAccessibility) {
+    if (permissions.hasDesktopAccess) {
         const auto& windows = platform::Platform::current().windows;
         if (windows) {
             if (auto screen = resolveScreen(windows->frontApplication(), permissions))

@@ -1,7 +1,7 @@
 #include "secure/SecureStore.h"
 
 #include "secure/DevSecureStore.h"
-#include "secure/KeychainSecureStore.h"
+#include "secure/SecretServiceSecureStore.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
@@ -54,7 +54,7 @@ TEST(DevSecureStore, KeepsValuesInItsOwnSuiteUnderThePrefixWithoutLogging)
 TEST(SecureStoreSelection, AReleaseBuildAlwaysUsesTheSecretService)
 {
     EXPECT_EQ(configuredSecureStoreMode(), std::nullopt);
-    EXPECT_NE(dynamic_cast<KeychainSecureStore*>(&makeSecureStore()), nullptr);
+    EXPECT_NE(dynamic_cast<SecretServiceSecureStore*>(&makeSecureStore()), nullptr);
 }
 
 #endif

@@ -68,7 +68,7 @@ TEST_F(ScreenHelperTest, TargetScreenFollowsMouseThenFrontWindowThenMainThenFirs
     struct Case {
         const char* name;
         QPoint mouse;
-        bool accessibility;
+        bool desktopAccess;
         QRect frontWindow; // empty: the window cannot be read
         std::optional<int> mainIndex;
         const char* expected;
@@ -88,7 +88,7 @@ TEST_F(ScreenHelperTest, TargetScreenFollowsMouseThenFrontWindowThenMainThenFirs
         fakes().windows->windowsByPid.clear();
         fakes().screens->mouse = c.mouse;
         fakes().screens->mainIndex = c.mainIndex;
-        permissions.canUseAccessibility = c.accessibility;
+        permissions.hasDesktopAccess = c.desktopAccess;
         fakes().windows->front = appWithWindow(4242, c.frontWindow);
         EXPECT_EQ(nameOf(ScreenHelper::resolveTargetScreen(permissions)), c.expected);
     }
@@ -96,7 +96,7 @@ TEST_F(ScreenHelperTest, TargetScreenFollowsMouseThenFrontWindowThenMainThenFirs
 
 TEST_F(ScreenHelperTest, ScreenOfAnApplicationNeedsPermissionAReadableWindowAndAnotherProcess)
 {
-    permissions.canUseAccessibility = true;
+    permissions.hasDesktopAccess = true;
     const QRect onRight(1100, 100, 200, 200);
     EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(appWithWindow(4242, onRight), permissions)), "right");
     EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(std::nullopt, permissions)), "none");
@@ -105,13 +105,13 @@ TEST_F(ScreenHelperTest, ScreenOfAnApplicationNeedsPermissionAReadableWindowAndA
     const platform::RunningApp self = appWithWindow(QCoreApplication::applicationPid(), onRight);
     EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(self, permissions)), "none")
         << "never this program itself";
-    permissions.canUseAccessibility = false;
+    permissions.hasDesktopAccess = false;
     EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(appWithWindow(4242, onRight), permissions)), "none");
 }
 
 TEST_F(ScreenHelperTest, WorksWithoutAWindowsOrScreensFacility)
 {
-    permissions.canUseAccessibility = true;
+    permissions.hasDesktopAccess = true;
     platform::Platform::current().windows = nullptr;
     fakes().screens->mouse = QPoint(-50, -50);
     fakes().screens->mainIndex = 1;

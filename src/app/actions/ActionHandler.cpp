@@ -56,11 +56,11 @@ void ActionHandler::handleShortcutAction(ShortcutAction action)
         snips_.start(SnipDestination::smartSource);
         break;
     case ShortcutAction::pasteAllVertical:
-        if (permissions_.canUseAccessibility && host_->isPanelOpen())
+        if (permissions_.hasDesktopAccess && host_->isPanelOpen())
             host_->pasteAll();
         break;
     case ShortcutAction::pasteAllInline:
-        if (permissions_.canUseAccessibility && host_->isPanelOpen())
+        if (permissions_.hasDesktopAccess && host_->isPanelOpen())
             host_->pasteAllHorizontal();
         break;
     case ShortcutAction::captureSmartSource:

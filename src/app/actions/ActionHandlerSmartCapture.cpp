@@ -31,7 +31,7 @@ QString markerText(const QUuid& token)
 
 void ActionHandler::captureSmartSource()
 {
-    if (!permissions_.canUseAccessibility)
+    if (!permissions_.hasDesktopAccess)
         return;
     Capture capture = beginCapture();
     capture.earlierText = platform::clipboard().text();
@@ -42,7 +42,7 @@ void ActionHandler::captureSmartSource()
 
 void ActionHandler::sendSmartCopy(const Capture& capture)
 {
-    if (!isCurrent(capture) || !permissions_.isOperational || !permissions_.canUseAccessibility)
+    if (!isCurrent(capture) || !permissions_.isOperational || !permissions_.hasDesktopAccess)
         return;
     // With the marker on the clipboard, a copied text equal to the earlier clipboard text is still new.
     platform::Clipboard& clipboard = platform::clipboard();
@@ -51,8 +51,8 @@ void ActionHandler::sendSmartCopy(const Capture& capture)
     const qint64 markerChangeCount = clipboard.changeCount();
 
     // Sent once the front application has the input focus (the keyboard activates it when needed).
-    pasteManager_.simulateCmdC(capture.frontApp, [this, capture, markerChangeCount](bool) {
-        pasteManager_.checkPasteboard(
+    pasteManager_.simulateCopy(capture.frontApp, [this, capture, markerChangeCount](bool) {
+        pasteManager_.checkClipboard(
             markerChangeCount, capture.marker, 0, maxClipboardLooks,
             [this, capture](const QString& text) { onSmartTextCopied(capture, text); },
             [this, capture] { onSmartCaptureFailed(capture); });

@@ -31,7 +31,7 @@ void ActionHandler::cutToQueue()
 
 void ActionHandler::startTextCapture(TextCaptureKind kind)
 {
-    if (!permissions_.canUseAccessibility)
+    if (!permissions_.hasDesktopAccess)
         return;
     Capture capture = beginCapture();
     platform::Clipboard& clipboard = platform::clipboard();
@@ -42,12 +42,12 @@ void ActionHandler::startTextCapture(TextCaptureKind kind)
 
 void ActionHandler::sendTextCopy(const Capture& capture, TextCaptureKind kind)
 {
-    if (!isCurrent(capture) || !permissions_.isOperational || !permissions_.canUseAccessibility)
+    if (!isCurrent(capture) || !permissions_.isOperational || !permissions_.hasDesktopAccess)
         return;
     // The keys go to the front application: the keyboard activates it when it lacks the input focus and
     // sends nothing until it has it. The first look follows the last key event.
-    pasteManager_.simulateCmdC(capture.frontApp, [this, capture, kind](bool) {
-        pasteManager_.checkPasteboard(
+    pasteManager_.simulateCopy(capture.frontApp, [this, capture, kind](bool) {
+        pasteManager_.checkClipboard(
             *capture.earlierChangeCount, capture.earlierText, 0, maxClipboardLooks,
             [this, capture, kind](const QString& text) { onTextCopied(capture, kind, text); },
             [this, capture, kind] { onTextCaptureFailed(capture, kind); });
@@ -68,9 +68,9 @@ void ActionHandler::onTextCopied(const Capture& capture, TextCaptureKind kind, c
 
 void ActionHandler::sendCut(const Capture& capture)
 {
-    if (!isCurrent(capture) || !permissions_.isOperational || !permissions_.canUseAccessibility)
+    if (!isCurrent(capture) || !permissions_.isOperational || !permissions_.hasDesktopAccess)
         return;
-    pasteManager_.simulateCmdX(capture.frontApp, [capture](bool) {
+    pasteManager_.simulateCut(capture.frontApp, [capture](bool) {
         if (capture.earlierText)
             platform::scheduler().after(cutWriteBackDelay, [capture] { writeBackEarlierText(capture); });
     });

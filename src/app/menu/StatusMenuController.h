@@ -99,7 +99,7 @@ private:
     SmartSourceManager& sources_;
     const GoogleSheetsContextStore& sheetContext_;
     std::function<const LocalBridgeServer&()> bridge_;
-    QSystemTrayIcon* statusItem = nullptr;
+    QSystemTrayIcon* trayIcon = nullptr;
     std::unique_ptr<QMenu> statusMenu;
     std::unique_ptr<SnippetWindowController> snippetWindowController;
 };

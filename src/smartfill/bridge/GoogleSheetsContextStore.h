@@ -14,7 +14,7 @@ class PermissionManager;
 // nothing is persisted.
 class GoogleSheetsContextStore {
 public:
-    // Without the Accessibility permission the target's window title is not read.
+    // Without desktop access the target's window title is not read.
     explicit GoogleSheetsContextStore(const PermissionManager& permissions);
 
     // Arrival times are read on the monotonic clock.
