@@ -212,8 +212,8 @@ void PanelHosting::validateCandidateHostWindow(const CandidateHostWindowSnapshot
 void PanelHosting::cancelCandidateMode()
 {
     // Auto Fill ends with every close but the one its own fill makes, so no later preview is typed into
-    // the sheet without the user asking.
-    if (!window_.previewFill.isFilling)
+    // the sheet without the user asking (a paste from a panel opened while a fill types is such a close).
+    if (!window_.previewFill.isClosingForFill)
         window_.stopAutoFill(false);
     stopGlobalMouseMonitor();
     stopHostWindowMonitor();
