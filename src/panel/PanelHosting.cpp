@@ -11,6 +11,7 @@
 #include "panel/session/CandidateRows.h"
 #include "panel/session/CandidateSessionController.h"
 #include "panel/window/CandidateWindow.h"
+#include "panel/window/PanelPlacement.h"
 #include "panel/preview/FormatPanel.h"
 #include "panel/window/OutsideClick.h"
 #include "platform/Log.h"
@@ -201,7 +202,8 @@ void PanelHosting::validateCandidateHostWindow(const CandidateHostWindowSnapshot
         return;
     }
     if (lastHostWindowFrame_) {
-        const QPoint delta = frame->topLeft() - lastHostWindowFrame_->topLeft();
+        const QPoint delta
+            = PanelPlacement::followedCorner(*frame) - PanelPlacement::followedCorner(*lastHostWindowFrame_);
         window_.moveBy(delta.x(), delta.y());
     }
     lastHostWindowFrame_ = frame;

@@ -200,6 +200,13 @@ TEST_F(PanelHostingTest, ThePanelFollowsItsHostWindowAndClosesWithIt)
     fakes.windows->framesByWindow[editor.window] = hostFrame.translated(30, -50);
     fakes.time->advance(200ms);
     EXPECT_EQ(window.pos(), start + QPoint(30, -50));
+    // The panel keeps to the window's bottom-left corner: it goes with the bottom edge, not the top one.
+    fakes.windows->framesByWindow[editor.window] = hostFrame.translated(30, -50).adjusted(0, 0, 0, 50);
+    fakes.time->advance(200ms);
+    EXPECT_EQ(window.pos(), start + QPoint(30, 0));
+    fakes.windows->framesByWindow[editor.window] = hostFrame.translated(30, -50).adjusted(0, -20, 0, 50);
+    fakes.time->advance(200ms);
+    EXPECT_EQ(window.pos(), start + QPoint(30, 0));
 
     fakes.windows->framesByWindow.remove(editor.window); // the host window is closed
     fakes.time->advance(200ms);
