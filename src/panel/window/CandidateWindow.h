@@ -90,8 +90,9 @@ public:
     // The flags of the preview's actions; Fill, Fill & Next and Auto Fill keep theirs in previewFill.
     bool isApplyingFormat = false;
     PreviewFill previewFill;
-    // Scroll deltas not yet turned into selection steps.
+    // Scroll deltas not yet turned into selection steps, and the time of the last one (event time, ms).
     double candidateScrollRemainder = 0;
+    quint64 lastCandidateScrollTime = 0;
     // Set by the host each time it opens the panel.
     CandidatePanelHost* appDelegate = nullptr;
 

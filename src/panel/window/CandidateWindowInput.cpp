@@ -35,6 +35,10 @@ constexpr double pointsPerStep = 12;
 constexpr double pointsPerLine = 12;
 // Wheels report eighths of a degree, 120 for one notch (one line).
 constexpr double angleUnitsPerLine = 120;
+// Without scroll phases (wheels, and touchpads on X11) a pause ends a gesture. Events of one gesture come
+// some 10 ms (touchpad) to 100 ms (a slowly turned wheel) apart; lifting and placing the fingers again or
+// taking the wheel anew takes longer.
+constexpr quint64 scrollGesturePauseMs = 200;
 
 QString pointText(const QPointF& point)
 {
@@ -490,7 +494,11 @@ bool CandidateWindow::handleCandidateScroll(QWheelEvent* event)
         || std::abs(delta) <= 0.01)
         return false;
 
-    if (event->phase() == Qt::ScrollBegin)
+    const quint64 time = event->timestamp();
+    const bool afterAPause = event->phase() == Qt::NoScrollPhase
+        && (time < lastCandidateScrollTime || time - lastCandidateScrollTime > scrollGesturePauseMs);
+    lastCandidateScrollTime = time;
+    if (event->phase() == Qt::ScrollBegin || afterAPause)
         candidateScrollRemainder = 0;
     candidateScrollRemainder += delta * (precise ? 1.0 : pointsPerLine);
     const int steps = int(std::abs(candidateScrollRemainder) / pointsPerStep);

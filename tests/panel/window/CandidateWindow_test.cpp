@@ -400,9 +400,10 @@ TEST_F(CandidateWindowTest, ScrollingMovesTheSelectionByWholeSteps)
     openQueue(numbered(6));
     showAt({300, 200});
     const QPointF inside(100, 100);
-    const auto wheel = [&](QPoint pixels, QPoint angle, Qt::ScrollPhase phase) {
+    const auto wheel = [&](QPoint pixels, QPoint angle, Qt::ScrollPhase phase, quint64 time = 0) {
         QWheelEvent event(inside, window.mapToGlobal(inside), pixels, angle, Qt::NoButton, Qt::NoModifier, phase,
                           false);
+        event.setTimestamp(time);
         QApplication::sendEvent(window.containerView, &event);
     };
     wheel({}, {0, -120}, Qt::NoScrollPhase); // one notch down
@@ -413,6 +414,15 @@ TEST_F(CandidateWindowTest, ScrollingMovesTheSelectionByWholeSteps)
     EXPECT_EQ(window.candidateScrollRemainder, -1);
     wheel({0, -1}, {0, -1}, Qt::ScrollEnd);
     EXPECT_EQ(window.candidateScrollRemainder, 0);
+
+    // Without phases, as on X11: a pause ends the gesture, and its remainder goes with it.
+    wheel({0, -10}, {0, -10}, Qt::NoScrollPhase, 1000);
+    wheel({0, -10}, {0, -10}, Qt::NoScrollPhase, 1010);
+    EXPECT_EQ(state().selectedIndex, 3);
+    EXPECT_EQ(window.candidateScrollRemainder, -8);
+    wheel({0, -10}, {0, -10}, Qt::NoScrollPhase, 1500);
+    EXPECT_EQ(state().selectedIndex, 3);
+    EXPECT_EQ(window.candidateScrollRemainder, -10);
 
     openQueue(numbered(4)); // four rows collapsed: nothing to scroll
     wheel({}, {0, -120}, Qt::NoScrollPhase);
