@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "smartfill/SmartFormatInstructionStore.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
+#include "smartfill/bridge/LocalBridgeServer.h"
 #include "sources/SmartSourceManager.h"
 #include "support/TestEnvironment.h"
 
@@ -215,6 +216,8 @@ TEST_F(StatusMenuControllerTest, ARowActsOnTheEntryItShowsAfterTheQueueMoved)
 
 TEST_F(StatusMenuControllerTest, BridgeStatusReportsTheLatestContextWithoutTakingIt)
 {
+    // The bridge as a test that launched the program may have left it.
+    LocalBridgeServer::shared().stop();
     GoogleSheetsContextStore& store = GoogleSheetsContextStore::shared();
     store.latestContext.reset();
     controller.debugBridgeStatus();
