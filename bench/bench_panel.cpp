@@ -75,7 +75,7 @@ void BM_OpenPastePanelToMapped(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        panel->hosting.handleOptionV();
+        panel->hosting.openPastePanel();
         pumpUntil([] { return isMapped(panel->window); });
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         panel->hosting.cancelCandidateMode();
@@ -114,7 +114,7 @@ int main(int argc, char** argv)
     platform::Log::setSink([](const QString&) {});
     platform::Platform::install(platform::x11::makeX11Platform());
     AppSettings::setHistoryLimit(AppSettings::maximumHistoryLimit, false);
-    PermissionManager::shared().canUseAccessibility = true;
+    PermissionManager::shared().hasDesktopAccess = true;
 
     // The host: a window of another program in front, when one is given.
     QProcess host;

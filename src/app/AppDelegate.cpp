@@ -103,7 +103,7 @@ CandidateSessionController& AppDelegate::panel() const
     return *controller;
 }
 
-void AppDelegate::applicationDidFinishLaunching()
+void AppDelegate::launch()
 {
     Log::line(QStringLiteral("[AppDelegate] didFinishLaunching"));
     Log::line(QStringLiteral("[AppDelegate] starting LocalBridgeServer immediately"));
@@ -133,7 +133,7 @@ void AppDelegate::startMainAppWorkflow()
 
     const PermissionManager& permissions = PermissionManager::shared();
     Log::line(QStringLiteral("[AppDelegate] Launch complete. isOperational=") + Log::boolText(permissions.isOperational)
-              + QStringLiteral(" canAX=") + Log::boolText(permissions.canUseAccessibility));
+              + QStringLiteral(" canAX=") + Log::boolText(permissions.hasDesktopAccess));
 }
 
 void AppDelegate::setupMainMenu()
@@ -232,7 +232,7 @@ void AppDelegate::wireCallbacks()
     SettingsWindowController::shared().onSignOut = signedOut;
 }
 
-void AppDelegate::applicationWillTerminate()
+void AppDelegate::shutDown()
 {
     PermissionManager& permissions = PermissionManager::shared();
     permissions.markTerminating();

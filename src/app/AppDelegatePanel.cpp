@@ -26,7 +26,7 @@ void AppDelegate::closePanel()
 
 void AppDelegate::openPastePanel()
 {
-    handleOptionV();
+    panelHosting->openPastePanel();
 }
 
 std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::InputEvent& event)
@@ -42,11 +42,6 @@ std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::Inp
         return std::nullopt;
     }
     return event;
-}
-
-void AppDelegate::handleOptionV()
-{
-    panelHosting->handleOptionV();
 }
 
 void AppDelegate::pasteAll()

@@ -12,7 +12,6 @@
 #include "panel/session/CandidateSessionController.h"
 #include "panel/window/CandidateWindow.h"
 #include "panel/window/PanelPlacement.h"
-#include "panel/preview/FormatPanel.h"
 #include "panel/window/OutsideClick.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -38,8 +37,8 @@ PanelHosting::~PanelHosting()
 {
     stopGlobalMouseMonitor();
     stopHostWindowMonitor();
-    if (window_.appDelegate == this)
-        window_.appDelegate = nullptr;
+    if (window_.host() == this)
+        window_.setHost(nullptr);
 }
 
 void PanelHosting::later(std::chrono::milliseconds delay, std::function<void(PanelHosting&)> step)
@@ -58,7 +57,7 @@ bool PanelHosting::isOpen() const
 
 // Opening.
 
-void PanelHosting::handleOptionV()
+void PanelHosting::openPastePanel()
 {
     Log::line(QStringLiteral("[AppDelegate] handleOptionV called. isOpen=") + Log::boolText(isOpen()));
     if (isOpen()) {
@@ -96,8 +95,8 @@ void PanelHosting::attachPanel(const std::optional<platform::RunningApp>& target
 {
     previousActiveApp_ = target;
     const auto snapshot
-        = CandidateHostWindowSnapshot::capture(target, PermissionManager::shared().canUseAccessibility);
-    window_.appDelegate = this;
+        = CandidateHostWindowSnapshot::capture(target, PermissionManager::shared().hasDesktopAccess);
+    window_.setHost(this);
     if (!isWatchingMouse())
         startGlobalMouseMonitor();
     startHostWindowMonitor(snapshot);
@@ -215,7 +214,7 @@ void PanelHosting::cancelCandidateMode()
 {
     // Auto Fill ends with every close but the one its own fill makes, so no later preview is typed into
     // the sheet without the user asking (a paste from a panel opened while a fill types is such a close).
-    if (!window_.previewFill.isClosingForFill)
+    if (!window_.isClosingForFill())
         window_.stopAutoFill(false);
     stopGlobalMouseMonitor();
     stopHostWindowMonitor();
@@ -225,9 +224,7 @@ void PanelHosting::cancelCandidateMode()
         // The panel took the keyboard from the application it floated over: it goes back there, unless
         // that window is gone (the window manager then chooses).
         const bool heldKeyboard = window.holdsKeyboard();
-        if (window.formatPanel)
-            window.formatPanel->orderOut();
-        window.hide();
+        window.dismiss();
         const std::optional<platform::RunningApp>& last = host.previousActiveApp_;
         if (heldKeyboard && last && platform::windows().windowFrame(last->window))
             platform::windows().activate(*last);
@@ -359,9 +356,9 @@ QString PanelHosting::pasteAllKeys(PasteAll action) const
     return AppSettings::shared().shortcut(shortcutAction(action)).displayString();
 }
 
-bool PanelHosting::canUseAccessibility() const
+bool PanelHosting::hasDesktopAccess() const
 {
-    return PermissionManager::shared().canUseAccessibility;
+    return PermissionManager::shared().hasDesktopAccess;
 }
 
 bool PanelHosting::isQueueEmpty() const

@@ -50,7 +50,7 @@ public:
     ~PanelHosting() override;
 
     // Open Paste Panel: opens the panel at the mouse, or moves the selection down when it is open.
-    void handleOptionV();
+    void openPastePanel();
     // The whole queue, oldest first, one entry per line or one per cell.
     void pasteAll();
     void pasteAllHorizontal();
@@ -74,7 +74,7 @@ public:
     void runPasteAll(PasteAll action) override;
     bool matchesPasteAll(PasteAll action, const platform::InputEvent& event) const override;
     QString pasteAllKeys(PasteAll action) const override;
-    bool canUseAccessibility() const override;
+    bool hasDesktopAccess() const override;
     bool isQueueEmpty() const override;
     void quit() override;
 

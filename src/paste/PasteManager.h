@@ -26,11 +26,11 @@ public:
     // a key is sent nothing. A terminal's copy sends no key: its selection, the PRIMARY selection, is put
     // on the clipboard as its own copy would. After a paste key, writes to the clipboard made through
     // Clipboard::afterPendingRead wait until the target has read it (at most a second).
-    void simulateCmdV(const Target& target = std::nullopt, Done done = {});
-    void simulateCmdC(const Target& target = std::nullopt, Done done = {});
-    void simulateCmdX(const Target& target = std::nullopt, Done done = {});
-    // The key pressed and released with the command modifier (Ctrl) held: four events 10 ms apart.
-    void simulateCmdKey(quint16 keyCode, const Target& target, Done done = {});
+    void simulatePaste(const Target& target = std::nullopt, Done done = {});
+    void simulateCopy(const Target& target = std::nullopt, Done done = {});
+    void simulateCut(const Target& target = std::nullopt, Done done = {});
+    // The key pressed and released with Ctrl held: four events 10 ms apart.
+    void simulateCtrlKey(quint16 keyCode, const Target& target, Done done = {});
     // The key pressed and released without modifiers: two events 10 ms apart.
     void simulateKeyPress(quint16 keyCode, const Target& target, Done done = {});
 
@@ -38,7 +38,7 @@ public:
     // further looks found none. New text is text that is not empty and comes with a changed change
     // count, or follows no earlier text, or differs from the earlier text. The watch fails at once when
     // the program is not operational or is terminating.
-    void checkPasteboard(qint64 preCount, std::optional<QString> preString, int attempts, int maxAttempts,
+    void checkClipboard(qint64 preCount, std::optional<QString> preString, int attempts, int maxAttempts,
                          std::function<void(const QString&)> onDetected, std::function<void()> onFailure = {});
 
 private:

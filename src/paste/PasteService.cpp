@@ -48,7 +48,7 @@ void PasteService::paste(const Request& request)
         if (request.targetApp)
             platform::windows().activate(*request.targetApp);
         platform::scheduler().after(pasteDelay, [this, request] {
-            pasteManager.simulateCmdV(request.targetApp, [this](bool) { startNext(); });
+            pasteManager.simulatePaste(request.targetApp, [this](bool) { startNext(); });
         });
     });
 }

@@ -41,11 +41,11 @@ ClipboardKeys ClipboardKeys::forApplication(const QString& wmClass, const std::f
     if (terminalsWithoutClipboardKeys().contains(name))
         return {std::nullopt, std::nullopt, std::nullopt, true};
     if (terminalsWithClipboardKeys().contains(name) || (isTerminal && isTerminal())) {
-        const quint32 ctrlShift = ModifierFlag::command | ModifierFlag::shift;
+        const quint32 ctrlShift = ModifierFlag::ctrl | ModifierFlag::shift;
         return {std::nullopt, std::nullopt, KeyCombination{KeyCode::v, ctrlShift}, true};
     }
-    return {KeyCombination{KeyCode::c, ModifierFlag::command}, KeyCombination{KeyCode::x, ModifierFlag::command},
-            KeyCombination{KeyCode::v, ModifierFlag::command}};
+    return {KeyCombination{KeyCode::c, ModifierFlag::ctrl}, KeyCombination{KeyCode::x, ModifierFlag::ctrl},
+            KeyCombination{KeyCode::v, ModifierFlag::ctrl}};
 }
 
 } // namespace platform

@@ -1,7 +1,7 @@
 #include "secure/SecureStore.h"
 
 #include "secure/DevSecureStore.h"
-#include "secure/KeychainSecureStore.h"
+#include "secure/SecretServiceSecureStore.h"
 
 std::optional<QString> configuredSecureStoreMode()
 {
@@ -28,5 +28,5 @@ SecureStore& makeSecureStore()
     if (selectsDevelopmentSecureStore(configuredSecureStoreMode()))
         return DevSecureStore::shared();
 #endif
-    return KeychainSecureStore::shared();
+    return SecretServiceSecureStore::shared();
 }

@@ -51,7 +51,7 @@ public:
     explicit SmartFillExecutor(PasteManager& pasteManager);
 
     // Types the preview's rows (all of them, checked or not) into the target, or into whatever has the
-    // keyboard when there is no target. Throws SmartFillExecutorError: accessibilityMissing before
+    // keyboard when there is no target. Throws SmartFillExecutorError: desktopAccessMissing before
     // anything is touched, fillInProgress while another fill or move runs, targetNotFocused when the keys
     // could not go to the target (the clipboard is given back first).
     QCoro::Task<> execute(SmartFillMode mode, QList<PreviewItem> items, Target targetApp);

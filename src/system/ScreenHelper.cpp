@@ -51,7 +51,7 @@ std::optional<ScreenInfo> ScreenHelper::screenForFrame(const QRect& frame)
 
 std::optional<ScreenInfo> ScreenHelper::resolveScreen(const std::optional<platform::RunningApp>& app)
 {
-    if (!app || !PermissionManager::shared().canUseAccessibility)
+    if (!app || !PermissionManager::shared().hasDesktopAccess)
         return std::nullopt;
     if (app->pid <= 0 || app->pid == QCoreApplication::applicationPid())
         return std::nullopt;
@@ -67,7 +67,7 @@ std::optional<ScreenInfo> ScreenHelper::resolveTargetScreen()
 {
     if (auto screen = resolveMouseScreen())
         return screen;
-    if (PermissionManager::shared().canUseAccessibility) {
+    if (PermissionManager::shared().hasDesktopAccess) {
         const auto& windows = platform::Platform::current().windows;
         if (windows) {
             if (auto screen = resolveScreen(windows->frontApplication()))

@@ -18,8 +18,8 @@ public:
     // The screen that shows most of the frame; the earlier screen wins a tie, and a frame on no screen
     // gives the first screen.
     static std::optional<platform::ScreenInfo> screenForFrame(const QRect& frame);
-    // The screen of the application's focused, else main, window; none without the Accessibility
-    // permission, for this program itself, or when no window can be read.
+    // The screen of the application's focused, else main, window; none without desktop access, for this
+    // program itself, or when no window can be read.
     static std::optional<platform::ScreenInfo> resolveScreen(const std::optional<platform::RunningApp>& app);
     // The screen for a new floating window: the mouse's, the front application's, the main, the first.
     static std::optional<platform::ScreenInfo> resolveTargetScreen();

@@ -9,17 +9,17 @@ using platform::Log;
 
 namespace {
 
-// The modifier word the hot-key log lines report: command 256, shift 512, option 2048, control 4096.
+// The modifier word the hot-key log lines report: Ctrl 256, Shift 512, Alt 2048, Super 4096.
 int modifierWord(quint64 modifiers)
 {
     int word = 0;
-    if (modifiers & Shortcut::command)
+    if (modifiers & Shortcut::ctrl)
         word += 0x100;
     if (modifiers & Shortcut::shift)
         word += 0x200;
-    if (modifiers & Shortcut::option)
+    if (modifiers & Shortcut::alt)
         word += 0x800;
-    if (modifiers & Shortcut::control)
+    if (modifiers & Shortcut::super)
         word += 0x1000;
     return word;
 }

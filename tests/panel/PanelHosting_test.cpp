@@ -5,6 +5,7 @@
 #include "system/ScopedPermissions.h"
 #include "panel/session/CandidateSessionController.h"
 #include "panel/window/CandidateWindow.h"
+#include "panel/window/CandidateWindowProbe.h"
 #include "panel/PanelFixtures.h"
 #include "support/QtTestPrinters.h"
 
@@ -55,7 +56,7 @@ protected:
     // Opens the panel as the hot key does and lets its queued steps run.
     void open()
     {
-        hosting.handleOptionV();
+        hosting.openPastePanel();
         fakes.time->advance(0ms);
         fakes.recorder->clear();
     }
@@ -118,7 +119,7 @@ TEST_F(PanelHostingTest, OpensInTheModeTheStoresCallForAtTheMouse)
         EXPECT_TRUE(log.lines.contains("[AppDelegate] handleOptionV: opening with mode " + c.logged));
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(window.pos(), QPoint(304, 208));
-        EXPECT_EQ(window.appDelegate, &hosting);
+        EXPECT_EQ(window.host(), &hosting);
         EXPECT_EQ(previousActiveApp, editor);
         EXPECT_TRUE(hosting.followsHostWindow());
         EXPECT_TRUE(hosting.isWatchingMouse());
@@ -133,7 +134,7 @@ TEST_F(PanelHostingTest, AltVWhileOpenSelectsTheNextRowAndWraps)
     open();
     testsupport::LogCapture log;
     for (int expected : {1, 2, 0}) {
-        hosting.handleOptionV();
+        hosting.openPastePanel();
         EXPECT_EQ(controller.state.selectedIndex, expected);
     }
     EXPECT_EQ(log.count("[AppDelegate] handleOptionV called. isOpen=true"), 3);
@@ -252,7 +253,7 @@ TEST_F(PanelHostingTest, ReturnPastesTheSelectedRowAndTheSettingDecidesWhetherIt
         EXPECT_FALSE(controller.state.isOpen);
         settle();
         EXPECT_EQ(pasted(), (QStringList{"B"}));
-        EXPECT_TRUE(fakes.recorder->descriptions().contains("key down 9 -> editor"));
+        EXPECT_TRUE(fakes.recorder->descriptions().contains("key down v -> editor"));
         EXPECT_EQ(stores.history->items(), c.queueAfter);
     }
 }
@@ -359,7 +360,7 @@ TEST_F(PanelHostingTest, TheSnippetEditorOpensAfterThePanelClosed)
 {
     stores.setQueue({"A"});
     open();
-    ASSERT_TRUE(window.saveSelectedQueueItemAsSnippet());
+    ASSERT_TRUE(CandidateWindowProbe(window).input().saveSelectedQueueItemAsSnippet());
     EXPECT_TRUE(journal.isEmpty());
     fakes.time->advance(0ms);
     EXPECT_EQ(journal, (QStringList{"snippet editor A"}));
@@ -369,9 +370,9 @@ TEST_F(PanelHostingTest, TheSnippetEditorOpensAfterThePanelClosed)
 TEST_F(PanelHostingTest, TheWindowsPasteAllShortcutsAndKeysComeFromTheSettings)
 {
     EXPECT_EQ(hosting.pasteAllKeys(CandidatePanelHost::PasteAll::vertical), "Ctrl+↓");
-    AppSettings::shared().setShortcut(Shortcut(125, Shortcut::option), ShortcutAction::pasteAllVertical);
+    AppSettings::shared().setShortcut(Shortcut(125, Shortcut::alt), ShortcutAction::pasteAllVertical);
     EXPECT_EQ(hosting.pasteAllKeys(CandidatePanelHost::PasteAll::vertical), "Alt+↓");
-    platform::InputEvent altDown{platform::InputEvent::Type::keyDown, 125, platform::ModifierFlag::option, {}};
+    platform::InputEvent altDown{platform::InputEvent::Type::keyDown, 125, platform::ModifierFlag::alt, {}};
     EXPECT_TRUE(hosting.matchesPasteAll(CandidatePanelHost::PasteAll::vertical, altDown));
     AppSettings::shared().resetShortcut(ShortcutAction::pasteAllVertical);
     hosting.runPasteAll(CandidatePanelHost::PasteAll::inlined);
@@ -383,7 +384,7 @@ TEST_F(PanelHostingTest, TheWindowsPasteAllShortcutsAndKeysComeFromTheSettings)
 TEST_F(PanelHostingTest, AutoFillEndsWithEveryCloseButTheOneItsFillMakes)
 {
     stores.sources->sources = {source("one"), source("two")};
-    PreviewFill& fill = window.previewFill;
+    PreviewFill& fill = CandidateWindowProbe(window).fill();
     open();
     CandidatePopupState& state = controller.state;
     state.mode = PopupMode::smartFillPreview;

@@ -31,7 +31,7 @@ protected:
 
     void watch(Outcome& outcome, qint64 preCount, std::optional<QString> preString, int maxAttempts)
     {
-        PasteManager::shared().checkPasteboard(
+        PasteManager::shared().checkClipboard(
             preCount, std::move(preString), 0, maxAttempts,
             [&outcome, this](const QString& text) {
                 outcome.detected = text;
@@ -49,18 +49,18 @@ protected:
     testsupport::LogCapture log;
 };
 
-TEST_F(PasteManagerTest, CmdVToAProcessIsFourEventsTenMillisecondsApart)
+TEST_F(PasteManagerTest, CtrlVToAProcessIsFourEventsTenMillisecondsApart)
 {
     const RunningApp editor = editorApp();
     fakes.windows->focused = editor;
-    PasteManager::shared().simulateCmdKey(9, editor);
+    PasteManager::shared().simulateCtrlKey(9, editor);
     ASSERT_TRUE(fakes.time->runUntilIdle());
 
     const QList<RecordedEvent> expected = {
-        {0ms, QStringLiteral("key down 55 -> editor")},
-        {10ms, QStringLiteral("key down 9 -> editor")},
-        {20ms, QStringLiteral("key up 9 -> editor")},
-        {30ms, QStringLiteral("key up 55 -> editor")},
+        {0ms, QStringLiteral("key down Control_L -> editor")},
+        {10ms, QStringLiteral("key down v -> editor")},
+        {20ms, QStringLiteral("key up v -> editor")},
+        {30ms, QStringLiteral("key up Control_L -> editor")},
     };
     EXPECT_EQ(fakes.recorder->events(), expected);
 }
@@ -68,16 +68,17 @@ TEST_F(PasteManagerTest, CmdVToAProcessIsFourEventsTenMillisecondsApart)
 TEST_F(PasteManagerTest, CopyCutPasteAndSingleKeysWithoutATargetGoToTheFocusedWindow)
 {
     PasteManager& manager = PasteManager::shared();
-    manager.simulateCmdC();
-    manager.simulateCmdX();
-    manager.simulateCmdV();
+    manager.simulateCopy();
+    manager.simulateCut();
+    manager.simulatePaste();
     manager.simulateKeyPress(125, std::nullopt);
     ASSERT_TRUE(fakes.time->runUntilIdle());
     EXPECT_EQ(fakes.recorder->descriptions(),
-              QStringList({"key down 55 -> none", "key down 8 -> none", "key up 8 -> none", "key up 55 -> none",
-                           "key down 55 -> none", "key down 7 -> none", "key up 7 -> none", "key up 55 -> none",
-                           "key down 55 -> none", "key down 9 -> none", "key up 9 -> none", "key up 55 -> none",
-                           "key down 125 -> none", "key up 125 -> none"}));
+              QStringList({"key down Control_L -> none", "key down c -> none", "key up c -> none",
+                           "key up Control_L -> none", "key down Control_L -> none", "key down x -> none",
+                           "key up x -> none", "key up Control_L -> none", "key down Control_L -> none",
+                           "key down v -> none", "key up v -> none", "key up Control_L -> none",
+                           "key down Down -> none", "key up Down -> none"}));
     EXPECT_EQ(fakes.recorder->events().last().at, 3 * 30ms + 10ms);
 }
 
@@ -85,7 +86,7 @@ TEST_F(PasteManagerTest, KeysForATargetThatNeverTakesTheFocusAreNotSent)
 {
     fakes.windows->activationMovesFocus = false;
     std::optional<bool> sent;
-    PasteManager::shared().simulateCmdV(editorApp(), [&sent](bool result) { sent = result; });
+    PasteManager::shared().simulatePaste(editorApp(), [&sent](bool result) { sent = result; });
     ASSERT_TRUE(fakes.time->runUntilIdle());
     EXPECT_EQ(sent, false);
     EXPECT_EQ(fakes.recorder->descriptions(), QStringList({"activate editor"}));
@@ -96,10 +97,10 @@ TEST_F(PasteManagerTest, KeysForATargetThatNeverTakesTheFocusAreNotSent)
 // known by its class, else by the pseudo-terminal its process holds; its copy takes the PRIMARY selection.
 TEST_F(PasteManagerTest, CopyCutAndPasteUseTheKeysOfTheTargetsKind)
 {
-    const QStringList ctrlC = {"55 down", "8 down", "8 up", "55 up"};
-    const QStringList ctrlX = {"55 down", "7 down", "7 up", "55 up"};
-    const QStringList ctrlV = {"55 down", "9 down", "9 up", "55 up"};
-    const QStringList ctrlShiftV = {"55 down", "56 down", "9 down", "9 up", "56 up", "55 up"};
+    const QStringList ctrlC = {"Control_L down", "c down", "c up", "Control_L up"};
+    const QStringList ctrlX = {"Control_L down", "x down", "x up", "Control_L up"};
+    const QStringList ctrlV = {"Control_L down", "v down", "v up", "Control_L up"};
+    const QStringList ctrlShiftV = {"Control_L down", "Shift_L down", "v down", "v up", "Shift_L up", "Control_L up"};
     const QStringList fromSelection = {"clipboard set selected words"};
     const struct {
         const char* wmClass;
@@ -139,9 +140,9 @@ TEST_F(PasteManagerTest, CopyCutAndPasteUseTheKeysOfTheTargetsKind)
         };
         // With the application as the target, and as the front application when there is none.
         for (const PasteManager::Target& target : {PasteManager::Target(app), PasteManager::Target()}) {
-            EXPECT_EQ(actionsOf(&PasteManager::simulateCmdC, target), c.copy);
-            EXPECT_EQ(actionsOf(&PasteManager::simulateCmdX, target), c.cut);
-            EXPECT_EQ(actionsOf(&PasteManager::simulateCmdV, target), c.paste);
+            EXPECT_EQ(actionsOf(&PasteManager::simulateCopy, target), c.copy);
+            EXPECT_EQ(actionsOf(&PasteManager::simulateCut, target), c.cut);
+            EXPECT_EQ(actionsOf(&PasteManager::simulatePaste, target), c.paste);
         }
     }
 }
@@ -155,7 +156,7 @@ TEST_F(PasteManagerTest, ATerminalWithoutASelectionCopiesNothing)
     for (const std::optional<QString>& selection : {std::optional<QString>(), std::optional<QString>("")}) {
         fakes.clipboard->selection = selection;
         std::optional<bool> copied;
-        PasteManager::shared().simulateCmdC(terminal, [&copied](bool result) { copied = result; });
+        PasteManager::shared().simulateCopy(terminal, [&copied](bool result) { copied = result; });
         EXPECT_EQ(copied, false);
     }
     EXPECT_TRUE(fakes.recorder->descriptions().isEmpty());
@@ -185,7 +186,7 @@ TEST_F(PasteManagerTest, ReportsNewTextAtTheLookThatFindsIt)
         platform::fake::FakePlatform& f = fresh.fakes;
         f.clipboard->contents = c.before;
         Outcome outcome;
-        PasteManager::shared().checkPasteboard(
+        PasteManager::shared().checkClipboard(
             f.clipboard->count, c.before, 0, 15,
             [&](const QString& text) {
                 outcome.detected = text;
@@ -235,7 +236,7 @@ TEST_F(PasteManagerTest, TheWatchFailsAtOnceWhenTheProgramIsNotOperationalOrTerm
         permissions.set(gate.operational, gate.terminating);
         fresh.fakes.clipboard->copyFromOtherApplication(QStringLiteral("would be new"));
         Outcome outcome;
-        PasteManager::shared().checkPasteboard(
+        PasteManager::shared().checkClipboard(
             0, std::nullopt, 0, 15, [&](const QString& text) { outcome.detected = text; },
             [&] { outcome.failed = true; });
         EXPECT_TRUE(outcome.failed);

@@ -151,7 +151,7 @@ TEST_F(PasteServiceTest, NothingIsTypedElsewhereWhenTheTargetDoesNotTakeTheFocus
     fakes.recorder->clear();
     PasteService::shared().insert(QStringLiteral("next"), editor);
     ASSERT_TRUE(fakes.time->runUntilIdle());
-    EXPECT_TRUE(fakes.recorder->descriptions().contains(QStringLiteral("key down 9 -> editor")));
+    EXPECT_TRUE(fakes.recorder->descriptions().contains(QStringLiteral("key down v -> editor")));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "secure/SecureStore.h"
 
 #include "secure/DevSecureStore.h"
-#include "secure/KeychainSecureStore.h"
+#include "secure/SecretServiceSecureStore.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
@@ -54,7 +54,7 @@ TEST(DevSecureStore, KeepsValuesInItsOwnSuiteUnderThePrefixWithoutLogging)
 TEST(SecureStoreSelection, AReleaseBuildAlwaysUsesTheSecretService)
 {
     EXPECT_EQ(configuredSecureStoreMode(), std::nullopt);
-    EXPECT_EQ(&makeSecureStore(), static_cast<SecureStore*>(&KeychainSecureStore::shared()));
+    EXPECT_EQ(&makeSecureStore(), static_cast<SecureStore*>(&SecretServiceSecureStore::shared()));
 }
 
 #endif

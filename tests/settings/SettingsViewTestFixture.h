@@ -2,7 +2,7 @@
 
 #include "ScriptedAccountAPI.h"
 #include "account/SmartAccountManager.h"
-#include "secure/KeychainSecureStore.h"
+#include "secure/SecretServiceSecureStore.h"
 #include "shortcuts/Shortcut.h"
 #include "stores/AppSettings.h"
 #include "stores/HistoryManager.h"
@@ -44,7 +44,7 @@ inline void typeKey(QWidget& target, const TypedKey& key)
 // on the fake secret service, the session and its copy.
 struct AccountTestBed {
     ScriptedAccountAPI api;
-    KeychainSecureStore store;
+    SecretServiceSecureStore store;
     SmartAccountManager manager{store};
     SmartAccountSession session{manager};
     // Counts the copy's readings (one after every session notification).

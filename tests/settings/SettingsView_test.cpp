@@ -23,10 +23,10 @@ namespace Key = platform::KeyCode;
 
 namespace {
 
-constexpr quint64 ctrl = Shortcut::command;
-constexpr quint64 alt = Shortcut::option;
+constexpr quint64 ctrl = Shortcut::ctrl;
+constexpr quint64 alt = Shortcut::alt;
 constexpr quint64 shift = Shortcut::shift;
-constexpr quint64 super = Shortcut::control;
+constexpr quint64 super = Shortcut::super;
 
 class SettingsViewTest : public testsupport::SettingsViewFixture {
 protected:

@@ -22,9 +22,9 @@ protected:
     ScreenHelperTest()
     {
         fakes().screens->list = {screen("left", QRect(0, 0, 1000, 800)), screen("right", QRect(1000, 0, 1000, 800))};
-        saved = PermissionManager::shared().canUseAccessibility;
+        saved = PermissionManager::shared().hasDesktopAccess;
     }
-    ~ScreenHelperTest() override { PermissionManager::shared().canUseAccessibility = saved; }
+    ~ScreenHelperTest() override { PermissionManager::shared().hasDesktopAccess = saved; }
 
     platform::fake::FakePlatform& fakes() { return environment.fakes; }
     static QString nameOf(const std::optional<ScreenInfo>& info) { return info ? info->name : QStringLiteral("none"); }
@@ -70,7 +70,7 @@ TEST_F(ScreenHelperTest, TargetScreenFollowsMouseThenFrontWindowThenMainThenFirs
     struct Case {
         const char* name;
         QPoint mouse;
-        bool accessibility;
+        bool desktopAccess;
         QRect frontWindow; // empty: the window cannot be read
         std::optional<int> mainIndex;
         const char* expected;
@@ -90,7 +90,7 @@ TEST_F(ScreenHelperTest, TargetScreenFollowsMouseThenFrontWindowThenMainThenFirs
         fakes().windows->windowsByPid.clear();
         fakes().screens->mouse = c.mouse;
         fakes().screens->mainIndex = c.mainIndex;
-        PermissionManager::shared().canUseAccessibility = c.accessibility;
+        PermissionManager::shared().hasDesktopAccess = c.desktopAccess;
         fakes().windows->front = appWithWindow(4242, c.frontWindow);
         EXPECT_EQ(nameOf(ScreenHelper::resolveTargetScreen()), c.expected);
     }
@@ -98,7 +98,7 @@ TEST_F(ScreenHelperTest, TargetScreenFollowsMouseThenFrontWindowThenMainThenFirs
 
 TEST_F(ScreenHelperTest, ScreenOfAnApplicationNeedsPermissionAReadableWindowAndAnotherProcess)
 {
-    PermissionManager::shared().canUseAccessibility = true;
+    PermissionManager::shared().hasDesktopAccess = true;
     const QRect onRight(1100, 100, 200, 200);
     EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(appWithWindow(4242, onRight))), "right");
     EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(std::nullopt)), "none");
@@ -106,13 +106,13 @@ TEST_F(ScreenHelperTest, ScreenOfAnApplicationNeedsPermissionAReadableWindowAndA
     EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(appWithWindow(0, onRight))), "none");
     EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(appWithWindow(QCoreApplication::applicationPid(), onRight))), "none")
         << "never this program itself";
-    PermissionManager::shared().canUseAccessibility = false;
+    PermissionManager::shared().hasDesktopAccess = false;
     EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(appWithWindow(4242, onRight))), "none");
 }
 
 TEST_F(ScreenHelperTest, WorksWithoutAWindowsOrScreensFacility)
 {
-    PermissionManager::shared().canUseAccessibility = true;
+    PermissionManager::shared().hasDesktopAccess = true;
     platform::Platform::current().windows = nullptr;
     fakes().screens->mouse = QPoint(-50, -50);
     fakes().screens->mainIndex = 1;

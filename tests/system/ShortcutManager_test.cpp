@@ -35,15 +35,15 @@ TEST_F(ShortcutManagerTest, SetupRegistersTheSevenDefaultHotKeysInOrder)
 {
     ShortcutManager::shared().setup();
 
-    // Identifiers 1 to 7; Alt is option (1<<19), Shift 1<<17, Ctrl is command (1<<20).
+    // Identifiers 1 to 7, each with its modifiers and the key's keysym.
     EXPECT_EQ(registrations(), QStringList({
-                                   "hotkey register 1 8 524288",   // Alt+C
-                                   "hotkey register 2 7 524288",   // Alt+X
-                                   "hotkey register 3 9 524288",   // Alt+V
-                                   "hotkey register 4 51 1572864", // Ctrl+Alt+Backspace
-                                   "hotkey register 5 1 524288",   // Alt+S
-                                   "hotkey register 6 1 655360",   // Alt+Shift+S
-                                   "hotkey register 7 8 655360",   // Alt+Shift+C
+                                   "hotkey register 1 Alt+c",
+                                   "hotkey register 2 Alt+x",
+                                   "hotkey register 3 Alt+v",
+                                   "hotkey register 4 Ctrl+Alt+BackSpace",
+                                   "hotkey register 5 Alt+s",
+                                   "hotkey register 6 Alt+Shift+s",
+                                   "hotkey register 7 Alt+Shift+c",
                                }));
     EXPECT_EQ(ShortcutManager::shared().hotKeyRefs.size(), 7u);
     EXPECT_EQ(log.lines.first(), QStringLiteral("[ShortcutManager] setup() called"));
@@ -96,7 +96,7 @@ TEST_F(ShortcutManagerTest, AReloadTouchesOnlyTheHotKeysWhoseCombinationChanged)
     const Shortcut cut = defaultShortcut(ShortcutAction::cutToQueue);
     AppSettings::shared().customShortcuts[ShortcutAction::copyToQueue] = cut;
     AppSettings::shared().customShortcuts[ShortcutAction::cutToQueue] = copy;
-    AppSettings::shared().customShortcuts[ShortcutAction::openPastePanel] = Shortcut(12, Shortcut::command | Shortcut::shift);
+    AppSettings::shared().customShortcuts[ShortcutAction::openPastePanel] = Shortcut(12, Shortcut::ctrl | Shortcut::shift);
     fakes.recorder->clear();
     EXPECT_TRUE(manager.reloadShortcuts().isEmpty());
     EXPECT_EQ(fakes.recorder->descriptions(),
@@ -109,7 +109,7 @@ TEST_F(ShortcutManagerTest, AReloadTouchesOnlyTheHotKeysWhoseCombinationChanged)
 TEST_F(ShortcutManagerTest, ACustomShortcutReplacesTheDefaultAtTheNextReload)
 {
     ShortcutManager::shared().setup();
-    AppSettings::shared().customShortcuts[ShortcutAction::openPastePanel] = Shortcut(12, Shortcut::command | Shortcut::shift);
+    AppSettings::shared().customShortcuts[ShortcutAction::openPastePanel] = Shortcut(12, Shortcut::ctrl | Shortcut::shift);
     ShortcutManager::shared().reloadShortcuts();
 
     EXPECT_EQ(fakes.hotKeys->registered.value(3), (platform::fake::FakeHotKeys::Combination{12, 1179648}));
@@ -162,7 +162,7 @@ TEST_F(ShortcutManagerTest, SuspendedHotKeysAreOffUntilTheLastResumeAndReloadsWa
     manager.suspendHotKeys();
     manager.suspendHotKeys();
     EXPECT_TRUE(fakes.hotKeys->registered.isEmpty());
-    AppSettings::shared().customShortcuts[ShortcutAction::openPastePanel] = Shortcut(12, Shortcut::command | Shortcut::shift);
+    AppSettings::shared().customShortcuts[ShortcutAction::openPastePanel] = Shortcut(12, Shortcut::ctrl | Shortcut::shift);
     EXPECT_TRUE(manager.reloadShortcuts().isEmpty());
     EXPECT_TRUE(fakes.hotKeys->registered.isEmpty()) << "a reload while suspended registers nothing yet";
     manager.resumeHotKeys();
@@ -197,7 +197,7 @@ TEST_F(ShortcutManagerTest, ShutdownUnregistersEveryHotKeyAndTheHandler)
 TEST_F(ShortcutManagerTest, MatchesThePanelShortcutsIgnoringCapsLockWhileOperational)
 {
     const quint32 capsLock = 1u << 16;
-    const quint32 command = quint32(Shortcut::command);
+    const quint32 command = quint32(Shortcut::ctrl);
     const struct {
         quint16 keyCode;
         quint32 modifiers;

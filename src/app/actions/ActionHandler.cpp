@@ -54,11 +54,11 @@ void ActionHandler::handleShortcutAction(ShortcutAction action)
         SnipManager::shared().start(SnipDestination::smartSource);
         break;
     case ShortcutAction::pasteAllVertical:
-        if (permissions.canUseAccessibility && host_->isPanelOpen())
+        if (permissions.hasDesktopAccess && host_->isPanelOpen())
             host_->pasteAll();
         break;
     case ShortcutAction::pasteAllInline:
-        if (permissions.canUseAccessibility && host_->isPanelOpen())
+        if (permissions.hasDesktopAccess && host_->isPanelOpen())
             host_->pasteAllHorizontal();
         break;
     case ShortcutAction::captureSmartSource:

@@ -32,7 +32,7 @@ QString markerText(const QUuid& token)
 
 void ActionHandler::captureSmartSource()
 {
-    if (!PermissionManager::shared().canUseAccessibility)
+    if (!PermissionManager::shared().hasDesktopAccess)
         return;
     Capture capture = beginCapture();
     capture.earlierText = platform::clipboard().text();
@@ -44,7 +44,7 @@ void ActionHandler::captureSmartSource()
 void ActionHandler::sendSmartCopy(const Capture& capture)
 {
     const PermissionManager& permissions = PermissionManager::shared();
-    if (!isCurrent(capture) || !permissions.isOperational || !permissions.canUseAccessibility)
+    if (!isCurrent(capture) || !permissions.isOperational || !permissions.hasDesktopAccess)
         return;
     // With the marker on the clipboard, a copied text equal to the earlier clipboard text is still new.
     platform::Clipboard& clipboard = platform::clipboard();
@@ -53,8 +53,8 @@ void ActionHandler::sendSmartCopy(const Capture& capture)
     const qint64 markerChangeCount = clipboard.changeCount();
 
     // Sent once the front application has the input focus (the keyboard activates it when needed).
-    PasteManager::shared().simulateCmdC(capture.frontApp, [this, capture, markerChangeCount](bool) {
-        PasteManager::shared().checkPasteboard(
+    PasteManager::shared().simulateCopy(capture.frontApp, [this, capture, markerChangeCount](bool) {
+        PasteManager::shared().checkClipboard(
             markerChangeCount, capture.marker, 0, maxClipboardLooks,
             [this, capture](const QString& text) { onSmartTextCopied(capture, text); },
             [this, capture] { onSmartCaptureFailed(capture); });

@@ -31,7 +31,7 @@ void ActionHandler::cutToQueue()
 
 void ActionHandler::startTextCapture(TextCaptureKind kind)
 {
-    if (!PermissionManager::shared().canUseAccessibility)
+    if (!PermissionManager::shared().hasDesktopAccess)
         return;
     Capture capture = beginCapture();
     platform::Clipboard& clipboard = platform::clipboard();
@@ -43,12 +43,12 @@ void ActionHandler::startTextCapture(TextCaptureKind kind)
 void ActionHandler::sendTextCopy(const Capture& capture, TextCaptureKind kind)
 {
     const PermissionManager& permissions = PermissionManager::shared();
-    if (!isCurrent(capture) || !permissions.isOperational || !permissions.canUseAccessibility)
+    if (!isCurrent(capture) || !permissions.isOperational || !permissions.hasDesktopAccess)
         return;
     // The keys go to the front application: the keyboard activates it when it lacks the input focus and
     // sends nothing until it has it. The first look follows the last key event.
-    PasteManager::shared().simulateCmdC(capture.frontApp, [this, capture, kind](bool) {
-        PasteManager::shared().checkPasteboard(
+    PasteManager::shared().simulateCopy(capture.frontApp, [this, capture, kind](bool) {
+        PasteManager::shared().checkClipboard(
             *capture.earlierChangeCount, capture.earlierText, 0, maxClipboardLooks,
             [this, capture, kind](const QString& text) { onTextCopied(capture, kind, text); },
             [this, capture, kind] { onTextCaptureFailed(capture, kind); });
@@ -70,9 +70,9 @@ void ActionHandler::onTextCopied(const Capture& capture, TextCaptureKind kind, c
 void ActionHandler::sendCut(const Capture& capture)
 {
     const PermissionManager& permissions = PermissionManager::shared();
-    if (!isCurrent(capture) || !permissions.isOperational || !permissions.canUseAccessibility)
+    if (!isCurrent(capture) || !permissions.isOperational || !permissions.hasDesktopAccess)
         return;
-    PasteManager::shared().simulateCmdX(capture.frontApp, [capture](bool) {
+    PasteManager::shared().simulateCut(capture.frontApp, [capture](bool) {
         if (capture.earlierText)
             platform::scheduler().after(cutWriteBackDelay, [capture] { writeBackEarlierText(capture); });
     });

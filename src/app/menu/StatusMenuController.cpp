@@ -95,19 +95,19 @@ StatusMenuController::~StatusMenuController() = default;
 
 void StatusMenuController::setupMenu()
 {
-    if (statusItem)
+    if (trayIcon)
         return;
     statusMenu = std::make_unique<QMenu>();
     QObject::connect(statusMenu.get(), &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(statusMenu.get()); });
 
-    statusItem = new QSystemTrayIcon(statusIcon(), this);
-    statusItem->setToolTip(QStringLiteral("Vendrigal"));
+    trayIcon = new QSystemTrayIcon(statusIcon(), this);
+    trayIcon->setToolTip(QStringLiteral("Vendrigal"));
     // The program opens the menu itself, on a left or a right click, so its custom rows work.
-    QObject::connect(statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    QObject::connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
             statusMenu->popup(QCursor::pos());
     });
-    statusItem->show();
+    trayIcon->show();
 }
 
 void StatusMenuController::menuNeedsUpdate(QMenu* menu)

@@ -73,7 +73,7 @@ private:
     SnippetManager& snippets_;
     HudPresenter& hud_;
     CandidateSessionController& panel_;
-    QSystemTrayIcon* statusItem = nullptr;
+    QSystemTrayIcon* trayIcon = nullptr;
     std::unique_ptr<QMenu> statusMenu;
     std::unique_ptr<SnippetWindowController> snippetWindowController;
 };

@@ -88,7 +88,7 @@ bool GoogleSheetsContextStore::isGoogleSheetsTitle(const QString& text)
 
 std::optional<QString> GoogleSheetsContextStore::focusedWindowTitle(const platform::RunningApp& app)
 {
-    if (!PermissionManager::shared().canUseAccessibility || app.pid <= 0
+    if (!PermissionManager::shared().hasDesktopAccess || app.pid <= 0
         || app.pid == QCoreApplication::applicationPid())
         return std::nullopt;
     // The windows facility may not be installed (yet); that reads as no title.

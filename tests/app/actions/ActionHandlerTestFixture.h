@@ -43,7 +43,7 @@ public:
     bool panelOpen = false;
 };
 
-// The dispatcher on the recording fakes with its host, the Accessibility permission granted and an
+// The dispatcher on the recording fakes with its host, desktop access granted and an
 // editor in front that has the input focus; the queue and the Smart Sources start empty.
 class ActionHandlerTest : public ::testing::Test {
 protected:
@@ -83,16 +83,16 @@ protected:
         host.reset();
         hudPresenter.close();
         PermissionManager& permissions = PermissionManager::shared();
-        permissions.canUseAccessibility = false;
+        permissions.hasDesktopAccess = false;
         permissions.isOperational = false;
         permissions.isTerminating = false;
         permissions.lastLoggedPermissionState.reset();
     }
 
-    static void setPermissions(bool accessibility, bool operational, bool terminating = false)
+    static void setPermissions(bool desktopAccess, bool operational, bool terminating = false)
     {
         PermissionManager& permissions = PermissionManager::shared();
-        permissions.canUseAccessibility = accessibility;
+        permissions.hasDesktopAccess = desktopAccess;
         permissions.isOperational = operational;
         permissions.isTerminating = terminating;
     }
@@ -133,7 +133,7 @@ protected:
     }
 
     // The Ctrl+C (or Ctrl+X) the capture sends to the editor, starting at `at` ms.
-    static QStringList commandKey(int at, quint16 key)
+    static QStringList ctrlKey(int at, quint16 key)
     {
         return testsupport::ctrlKeyLines(std::chrono::milliseconds(at), key, QStringLiteral("fixture-editor"));
     }

@@ -15,7 +15,7 @@ TEST_F(ActionHandlerTest, CopyTimelineAddsTheSelectionAndWritesTheEarlierTextBac
     clipboard().copyFromOtherApplication(QStringLiteral("selected\n"));
     advance(50ms);
 
-    QStringList expected = commandKey(100, 8);
+    QStringList expected = ctrlKey(100, 8);
     expected += QStringList{"180 clipboard clear", "180 clipboard set earlier"};
     EXPECT_EQ(timeline(), expected);
     EXPECT_EQ(HistoryManager::shared().items(), QStringList{"selected"});
@@ -104,8 +104,8 @@ TEST_F(ActionHandlerTest, CutTimelineSendsCtrlXAfterTheAdditionAndRestoresTheCli
     EXPECT_EQ(clipboard().contents, "selected") << "the cut text stays until the write-back";
     fakes().time->runUntilIdle();
 
-    QStringList expected = commandKey(100, 8);
-    expected += commandKey(230, 7);
+    QStringList expected = ctrlKey(100, 8);
+    expected += ctrlKey(230, 7);
     expected += QStringList{"360 clipboard clear", "360 clipboard set earlier"};
     EXPECT_EQ(timeline(), expected);
     EXPECT_EQ(clipboard().contents, "earlier");
@@ -118,7 +118,7 @@ TEST_F(ActionHandlerTest, CutOfWhiteSpaceStillRemovesTheSelectionButQueuesNothin
     clipboard().copyFromOtherApplication(QStringLiteral("   \n"));
     fakes().time->runUntilIdle();
     EXPECT_TRUE(HistoryManager::shared().items().isEmpty());
-    EXPECT_EQ(timelineMatching("key down 7").size(), 1);
+    EXPECT_EQ(timelineMatching("key down x").size(), 1);
     EXPECT_EQ(clipboard().contents, "   \n") << "no earlier text: the cut text stays";
 }
 
@@ -128,7 +128,7 @@ TEST_F(ActionHandlerTest, CutThatFindsNothingReportsCutFailed)
     ASSERT_TRUE(advanceUntilHud());
     EXPECT_EQ(hud(), "Cut Failed");
     fakes().time->runUntilIdle();
-    EXPECT_TRUE(timelineMatching("key down 7").isEmpty());
+    EXPECT_TRUE(timelineMatching("key down x").isEmpty());
 }
 
 TEST_F(ActionHandlerTest, WithThePanelOpenItClosesFirstAndTheCopyStartsAfterAQuarterSecond)
@@ -139,7 +139,7 @@ TEST_F(ActionHandlerTest, WithThePanelOpenItClosesFirstAndTheCopyStartsAfterAQua
     advance(249ms);
     EXPECT_TRUE(fakes().recorder->events().isEmpty());
     advance(1ms);
-    EXPECT_EQ(timeline().first(), "250 key down 55 -> fixture-editor");
+    EXPECT_EQ(timeline().first(), "250 key down Control_L -> fixture-editor");
 }
 
 TEST_F(ActionHandlerTest, TheCopyGoesToTheEditorEvenWhenAnotherWindowTookTheFocus)
@@ -152,7 +152,7 @@ TEST_F(ActionHandlerTest, TheCopyGoesToTheEditorEvenWhenAnotherWindowTookTheFocu
     advance(130ms);
 
     QStringList expected = {"100 activate fixture-editor"};
-    expected += commandKey(100, 8);
+    expected += ctrlKey(100, 8);
     EXPECT_EQ(timeline(), expected);
 }
 
@@ -170,7 +170,7 @@ TEST_F(ActionHandlerTest, NoKeysAreSentWhenTheEditorNeverTakesTheFocus)
     EXPECT_EQ(hud(), "Copy Failed");
 }
 
-TEST_F(ActionHandlerTest, WithoutAccessibilityTheCaptureDoesNothingAtAll)
+TEST_F(ActionHandlerTest, WithoutDesktopAccessTheCaptureDoesNothingAtAll)
 {
     setPermissions(false, true);
     for (ShortcutAction action : {ShortcutAction::copyToQueue, ShortcutAction::cutToQueue, ShortcutAction::captureSmartSource}) {
@@ -195,10 +195,12 @@ TEST_F(ActionHandlerTest, ANewerActionEndsACaptureAtEveryStep)
     };
     const QList<Case> cases = {
         {"copy, during the delay", ShortcutAction::copyToQueue, 50ms, std::nullopt, {}, {}, "earlier"},
-        {"copy, while polling", ShortcutAction::copyToQueue, 150ms, 160ms, {"55", "8"}, {}, "selected"},
-        {"copy, polling with nothing copied", ShortcutAction::copyToQueue, 150ms, std::nullopt, {"55", "8"}, {}, "earlier"},
+        {"copy, while polling", ShortcutAction::copyToQueue, 150ms, 160ms, {"Control_L", "c"}, {}, "selected"},
+        {"copy, polling with nothing copied", ShortcutAction::copyToQueue, 150ms, std::nullopt, {"Control_L", "c"}, {},
+         "earlier"},
         {"cut, during the delay", ShortcutAction::cutToQueue, 50ms, std::nullopt, {}, {}, "earlier"},
-        {"cut, after the addition", ShortcutAction::cutToQueue, 200ms, 150ms, {"55", "8"}, {"selected"}, "selected"},
+        {"cut, after the addition", ShortcutAction::cutToQueue, 200ms, 150ms, {"Control_L", "c"}, {"selected"},
+         "selected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

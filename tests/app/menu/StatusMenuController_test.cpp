@@ -172,7 +172,7 @@ TEST_F(StatusMenuControllerTest, ClickingARowPastesItIntoThePanelsLastTargetAndD
     ASSERT_FALSE(events.isEmpty());
     EXPECT_EQ(events.first(), "clipboard set older");
     EXPECT_TRUE(events.contains("activate fixture-editor")) << events.join('\n').toStdString();
-    EXPECT_TRUE(events.contains("key down 9 -> fixture-editor")) << "Ctrl+V reaches the target";
+    EXPECT_TRUE(events.contains("key down v -> fixture-editor")) << "Ctrl+V reaches the target";
     EXPECT_EQ(HistoryManager::shared().items(), (QStringList{"newer", "older"}));
 
     AppSettings::setDeletePastedQueueItems(true);
