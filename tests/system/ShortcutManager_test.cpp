@@ -101,8 +101,7 @@ TEST_F(ShortcutManagerTest, AReloadTouchesOnlyTheHotKeysWhoseCombinationChanged)
     EXPECT_TRUE(manager.reloadShortcuts().isEmpty());
     EXPECT_EQ(fakes.recorder->descriptions(),
               QStringList({"hotkey unregister 1", "hotkey unregister 2", "hotkey unregister 3",
-                           "hotkey register 1 7 524288", "hotkey register 2 8 524288",
-                           "hotkey register 3 12 1179648"}));
+                           "hotkey register 1 Alt+x", "hotkey register 2 Alt+c", "hotkey register 3 Ctrl+Shift+q"}));
     EXPECT_EQ(fakes.hotKeys->registered.size(), 7);
 }
 
