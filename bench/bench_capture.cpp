@@ -92,6 +92,7 @@ public:
             ledger_->clipboardMs += double(timer.nsecsElapsed()) / 1e6;
         return result;
     }
+    std::optional<QString> selectedText() override { return inner_->selectedText(); }
     qint64 changeCount() override { return inner_->changeCount(); }
     void setText(const QString& text) override { inner_->setText(text); }
     void clear() override { inner_->clear(); }

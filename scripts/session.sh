@@ -46,9 +46,20 @@ ready=""
 for _ in 1 2 3 4 5; do timeout 2 xdpyinfo >/dev/null 2>&1 && ready=1 && break; done
 [ -n "$ready" ] || { echo "session: Xvfb did not start" >&2; cat "$VENDRIGAL_SESSION_STATE/xvfb.log" >&2; exit 1; }
 
+# The window manager must answer before anything runs: without it no window is activated or placed, and
+# every test that needs one fails for that alone. VENDRIGAL_SESSION_WAIT bounds the wait (seconds).
 openbox >"$VENDRIGAL_SESSION_STATE/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do timeout 1 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+wm=$!
+pids+=("$wm")
+deadline=$((SECONDS + ${VENDRIGAL_SESSION_WAIT:-60}))
+until timeout 2 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #'; do
+  if ! kill -0 "$wm" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+    echo "session: the window manager (openbox) did not answer on $DISPLAY; nothing was run" >&2
+    cat "$VENDRIGAL_SESSION_STATE/openbox.log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
 
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false \
   >"$VENDRIGAL_SESSION_STATE/trayer.log" 2>&1 &

@@ -11,6 +11,7 @@
 #include "panel/session/CandidateRows.h"
 #include "panel/session/CandidateSessionController.h"
 #include "panel/window/CandidateWindow.h"
+#include "panel/window/PanelPlacement.h"
 #include "panel/window/OutsideClick.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -201,7 +202,8 @@ void PanelHosting::validateCandidateHostWindow(const CandidateHostWindowSnapshot
         return;
     }
     if (lastHostWindowFrame_) {
-        const QPoint delta = frame->topLeft() - lastHostWindowFrame_->topLeft();
+        const QPoint delta
+            = PanelPlacement::followedCorner(*frame) - PanelPlacement::followedCorner(*lastHostWindowFrame_);
         window_.moveBy(delta.x(), delta.y());
     }
     lastHostWindowFrame_ = frame;
@@ -212,8 +214,8 @@ void PanelHosting::validateCandidateHostWindow(const CandidateHostWindowSnapshot
 void PanelHosting::cancelCandidateMode()
 {
     // Auto Fill ends with every close but the one its own fill makes, so no later preview is typed into
-    // the sheet without the user asking.
-    if (!window_.isFilling())
+    // the sheet without the user asking (a paste from a panel opened while a fill types is such a close).
+    if (!window_.isClosingForFill())
         window_.stopAutoFill(false);
     stopGlobalMouseMonitor();
     stopHostWindowMonitor();

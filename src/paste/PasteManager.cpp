@@ -29,7 +29,10 @@ void PasteManager::simulatePaste(const Target& target, Done done)
 
 void PasteManager::simulateCopy(const Target& target, Done done)
 {
-    sendClipboardKey(&platform::ClipboardKeys::copy, QStringLiteral("copy"), target, std::move(done));
+    if (keysOf(receiverOf(target)).copiesPrimarySelection)
+        copySelectedText(std::move(done));
+    else
+        sendClipboardKey(&platform::ClipboardKeys::copy, QStringLiteral("copy"), target, std::move(done));
 }
 
 void PasteManager::simulateCut(const Target& target, Done done)
@@ -47,13 +50,25 @@ void PasteManager::simulateKeyPress(quint16 keyCode, const Target& target, Done 
     press(keyCode, 0, target, std::move(done));
 }
 
+PasteManager::Target PasteManager::receiverOf(const Target& target)
+{
+    return target ? target : platform::windows().frontApplication();
+}
+
+platform::ClipboardKeys PasteManager::keysOf(const Target& receiver)
+{
+    if (!receiver)
+        return platform::ClipboardKeys::forApplication(QString(), {});
+    return platform::ClipboardKeys::forApplication(receiver->wmClass,
+                                                   [&receiver] { return platform::windows().isTerminal(*receiver); });
+}
+
 void PasteManager::sendClipboardKey(KeyChoice choice, const QString& name, const Target& target, Done done)
 {
-    const Target receiver = target ? target : platform::windows().frontApplication();
-    const QString wmClass = receiver ? receiver->wmClass : QString();
-    const std::optional<platform::KeyCombination> combination = platform::ClipboardKeys::forWindowClass(wmClass).*choice;
+    const Target receiver = receiverOf(target);
+    const std::optional<platform::KeyCombination> combination = keysOf(receiver).*choice;
     if (!combination) {
-        // Ctrl+C in a terminal interrupts the program running there.
+        const QString wmClass = receiver ? receiver->wmClass : QString();
         platform::Log::line(QStringLiteral("[PasteManager] Keys not sent: ") + wmClass + QStringLiteral(" takes no ")
                             + name + QStringLiteral(" key"));
         if (done)
@@ -61,6 +76,21 @@ void PasteManager::sendClipboardKey(KeyChoice choice, const QString& name, const
         return;
     }
     press(combination->keyCode, combination->modifierFlags, target, std::move(done));
+}
+
+// What a terminal's copy key would put on the clipboard is its selection, which X11 keeps as the PRIMARY
+// selection; Ctrl+C would interrupt the program running in it.
+void PasteManager::copySelectedText(Done done)
+{
+    platform::Clipboard& clipboard = platform::clipboard();
+    const std::optional<QString> selected = clipboard.selectedText();
+    const bool copied = selected && !selected->isEmpty();
+    if (copied)
+        clipboard.setText(*selected);
+    else
+        platform::Log::line(QStringLiteral("[PasteManager] Nothing copied: no text is selected"));
+    if (done)
+        done(copied);
 }
 
 void PasteManager::press(quint16 keyCode, quint32 modifierFlags, const Target& target, Done done)

@@ -25,9 +25,10 @@ public:
     explicit PasteManager(const PermissionManager& permissions);
 
     // Paste, copy and cut with the keys the target (without one, the front application) takes for them:
-    // Ctrl+V, Ctrl+C and Ctrl+X, or a terminal's Ctrl+Shift+V and Ctrl+Shift+C (and no cut). An
-    // application without such a key is sent nothing. After a paste key, writes to the clipboard made
-    // through Clipboard::afterPendingRead wait until the target has read it (at most a second).
+    // Ctrl+V, Ctrl+C and Ctrl+X, or a terminal's Ctrl+Shift+V (and no cut). An application without such
+    // a key is sent nothing. A terminal's copy sends no key: its selection, the PRIMARY selection, is put
+    // on the clipboard as its own copy would. After a paste key, writes to the clipboard made through
+    // Clipboard::afterPendingRead wait until the target has read it (at most a second).
     void simulatePaste(const Target& target = std::nullopt, Done done = {});
     void simulateCopy(const Target& target = std::nullopt, Done done = {});
     void simulateCut(const Target& target = std::nullopt, Done done = {});
@@ -45,7 +46,11 @@ public:
 
 private:
     using KeyChoice = std::optional<platform::KeyCombination> platform::ClipboardKeys::*;
+    // The target, else the front application.
+    static Target receiverOf(const Target& target);
+    static platform::ClipboardKeys keysOf(const Target& receiver);
     void sendClipboardKey(KeyChoice choice, const QString& name, const Target& target, Done done);
+    static void copySelectedText(Done done);
     void press(quint16 keyCode, quint32 modifierFlags, const Target& target, Done done);
 
     const PermissionManager& permissions_;

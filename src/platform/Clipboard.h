@@ -33,6 +33,8 @@ public:
     virtual ~Clipboard() = default;
     // The plain text on the clipboard, or none when it holds no text.
     virtual std::optional<QString> text() = 0;
+    // The text selected last in any application (the PRIMARY selection on X11), or none.
+    virtual std::optional<QString> selectedText() = 0;
     // A counter that rises with every change of the clipboard, made by this program or another one.
     virtual qint64 changeCount() = 0;
     // Replaces the whole content of the clipboard by the text, at once.

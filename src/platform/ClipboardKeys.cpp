@@ -8,7 +8,8 @@ namespace platform {
 
 namespace {
 
-// Window classes (lower case) of terminal emulators Debian ships or users commonly install.
+// Window classes (lower case) of terminal emulators Debian ships or users commonly install; any other
+// terminal is known by its pseudo-terminal.
 const QSet<QString>& terminalsWithClipboardKeys()
 {
     static const QSet<QString> classes = {
@@ -34,15 +35,15 @@ const QSet<QString>& terminalsWithoutClipboardKeys()
 
 } // namespace
 
-ClipboardKeys ClipboardKeys::forWindowClass(const QString& wmClass)
+ClipboardKeys ClipboardKeys::forApplication(const QString& wmClass, const std::function<bool()>& isTerminal)
 {
     const QString name = wmClass.toLower();
-    if (terminalsWithClipboardKeys().contains(name)) {
-        const quint32 ctrlShift = ModifierFlag::ctrl | ModifierFlag::shift;
-        return {KeyCombination{KeyCode::c, ctrlShift}, std::nullopt, KeyCombination{KeyCode::v, ctrlShift}};
-    }
     if (terminalsWithoutClipboardKeys().contains(name))
-        return {};
+        return {std::nullopt, std::nullopt, std::nullopt, true};
+    if (terminalsWithClipboardKeys().contains(name) || (isTerminal && isTerminal())) {
+        const quint32 ctrlShift = ModifierFlag::ctrl | ModifierFlag::shift;
+        return {std::nullopt, std::nullopt, KeyCombination{KeyCode::v, ctrlShift}, true};
+    }
     return {KeyCombination{KeyCode::c, ModifierFlag::ctrl}, KeyCombination{KeyCode::x, ModifierFlag::ctrl},
             KeyCombination{KeyCode::v, ModifierFlag::ctrl}};
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -14,19 +15,22 @@ struct KeyCombination {
     bool operator==(const KeyCombination&) const = default;
 };
 
-// The keys an application takes for copy, cut and paste, known by its window class. Most take Ctrl+C,
-// Ctrl+X and Ctrl+V. In a terminal emulator Ctrl+C interrupts the program running there and Ctrl+V
-// inserts a literal character: terminals take Ctrl+Shift+C and Ctrl+Shift+V and have no cut, and the
-// few without clipboard keys (xterm, rxvt) take none.
+// The keys an application takes for copy, cut and paste. Most take Ctrl+C, Ctrl+X and Ctrl+V. In a
+// terminal emulator Ctrl+C interrupts the program running there and Ctrl+V inserts a literal character:
+// terminals take Ctrl+Shift+V and have no cut, and the few without clipboard keys (xterm, rxvt) take
+// none. A terminal's copy needs no key at all: its selection is the PRIMARY selection.
 struct ClipboardKeys {
     std::optional<KeyCombination> copy;
     std::optional<KeyCombination> cut;
     std::optional<KeyCombination> paste;
+    // Copy reads the PRIMARY selection instead of sending a key.
+    bool copiesPrimarySelection = false;
 
     bool operator==(const ClipboardKeys&) const = default;
 
-    // The keys of the application with that WM_CLASS class name (any case).
-    static ClipboardKeys forWindowClass(const QString& wmClass);
+    // The keys of the application with that WM_CLASS class name (any case): a terminal known by its class
+    // first, else a terminal as `isTerminal` finds it (asked only then), else the common keys.
+    static ClipboardKeys forApplication(const QString& wmClass, const std::function<bool()>& isTerminal);
 };
 
 } // namespace platform

@@ -32,6 +32,9 @@ public:
     virtual bool hasInputFocus(const RunningApp& app) = 0;
     // The frame of one window now (decoration included); none once it is gone or cannot be read.
     virtual std::optional<QRect> windowFrame(quint32 window) = 0;
+    // Whether the application is a terminal emulator: a process of this machine that holds the master
+    // side of a pseudo-terminal.
+    virtual bool isTerminal(const RunningApp& app) = 0;
 };
 
 } // namespace platform

@@ -82,8 +82,15 @@ void ShortcutRecorderView::stopRecording()
 
 bool ShortcutRecorderView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!isRecording_)
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    // Only keys typed into this view's window are recorded: not those of the program's other windows.
+    if (!isRecording_ || !widget || widget->window() != window())
         return QAbstractButton::eventFilter(watched, event);
+    if (event->type() == QEvent::WindowDeactivate && widget == window()) {
+        // The user went elsewhere: the hot keys, off while recording, work again.
+        stopRecording();
+        return QAbstractButton::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         // Keeps menu and window shortcuts from taking the key before it is recorded.
         event->accept();

@@ -9,8 +9,9 @@
 class QKeyEvent;
 
 // The settings window's control that records a new key combination for one action: a click starts
-// recording, the next key pressed in the program becomes the shortcut (Esc keeps the old one), and the
-// key reaches no other widget. Any combination is taken; the settings window validates on Save.
+// recording, the next key pressed in its window becomes the shortcut (Esc keeps the old one), and the
+// key reaches no other widget. Recording ends when the window loses the focus. Any combination is
+// taken; the settings window validates on Save.
 class ShortcutRecorderView : public QAbstractButton {
     Q_OBJECT
 
@@ -49,6 +50,6 @@ private:
     ShortcutAction action_;
     Shortcut shortcut_;
     bool isRecording_ = false;
-    // Whether this view is installed as the program-wide key monitor.
+    // Whether this view is installed as the key monitor (it hears only its own window's events).
     bool eventMonitor_ = false;
 };

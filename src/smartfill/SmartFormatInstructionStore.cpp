@@ -110,9 +110,11 @@ void SmartFormatInstructionStore::load()
     }
 
     if (!unreadable.isEmpty()) {
+        // One line tells how the load went: a failed one does not also count as loaded.
         Log::line(QStringLiteral("SmartFormatInstructionStore load failed: ") + problem);
         StoredEntries::setAside(defaults, QString::fromLatin1(unreadableStorageKey), unreadable);
         save();
+        return;
     }
     Log::line(QStringLiteral("SmartFormatInstructionStore loaded: count=") + QString::number(instructionsByKey_.size()));
 }

@@ -49,7 +49,6 @@ QList<ShortcutAction> ShortcutManager::reloadShortcuts()
 {
     Log::line(QStringLiteral("[ShortcutManager] reloadShortcuts() — re-registering all hotkeys"));
     wanted_ = true;
-    unregisterGlobalHotKeys();
     if (suspensions_ > 0)
         return {};
     return registerGlobalHotKeys();
@@ -74,21 +73,36 @@ void ShortcutManager::resumeHotKeys()
 
 QList<ShortcutAction> ShortcutManager::registerGlobalHotKeys()
 {
-    QList<ShortcutAction> failed;
     platform::HotKeys& hotKeys = platform::hotKeys();
     const QList<ShortcutAction>& actions = ShortcutActions::globalActions();
+    // Every changed hot key lets go of its old combination first, so two actions may swap theirs.
+    for (const ShortcutAction action : actions) {
+        const auto registered = registeredShortcuts_.find(action);
+        if (registered == registeredShortcuts_.end() || registered->second == settings_.shortcut(action))
+            continue;
+        hotKeys.unregisterHotKey(hotKeyRefs.at(action));
+        hotKeyRefs.erase(action);
+        registeredShortcuts_.erase(registered);
+    }
+
+    QList<ShortcutAction> failed;
     for (qsizetype i = 0; i < actions.size(); ++i) {
         const ShortcutAction action = actions.at(i);
         const platform::HotKeys::Id id = platform::HotKeys::Id(i + 1);
         const Shortcut shortcut = settings_.shortcut(action);
-        const int word = modifierWord(shortcut.modifiers);
+        const QString combination = QStringLiteral("%1 (keyCode=%2, mods=%3)")
+                                        .arg(shortcut.displayString())
+                                        .arg(shortcut.keyCode)
+                                        .arg(modifierWord(shortcut.modifiers));
+        if (registeredShortcuts_.count(action) > 0) {
+            Log::line(QStringLiteral("[ShortcutManager] Kept '%1': %2").arg(title(action), combination));
+            continue;
+        }
         const int status = hotKeys.registerHotKey(id, shortcut.keyCode, quint32(shortcut.modifiers));
         if (status == 0) {
             hotKeyRefs[action] = id;
-            Log::line(QStringLiteral("[ShortcutManager] Registered '%1': %2 (keyCode=%3, mods=%4)")
-                          .arg(title(action), shortcut.displayString())
-                          .arg(shortcut.keyCode)
-                          .arg(word));
+            registeredShortcuts_[action] = shortcut;
+            Log::line(QStringLiteral("[ShortcutManager] Registered '%1': %2").arg(title(action), combination));
         } else {
             Log::line(QStringLiteral("[ShortcutManager] FAILED to register '%1' status=%2").arg(title(action)).arg(status));
             failed.append(action);
@@ -108,6 +122,7 @@ void ShortcutManager::unregisterGlobalHotKeys()
     for (const auto& [action, id] : hotKeyRefs)
         hotKeys.unregisterHotKey(id);
     hotKeyRefs.clear();
+    registeredShortcuts_.clear();
     if (eventHandlerInstalled) {
         hotKeys.onHotKeyPressed = {};
         eventHandlerInstalled = false;

@@ -21,9 +21,11 @@ public:
     void setup();
     // Unregisters every hot key and the press handler.
     void shutdown();
-    // Registers all hot keys afresh; call it after any change of the custom shortcuts. Returns the
-    // actions whose hot key could not be registered (another program may hold the combination), in
-    // order; none while suspended.
+    // Brings the hot keys in line with the shortcuts; call it after any change of the custom shortcuts.
+    // A hot key whose combination is unchanged stays registered throughout (a press is never lost to a
+    // reload); the others are unregistered, then registered anew. Returns the actions whose hot key
+    // could not be registered (another program may hold the combination), in order; none while
+    // suspended.
     QList<ShortcutAction> reloadShortcuts();
     // While the settings window records a new combination every hot key is off, so the combination
     // reaches the recorder instead of firing its action. A reload meanwhile takes effect at the resume.
@@ -42,12 +44,15 @@ public:
     bool eventHandlerInstalled = false;
 
 private:
+    // Registers every hot key not registered with its current combination yet.
     QList<ShortcutAction> registerGlobalHotKeys();
     void unregisterGlobalHotKeys();
     void handleHotKey(platform::HotKeys::Id id);
 
     const AppSettings& settings_;
     const PermissionManager& permissions_;
+    // The combination each hot key of hotKeyRefs is registered with.
+    std::map<ShortcutAction, Shortcut> registeredShortcuts_;
     int suspensions_ = 0;
     // Whether the hot keys should be registered when no suspension holds them off.
     bool wanted_ = false;

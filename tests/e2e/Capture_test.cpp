@@ -155,9 +155,9 @@ TEST_F(CaptureE2ETest, CopyWithNothingSelectedShowsTheFailureAfterItsLooks)
     ASSERT_TRUE(e2e::waitUntil(hudVisible, 3s));
     const qint64 shownAfter = sinceHotKey.elapsed();
 
-    // 0.1 s delay, the keys, 16 looks 50 ms apart: about 0.85 s.
+    // 0.1 s delay, the keys, 16 looks 50 ms apart: not before 0.8 s. How much later depends on the load
+    // of the machine; the exact timeline is the unit tests' (on the fake clock).
     EXPECT_GE(shownAfter, 800);
-    EXPECT_LE(shownAfter, 1300);
     EXPECT_TRUE(queue().isEmpty());
     EXPECT_EQ(clipboardText(), "untouched");
 }

@@ -27,28 +27,39 @@ void startAndSettle(e2e::VendrigalProcess& app)
         << app.lines().join('\n').toStdString();
 }
 
-// The registration lines of the last round.
+// The registration lines of the round whose opening line is at `start`.
+QStringList registrationRound(const QStringList& lines, qsizetype start)
+{
+    QStringList found;
+    for (qsizetype i = start + 1; i < lines.size() && lines.at(i) != handlerInstalled; ++i) {
+        for (const char* kind : {"[ShortcutManager] Registered '", "[ShortcutManager] Kept '", "[ShortcutManager] FAILED"})
+            if (lines.at(i).startsWith(QLatin1String(kind)))
+                found.append(lines.at(i));
+    }
+    return found;
+}
+QStringList launchRound(const QStringList& lines)
+{
+    return registrationRound(lines, lines.indexOf(QStringLiteral("[ShortcutManager] setup() called")));
+}
 QStringList lastRound(const QStringList& lines)
 {
-    const qsizetype start = lines.lastIndexOf(QStringLiteral("[ShortcutManager] reloadShortcuts() — re-registering all hotkeys"));
-    QStringList round;
-    for (qsizetype i = start + 1; i < lines.size() && lines.at(i) != handlerInstalled; ++i) {
-        if (lines.at(i).startsWith(QStringLiteral("[ShortcutManager] Registered '"))
-            || lines.at(i).startsWith(QStringLiteral("[ShortcutManager] FAILED")))
-            round.append(lines.at(i));
-    }
-    return round;
+    return registrationRound(lines, lines.lastIndexOf(QStringLiteral("[ShortcutManager] reloadShortcuts() — re-registering all hotkeys")));
 }
 
 TEST(GlobalHotKeysTest, TheProgramRegistersTheSevenHotKeysAndHearsThem)
 {
     e2e::VendrigalProcess app;
     startAndSettle(app);
-    const QStringList round = lastRound(app.lines());
-    EXPECT_EQ(round.size(), 7);
-    EXPECT_TRUE(round.contains(QStringLiteral("[ShortcutManager] Registered 'Clear Queue': ")
-                               + defaultShortcut(ShortcutAction::clearQueue).displayString()
-                               + QStringLiteral(" (keyCode=51, mods=2304)")));
+    const QStringList atLaunch = launchRound(app.lines());
+    EXPECT_EQ(atLaunch.filter(QStringLiteral("[ShortcutManager] Registered '")).size(), 7);
+    EXPECT_TRUE(atLaunch.contains(QStringLiteral("[ShortcutManager] Registered 'Clear Queue': ")
+                                  + defaultShortcut(ShortcutAction::clearQueue).displayString()
+                                  + QStringLiteral(" (keyCode=51, mods=2304)")));
+    // The permission monitor's reload right after the launch changes nothing: no hot key is let go, so
+    // none pressed meanwhile is lost.
+    EXPECT_EQ(lastRound(app.lines()).filter(QStringLiteral("[ShortcutManager] Kept '")).size(), 7)
+        << app.lines().join('\n').toStdString();
 
     ASSERT_EQ(e2e::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+v")}), 0);
     EXPECT_TRUE(app.waitForLineStartingWith(QStringLiteral("[ShortcutManager] Carbon hotkey fired: Open Paste Panel | operational=")))
@@ -66,10 +77,14 @@ TEST(GlobalHotKeysTest, AHotKeyAnotherClientHoldsIsLeftOut)
 
     e2e::VendrigalProcess app;
     startAndSettle(app);
-    const QStringList round = lastRound(app.lines());
-    EXPECT_EQ(round.size(), 7);
-    EXPECT_EQ(round.first(), QStringLiteral("[ShortcutManager] FAILED to register 'Copy to Queue' status=10"));
-    EXPECT_EQ(round.filter(QStringLiteral("[ShortcutManager] Registered '")).size(), 6);
+    const QStringList atLaunch = launchRound(app.lines());
+    EXPECT_EQ(atLaunch.size(), 7);
+    EXPECT_EQ(atLaunch.first(), QStringLiteral("[ShortcutManager] FAILED to register 'Copy to Queue' status=10"));
+    EXPECT_EQ(atLaunch.filter(QStringLiteral("[ShortcutManager] Registered '")).size(), 6);
+    // The reload tries the missing one again and keeps the others.
+    const QStringList reloaded = lastRound(app.lines());
+    EXPECT_EQ(reloaded.first(), QStringLiteral("[ShortcutManager] FAILED to register 'Copy to Queue' status=10"));
+    EXPECT_EQ(reloaded.filter(QStringLiteral("[ShortcutManager] Kept '")).size(), 6);
     EXPECT_EQ(app.terminate(), 0);
 }
 

@@ -79,7 +79,11 @@ protected:
     {
         const QString pidFile = folder.filePath("tool.pid");
         showText("never read");
+        if (HasFatalFailure())
+            return 0;
         startProgram(QStringLiteral("echo $$ > '%1'; exec sleep 60").arg(pidFile));
+        if (HasFatalFailure())
+            return 0;
         xdotool({"key", "alt+s"});
         e2e::waitUntil([&] { return QFileInfo(pidFile).size() > 0; }, 10s);
         QFile file(pidFile);
@@ -93,8 +97,8 @@ protected:
 
 TEST_F(SnipE2ETest, SnipToQueuePutsTheRecognisedTextFirstInTheQueue)
 {
-    showText("Quarterly report ready");
-    startProgram(screenshotTool());
+    ASSERT_NO_FATAL_FAILURE(showText("Quarterly report ready"));
+    ASSERT_NO_FATAL_FAILURE(startProgram(screenshotTool()));
 
     xdotool({"key", "alt+s"});
 
@@ -106,8 +110,8 @@ TEST_F(SnipE2ETest, SnipToQueuePutsTheRecognisedTextFirstInTheQueue)
 
 TEST_F(SnipE2ETest, SmartCaptureFromScreenOfALoneAddressMakesAURLSource)
 {
-    showText("https://example.com/snipped");
-    startProgram(screenshotTool());
+    ASSERT_NO_FATAL_FAILURE(showText("https://example.com/snipped"));
+    ASSERT_NO_FATAL_FAILURE(startProgram(screenshotTool()));
 
     xdotool({"key", "alt+shift+s"});
 

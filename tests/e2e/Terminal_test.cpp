@@ -15,13 +15,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Sakura, a VTE terminal Debian ships, running a small program: it prints a word, then appends every line
-// it reads to a file. An interrupt (Ctrl+C) would end it, and the terminal with it.
+// A terminal emulator running a small program: it prints a word, then appends every line it reads to a
+// file. An interrupt (Ctrl+C) would end it, and the terminal with it. Sakura is a VTE terminal the
+// program knows by its window class; termit, another VTE terminal, is one no list names.
 class Terminal {
 public:
     static constexpr char word[] = "terminalword";
 
-    Terminal()
+    explicit Terminal(const QString& program)
     {
         QFile script(folder_.filePath(QStringLiteral("program.sh")));
         script.open(QIODevice::WriteOnly);
@@ -39,7 +40,7 @@ public:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder_.path());
         environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral("sakura"), {QStringLiteral("-e"), script.fileName()});
+        process.start(program, arguments(program, script.fileName()));
         e2e::waitUntil(
             [&] {
                 window = e2e::visibleWindows(process.processId()).value(0);
@@ -86,13 +87,24 @@ public:
 
 private:
     QString receivedPath() const { return folder_.filePath(QStringLiteral("received.txt")); }
+    QStringList arguments(const QString& program, const QString& script) const
+    {
+        if (program != QLatin1String("termit"))
+            return {QStringLiteral("-e"), script};
+        // No menu bar or tab above the program's first row.
+        QFile settings(folder_.filePath(QStringLiteral("rc.lua")));
+        settings.open(QIODevice::WriteOnly);
+        settings.write("setOptions({hideMenubar = true, hideSingleTab = true, showScrollbar = false})\n");
+        settings.close();
+        return {QStringLiteral("--init=") + settings.fileName(), QStringLiteral("--execute=") + script};
+    }
 
     QTemporaryDir folder_;
 };
 
 class TerminalE2ETest : public e2e::ProgramTest {
 protected:
-    void start(const QStringList& queue)
+    void start(const QStringList& queue, const QString& terminalProgram = QStringLiteral("sakura"))
     {
         app = std::make_unique<e2e::VendrigalProcess>();
         QFile file(settingsPath());
@@ -103,7 +115,7 @@ protected:
         ASSERT_TRUE(app->waitForLine("[ShortcutManager] Carbon event handler installed successfully"))
             << app->lines().join('\n').toStdString();
 
-        terminal = std::make_unique<Terminal>();
+        terminal = std::make_unique<Terminal>(terminalProgram);
         ASSERT_FALSE(terminal->window.isEmpty()) << "the terminal showed no window";
         ASSERT_EQ(terminal->received(), QStringList{"started"});
         e2e::xdotool({"windowactivate", terminal->window});
@@ -128,21 +140,26 @@ protected:
 
 TEST_F(TerminalE2ETest, CopyTakesTheTerminalsSelectionAndTheProgramRunsOn)
 {
-    start({"older"});
-    e2e::ClipboardOwner earlier("earlier text");
-    // A double click selects the word the program printed.
-    e2e::moveMouse(terminal->overTheWord());
-    e2e::xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
-    ASSERT_TRUE(e2e::waitUntil([] { return e2e::output("xclip", {"-o", "-selection", "primary"}) == Terminal::word; }, 5s))
-        << "the double click selected no word";
+    for (const char* program : {"sakura", "termit"}) {
+        SCOPED_TRACE(program);
+        ASSERT_NO_FATAL_FAILURE(start({"older"}, QString::fromLatin1(program)));
+        e2e::ClipboardOwner earlier("earlier text");
+        // A double click selects the word the program printed.
+        e2e::moveMouse(terminal->overTheWord());
+        e2e::xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+        ASSERT_TRUE(e2e::waitUntil([] { return e2e::output("xclip", {"-o", "-selection", "primary"}) == Terminal::word; }, 5s))
+            << "the double click selected no word";
 
-    e2e::key("alt+c");
+        e2e::key("alt+c");
 
-    EXPECT_TRUE(e2e::waitUntil([&] { return queue() == QStringList{Terminal::word, "older"}; }, 5s))
-        << queue().join('|').toStdString() << "\n" << lines().toStdString();
-    EXPECT_TRUE(e2e::waitUntil([] { return e2e::clipboardText() == "earlier text"; }, 3s));
-    EXPECT_TRUE(terminal->isRunning());
-    EXPECT_TRUE(terminal->stillRuns({"started"})) << terminal->received().join('|').toStdString();
+        EXPECT_TRUE(e2e::waitUntil([&] { return queue() == QStringList{Terminal::word, "older"}; }, 5s))
+            << queue().join('|').toStdString() << "\n" << lines().toStdString();
+        EXPECT_TRUE(e2e::waitUntil([] { return e2e::clipboardText() == "earlier text"; }, 3s));
+        EXPECT_TRUE(terminal->isRunning());
+        EXPECT_TRUE(terminal->stillRuns({"started"})) << terminal->received().join('|').toStdString();
+        terminal.reset();
+        EXPECT_EQ(app->terminate(), 0);
+    }
 }
 
 TEST_F(TerminalE2ETest, PasteTypesTheEntryIntoTheRunningProgram)

@@ -207,6 +207,13 @@ TEST_F(PanelHostingTest, ThePanelFollowsItsHostWindowAndClosesWithIt)
     fakes.windows->framesByWindow[editor.window] = hostFrame.translated(30, -50);
     fakes.time->advance(200ms);
     EXPECT_EQ(window.pos(), start + QPoint(30, -50));
+    // The panel keeps to the window's bottom-left corner: it goes with the bottom edge, not the top one.
+    fakes.windows->framesByWindow[editor.window] = hostFrame.translated(30, -50).adjusted(0, 0, 0, 50);
+    fakes.time->advance(200ms);
+    EXPECT_EQ(window.pos(), start + QPoint(30, 0));
+    fakes.windows->framesByWindow[editor.window] = hostFrame.translated(30, -50).adjusted(0, -20, 0, 50);
+    fakes.time->advance(200ms);
+    EXPECT_EQ(window.pos(), start + QPoint(30, 0));
 
     fakes.windows->framesByWindow.remove(editor.window); // the host window is closed
     fakes.time->advance(200ms);
@@ -381,17 +388,30 @@ TEST_F(PanelHostingTest, TheWindowsPasteAllShortcutsAndKeysComeFromTheSettings)
 // never typed into the sheet without the user asking.
 TEST_F(PanelHostingTest, AutoFillEndsWithEveryCloseButTheOneItsFillMakes)
 {
-    stores.sources->sources = {source("one")};
+    stores.sources->sources = {source("one"), source("two")};
     PreviewFill& fill = CandidateWindowProbe(window).fill();
-
-    fill.isAutoFilling = true;
-    fill.isFilling = true;
     open();
-    hosting.cancelCandidateMode();
+    CandidatePopupState& state = controller.state;
+    state.mode = PopupMode::smartFillPreview;
+    state.smartFillMode = SmartFillMode::row;
+    state.previewItems = {PreviewItem{QUuid::createUuid(), "Name", "Ada", true}};
+    fill.isAutoFilling = true;
+    fill.isAutoFillExecutionInProgress = true;
+
+    fill.executeFill(true, true);
+    EXPECT_FALSE(hosting.isOpen());
+    EXPECT_TRUE(fill.isFilling);
     EXPECT_TRUE(fill.isAutoFilling) << "the fill's own close";
-    fill.isFilling = false;
+
+    // While the fill types, the user opens the panel on the queue and pastes an entry.
+    stores.setQueue({"A"});
+    open();
+    hosting.confirmAndInsert();
+    EXPECT_TRUE(fill.isFilling);
+    EXPECT_FALSE(fill.isAutoFilling);
 
     // A copy, cut or clear, or the permission lost, closes the panel through the host.
+    fill.isAutoFilling = true;
     open();
     hosting.cancelCandidateMode();
     EXPECT_FALSE(fill.isAutoFilling);

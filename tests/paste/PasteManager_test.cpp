@@ -93,22 +93,27 @@ TEST_F(PasteManagerTest, KeysForATargetThatNeverTakesTheFocusAreNotSent)
     EXPECT_EQ(log.lines, QStringList({"[PasteManager] Keys not sent: editor did not take the input focus"}));
 }
 
-// A terminal runs a program that Ctrl+C would interrupt and takes Ctrl+V as a literal character.
+// A terminal runs a program that Ctrl+C would interrupt and takes Ctrl+V as a literal character. It is
+// known by its class, else by the pseudo-terminal its process holds; its copy takes the PRIMARY selection.
 TEST_F(PasteManagerTest, CopyCutAndPasteUseTheKeysOfTheTargetsKind)
 {
+    const QStringList ctrlC = {"Control_L down", "c down", "c up", "Control_L up"};
+    const QStringList ctrlX = {"Control_L down", "x down", "x up", "Control_L up"};
+    const QStringList ctrlV = {"Control_L down", "v down", "v up", "Control_L up"};
+    const QStringList ctrlShiftV = {"Control_L down", "Shift_L down", "v down", "v up", "Shift_L up", "Control_L up"};
+    const QStringList fromSelection = {"clipboard set selected words"};
     const struct {
         const char* wmClass;
+        bool holdsPseudoTerminal;
         QStringList copy;
         QStringList cut;
         QStringList paste;
     } cases[] = {
-        {"Mousepad", {"Control_L down", "c down", "c up", "Control_L up"},
-         {"Control_L down", "x down", "x up", "Control_L up"}, {"Control_L down", "v down", "v up", "Control_L up"}},
-        {"Sakura", {"Control_L down", "Shift_L down", "c down", "c up", "Shift_L up", "Control_L up"}, {},
-         {"Control_L down", "Shift_L down", "v down", "v up", "Shift_L up", "Control_L up"}},
-        {"Gnome-terminal", {"Control_L down", "Shift_L down", "c down", "c up", "Shift_L up", "Control_L up"}, {},
-         {"Control_L down", "Shift_L down", "v down", "v up", "Shift_L up", "Control_L up"}},
-        {"XTerm", {}, {}, {}},
+        {"Mousepad", false, ctrlC, ctrlX, ctrlV},
+        {"Sakura", true, fromSelection, {}, ctrlShiftV},
+        {"Gnome-terminal", false, fromSelection, {}, ctrlShiftV},
+        {"Termit", true, fromSelection, {}, ctrlShiftV},
+        {"XTerm", true, fromSelection, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wmClass);
@@ -117,25 +122,44 @@ TEST_F(PasteManagerTest, CopyCutAndPasteUseTheKeysOfTheTargetsKind)
         app.wmClass = QString::fromLatin1(c.wmClass);
         fresh.fakes.windows->front = app;
         fresh.fakes.windows->focused = app;
-        const auto keysOf = [&](void (PasteManager::*simulate)(const PasteManager::Target&, PasteManager::Done),
-                                const PasteManager::Target& target) {
+        if (c.holdsPseudoTerminal)
+            fresh.fakes.windows->terminalPids.insert(app.pid);
+        fresh.fakes.clipboard->selection = QStringLiteral("selected words");
+        const auto actionsOf = [&](void (PasteManager::*simulate)(const PasteManager::Target&, PasteManager::Done),
+                                   const PasteManager::Target& target) {
             fresh.fakes.recorder->clear();
-            std::optional<bool> sent;
-            (manager.*simulate)(target, [&sent](bool result) { sent = result; });
+            std::optional<bool> done;
+            (manager.*simulate)(target, [&done](bool result) { done = result; });
             EXPECT_TRUE(fresh.fakes.time->runUntilIdle());
-            QStringList keys;
+            QStringList actions;
             for (const QString& event : fresh.fakes.recorder->descriptions())
-                keys.append(event.section(' ', 2, 2) + ' ' + event.section(' ', 1, 1));
-            EXPECT_EQ(sent, !keys.isEmpty());
-            return keys;
+                actions.append(event.startsWith("key ") ? event.section(' ', 2, 2) + ' ' + event.section(' ', 1, 1)
+                                                        : event);
+            EXPECT_EQ(done, !actions.isEmpty());
+            return actions;
         };
         // With the application as the target, and as the front application when there is none.
         for (const PasteManager::Target& target : {PasteManager::Target(app), PasteManager::Target()}) {
-            EXPECT_EQ(keysOf(&PasteManager::simulateCopy, target), c.copy);
-            EXPECT_EQ(keysOf(&PasteManager::simulateCut, target), c.cut);
-            EXPECT_EQ(keysOf(&PasteManager::simulatePaste, target), c.paste);
+            EXPECT_EQ(actionsOf(&PasteManager::simulateCopy, target), c.copy);
+            EXPECT_EQ(actionsOf(&PasteManager::simulateCut, target), c.cut);
+            EXPECT_EQ(actionsOf(&PasteManager::simulatePaste, target), c.paste);
         }
     }
+}
+
+// Nothing selected in the terminal: nothing is copied, and the clipboard is left as it was.
+TEST_F(PasteManagerTest, ATerminalWithoutASelectionCopiesNothing)
+{
+    RunningApp terminal = editorApp();
+    terminal.wmClass = QStringLiteral("Termit");
+    fakes.windows->terminalPids.insert(terminal.pid);
+    for (const std::optional<QString>& selection : {std::optional<QString>(), std::optional<QString>("")}) {
+        fakes.clipboard->selection = selection;
+        std::optional<bool> copied;
+        manager.simulateCopy(terminal, [&copied](bool result) { copied = result; });
+        EXPECT_EQ(copied, false);
+    }
+    EXPECT_TRUE(fakes.recorder->descriptions().isEmpty());
 }
 
 TEST_F(PasteManagerTest, ReportsNewTextAtTheLookThatFindsIt)

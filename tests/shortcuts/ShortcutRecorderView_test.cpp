@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,19 +24,25 @@ void typeKey(QWidget& target, const Key& key)
     QApplication::sendEvent(&target, &press);
 }
 
+// The recorder in a settings window beside a text field, and another window of the program (the sign-in
+// window, say).
 class ShortcutRecorderViewTest : public ::testing::Test {
 protected:
     ShortcutRecorderViewTest()
-        : view(ShortcutAction::copyToQueue, defaultShortcut(ShortcutAction::copyToQueue))
     {
         view.onChanged = [this](const Shortcut& shortcut) { reported.append(shortcut); };
-        view.show();
-        editor.show();
+        view.onRecordingChanged = [this](bool recording) { recordingChanges.append(recording); };
+        window.show();
+        otherWindow.show();
     }
 
-    ShortcutRecorderView view;
-    QLineEdit editor;
+    QWidget window;
+    ShortcutRecorderView& view
+        = *new ShortcutRecorderView(ShortcutAction::copyToQueue, defaultShortcut(ShortcutAction::copyToQueue), &window);
+    QLineEdit& editor = *new QLineEdit(&window);
+    QLineEdit otherWindow;
     QList<Shortcut> reported;
+    QList<bool> recordingChanges;
 };
 
 TEST_F(ShortcutRecorderViewTest, TheNextKeyBecomesTheShortcutAndReachesNoOtherWidget)
@@ -111,6 +118,36 @@ TEST_F(ShortcutRecorderViewTest, HidingTheViewStopsRecording)
     typeKey(editor, {Qt::Key_D, 'd', Qt::NoModifier, "d"});
     EXPECT_TRUE(reported.isEmpty());
     EXPECT_EQ(editor.text(), "d");
+}
+
+// A key typed into another window of the program is that window's, and the recording goes on.
+TEST_F(ShortcutRecorderViewTest, KeysOfAnotherWindowAreNotRecorded)
+{
+    view.click();
+    typeKey(otherWindow, {Qt::Key_A, 'a', Qt::AltModifier, "a"});
+    typeKey(otherWindow, {Qt::Key_B, 'b', Qt::NoModifier, "b"});
+    EXPECT_TRUE(view.isRecording());
+    EXPECT_TRUE(reported.isEmpty());
+    EXPECT_EQ(otherWindow.text(), "ab") << "the keys are the other window's";
+
+    typeKey(editor, {Qt::Key_S, 's', Qt::AltModifier, "s"});
+    EXPECT_EQ(reported, QList<Shortcut>{Shortcut(1, Shortcut::alt)});
+}
+
+// Switching to another window ends the recording, which gives the hot keys back.
+TEST_F(ShortcutRecorderViewTest, LosingTheFocusEndsRecording)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    view.click();
+    ASSERT_TRUE(view.isRecording());
+
+    otherWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&otherWindow));
+    EXPECT_FALSE(view.isRecording());
+    EXPECT_EQ(recordingChanges, (QList<bool>{true, false}));
+    typeKey(editor, {Qt::Key_D, 'd', Qt::NoModifier, "d"});
+    EXPECT_TRUE(reported.isEmpty());
 }
 
 } // namespace

@@ -113,9 +113,7 @@ TEST_F(SmartFormatInstructionStoreTest, LoadKeepsReadableInstructionsAndSetsAsid
     {
         LogCapture log;
         SmartFormatInstructionStore store;
-        ASSERT_EQ(log.lines.size(), 2);
-        EXPECT_EQ(log.lines[0], "SmartFormatInstructionStore load failed: 2 instructions are not text: age, tags");
-        EXPECT_EQ(log.lines[1], "SmartFormatInstructionStore loaded: count=1");
+        EXPECT_EQ(log.lines, QStringList{"SmartFormatInstructionStore load failed: 2 instructions are not text: age, tags"});
         EXPECT_EQ(store.instructions({"Name"}).value("Name"), QStringLiteral("first only"));
     }
     EXPECT_EQ(defaults().jsonData(unreadableKey), QByteArray(R"({"age":3,"tags":["x"]})"));
@@ -125,7 +123,7 @@ TEST_F(SmartFormatInstructionStoreTest, LoadKeepsReadableInstructionsAndSetsAsid
     ASSERT_TRUE(defaults().set(key, QStringLiteral("garbage")));
     LogCapture log;
     SmartFormatInstructionStore store;
-    EXPECT_EQ(log.lines.value(0), "SmartFormatInstructionStore load failed: the stored value is not a JSON object");
+    EXPECT_EQ(log.lines, QStringList{"SmartFormatInstructionStore load failed: the stored value is not a JSON object"});
     EXPECT_TRUE(store.instructions({"name"}).isEmpty());
     EXPECT_EQ(defaults().value(unreadableKey)->toObject().value("storedValue").toString(), QStringLiteral("garbage"));
     EXPECT_EQ(stored(), QByteArray("{}"));

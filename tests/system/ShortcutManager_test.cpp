@@ -53,30 +53,52 @@ TEST_F(ShortcutManagerTest, SetupRegistersTheSevenDefaultHotKeysInOrder)
 TEST_F(ShortcutManagerTest, AHotKeyHeldByAnotherClientIsLeftOutAndTheOthersStillWork)
 {
     const Shortcut cut = defaultShortcut(ShortcutAction::cutToQueue);
-    const Shortcut snip = defaultShortcut(ShortcutAction::snipToQueue);
     fakes.hotKeys->takenByOthers.append({cut.keyCode, quint32(cut.modifiers)});
     manager.setup();
-    fakes.hotKeys->takenByOthers.append({snip.keyCode, quint32(snip.modifiers)});
-    EXPECT_EQ(manager.reloadShortcuts(),
-              (QList<ShortcutAction>{ShortcutAction::cutToQueue, ShortcutAction::snipToQueue}));
-    fakes.hotKeys->takenByOthers.removeLast();
-    EXPECT_EQ(manager.reloadShortcuts(), QList<ShortcutAction>{ShortcutAction::cutToQueue});
-
     EXPECT_EQ(manager.hotKeyRefs.size(), 6u);
     EXPECT_EQ(manager.hotKeyRefs.count(ShortcutAction::cutToQueue), 0u);
     EXPECT_TRUE(log.lines.contains(QStringLiteral("[ShortcutManager] FAILED to register 'Cut to Queue' status=10")));
     const Shortcut paste = defaultShortcut(ShortcutAction::openPastePanel);
     EXPECT_TRUE(fakes.hotKeys->press(paste.keyCode, quint32(paste.modifiers)));
+
+    // Each reload tries the missing one again.
+    EXPECT_EQ(manager.reloadShortcuts(), QList<ShortcutAction>{ShortcutAction::cutToQueue});
+    fakes.hotKeys->takenByOthers.clear();
+    EXPECT_TRUE(manager.reloadShortcuts().isEmpty());
+    EXPECT_EQ(manager.hotKeyRefs.size(), 7u);
+    EXPECT_TRUE(fakes.hotKeys->press(cut.keyCode, quint32(cut.modifiers)));
 }
 
-TEST_F(ShortcutManagerTest, ReloadingTwiceLeavesSevenRegistrationsAndOneHandler)
+// A reload keeps the grab of every combination it does not change: a key pressed meanwhile is never lost.
+TEST_F(ShortcutManagerTest, AReloadTouchesOnlyTheHotKeysWhoseCombinationChanged)
 {
+    manager.setup();
+    fakes.recorder->clear();
+    log.lines.clear();
     manager.reloadShortcuts();
     manager.reloadShortcuts();
+    EXPECT_TRUE(fakes.recorder->descriptions().isEmpty()) << fakes.recorder->descriptions().join('\n').toStdString();
     EXPECT_EQ(fakes.hotKeys->registered.size(), 7);
-    EXPECT_EQ(fakes.recorder->descriptions().filter(QStringLiteral("hotkey unregister")).size(), 7);
-    EXPECT_TRUE(log.lines.contains(QStringLiteral("[ShortcutManager] unregisterGlobalHotKeys() — removing 7 hotkeys")));
+    EXPECT_EQ(log.lines.filter("[ShortcutManager] Kept '").size(), 14);
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("[ShortcutManager] Kept 'Clear Queue': ")
+                                   + defaultShortcut(ShortcutAction::clearQueue).displayString()
+                                   + QStringLiteral(" (keyCode=51, mods=2304)")));
+    EXPECT_EQ(log.lines.count("[ShortcutManager] Carbon event handler installed successfully"), 2);
     EXPECT_TRUE(manager.eventHandlerInstalled);
+
+    // Copy and Cut swap their keys, Open Paste Panel gets new ones: only those three are touched, and
+    // each lets go of its old keys before any takes new ones.
+    const Shortcut copy = defaultShortcut(ShortcutAction::copyToQueue);
+    const Shortcut cut = defaultShortcut(ShortcutAction::cutToQueue);
+    settings.customShortcuts[ShortcutAction::copyToQueue] = cut;
+    settings.customShortcuts[ShortcutAction::cutToQueue] = copy;
+    settings.customShortcuts[ShortcutAction::openPastePanel] = Shortcut(12, Shortcut::ctrl | Shortcut::shift);
+    fakes.recorder->clear();
+    EXPECT_TRUE(manager.reloadShortcuts().isEmpty());
+    EXPECT_EQ(fakes.recorder->descriptions(),
+              QStringList({"hotkey unregister 1", "hotkey unregister 2", "hotkey unregister 3",
+                           "hotkey register 1 Alt+x", "hotkey register 2 Alt+c", "hotkey register 3 Ctrl+Shift+q"}));
+    EXPECT_EQ(fakes.hotKeys->registered.size(), 7);
 }
 
 TEST_F(ShortcutManagerTest, ACustomShortcutReplacesTheDefaultAtTheNextReload)

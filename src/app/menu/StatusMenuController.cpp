@@ -8,6 +8,7 @@
 #include "stores/AppSettings.h"
 #include "stores/HistoryManager.h"
 #include "common/DevConfig.h"
+#include "panel/session/CandidateRows.h"
 #include "panel/session/CandidateSessionController.h"
 #include "platform/Log.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
@@ -127,6 +128,11 @@ void StatusMenuController::populateHistoryMenu(QMenu* menu)
     StatusMenuView::fill(menu, StatusMenuModel::historyItems(history_.items()), statusMenuHandlers());
 }
 
+std::optional<int> StatusMenuController::currentIndex(const StatusMenuItem& row) const
+{
+    return CandidateRows::currentQueueIndex(history_.items(), CandidateItem::QueueEntry{row.entryText, row.tag});
+}
+
 void StatusMenuController::rebuildOpenPanel(std::optional<int> preserveIndex)
 {
     if (panel_.state.isOpen)
@@ -141,16 +147,21 @@ StatusMenuView::Handlers StatusMenuController::statusMenuHandlers()
         if (weak)
             weak->performMenuCommand(item);
     };
-    handlers.pasteRow = [weak](int index, QPointer<QMenu> submenu) {
+    // A row acts on the entry it shows, wherever a capture or the limit has moved it since the menu
+    // opened, and on nothing once it is gone.
+    handlers.pasteRow = [weak](const StatusMenuItem& row, QPointer<QMenu> submenu) {
         if (submenu)
             StatusMenuView::closeOpenMenus();
-        if (weak)
-            weak->pasteHistoryItem(index);
-    };
-    handlers.deleteRow = [weak](int index, QPointer<QMenu> submenu) {
         if (!weak)
             return;
-        weak->history_.deleteAt(index);
+        if (const std::optional<int> index = weak->currentIndex(row))
+            weak->pasteHistoryItem(*index);
+    };
+    handlers.deleteRow = [weak](const StatusMenuItem& row, QPointer<QMenu> submenu) {
+        if (!weak)
+            return;
+        if (const std::optional<int> index = weak->currentIndex(row))
+            weak->history_.deleteAt(*index);
         weak->rebuildOpenPanel(weak->panel_.state.selectedIndex);
         // The menu stays open and shows the shorter queue, renumbered.
         if (submenu)

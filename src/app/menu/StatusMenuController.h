@@ -85,6 +85,8 @@ public:
 
 private:
     void populateHistoryMenu(QMenu* menu);
+    // Where the entry a row shows sits in the queue now, found by its text; none once it is gone.
+    std::optional<int> currentIndex(const StatusMenuItem& row) const;
     void pasteHistoryItem(int index);
     void performMenuCommand(const StatusMenuItem& item);
     StatusMenuView::Handlers statusMenuHandlers();

@@ -92,6 +92,7 @@ std::vector<StatusMenuItem> StatusMenuModel::historyItems(const QStringList& que
     {
         StatusMenuItem row = entry(Kind::historyRow, historyRowTitle(i, queue[i]));
         row.tag = i;
+        row.entryText = queue[i];
         rows.push_back(row);
     }
     return rows;

@@ -40,6 +40,8 @@ struct StatusMenuItem {
     std::optional<ShortcutAction> action;
     // A snippet item's snippet index, a history row's queue index; -1 otherwise.
     int tag = -1;
+    // A history row's whole queue entry: the queue may change while the menu is open.
+    QString entryText;
     // A submenu's items.
     std::vector<StatusMenuItem> children;
 

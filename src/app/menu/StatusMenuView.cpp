@@ -24,14 +24,13 @@ void addHistoryRow(QMenu* menu, const StatusMenuItem& item, const StatusMenuView
 {
     auto* view = new HistoryMenuItemView(item.title);
     const QPointer<QMenu> submenu(menu);
-    const int index = item.tag;
-    view->onPaste = [handlers, index, submenu] {
+    view->onPaste = [handlers, item, submenu] {
         if (handlers.pasteRow)
-            handlers.pasteRow(index, submenu);
+            handlers.pasteRow(item, submenu);
     };
-    view->onDelete = [handlers, index, submenu] {
+    view->onDelete = [handlers, item, submenu] {
         if (handlers.deleteRow)
-            handlers.deleteRow(index, submenu);
+            handlers.deleteRow(item, submenu);
     };
     auto* action = new QWidgetAction(menu);
     action->setDefaultWidget(view);

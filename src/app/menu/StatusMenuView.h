@@ -17,8 +17,8 @@ public:
         // An action item was chosen.
         std::function<void(const StatusMenuItem&)> triggered;
         // A History row was clicked, or its delete button; the menu is the row's submenu.
-        std::function<void(int index, QPointer<QMenu> submenu)> pasteRow;
-        std::function<void(int index, QPointer<QMenu> submenu)> deleteRow;
+        std::function<void(const StatusMenuItem& row, QPointer<QMenu> submenu)> pasteRow;
+        std::function<void(const StatusMenuItem& row, QPointer<QMenu> submenu)> deleteRow;
     };
 
     // Replaces the menu's items with `items`.

@@ -36,9 +36,10 @@ struct CandidatePopupState {
     std::optional<int> previewLoadingIndex;
     // Indexes in previewItems whose extraction has finished.
     QSet<int> previewFinishedIndexes;
-    // The rows that got no value, by id, with the reason: the error of their failed request, or "No
-    // Preview Items" when the answer held none. Such a row is empty and unchecked like a row the user
-    // unchecked; this tells them apart. A value the user types into the row ends its failure.
+    // The rows that got no value, by id, with the reason in the user's words: those for the error of
+    // their failed request (its details are logged), or "No Preview Items" when the answer held none.
+    // Such a row is empty and unchecked like a row the user unchecked; this tells them apart. A value the
+    // user types into the row ends its failure.
     QMap<QUuid, QString> previewFailures;
 
     // Opens the panel on a new list: everything else back to its initial value.

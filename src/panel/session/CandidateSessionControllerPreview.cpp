@@ -182,11 +182,10 @@ QCoro::Task<> CandidateSessionController::runCellTask(SmartFillRequest request)
         displayPreview(*result);
         co_return;
     }
-    const QString reason = SmartAIClient::errorText(error);
-    Log::line(QStringLiteral("Error generating preview: ") + reason);
+    Log::line(QStringLiteral("Error generating preview: ") + SmartAIClient::errorText(error));
     // The failure is told to the user whichever preview is on display, but it ends only its own.
     if (isCurrent(request.id)) {
-        failUnfinishedRows(reason);
+        failUnfinishedRows(SmartAIClient::userText(error));
         state.isPreviewLoading = false;
         state.previewLoadingIndex.reset();
         publish();
@@ -336,10 +335,9 @@ QCoro::Task<> CandidateSessionController::runExtraction(SmartFillRequest subRequ
         co_return;
 
     if (error) {
-        const QString reason = SmartAIClient::errorText(error);
         Log::line(QStringLiteral("SmartFill ") + kind + QStringLiteral(" extraction failed: ") + kind + u'='
-                  + Log::escaped(extraction.name) + QStringLiteral(", error=") + reason);
-        markPreviewItemFinished(requestID, index, reason);
+                  + Log::escaped(extraction.name) + QStringLiteral(", error=") + SmartAIClient::errorText(error));
+        markPreviewItemFinished(requestID, index, SmartAIClient::userText(error));
     } else if (result->items.isEmpty()) {
         Log::line(QStringLiteral("SmartFill ") + kind + QStringLiteral(" returned no item: ") + Log::escaped(extraction.name));
         markPreviewItemFinished(requestID, index, noItemText());

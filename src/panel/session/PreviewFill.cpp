@@ -107,7 +107,9 @@ void PreviewFill::executeFill(bool shouldContinueToNextSource, bool triggeredByA
                   + QStringLiteral(", hasContinuationSource=") + Log::boolText(task.continuationSource.has_value()));
     }
     // The panel closes before any key is typed.
+    isClosingForFill = true;
     host->cancelCandidateMode();
+    isClosingForFill = false;
     runFill(std::move(task));
 }
 

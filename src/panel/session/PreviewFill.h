@@ -49,6 +49,8 @@ public:
     bool isAutoFilling = false;
     // Auto Fill has started the fill of the current preview and that fill has not finished.
     bool isAutoFillExecutionInProgress = false;
+    // The panel is closing for a fill about to type: the one close that Auto Fill goes on through.
+    bool isClosingForFill = false;
 
     // Fill (Return), Fill & Next (Ctrl+Return) and their Auto Fill steps.
     void executeFill(bool shouldContinueToNextSource, bool triggeredByAutoFill);

@@ -55,8 +55,9 @@ public:
     // Whether this panel or its format panel has the keyboard.
     bool holdsKeyboard() const;
 
-    // A fill of the preview is running (Fill, Fill & Next or a step of Auto Fill).
-    bool isFilling() const { return previewFill_.isFilling; }
+    // The panel is closing for a fill of the preview about to type (Fill, Fill & Next or a step of Auto
+    // Fill): the one close that Auto Fill goes on through.
+    bool isClosingForFill() const { return previewFill_.isClosingForFill; }
     void stopAutoFill(bool showFeedback);
 
 protected:

@@ -36,6 +36,10 @@ constexpr double pointsPerStep = 12;
 constexpr double pointsPerLine = 12;
 // Wheels report eighths of a degree, 120 for one notch (one line).
 constexpr double angleUnitsPerLine = 120;
+// Without scroll phases (wheels, and touchpads on X11) a pause ends a gesture. Events of one gesture come
+// some 10 ms (touchpad) to 100 ms (a slowly turned wheel) apart; lifting and placing the fingers again or
+// taking the wheel anew takes longer.
+constexpr quint64 scrollGesturePauseMs = 200;
 
 // The digit 1 to 9 of a key by its position: what the keyboard's number-row key carries in the layout
 // in use; for a key event with no hardware key code, the model's key codes of the number row.
@@ -454,7 +458,11 @@ bool PanelInputRouter::handleCandidateScroll(QWheelEvent* event)
         || std::abs(delta) <= 0.01)
         return false;
 
-    if (event->phase() == Qt::ScrollBegin)
+    const quint64 time = event->timestamp();
+    const bool afterAPause = event->phase() == Qt::NoScrollPhase
+        && (time < lastScrollTime_ || time - lastScrollTime_ > scrollGesturePauseMs);
+    lastScrollTime_ = time;
+    if (event->phase() == Qt::ScrollBegin || afterAPause)
         scrollRemainder_ = 0;
     scrollRemainder_ += delta * (precise ? 1.0 : pointsPerLine);
     const int steps = int(std::abs(scrollRemainder_) / pointsPerStep);

@@ -78,7 +78,9 @@ private:
     bool isWatching_ = false;
     // An input method is composing text in the search field.
     bool isComposing_ = false;
+    // Scroll deltas not yet turned into selection steps, and the time of the last one (event time, ms).
     double scrollRemainder_ = 0;
+    quint64 lastScrollTime_ = 0;
     // The press last routed: one press reaches the filter once per widget it passes on its way up.
     std::optional<std::pair<quint64, QPoint>> lastRoutedPress_;
     struct Click {

@@ -63,4 +63,10 @@ QPoint resizedOrigin(const QRect& frame, const QSize& size, const QRect& visible
     return clamped(frame.topLeft(), size, visibleFrame);
 }
 
+QPoint followedCorner(const QRect& hostFrame)
+{
+    // Below the last row of pixels, as y-up screen coordinates put a window's origin.
+    return {hostFrame.left(), hostFrame.top() + hostFrame.height()};
+}
+
 } // namespace PanelPlacement

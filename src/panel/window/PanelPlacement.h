@@ -29,6 +29,9 @@ QPoint centredOrigin(const QRect& visibleFrame, const QSize& size);
 // The origin moved the least so that a panel of `size` lies inside the visible frame (its left and top
 // edges win when it does not fit).
 QPoint clamped(const QPoint& origin, const QSize& size, const QRect& visibleFrame);
+// The corner of its host window the panel keeps its distance to while it follows the window: the
+// bottom-left one, so that dragging the window's bottom edge moves the panel with it.
+QPoint followedCorner(const QRect& hostFrame);
 // The origin of a panel resized from `frame` to `size`: the top edge stays, then clamped.
 QPoint resizedOrigin(const QRect& frame, const QSize& size, const QRect& visibleFrame);
 

@@ -16,6 +16,7 @@ public:
     FakeClipboard(std::shared_ptr<Recorder> recorder, std::shared_ptr<Clock> clock);
 
     std::optional<QString> text() override { return contents; }
+    std::optional<QString> selectedText() override { return selection; }
     qint64 changeCount() override { return count; }
     void setText(const QString& text) override;
     void clear() override;
@@ -31,6 +32,8 @@ public:
     void readByOtherApplication();
 
     std::optional<QString> contents;
+    // The text another application has selected.
+    std::optional<QString> selection;
     // The formats besides the text.
     QList<std::pair<QString, QByteArray>> otherFormats;
     qint64 count = 0;

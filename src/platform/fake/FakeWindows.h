@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 
 #include <QHash>
+#include <QSet>
 #include <memory>
 
 namespace platform::fake {
@@ -20,6 +21,7 @@ public:
     bool activate(const RunningApp& app) override;
     bool hasInputFocus(const RunningApp& app) override;
     std::optional<QRect> windowFrame(quint32 window) override;
+    bool isTerminal(const RunningApp& app) override { return terminalPids.contains(app.pid); }
 
     std::optional<RunningApp> front;
     // Focused window per process id; a missing entry means the window cannot be read.
@@ -29,6 +31,8 @@ public:
     std::optional<RunningApp> focused;
     // Frames by window id; a missing entry is a window that is gone.
     QHash<quint32, QRect> framesByWindow;
+    // The processes that hold a pseudo-terminal's master side: terminal emulators.
+    QSet<qint64> terminalPids;
 
 private:
     std::shared_ptr<Recorder> recorder_;

@@ -69,6 +69,14 @@ std::optional<QString> X11Clipboard::text()
     return text;
 }
 
+std::optional<QString> X11Clipboard::selectedText()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Selection);
+    if (!data || !data->hasText())
+        return std::nullopt;
+    return data->text();
+}
+
 ClipboardContents X11Clipboard::snapshot()
 {
     ClipboardContents contents;

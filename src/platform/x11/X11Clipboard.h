@@ -10,15 +10,16 @@ class QMimeData;
 
 namespace platform::x11 {
 
-// The CLIPBOARD selection through QClipboard. The change count rises once for each write or clear of
-// this program and once for each change Qt reports from another client. The program's text is held in
-// a data object that notes each read by another client.
+// The CLIPBOARD selection through QClipboard, and the PRIMARY selection's text. The change count rises
+// once for each write or clear of this program and once for each change Qt reports from another client.
+// The program's text is held in a data object that notes each read by another client.
 class X11Clipboard final : public Clipboard {
 public:
     // The connection is used only to tell the echo of an own clear from a real change; it may be null.
     explicit X11Clipboard(xcb_connection_t* connection);
 
     std::optional<QString> text() override;
+    std::optional<QString> selectedText() override;
     qint64 changeCount() override { return changeCount_; }
     void setText(const QString& text) override;
     void clear() override;

@@ -1,7 +1,10 @@
 #include "platform/x11/X11Windows.h"
 
 #include "platform/AppIdentity.h"
+#include "platform/PseudoTerminal.h"
 #include "platform/x11/XcbReply.h"
+
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -364,6 +367,19 @@ std::optional<QRect> X11Windows::windowFrame(quint32 window)
     if (window == XCB_WINDOW_NONE)
         return std::nullopt;
     return frameOf(window);
+}
+
+bool X11Windows::isTerminal(const RunningApp& app)
+{
+    // A process id names a process of the client's own machine only.
+    return connection_ && app.pid > 0 && runsHere(app.window) && PseudoTerminal::masterHeldBy(app.pid);
+}
+
+bool X11Windows::runsHere(xcb_window_t window)
+{
+    const QByteArray machine = property(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 64);
+    const QByteArray name = machine.left(machine.indexOf('\0'));
+    return name.isEmpty() || QString::fromLocal8Bit(name) == QSysInfo::machineHostName();
 }
 
 bool X11Windows::hasInputFocus(const RunningApp& app)

@@ -24,6 +24,7 @@ public:
     bool activate(const RunningApp& app) override;
     bool hasInputFocus(const RunningApp& app) override;
     std::optional<QRect> windowFrame(quint32 window) override;
+    bool isTerminal(const RunningApp& app) override;
 
     // The program's floating panel holds the keyboard over another application's window. While the
     // input focus stays on the panel, that application counts as the one in front (the window manager
@@ -55,6 +56,8 @@ private:
     // Nothing when the window is gone.
     std::optional<RunningApp> describe(xcb_window_t window);
     qint64 pidOf(xcb_window_t window);
+    // Whether the window's client runs on this machine (WM_CLIENT_MACHINE; taken as yes when unset).
+    bool runsHere(xcb_window_t window);
     QString titleOf(xcb_window_t window);
     std::optional<QRect> frameOf(xcb_window_t window);
     // The window to act on for an application: its own window while it still belongs to it, else the

@@ -23,4 +23,7 @@ public:
     // An error a client threw, written as text for a log line: the description of the errors listed
     // above, else what the exception says.
     static QString errorText(const std::exception_ptr& error);
+    // The few words the user reads for such an error: sign in, subscription, sheet not connected, no
+    // values, else "Smart Fill Failed". The details belong in the log.
+    static QString userText(const std::exception_ptr& error);
 };

@@ -186,6 +186,36 @@ TEST_F(StatusMenuControllerTest, ClickingARowPastesItIntoThePanelsLastTargetAndD
     AppSettings::setDeletePastedQueueItems(false);
 }
 
+// Captures that land while History is open move the entries: each row still acts on the entry it shows.
+TEST_F(StatusMenuControllerTest, ARowActsOnTheEntryItShowsAfterTheQueueMoved)
+{
+    history.add("older");
+    history.add("shown first");
+    AppSettings::setDeletePastedQueueItems(true);
+    const std::vector<HistoryMenuItemView*> rows = historyRows(submenu(openMenu(), "History"));
+    ASSERT_EQ(rows.size(), 2u);
+    history.add("snipped");
+    fakes.fakes.recorder->clear();
+
+    QTest::mouseClick(rows[0], Qt::LeftButton, {}, QPoint(40, 14));
+    fakes.fakes.time->runUntilIdle();
+    EXPECT_EQ(fakes.fakes.recorder->descriptions().value(0), "clipboard set shown first");
+    EXPECT_EQ(history.items(), (QStringList{"snipped", "older"}));
+
+    history.add("copied");
+    rows[1]->didClickDelete();
+    EXPECT_EQ(history.items(), (QStringList{"copied", "snipped"}));
+
+    // The entry a row shows has left the queue: the row does nothing.
+    fakes.fakes.recorder->clear();
+    rows[0]->onPaste();
+    rows[1]->didClickDelete();
+    fakes.fakes.time->runUntilIdle();
+    EXPECT_TRUE(fakes.fakes.recorder->descriptions().filter("clipboard set").isEmpty());
+    EXPECT_EQ(history.items(), (QStringList{"copied", "snipped"}));
+    AppSettings::setDeletePastedQueueItems(false);
+}
+
 TEST_F(StatusMenuControllerTest, BridgeStatusReportsTheLatestContextWithoutTakingIt)
 {
     GoogleSheetsContextStore& store = sheetContext;

@@ -107,7 +107,7 @@ TEST_F(SmartFillPreviewTest, EveryTaskFailingEndsTheLoadingWithEmptyUncheckedRow
     EXPECT_EQ(state().previewFailures,
               (QMap<QUuid, QString>{{rows.at(0).id, "Smart Fill Failed"},
                                     {rows.at(1).id, noItems()},
-                                    {rows.at(2).id, "Sheet Context Required"}}));
+                                    {rows.at(2).id, "Google Sheets is not connected"}}));
     EXPECT_TRUE(log.lines.contains("SmartFill header returned no item: Email"));
 }
 

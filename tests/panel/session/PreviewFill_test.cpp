@@ -4,6 +4,7 @@
 #include "paste/PasteManager.h"
 #include "system/ScopedPermissions.h"
 #include "platform/KeyCodes.h"
+#include "smartfill/SmartAIClientError.h"
 #include "smartfill/SmartFillExecutor.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "smartfill/model/SmartFillUXError.h"
@@ -572,6 +573,36 @@ TEST_F(PreviewFillTest, APreviewWhoseRowsAllFailedStopsWithTheFailure)
     EXPECT_TRUE(log.lines.contains("Preview Fill stopped: every row failed: Smart Fill Failed"));
     EXPECT_TRUE(timeline().filter(" key ").isEmpty());
     EXPECT_TRUE(state().isOpen) << "the preview stays for the user to read";
+}
+
+// Every row failed for the same reason: the HUD's card says it in a few words, the log holds the details.
+TEST_F(PreviewFillTest, EveryRowFailedShowsTheFewWordsOfItsErrorAndLogsTheDetails)
+{
+    const QString longBody(4096, QLatin1Char('x'));
+    const struct {
+        std::exception_ptr error;
+        const char* shown;
+        QString logged;
+    } cases[] = {
+        {std::make_exception_ptr(SmartAIClientError::authRequired(401, "Missing Smart Account token.")),
+         "Smart Auth Required", "Missing Smart Account token."},
+        {std::make_exception_ptr(SmartAIClientError::proxyStatus(500, longBody)), "Smart Fill Failed", longBody},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        host.calls.clear();
+        log.lines.clear();
+        pushRow(7);
+        showSources(0);
+        fill.didClickAutoFill();
+        coordinator().fail(coordinator().count() - 2, c.error);
+        coordinator().fail(coordinator().count() - 1, c.error);
+        fakes().time->advance(300ms);
+
+        EXPECT_EQ(host.calls, QStringList({QStringLiteral("smart message ") + c.shown}));
+        EXPECT_FALSE(log.lines.filter(c.logged).isEmpty());
+        EXPECT_TRUE(timeline().filter(" key ").isEmpty());
+    }
 }
 
 // Failed rows beside good ones: the good values are typed, the failed cells are left alone, and Auto Fill

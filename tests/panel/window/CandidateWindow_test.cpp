@@ -403,9 +403,10 @@ TEST_F(CandidateWindowTest, ScrollingMovesTheSelectionByWholeSteps)
     openQueue(numbered(6));
     showAt({300, 200});
     const QPointF inside(100, 100);
-    const auto wheel = [&](QPoint pixels, QPoint angle, Qt::ScrollPhase phase) {
+    const auto wheel = [&](QPoint pixels, QPoint angle, Qt::ScrollPhase phase, quint64 time = 0) {
         QWheelEvent event(inside, window.mapToGlobal(inside), pixels, angle, Qt::NoButton, Qt::NoModifier, phase,
                           false);
+        event.setTimestamp(time);
         QApplication::sendEvent(views.containerView, &event);
     };
     wheel({}, {0, -120}, Qt::NoScrollPhase); // one notch down
@@ -416,6 +417,15 @@ TEST_F(CandidateWindowTest, ScrollingMovesTheSelectionByWholeSteps)
     EXPECT_EQ(probe.input().scrollRemainder(), -1);
     wheel({0, -1}, {0, -1}, Qt::ScrollEnd);
     EXPECT_EQ(probe.input().scrollRemainder(), 0);
+
+    // Without phases, as on X11: a pause ends the gesture, and its remainder goes with it.
+    wheel({0, -10}, {0, -10}, Qt::NoScrollPhase, 1000);
+    wheel({0, -10}, {0, -10}, Qt::NoScrollPhase, 1010);
+    EXPECT_EQ(state().selectedIndex, 3);
+    EXPECT_EQ(probe.input().scrollRemainder(), -8);
+    wheel({0, -10}, {0, -10}, Qt::NoScrollPhase, 1500);
+    EXPECT_EQ(state().selectedIndex, 3);
+    EXPECT_EQ(probe.input().scrollRemainder(), -10);
 
     openQueue(numbered(4)); // four rows collapsed: nothing to scroll
     wheel({}, {0, -120}, Qt::NoScrollPhase);

@@ -28,3 +28,28 @@ TEST(SmartAIClientTest, ErrorsAreWrittenByTheirDescription)
     for (const auto& c : cases)
         EXPECT_EQ(SmartAIClient::errorText(c.error), QString(c.text));
 }
+
+// What the user reads: a few words per kind of error, never the service's text.
+TEST(SmartAIClientTest, TheUserReadsAFewWordsPerKindOfError)
+{
+    const struct {
+        std::exception_ptr error;
+        const char* text;
+    } cases[] = {
+        {std::make_exception_ptr(SmartAIClientError::authRequired(401, "Missing Smart Account token.")),
+         "Smart Auth Required"},
+        {std::make_exception_ptr(SmartAIClientError::subscriptionRequired(402, "No plan", "https://example.com/up")),
+         "Smart Subscription Required"},
+        {std::make_exception_ptr(SmartAIClientError::proxyStatus(500, QString(4096, QLatin1Char('x')))),
+         "Smart Fill Failed"},
+        {std::make_exception_ptr(SmartAIClientError::missingMessageContent()), "Smart Fill Failed"},
+        {std::make_exception_ptr(SmartFillUXError(SmartFillUXError::Kind::sheetContextRequired)),
+         "Google Sheets is not connected"},
+        {std::make_exception_ptr(SmartFillUXError(SmartFillUXError::Kind::noPreviewItems)), "No Preview Items"},
+        {std::make_exception_ptr(SmartServiceTransportError(QNetworkReply::TimeoutError, "The request timed out.")),
+         "Smart Fill Failed"},
+        {std::make_exception_ptr(std::runtime_error("plain failure")), "Smart Fill Failed"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SmartAIClient::userText(c.error), QString(c.text));
+}
