@@ -2,7 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/Platform.h"
-#include "sources/PageExtractor.h"
+#include "sources/PageWorkPool.h"
 #include "sources/SmartSourceManager.h"
 
 #include <QCoro/QCoroFuture>
@@ -11,7 +11,6 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
 using platform::Log;
@@ -80,6 +79,11 @@ QNetworkRequest pageRequest(const QUrl& url, const PageFetchLimits& limits)
     return request;
 }
 
+void fail(const QString& reason)
+{
+    Log::line(QStringLiteral("URLContentFetcher failed: ") + reason);
+}
+
 // One download with its checks: the address of every redirect, the type and size of the body, and the
 // overall time. A failed check records why and aborts the reply.
 class PageDownload {
@@ -120,8 +124,6 @@ public:
     QByteArray contentType() const { return reply_->header(QNetworkRequest::ContentTypeHeader).toByteArray(); }
 
 private:
-    static void fail(const QString& reason) { Log::line(QStringLiteral("URLContentFetcher failed: ") + reason); }
-
     void onRedirect(const QUrl& target)
     {
         if (isWebAddress(target))
@@ -173,40 +175,53 @@ private:
     std::optional<QString> refusal_;
 };
 
-} // namespace
+struct Download {
+    QByteArray body;
+    QByteArray contentType;
+};
 
-QCoro::Task<std::optional<SmartSource>> URLContentFetcher::fetchSmartSource(QUrl url, PageFetchLimits limits)
+QCoro::Task<std::optional<Download>> download(QUrl url, PageFetchLimits limits)
 {
-    if (!isWebAddress(url)) {
-        Log::line(QStringLiteral("URLContentFetcher failed: only http and https addresses are fetched"));
-        co_return std::nullopt;
-    }
     std::unique_ptr<QNetworkReply, DeleteLater> reply(pageNetwork().get(pageRequest(url, limits)));
-    PageDownload download(reply.get(), limits);
+    PageDownload page(reply.get(), limits);
     co_await qCoro(reply.get()).waitForFinished();
-    const std::optional<QByteArray> body = download.result();
+    const std::optional<QByteArray> body = page.result();
     if (!body)
         co_return std::nullopt;
+    co_return Download{*body, page.contentType()};
+}
 
-    const QByteArray contentType = download.contentType();
-    if (!isReadableType(contentType)) {
-        Log::line(QStringLiteral("URLContentFetcher failed: not a web page (") + QString::fromLatin1(mediaType(contentType))
-                  + QStringLiteral(")"));
+} // namespace
+
+QCoro::Task<std::optional<SmartSource>> URLContentFetcher::fetchSmartSource(QUrl url, PageFetchLimits limits,
+                                                                           PageWorkPool& pages)
+{
+    if (!isWebAddress(url)) {
+        fail(QStringLiteral("only http and https addresses are fetched"));
         co_return std::nullopt;
     }
-    const QDateTime processedAt = platform::clock().now();
+    const std::optional<Download> page = co_await download(url, limits);
+    if (!page)
+        co_return std::nullopt;
+    if (!isReadableType(page->contentType)) {
+        fail(QStringLiteral("not a web page (") + QString::fromLatin1(mediaType(page->contentType)) + QStringLiteral(")"));
+        co_return std::nullopt;
+    }
     // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
-    const QFuture<std::optional<ExtractedPage>> extraction =
-        QtConcurrent::run(&PageExtractor::extract, url, *body, contentType, processedAt);
-    const std::optional<ExtractedPage> page = co_await extraction;
-    if (!page) {
-        Log::line(QStringLiteral("URLContentFetcher failed: could not decode HTML"));
+    const QFuture<PageReading> reading = pages.read(url, page->body, page->contentType, platform::clock().now());
+    const PageReading read = co_await reading;
+    if (!read.abandoned.isEmpty()) {
+        fail(read.abandoned);
         co_return std::nullopt;
     }
-    Log::line(QStringLiteral("URLContentFetcher fetched: title=") + page->source.title + QStringLiteral(", structuredLines=")
-              + QString::number(page->structuredLineCount) + QStringLiteral(", rawTextChars=")
-              + QString::number(page->rawTextCharacters));
-    co_return page->source;
+    if (!read.page) {
+        fail(QStringLiteral("could not decode HTML"));
+        co_return std::nullopt;
+    }
+    Log::line(QStringLiteral("URLContentFetcher fetched: title=") + read.page->source.title
+              + QStringLiteral(", structuredLines=") + QString::number(read.page->structuredLineCount)
+              + QStringLiteral(", rawTextChars=") + QString::number(read.page->rawTextCharacters));
+    co_return read.page->source;
 }
 
 bool URLContentFetcher::needsFetch(const SmartSource& source)
