@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -67,12 +68,15 @@ bool isSuccess(int status)
     return status >= 200 && status <= 299;
 }
 
+// How many redirects one fetch follows, as browsers do.
+constexpr int maxRedirects = 10;
+
 QNetworkRequest pageRequest(const QUrl& url, const PageFetchLimits& limits)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(int(limits.transferTimeout.count()));
-    // Every redirect is checked before it is followed.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Redirects are followed here, one hop at a time, each target checked first.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("User-Agent", userAgent);
     request.setRawHeader("Accept", acceptTypes);
     request.setRawHeader("Accept-Language", acceptLanguages);
@@ -84,22 +88,35 @@ void fail(const QString& reason)
     Log::line(QStringLiteral("URLContentFetcher failed: ") + reason);
 }
 
-// One download with its checks: the address of every redirect, the type and size of the body, and the
-// overall time. A failed check records why and aborts the reply.
+// One download with its checks: the type and size of the body, and the time left of the whole fetch. A
+// failed check records why and aborts the reply.
 class PageDownload {
 public:
-    PageDownload(QNetworkReply* reply, const PageFetchLimits& limits)
+    PageDownload(QNetworkReply* reply, const PageFetchLimits& limits, const QDeadlineTimer& deadline)
         : reply_(reply)
         , limits_(limits)
     {
-        QObject::connect(reply, &QNetworkReply::redirected, &context_, [this](const QUrl& target) { onRedirect(target); });
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &context_, [this] { onHeaders(); });
         QObject::connect(reply, &QNetworkReply::readyRead, &context_, [this] { read(); });
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, &context_, [this] {
             refuse(QStringLiteral("the page took longer than %1 s").arg(limits_.overallTimeout.count() / 1000.0));
         });
-        timer_.start(limits.overallTimeout);
+        timer_.start(std::max<qint64>(0, deadline.remainingTime()));
+    }
+
+    // After the reply finished: the address it redirects to, when it is a redirect to follow.
+    std::optional<QUrl> redirectTarget() const
+    {
+        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QVariant target = reply_->attribute(QNetworkRequest::RedirectionTargetAttribute);
+        if (refusal_ || !status.isValid() || status.toInt() < 300 || status.toInt() > 399 || !target.isValid())
+            return std::nullopt;
+        const QUrl next = reply_->url().resolved(target.toUrl());
+        // A redirect to anything but a web address ends the fetch at the redirect itself.
+        if (!isWebAddress(next))
+            return std::nullopt;
+        return next;
     }
 
     // After the reply finished: the body, or none after the log line that says why.
@@ -124,14 +141,6 @@ public:
     QByteArray contentType() const { return reply_->header(QNetworkRequest::ContentTypeHeader).toByteArray(); }
 
 private:
-    void onRedirect(const QUrl& target)
-    {
-        if (isWebAddress(target))
-            Q_EMIT reply_->redirectAllowed();
-        else
-            refuse(QStringLiteral("redirect to a non-web address refused (") + target.scheme() + QStringLiteral(")"));
-    }
-
     void onHeaders()
     {
         const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -180,15 +189,28 @@ struct Download {
     QByteArray contentType;
 };
 
+// The page at the address, following up to ten redirects to web addresses; none after the log line
+// that says why.
 QCoro::Task<std::optional<Download>> download(QUrl url, PageFetchLimits limits)
 {
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(pageNetwork().get(pageRequest(url, limits)));
-    PageDownload page(reply.get(), limits);
-    co_await qCoro(reply.get()).waitForFinished();
-    const std::optional<QByteArray> body = page.result();
-    if (!body)
-        co_return std::nullopt;
-    co_return Download{*body, page.contentType()};
+    const QDeadlineTimer deadline(limits.overallTimeout);
+    for (int hop = 0;; ++hop) {
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(pageNetwork().get(pageRequest(url, limits)));
+        PageDownload page(reply.get(), limits, deadline);
+        co_await qCoro(reply.get()).waitForFinished();
+        const std::optional<QUrl> next = page.redirectTarget();
+        if (!next) {
+            const std::optional<QByteArray> body = page.result();
+            if (!body)
+                co_return std::nullopt;
+            co_return Download{*body, page.contentType()};
+        }
+        if (hop == maxRedirects) {
+            fail(QStringLiteral("more than %1 redirects").arg(maxRedirects));
+            co_return std::nullopt;
+        }
+        url = *next;
+    }
 }
 
 } // namespace
