@@ -10,8 +10,11 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
+#include <unistd.h>
 
 namespace platform {
 
@@ -29,8 +32,13 @@ std::map<QString, std::unique_ptr<UserDefaults>>& registry()
     return suites;
 }
 
+constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions ownerOnlyFolder = ownerOnlyFile | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions othersAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
 // Moves a file that is not a JSON object out of the way so that the next write cannot destroy what the
-// user had; false when it could not be moved.
+// user had; false when it could not be moved. The copy is the user's only, as the file was meant to be.
 bool setAside(const QString& path, const QString& reason)
 {
     const QString kept = path + ".corrupt-" + QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss");
@@ -39,13 +47,31 @@ bool setAside(const QString& path, const QString& reason)
                       .arg(path, reason));
         return false;
     }
+    if (!QFileInfo(kept).isSymLink())
+        QFile::setPermissions(kept, ownerOnlyFile);
     Log::line(QStringLiteral("[UserDefaults] could not read %1 (%2); kept it as %3 and started empty")
                   .arg(path, reason, kept));
     return true;
 }
 
-constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions ownerOnlyFolder = ownerOnlyFile | QFileDevice::ExeOwner;
+// A failed write is tried again after this, doubling up to a minute, until one succeeds.
+constexpr std::chrono::milliseconds firstRetry{1000};
+constexpr std::chrono::milliseconds lastRetry{60000};
+
+// The suites that exist: a retry that comes after its suite is gone does nothing. Held while a retry
+// runs, so that a suite is not destroyed under it. Never destroyed: suites are destroyed with the
+// program's statics.
+std::mutex& retryMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::set<UserDefaults*>& liveSuites()
+{
+    static auto* suites = new std::set<UserDefaults*>;
+    return *suites;
+}
 
 // Writes the files of every suite, one at a time, in the order the writes were asked for. Never ended,
 // so that a suite destroyed with the program's statics can still finish its write.
@@ -61,10 +87,16 @@ UserDefaults::UserDefaults(QString suiteName)
     : suiteName_(std::move(suiteName))
     , path_(configDirectory() + "/" + suiteName_ + ".json")
 {
+    std::lock_guard lock(retryMutex());
+    liveSuites().insert(this);
 }
 
 UserDefaults::~UserDefaults()
 {
+    {
+        std::lock_guard lock(retryMutex());
+        liveSuites().erase(this);
+    }
     flush();
 }
 
@@ -129,7 +161,7 @@ bool UserDefaults::flushAll()
     std::lock_guard lock(registryMutex());
     bool allWritten = true;
     for (auto& [name, suite] : registry())
-        allWritten = suite->flush() && allWritten;
+        allWritten = (suite->flush() || suite->writeOnceMore()) && allWritten;
     return allWritten;
 }
 
@@ -145,9 +177,15 @@ QString UserDefaults::configDirectory()
 
 bool UserDefaults::makeFolder(const QString& path)
 {
-    if (QFileInfo(path).isDir())
+    const QFileInfo folder(path);
+    if (folder.isDir()) {
+        // A folder made by an earlier version, or by hand, is closed to others too.
+        if ((folder.permissions() & othersAccess) && folder.ownerId() == ::getuid()
+            && QFile::setPermissions(path, ownerOnlyFolder))
+            Log::line(QStringLiteral("[UserDefaults] made %1 readable by its owner only").arg(path));
         return true;
-    const QString parent = QFileInfo(path).absolutePath();
+    }
+    const QString parent = folder.absolutePath();
     return QDir().mkpath(parent) && (QDir().mkdir(path, ownerOnlyFolder) || QFileInfo(path).isDir());
 }
 
@@ -166,6 +204,11 @@ void UserDefaults::loadIfNeeded() const
 
 bool UserDefaults::readFile() const
 {
+    const QFileInfo info(filePath());
+    // A link to nothing: every write would fail on it. It is moved aside like any unreadable file (its
+    // target, were it ever made, is left alone).
+    if (info.isSymLink() && !info.exists())
+        return setAside(filePath(), QStringLiteral("a link to %1, which does not exist").arg(info.symLinkTarget()));
     QFile file(filePath());
     if (!file.exists())
         return true;
@@ -218,9 +261,44 @@ void UserDefaults::writeLatest()
     }
     const bool written = writeFile(values);
     std::lock_guard lock(mutex_);
+    if (written && lastWriteFailed_)
+        Log::line(QStringLiteral("[UserDefaults] wrote %1 after an earlier attempt failed").arg(path_));
     writtenChanges_ = changes;
     lastWriteFailed_ = !written;
+    ++attempts_;
+    // Nothing may stay unwritten because no further change comes: a failed write is tried again.
+    retryDelay_ = written ? std::chrono::milliseconds(0) : std::clamp(retryDelay_ * 2, firstRetry, lastRetry);
+    if (!written && !writeQueued_)
+        writer().after(retryDelay_, [this] { retry(this); });
     writeFinished_.notify_all();
+}
+
+void UserDefaults::retry(UserDefaults* suite)
+{
+    std::lock_guard live(retryMutex());
+    if (!liveSuites().contains(suite))
+        return;
+    {
+        std::lock_guard lock(suite->mutex_);
+        if (suite->writeQueued_ || !suite->lastWriteFailed_)
+            return;
+        suite->writeQueued_ = true;
+    }
+    suite->writeLatest();
+}
+
+bool UserDefaults::writeOnceMore()
+{
+    std::unique_lock lock(mutex_);
+    if (unreadable_ || !lastWriteFailed_)
+        return !lastWriteFailed_;
+    const std::uint64_t attempts = attempts_;
+    if (!writeQueued_) {
+        writeQueued_ = true;
+        writer().async([this] { writeLatest(); });
+    }
+    writeFinished_.wait(lock, [&] { return attempts_ > attempts; });
+    return !lastWriteFailed_;
 }
 
 bool UserDefaults::writeFile(const QJsonObject& values) const
