@@ -1,5 +1,6 @@
 #include "sources/URLContentFetcher.h"
 
+#include "common/SecretRedaction.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "sources/PageWorkPool.h"
@@ -130,7 +131,8 @@ public:
         else if (status.isValid() && !isSuccess(status.toInt()))
             fail(QStringLiteral("non-2xx response"));
         else if (reply_->error() != QNetworkReply::NoError)
-            fail(reply_->errorString());
+            // Qt's text may quote the address, with a password the user captured in it.
+            fail(SecretRedaction::redacted(reply_->errorString(), reply_->url().password(), QStringLiteral("[password]")));
         else if (!status.isValid())
             fail(QStringLiteral("non-2xx response"));
         else
