@@ -4,6 +4,7 @@
 #include "platform/SerialQueue.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <set>
 #include <unistd.h>
 
 namespace platform {
@@ -58,45 +58,19 @@ bool setAside(const QString& path, const QString& reason)
 constexpr std::chrono::milliseconds firstRetry{1000};
 constexpr std::chrono::milliseconds lastRetry{60000};
 
-// The suites that exist: a retry that comes after its suite is gone does nothing. Held while a retry
-// runs, so that a suite is not destroyed under it. Never destroyed: suites are destroyed with the
-// program's statics.
-std::mutex& retryMutex()
-{
-    static auto* mutex = new std::mutex;
-    return *mutex;
-}
-
-std::set<UserDefaults*>& liveSuites()
-{
-    static auto* suites = new std::set<UserDefaults*>;
-    return *suites;
-}
-
-// Writes the files of every suite, one at a time, in the order the writes were asked for. Never ended,
-// so that a suite destroyed with the program's statics can still finish its write.
-SerialQueue& writer()
-{
-    static auto* queue = new SerialQueue(QStringLiteral("com.vendrigal.settingswriter"));
-    return *queue;
-}
-
 } // namespace
 
 UserDefaults::UserDefaults(QString suiteName)
     : suiteName_(std::move(suiteName))
     , path_(configDirectory() + "/" + suiteName_ + ".json")
+    , writer_(std::make_unique<SerialQueue>(QStringLiteral("com.vendrigal.settingswriter")))
 {
-    std::lock_guard lock(retryMutex());
-    liveSuites().insert(this);
 }
 
+// The writer, the last member, ends first: a write still running finishes, a retry still waiting is
+// dropped.
 UserDefaults::~UserDefaults()
 {
-    {
-        std::lock_guard lock(retryMutex());
-        liveSuites().erase(this);
-    }
     flush();
 }
 
@@ -244,7 +218,7 @@ bool UserDefaults::requestWriteLocked()
     ++changes_;
     if (!writeQueued_) {
         writeQueued_ = true;
-        writer().async([this] { writeLatest(); });
+        writer_->async([this] { writeLatest(); });
     }
     return !lastWriteFailed_;
 }
@@ -259,8 +233,11 @@ void UserDefaults::writeLatest()
         changes = changes_;
         writeQueued_ = false;
     }
+    QElapsedTimer writing;
+    writing.start();
     const bool written = writeFile(values);
     std::lock_guard lock(mutex_);
+    lastWriteDuration_ = std::chrono::milliseconds(writing.elapsed());
     if (written && lastWriteFailed_)
         Log::line(QStringLiteral("[UserDefaults] wrote %1 after an earlier attempt failed").arg(path_));
     writtenChanges_ = changes;
@@ -269,22 +246,19 @@ void UserDefaults::writeLatest()
     // Nothing may stay unwritten because no further change comes: a failed write is tried again.
     retryDelay_ = written ? std::chrono::milliseconds(0) : std::clamp(retryDelay_ * 2, firstRetry, lastRetry);
     if (!written && !writeQueued_)
-        writer().after(retryDelay_, [this] { retry(this); });
+        writer_->after(retryDelay_, [this] { retry(); });
     writeFinished_.notify_all();
 }
 
-void UserDefaults::retry(UserDefaults* suite)
+void UserDefaults::retry()
 {
-    std::lock_guard live(retryMutex());
-    if (!liveSuites().contains(suite))
-        return;
     {
-        std::lock_guard lock(suite->mutex_);
-        if (suite->writeQueued_ || !suite->lastWriteFailed_)
+        std::lock_guard lock(mutex_);
+        if (writeQueued_ || !lastWriteFailed_)
             return;
-        suite->writeQueued_ = true;
+        writeQueued_ = true;
     }
-    suite->writeLatest();
+    writeLatest();
 }
 
 bool UserDefaults::writeOnceMore()
@@ -295,7 +269,7 @@ bool UserDefaults::writeOnceMore()
     const std::uint64_t attempts = attempts_;
     if (!writeQueued_) {
         writeQueued_ = true;
-        writer().async([this] { writeLatest(); });
+        writer_->async([this] { writeLatest(); });
     }
     writeFinished_.wait(lock, [&] { return attempts_ > attempts; });
     return !lastWriteFailed_;
@@ -328,7 +302,7 @@ QFuture<bool> UserDefaults::written()
     if (!writeQueued_ && writtenChanges_ == changes_)
         return QtFuture::makeReadyFuture(!lastWriteFailed_);
     // Queued behind the write that takes the latest values.
-    return writer().async([this] {
+    return writer_->async([this] {
         std::lock_guard lock(mutex_);
         return !lastWriteFailed_;
     });
@@ -351,6 +325,12 @@ bool UserDefaults::contains(const QString& key) const
     std::lock_guard lock(mutex_);
     loadIfNeeded();
     return values_.contains(key);
+}
+
+std::chrono::milliseconds UserDefaults::lastWriteDuration() const
+{
+    std::lock_guard lock(mutex_);
+    return lastWriteDuration_;
 }
 
 std::optional<QJsonValue> UserDefaults::value(const QString& key) const

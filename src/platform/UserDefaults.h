@@ -9,16 +9,19 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 namespace platform {
 
+class SerialQueue;
+
 // The user's defaults: one JSON object per suite, kept in <config dir>/<suite>.json.
 // Values keep their JSON type (string, integral or fractional number, bool, array, object), so a reader
 // can tell a stored 10 from "10". The file is read once, on first use. A change takes effect in memory at
-// once; the file is written whole and atomically (synced, then renamed into place) on a worker thread
-// that every suite shares, so a caller never waits for the disk. Changes made while a write waits for
+// once; the file is written whole and atomically (synced, then renamed into place) on a worker thread of
+// the suite's own (a large suite's write never holds up another's), so a caller never waits for the disk. Changes made while a write waits for
 // the worker go into that write: the file always ends up with the latest values, and a write that
 // fails (a full disk, no free file descriptor) is tried again after a second, then less often. Only
 // the user may read the folder (0700, also one that existed before) and the files (0600). A file that
@@ -69,6 +72,8 @@ public:
 
     // Finishes once every change made so far has been written: true when the file holds them.
     QFuture<bool> written();
+    // How long the last write of the file took (zero before the first).
+    std::chrono::milliseconds lastWriteDuration() const;
     // The same, waiting on the calling thread (never on the GUI thread while the program runs).
     bool flush();
 
@@ -86,8 +91,8 @@ private:
     bool requestWriteLocked();
     // On the worker: writes the latest values; after a failure, asks for a retry.
     void writeLatest();
-    // On the worker: the retry of a failed write, unless the suite is gone or a write is under way.
-    static void retry(UserDefaults* suite);
+    // On the worker: the retry of a failed write, unless a write is under way.
+    void retry();
     // Waits for one more write when the last one failed; whether the file holds the changes.
     bool writeOnceMore();
     bool writeFile(const QJsonObject& values) const;
@@ -112,7 +117,10 @@ private:
     // Writes tried so far, and how long after a failed one the next is tried.
     std::uint64_t attempts_ = 0;
     std::chrono::milliseconds retryDelay_{0};
+    std::chrono::milliseconds lastWriteDuration_{0};
     std::condition_variable writeFinished_;
+    // Declared last: it ends first.
+    std::unique_ptr<SerialQueue> writer_;
 };
 
 } // namespace platform

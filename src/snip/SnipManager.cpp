@@ -352,8 +352,15 @@ void SnipManager::addToSmartSource(const QString& text, QScreen* screen)
     const int count = int(sources_.sources.size());
     Log::line(smartCaptureTag + QStringLiteral("Added SmartSource. Total count: ") + QString::number(count));
     SmartSourceTitleGenerator::shared().generateAndApplyTitle(source.id);
-    if (hud_)
-        hud_->showFeedback(count, FeedbackStyle::smart, screen);
+    showSmartSourceCount(screen);
+}
+
+void SnipManager::showSmartSourceCount(QScreen* screen)
+{
+    sources_.afterSaved([hud = hud_, count = int(sources_.sources.size()), where = QPointer<QScreen>(screen)] {
+        if (hud)
+            hud->showFeedback(count, FeedbackStyle::smart, where);
+    });
 }
 
 void SnipManager::addURLPlaceholder(const QUrl& url, QScreen* screen)
@@ -364,8 +371,7 @@ void SnipManager::addURLPlaceholder(const QUrl& url, QScreen* screen)
         showNoSmartSource(screen);
         return;
     }
-    if (hud_)
-        hud_->showFeedback(int(sources_.sources.size()), FeedbackStyle::smart, screen);
+    showSmartSourceCount(screen);
     SmartSourceBuilder::fetchPlaceholderContent(sources_, url, placeholder.id, smartCaptureTag);
 }
 

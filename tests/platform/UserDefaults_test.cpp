@@ -360,7 +360,7 @@ TEST(UserDefaultsTest, ChangesNeverWaitForTheDiskAndTheFileEndsWithTheLatestValu
     HeldWriter writer(config.path());
     ASSERT_TRUE(writer.waitUntilHeld());
 
-    UserDefaults& defaults = UserDefaults::standard();
+    UserDefaults& defaults = UserDefaults::suite("blocker/held");
     for (int i = 0; i <= 100; ++i)
         ASSERT_TRUE(defaults.set("count", i));
     defaults.set("gone", true);
@@ -370,10 +370,25 @@ TEST(UserDefaultsTest, ChangesNeverWaitForTheDiskAndTheFileEndsWithTheLatestValu
     QFuture<bool> written = defaults.written();
     EXPECT_FALSE(written.isFinished());
 
+    // The next write can make the folder.
+    QFile::remove(config.path() + "/blocker");
     writer.release();
     written.waitForFinished();
     EXPECT_TRUE(written.result());
-    EXPECT_EQ(readFile(defaults.filePath()), QByteArray("{\n    \"count\": 100\n}\n"));
+    EXPECT_EQ(readFile(defaults.filePath()), QByteArray("{\n    \"count\": 100,\n    \"k\": 1\n}\n"));
+}
+
+TEST(UserDefaultsTest, ASuiteSlowToWriteNeverHoldsUpAnother)
+{
+    ScopedConfigDir config;
+    HeldWriter writer(config.path());
+    ASSERT_TRUE(writer.waitUntilHeld());
+
+    UserDefaults::standard().set("savedSnippets", QJsonArray{"copied"});
+    QFuture<bool> written = UserDefaults::standard().written();
+
+    EXPECT_TRUE(testsupport::waitUntil([&] { return written.isFinished(); }, 3s));
+    EXPECT_TRUE(written.isFinished() && written.result());
 }
 
 constexpr const char* exitWriterDirVariable = "VENDRIGAL_EXIT_WRITER_DIR";

@@ -101,7 +101,7 @@ void ActionHandler::addTextSource(const Capture& capture, const QString& normali
         Log::line(QStringLiteral("[SmartCapture] Added SmartSource. Total count: ")
                   + QString::number(store.sources.size()));
         SmartSourceTitleGenerator::shared().generateAndApplyTitle(source.id);
-        capture.host->showFeedback(int(store.sources.size()), FeedbackStyle::smart, capture.screen);
+        showSmartSourceCount(capture);
     } else {
         refuseSmartCapture(capture);
     }
@@ -114,12 +114,22 @@ void ActionHandler::addURLSource(const Capture& capture, const QUrl& url)
     const SmartSource placeholder = SmartSourceBuilder::urlPlaceholder(url);
     SmartSourceManager& store = SmartSourceManager::shared();
     if (store.add(placeholder)) {
-        capture.host->showFeedback(int(store.sources.size()), FeedbackStyle::smart, capture.screen);
+        showSmartSourceCount(capture);
         SmartSourceBuilder::fetchPlaceholderContent(store, url, placeholder.id, QStringLiteral("[SmartCapture] "));
     } else {
         refuseSmartCapture(capture);
     }
     restoreClipboard(capture);
+}
+
+void ActionHandler::showSmartSourceCount(const Capture& capture)
+{
+    SmartSourceManager& store = SmartSourceManager::shared();
+    const int count = int(store.sources.size());
+    store.afterSaved([this, host = capture.host, count, screen = capture.screen] {
+        if (host_ == host)
+            host->showFeedback(count, FeedbackStyle::smart, screen);
+    });
 }
 
 void ActionHandler::refuseSmartCapture(const Capture& capture)
