@@ -193,7 +193,7 @@ int main(int argc, char* argv[])
     platform::Platform::install(installed);
 
     AppDelegate delegate;
-    delegate.applicationDidFinishLaunching();
+    delegate.launch();
     if (!pumpUntil([] { return PermissionManager::shared().isOperational; }, 5s)) {
         std::fprintf(stderr, "the program did not become operational\n");
         return 1;
@@ -291,7 +291,7 @@ int main(int argc, char* argv[])
     platform::Log::setSink({});
     editor.terminate();
     editor.waitForFinished(2000);
-    delegate.applicationWillTerminate();
+    delegate.shutDown();
 
     if (overheads.empty()) {
         std::fprintf(stderr, "no copy reached the queue\n");

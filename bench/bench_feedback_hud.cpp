@@ -53,17 +53,17 @@ void BM_TapHandlesAKeyPress(benchmark::State& run)
 {
     platform::fake::FakePlatform fakes;
     fakes.install();
-    fakes.permissions->accessibility = true;
+    fakes.permissions->desktopAccess = true;
     // The launch's log lines stay out of the figures.
     platform::Log::setSink([](const QString&) {});
     AppDelegate delegate;
-    delegate.applicationDidFinishLaunching();
+    delegate.launch();
     platform::InputEvent event;
     event.type = platform::InputEvent::Type::keyDown;
     event.keyCode = 12;
     for (auto _ : run)
         benchmark::DoNotOptimize(fakes.eventTap->deliver(event));
-    delegate.applicationWillTerminate();
+    delegate.shutDown();
     platform::Log::setSink({});
 }
 BENCHMARK(BM_TapHandlesAKeyPress)->Unit(benchmark::kNanosecond);

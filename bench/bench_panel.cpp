@@ -9,12 +9,14 @@
 #include "stores/AppSettings.h"
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
+#include "system/ShortcutManager.h"
 #include "panel/session/CandidateSessionController.h"
 #include "panel/window/CandidateWindow.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/x11/X11Platform.h"
+#include "smartfill/SmartFillExecutor.h"
 #include "smartfill/SmartFormatInstructionStore.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "sources/SmartSourceManager.h"
@@ -47,11 +49,18 @@ struct Panel {
     SnippetManager snippets;
     SmartSourceManager sources;
     SmartFormatInstructionStore formats;
-    GoogleSheetsContextStore contexts;
+    GoogleSheetsContextStore contexts{PermissionManager::shared()};
     CandidateSessionController controller{history, snippets, sources, SmartFillPreviewServices{{}, contexts, formats}};
-    CandidateWindow window;
+    PasteManager pasteManager{PermissionManager::shared()};
+    SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
+    CandidateWindow window{executor, contexts};
     std::optional<platform::RunningApp> previousActiveApp;
-    PanelHosting hosting{controller, window, history, snippets, sources, PasteService::shared(), previousActiveApp, {}};
+    PasteService pasteService{pasteManager};
+    ShortcutManager shortcuts{AppSettings::shared(), PermissionManager::shared()};
+    PanelHosting hosting{{controller, window, history, snippets, sources, pasteService, shortcuts,
+                          AppSettings::shared(), PermissionManager::shared()},
+                         previousActiveApp,
+                         {}};
 };
 
 Panel* panel = nullptr;
@@ -75,7 +84,7 @@ void BM_OpenPastePanelToMapped(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        panel->hosting.handleOptionV();
+        panel->hosting.openPastePanel();
         pumpUntil([] { return isMapped(panel->window); });
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         panel->hosting.cancelCandidateMode();
@@ -114,7 +123,7 @@ int main(int argc, char** argv)
     platform::Log::setSink([](const QString&) {});
     platform::Platform::install(platform::x11::makeX11Platform());
     AppSettings::setHistoryLimit(AppSettings::maximumHistoryLimit, false);
-    PermissionManager::shared().canUseAccessibility = true;
+    PermissionManager::shared().hasDesktopAccess = true;
 
     // The host: a window of another program in front, when one is given.
     QProcess host;

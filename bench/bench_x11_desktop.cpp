@@ -62,7 +62,7 @@ void BM_SimulatedCombination(benchmark::State& state)
 {
     for (auto _ : state) {
         bool done = false;
-        platform::keyboard().press(90, platform::ModifierFlag::command, std::nullopt, [&done](bool) { done = true; });
+        platform::keyboard().press(90, platform::ModifierFlag::ctrl, std::nullopt, [&done](bool) { done = true; });
         while (!done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }

@@ -95,12 +95,6 @@ bool isSuccess(int status)
 
 } // namespace
 
-SmartAccountAPIClient& SmartAccountAPIClient::shared()
-{
-    static SmartAccountAPIClient* instance = new SmartAccountAPIClient();
-    return *instance;
-}
-
 SmartAccountAPIClient::SmartAccountAPIClient()
     : SmartAccountAPIClient(Timeouts{})
 {

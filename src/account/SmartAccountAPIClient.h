@@ -33,7 +33,6 @@ public:
         std::chrono::milliseconds resource{20000};
     };
 
-    static SmartAccountAPIClient& shared();
     SmartAccountAPIClient();
     explicit SmartAccountAPIClient(Timeouts timeouts);
     virtual ~SmartAccountAPIClient();

@@ -4,9 +4,7 @@
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
-#include <QThread>
 
 using platform::Log;
 using platform::UserDefaults;
@@ -20,18 +18,9 @@ QString key(const char* name)
 
 } // namespace
 
-SmartAccountManager& SmartAccountManager::shared()
-{
-    static SmartAccountManager* instance = new SmartAccountManager(makeSecureStore());
-    return *instance;
-}
-
 SmartAccountManager::SmartAccountManager(SecureStore& secureStore)
     : secureStore_(secureStore)
 {
-    // The first use may come from a request's worker thread; the manager belongs to the main thread.
-    if (QCoreApplication::instance() && thread() != QCoreApplication::instance()->thread())
-        moveToThread(QCoreApplication::instance()->thread());
 }
 
 QCoro::Task<std::optional<QString>> SmartAccountManager::storedToken() const

@@ -21,8 +21,6 @@ public:
     static constexpr const char* tokenKey = "smartAccountToken";
     static constexpr const char* emailKey = "SmartAccountEmail";
 
-    // Made on first use, with the store of makeSecureStore().
-    static SmartAccountManager& shared();
     explicit SmartAccountManager(SecureStore& secureStore);
 
     // The stored token exactly as saved (untrimmed); none when nothing is stored or it cannot be read.

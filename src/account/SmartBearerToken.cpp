@@ -8,11 +8,6 @@ StoredTokenReader storedAccountTokenReader(SmartAccountManager& manager)
     return [&manager] { return manager.storedToken(); };
 }
 
-StoredTokenReader storedAccountTokenReader()
-{
-    return [] { return SmartAccountManager::shared().storedToken(); };
-}
-
 QCoro::Task<std::optional<SmartBearerToken>> chooseSmartBearerToken(StoredTokenReader readStoredToken)
 {
     const std::optional<QString> stored = co_await readStoredToken();

@@ -22,8 +22,6 @@ using StoredTokenReader = std::function<QCoro::Task<std::optional<QString>>()>;
 // The reader of the account manager's stored token: the secure store asks the keyring on its own thread
 // while the caller's coroutine waits.
 StoredTokenReader storedAccountTokenReader(SmartAccountManager& manager);
-// The same for SmartAccountManager::shared(), made on its first read.
-StoredTokenReader storedAccountTokenReader();
 
 // The token of an AI request, chosen afresh for every request: the stored account token, trimmed, when
 // that is not empty ("smart account token"); else the developer bearer token when the developer

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppParts.h"
 #include "panel/PanelHosting.h"
 #include "app/actions/ActionHandler.h"
 #include "hud/HudPresenter.h"
@@ -8,6 +9,7 @@
 #include "paste/PasteService.h"
 #include "app/SmartFillErrorPresenter.h"
 #include "snippets/SnippetManager.h"
+#include "stores/AppSettings.h"
 #include "stores/HistoryManager.h"
 #include "system/EventTapManager.h"
 #include "system/PermissionManager.h"
@@ -36,22 +38,25 @@ AppDelegate::AppDelegate()
     : historyManager(HistoryManager::shared())
     , snippetManager(SnippetManager::shared())
     , hudPresenter(std::make_unique<HudPresenter>(PermissionManager::shared()))
-    , smartFillErrors(std::make_unique<SmartFillErrorPresenter>(*hudPresenter))
+    , smartFillErrors(std::make_unique<SmartFillErrorPresenter>(*hudPresenter,
+                                                                [] { AppParts::accountWindow().showWindow(); }))
     , eventTapManager(std::make_unique<EventTapManager>())
-    , candidateWindow(std::make_unique<CandidateWindow>())
+    , candidateWindow(std::make_unique<CandidateWindow>(AppParts::executor(), AppParts::sheetContext()))
     , controller(std::make_unique<CandidateSessionController>(
           historyManager, snippetManager, SmartSourceManager::shared(),
           SmartFillPreviewServices{
               .generatePreview = [](SmartFillRequest request) {
-                  return SmartFillCoordinator::shared().generatePreview(std::move(request));
+                  return AppParts::coordinator().generatePreview(std::move(request));
               },
-              .contextStore = GoogleSheetsContextStore::shared(),
+              .contextStore = AppParts::sheetContext(),
               .formatStore = SmartFormatInstructionStore::shared(),
           }))
-    , statusMenuController(
-          std::make_unique<StatusMenuController>(historyManager, snippetManager, *hudPresenter, *controller))
+    , statusMenuController(std::make_unique<StatusMenuController>(StatusMenuController::Collaborators{
+          historyManager, snippetManager, *hudPresenter, *controller, AppParts::pasteService(), AppSettings::shared(),
+          SmartSourceManager::shared(), AppParts::sheetContext(),
+          []() -> const LocalBridgeServer& { return AppParts::bridge(); }}))
 {
-    ActionHandler::shared().setHost(this);
+    AppParts::actions().setHost(this);
     makePanelHosting();
 }
 
@@ -75,17 +80,19 @@ void AppDelegate::makePanelHosting()
         if (weak)
             weak->statusMenuController->showSnippetWindow(std::nullopt, std::nullopt, text);
     };
-    services.handleShortcutAction = [](ShortcutAction action) { ActionHandler::shared().handleShortcutAction(action); };
+    services.handleShortcutAction = [](ShortcutAction action) { AppParts::actions().handleShortcutAction(action); };
     services.quit = [] { QCoreApplication::quit(); };
-    panelHosting = std::make_unique<PanelHosting>(*controller, *candidateWindow, historyManager, snippetManager,
-                                                  SmartSourceManager::shared(), PasteService::shared(),
-                                                  previousActiveApp, std::move(services));
+    panelHosting = std::make_unique<PanelHosting>(
+        PanelHosting::Collaborators{*controller, *candidateWindow, historyManager, snippetManager,
+                                    SmartSourceManager::shared(), AppParts::pasteService(), AppParts::shortcuts(),
+                                    AppSettings::shared(), PermissionManager::shared()},
+        previousActiveApp, std::move(services));
 }
 
 AppDelegate::~AppDelegate()
 {
-    if (ActionHandler::shared().host() == this)
-        ActionHandler::shared().setHost(nullptr);
+    if (AppParts::actions().host() == this)
+        AppParts::actions().setHost(nullptr);
 }
 
 HudPresenter& AppDelegate::hud() const
@@ -103,11 +110,11 @@ CandidateSessionController& AppDelegate::panel() const
     return *controller;
 }
 
-void AppDelegate::applicationDidFinishLaunching()
+void AppDelegate::launch()
 {
     Log::line(QStringLiteral("[AppDelegate] didFinishLaunching"));
     Log::line(QStringLiteral("[AppDelegate] starting LocalBridgeServer immediately"));
-    LocalBridgeServer::shared().start();
+    AppParts::bridge().start();
     const QString launchedAt = platform::clock().now().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     Log::line(QStringLiteral("[AppDelegate] Vendrigal build launched at ") + launchedAt + QStringLiteral(" +0000"));
     DevConfig::logLaunchSummary();
@@ -125,15 +132,15 @@ void AppDelegate::startMainAppWorkflow()
     statusMenuController->setupMenu();
     setupMainMenu();
     PermissionManager::shared().startMonitoring();
-    ShortcutManager::shared().setup();
+    AppParts::shortcuts().setup();
     startEventTap();
     UpdateManager::shared();
     Log::line(QStringLiteral("[AppDelegate] LocalBridgeServer should already be running"));
-    LocalBridgeServer::shared().start();
+    AppParts::bridge().start();
 
     const PermissionManager& permissions = PermissionManager::shared();
     Log::line(QStringLiteral("[AppDelegate] Launch complete. isOperational=") + Log::boolText(permissions.isOperational)
-              + QStringLiteral(" canAX=") + Log::boolText(permissions.canUseAccessibility));
+              + QStringLiteral(" canAX=") + Log::boolText(permissions.hasDesktopAccess));
 }
 
 void AppDelegate::setupMainMenu()
@@ -157,9 +164,9 @@ void AppDelegate::startEventTap()
 
 void AppDelegate::enterDegradedMode()
 {
-    SnipManager::shared().cancel();
+    AppParts::snips().cancel();
     eventTapManager->stop();
-    ShortcutManager::shared().shutdown();
+    AppParts::shortcuts().shutdown();
     cancelCandidateMode();
     closeAllWindows();
     hudPresenter->showFeedbackMessage(QStringLiteral("Permission removed. Restart Vendrigal."));
@@ -171,7 +178,7 @@ void AppDelegate::wireCallbacks()
 
     PermissionManager& permissions = PermissionManager::shared();
     permissions.onOperational = [weak] {
-        ShortcutManager::shared().reloadShortcuts();
+        AppParts::shortcuts().reloadShortcuts();
         if (weak)
             weak->startEventTap();
     };
@@ -179,10 +186,10 @@ void AppDelegate::wireCallbacks()
         if (weak)
             weak->enterDegradedMode();
         else
-            SnipManager::shared().cancel();
+            AppParts::snips().cancel();
     };
-    const auto dispatch = [](ShortcutAction action) { ActionHandler::shared().handleShortcutAction(action); };
-    ShortcutManager::shared().onAction = dispatch;
+    const auto dispatch = [](ShortcutAction action) { AppParts::actions().handleShortcutAction(action); };
+    AppParts::shortcuts().onAction = dispatch;
     statusMenuController->onAction = dispatch;
     statusMenuController->previousActiveApp = [weak] {
         return weak ? weak->previousActiveApp : std::nullopt;
@@ -191,8 +198,10 @@ void AppDelegate::wireCallbacks()
         if (weak)
             weak->cancelCandidateMode();
     };
+    statusMenuController->showSettings = [] { AppParts::settingsWindow().show(); };
+    statusMenuController->checkForUpdates = [](QObject* sender) { UpdateManager::shared().checkForUpdates(sender); };
 
-    SnipManager& snips = SnipManager::shared();
+    SnipManager& snips = AppParts::snips();
     snips.setHud(hudPresenter.get());
     snips.onSnippingChanged = [weak](bool snipping) {
         if (weak)
@@ -227,20 +236,20 @@ void AppDelegate::wireCallbacks()
         if (weak)
             weak->hudPresenter->showFeedbackMessage(QStringLiteral("Signed Out"));
     };
-    SmartAccountWindowController::shared().onSignOut = signedOut;
-    SmartAccountWindowController::shared().viewModel.onSignOut = signedOut;
-    SettingsWindowController::shared().onSignOut = signedOut;
+    AppParts::accountWindow().onSignOut = signedOut;
+    AppParts::accountWindow().viewModel.onSignOut = signedOut;
+    AppParts::settingsWindow().onSignOut = signedOut;
 }
 
-void AppDelegate::applicationWillTerminate()
+void AppDelegate::shutDown()
 {
     PermissionManager& permissions = PermissionManager::shared();
     permissions.markTerminating();
     permissions.stopMonitoring();
     eventTapManager->stop();
-    ShortcutManager::shared().shutdown();
-    SnipManager::shared().cancel();
-    LocalBridgeServer::shared().stop();
+    AppParts::shortcuts().shutdown();
+    AppParts::snips().cancel();
+    AppParts::bridge().stop();
     closeAllWindows();
 }
 

@@ -28,8 +28,9 @@ public:
     AppDelegate();
     ~AppDelegate() override;
 
-    void applicationDidFinishLaunching();
-    void applicationWillTerminate();
+    // The launch sequence, once the event loop runs, and the shut-down sequence, as the application quits.
+    void launch();
+    void shutDown();
 
     // The parts, for whoever looks at them from outside (tests, benchmarks).
     HudPresenter& hud() const;
@@ -49,8 +50,6 @@ private:
 
     // Paste panel hosting.
     void cancelCandidateMode();
-    // The Open Paste Panel action, and the two paste-all actions of the open panel.
-    void handleOptionV();
     std::optional<platform::InputEvent> handleEvent(const platform::InputEvent& event);
 
     // ActionHandlerHost.

@@ -1,6 +1,7 @@
 // The paste-panel hosting operations of the application delegate; PanelHosting does the work.
 #include "app/AppDelegate.h"
 
+#include "app/AppParts.h"
 #include "panel/PanelHosting.h"
 #include "app/menu/StatusMenuController.h"
 #include "snippets/SnippetWindowController.h"
@@ -26,7 +27,7 @@ void AppDelegate::closePanel()
 
 void AppDelegate::openPastePanel()
 {
-    handleOptionV();
+    panelHosting->openPastePanel();
 }
 
 std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::InputEvent& event)
@@ -37,16 +38,11 @@ std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::Inp
         return event;
     if (event.type != platform::InputEvent::Type::keyDown)
         return event;
-    if (event.keyCode == platform::KeyCode::escape && SnipManager::shared().isSnipping()) {
-        SnipManager::shared().cancel();
+    if (event.keyCode == platform::KeyCode::escape && AppParts::snips().isSnipping()) {
+        AppParts::snips().cancel();
         return std::nullopt;
     }
     return event;
-}
-
-void AppDelegate::handleOptionV()
-{
-    panelHosting->handleOptionV();
 }
 
 void AppDelegate::pasteAll()

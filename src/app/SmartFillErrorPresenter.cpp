@@ -3,7 +3,6 @@
 #include "hud/HudPresenter.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
-#include "settings/signin/SmartAccountWindowController.h"
 #include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
 #include "smartfill/model/SmartFillUXError.h"
 #include "smartfill/SmartAIClientError.h"
@@ -32,8 +31,9 @@ std::optional<QUrl> upgradeAddress(const SmartAIClientError& error)
 
 } // namespace
 
-SmartFillErrorPresenter::SmartFillErrorPresenter(HudPresenter& hud)
+SmartFillErrorPresenter::SmartFillErrorPresenter(HudPresenter& hud, std::function<void()> showSignIn)
     : hud_(hud)
+    , showSignIn_(std::move(showSignIn))
 {
 }
 
@@ -73,8 +73,11 @@ void SmartFillErrorPresenter::handleFormatError(std::exception_ptr error)
 
 void SmartFillErrorPresenter::showSmartFillError(std::exception_ptr error, const QString& fallback)
 {
-    const auto showAccountWindowLater = [] {
-        platform::scheduler().after(followUpDelay, [] { SmartAccountWindowController::shared().showWindow(); });
+    const auto showAccountWindowLater = [this] {
+        platform::scheduler().after(followUpDelay, [showSignIn = showSignIn_] {
+            if (showSignIn)
+                showSignIn();
+        });
     };
     try {
         std::rethrow_exception(error);

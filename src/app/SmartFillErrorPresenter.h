@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <exception>
+#include <functional>
 
 class HudPresenter;
 class SmartFillUXError;
@@ -11,7 +12,8 @@ class SmartFillUXError;
 // extension). Every error is logged with its description. Main thread only.
 class SmartFillErrorPresenter {
 public:
-    explicit SmartFillErrorPresenter(HudPresenter& hud);
+    // `showSignIn` brings up the sign-in window.
+    SmartFillErrorPresenter(HudPresenter& hud, std::function<void()> showSignIn);
 
     void handlePreviewError(std::exception_ptr error);
     void handleFormatError(std::exception_ptr error);
@@ -22,4 +24,5 @@ private:
     void showSmartFillError(std::exception_ptr error, const QString& fallback);
 
     HudPresenter& hud_;
+    std::function<void()> showSignIn_;
 };

@@ -31,9 +31,9 @@ int main(int argc, char* argv[])
     platform::Platform::install(platform::x11::makeX11Platform());
 
     AppDelegate delegate;
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::shutDown);
     platform::TerminationSignals::install([] { QCoreApplication::quit(); });
-    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    QTimer::singleShot(0, &delegate, &AppDelegate::launch);
     const int status = app.exec();
     // Settings are written in the background: nothing changed before the end may be lost.
     platform::UserDefaults::flushAll();

@@ -8,12 +8,14 @@
 #include <QRegion>
 #include <cmath>
 
-FeedbackWindow::FeedbackWindow(std::optional<QString> message, std::optional<int> count, FeedbackStyle style,
-                               QScreen* screen, std::optional<QString> actionTitle, std::function<void()> action)
+FeedbackWindow::FeedbackWindow(const PermissionManager& permissions, std::optional<QString> message,
+                               std::optional<int> count, FeedbackStyle style, QScreen* screen,
+                               std::optional<QString> actionTitle, std::function<void()> action)
     : QWidget(nullptr,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
                   | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
     , state(count, std::move(message), style, std::move(actionTitle), std::move(action))
+    , permissions_(permissions)
     , view_(new QueueFeedbackView(state, this))
 {
     resize(contentSize());
@@ -81,7 +83,7 @@ void FeedbackWindow::updatePosition(QScreen* preferredScreen)
     QRect visibleFrame;
     if (preferredScreen) {
         visibleFrame = preferredScreen->availableGeometry();
-    } else if (const auto screen = ScreenHelper::resolveTargetScreen()) {
+    } else if (const auto screen = ScreenHelper::resolveTargetScreen(permissions_)) {
         visibleFrame = screen->visibleFrame;
     } else {
         return;

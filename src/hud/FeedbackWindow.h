@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class PermissionManager;
 class QueueFeedbackView;
 
 // The HUD window: a borderless panel that floats above everything, centred low on the screen, and never
@@ -20,8 +21,11 @@ public:
     static constexpr int hudWidth = 176;
     static constexpr int hudWidthWithAction = 256;
 
-    FeedbackWindow(std::optional<QString> message, std::optional<int> count, FeedbackStyle style, QScreen* screen,
-                   std::optional<QString> actionTitle, std::function<void()> action);
+    // Without a screen of its own the window goes where ScreenHelper places it, reading the front
+    // application's window only with desktop access.
+    FeedbackWindow(const PermissionManager& permissions, std::optional<QString> message, std::optional<int> count,
+                   FeedbackStyle style, QScreen* screen, std::optional<QString> actionTitle,
+                   std::function<void()> action);
 
     FeedbackViewState state;
 
@@ -44,5 +48,6 @@ private:
     QSize contentSize() const;
     void applyShape();
 
+    const PermissionManager& permissions_;
     QueueFeedbackView* view_;
 };

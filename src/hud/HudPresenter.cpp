@@ -84,7 +84,8 @@ void HudPresenter::showFeedbackUI(std::optional<int> count, std::optional<QStrin
             else if (count)
                 weak->feedbackWindow->updateContent(*count, resolvedStyle, preferredScreen);
         } else {
-            auto* window = new FeedbackWindow(message, count, resolvedStyle, preferredScreen, actionTitle, action);
+            auto* window = new FeedbackWindow(weak->permissions_, message, count, resolvedStyle, preferredScreen,
+                                              actionTitle, action);
             // The presenter owns the window; it goes with the presenter.
             QObject::connect(weak.data(), &QObject::destroyed, window, &QObject::deleteLater);
             weak->feedbackWindow = window;

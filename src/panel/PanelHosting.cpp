@@ -11,7 +11,6 @@
 #include "panel/session/CandidateRows.h"
 #include "panel/session/CandidateSessionController.h"
 #include "panel/window/CandidateWindow.h"
-#include "panel/preview/FormatPanel.h"
 #include "panel/window/OutsideClick.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -19,15 +18,17 @@
 
 using platform::Log;
 
-PanelHosting::PanelHosting(CandidateSessionController& controller, CandidateWindow& window, HistoryManager& history,
-                           SnippetManager& snippets, SmartSourceManager& sources, PasteService& pasteService,
-                           std::optional<platform::RunningApp>& previousActiveApp, Services services)
-    : controller_(controller)
-    , window_(window)
-    , history_(history)
-    , snippets_(snippets)
-    , sources_(sources)
-    , pasteService_(pasteService)
+PanelHosting::PanelHosting(Collaborators collaborators, std::optional<platform::RunningApp>& previousActiveApp,
+                           Services services)
+    : controller_(collaborators.controller)
+    , window_(collaborators.window)
+    , history_(collaborators.history)
+    , snippets_(collaborators.snippets)
+    , sources_(collaborators.sources)
+    , pasteService_(collaborators.pasteService)
+    , shortcuts_(collaborators.shortcuts)
+    , settings_(collaborators.settings)
+    , permissions_(collaborators.permissions)
     , previousActiveApp_(previousActiveApp)
     , services_(std::move(services))
 {
@@ -37,8 +38,8 @@ PanelHosting::~PanelHosting()
 {
     stopGlobalMouseMonitor();
     stopHostWindowMonitor();
-    if (window_.appDelegate == this)
-        window_.appDelegate = nullptr;
+    if (window_.host() == this)
+        window_.setHost(nullptr);
 }
 
 void PanelHosting::later(std::chrono::milliseconds delay, std::function<void(PanelHosting&)> step)
@@ -57,7 +58,7 @@ bool PanelHosting::isOpen() const
 
 // Opening.
 
-void PanelHosting::handleOptionV()
+void PanelHosting::openPastePanel()
 {
     Log::line(QStringLiteral("[AppDelegate] handleOptionV called. isOpen=") + Log::boolText(isOpen()));
     if (isOpen()) {
@@ -94,9 +95,8 @@ void PanelHosting::presentSmartPreview(SmartFillMode mode, const SmartSource& so
 void PanelHosting::attachPanel(const std::optional<platform::RunningApp>& target)
 {
     previousActiveApp_ = target;
-    const auto snapshot
-        = CandidateHostWindowSnapshot::capture(target, PermissionManager::shared().canUseAccessibility);
-    window_.appDelegate = this;
+    const auto snapshot = CandidateHostWindowSnapshot::capture(target, permissions_.hasDesktopAccess);
+    window_.setHost(this);
     if (!isWatchingMouse())
         startGlobalMouseMonitor();
     startHostWindowMonitor(snapshot);
@@ -213,7 +213,7 @@ void PanelHosting::cancelCandidateMode()
 {
     // Auto Fill ends with every close but the one its own fill makes, so no later preview is typed into
     // the sheet without the user asking.
-    if (!window_.previewFill.isFilling)
+    if (!window_.isFilling())
         window_.stopAutoFill(false);
     stopGlobalMouseMonitor();
     stopHostWindowMonitor();
@@ -223,9 +223,7 @@ void PanelHosting::cancelCandidateMode()
         // The panel took the keyboard from the application it floated over: it goes back there, unless
         // that window is gone (the window manager then chooses).
         const bool heldKeyboard = window.holdsKeyboard();
-        if (window.formatPanel)
-            window.formatPanel->orderOut();
-        window.hide();
+        window.dismiss();
         const std::optional<platform::RunningApp>& last = host.previousActiveApp_;
         if (heldKeyboard && last && platform::windows().windowFrame(last->window))
             platform::windows().activate(*last);
@@ -349,17 +347,17 @@ void PanelHosting::runPasteAll(PasteAll action)
 
 bool PanelHosting::matchesPasteAll(PasteAll action, const platform::InputEvent& event) const
 {
-    return ShortcutManager::shared().matches(event, shortcutAction(action));
+    return shortcuts_.matches(event, shortcutAction(action));
 }
 
 QString PanelHosting::pasteAllKeys(PasteAll action) const
 {
-    return AppSettings::shared().shortcut(shortcutAction(action)).displayString();
+    return settings_.shortcut(shortcutAction(action)).displayString();
 }
 
-bool PanelHosting::canUseAccessibility() const
+bool PanelHosting::hasDesktopAccess() const
 {
-    return PermissionManager::shared().canUseAccessibility;
+    return permissions_.hasDesktopAccess;
 }
 
 bool PanelHosting::isQueueEmpty() const

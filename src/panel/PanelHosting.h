@@ -14,10 +14,13 @@
 #include <memory>
 #include <optional>
 
+class AppSettings;
 class CandidateSessionController;
 class CandidateWindow;
 class HistoryManager;
 class PasteService;
+class PermissionManager;
+class ShortcutManager;
 class SmartSourceManager;
 class SnippetManager;
 struct SmartSource;
@@ -28,6 +31,21 @@ struct SmartSource;
 // Main thread only; delayed steps do nothing once the host is gone.
 class PanelHosting final : public CandidatePanelHost {
 public:
+    // The parts the host works with.
+    struct Collaborators {
+        CandidateSessionController& controller;
+        CandidateWindow& window;
+        HistoryManager& history;
+        SnippetManager& snippets;
+        SmartSourceManager& sources;
+        PasteService& pasteService;
+        // The paste-all shortcuts: whether a key is one, and the keys the panel shows for them.
+        const ShortcutManager& shortcuts;
+        const AppSettings& settings;
+        // Whether the host window may be read and keys sent.
+        const PermissionManager& permissions;
+    };
+
     // What the host asks of the program around it.
     struct Services {
         std::function<void(int)> showFeedback;
@@ -44,13 +62,12 @@ public:
 
     // `previousActiveApp` is the program's record of the application the panel last opened over; the
     // status menu pastes into it too.
-    PanelHosting(CandidateSessionController& controller, CandidateWindow& window, HistoryManager& history,
-                 SnippetManager& snippets, SmartSourceManager& sources, PasteService& pasteService,
-                 std::optional<platform::RunningApp>& previousActiveApp, Services services);
+    PanelHosting(Collaborators collaborators, std::optional<platform::RunningApp>& previousActiveApp,
+                 Services services);
     ~PanelHosting() override;
 
     // Open Paste Panel: opens the panel at the mouse, or moves the selection down when it is open.
-    void handleOptionV();
+    void openPastePanel();
     // The whole queue, oldest first, one entry per line or one per cell.
     void pasteAll();
     void pasteAllHorizontal();
@@ -74,7 +91,7 @@ public:
     void runPasteAll(PasteAll action) override;
     bool matchesPasteAll(PasteAll action, const platform::InputEvent& event) const override;
     QString pasteAllKeys(PasteAll action) const override;
-    bool canUseAccessibility() const override;
+    bool hasDesktopAccess() const override;
     bool isQueueEmpty() const override;
     void quit() override;
 
@@ -99,6 +116,9 @@ private:
     SnippetManager& snippets_;
     SmartSourceManager& sources_;
     PasteService& pasteService_;
+    const ShortcutManager& shortcuts_;
+    const AppSettings& settings_;
+    const PermissionManager& permissions_;
     std::optional<platform::RunningApp>& previousActiveApp_;
     Services services_;
     std::optional<CandidateHostWindowSnapshot> hostWindowSnapshot_;

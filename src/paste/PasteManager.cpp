@@ -6,16 +6,15 @@
 #include "platform/Platform.h"
 
 namespace {
-constexpr std::chrono::milliseconds pasteboardPollInterval{50};
+constexpr std::chrono::milliseconds clipboardPollInterval{50};
 } // namespace
 
-PasteManager& PasteManager::shared()
+PasteManager::PasteManager(const PermissionManager& permissions)
+    : permissions_(permissions)
 {
-    static PasteManager instance;
-    return instance;
 }
 
-void PasteManager::simulateCmdV(const Target& target, Done done)
+void PasteManager::simulatePaste(const Target& target, Done done)
 {
     // The target reads the clipboard while it handles the key: later writes wait for that read.
     const qint64 readsBefore = platform::clipboard().readCount();
@@ -28,19 +27,19 @@ void PasteManager::simulateCmdV(const Target& target, Done done)
                      });
 }
 
-void PasteManager::simulateCmdC(const Target& target, Done done)
+void PasteManager::simulateCopy(const Target& target, Done done)
 {
     sendClipboardKey(&platform::ClipboardKeys::copy, QStringLiteral("copy"), target, std::move(done));
 }
 
-void PasteManager::simulateCmdX(const Target& target, Done done)
+void PasteManager::simulateCut(const Target& target, Done done)
 {
     sendClipboardKey(&platform::ClipboardKeys::cut, QStringLiteral("cut"), target, std::move(done));
 }
 
-void PasteManager::simulateCmdKey(quint16 keyCode, const Target& target, Done done)
+void PasteManager::simulateCtrlKey(quint16 keyCode, const Target& target, Done done)
 {
-    press(keyCode, platform::ModifierFlag::command, target, std::move(done));
+    press(keyCode, platform::ModifierFlag::ctrl, target, std::move(done));
 }
 
 void PasteManager::simulateKeyPress(quint16 keyCode, const Target& target, Done done)
@@ -77,11 +76,10 @@ void PasteManager::press(quint16 keyCode, quint32 modifierFlags, const Target& t
     });
 }
 
-void PasteManager::checkPasteboard(qint64 preCount, std::optional<QString> preString, int attempts, int maxAttempts,
+void PasteManager::checkClipboard(qint64 preCount, std::optional<QString> preString, int attempts, int maxAttempts,
                                    std::function<void(const QString&)> onDetected, std::function<void()> onFailure)
 {
-    const PermissionManager& permissions = PermissionManager::shared();
-    if (!permissions.isOperational || permissions.isTerminating) {
+    if (!permissions_.isOperational || permissions_.isTerminating) {
         if (onFailure)
             onFailure();
         return;
@@ -97,10 +95,10 @@ void PasteManager::checkPasteboard(qint64 preCount, std::optional<QString> preSt
     }
 
     if (attempts < maxAttempts) {
-        platform::scheduler().after(pasteboardPollInterval,
+        platform::scheduler().after(clipboardPollInterval,
                                     [this, preCount, preString = std::move(preString), attempts, maxAttempts,
                                      onDetected = std::move(onDetected), onFailure = std::move(onFailure)]() mutable {
-                                        checkPasteboard(preCount, std::move(preString), attempts + 1, maxAttempts,
+                                        checkClipboard(preCount, std::move(preString), attempts + 1, maxAttempts,
                                                         std::move(onDetected), std::move(onFailure));
                                     });
     } else if (onFailure) {

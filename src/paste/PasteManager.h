@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class PermissionManager;
+
 // The one place where simulated key events are made and posted, and where the clipboard is watched for
 // the text a simulated copy produces. Key events with a target application go to it once it has the
 // input focus; without one they go to whatever has the focus. The keys are sent on timers: every call
@@ -19,17 +21,18 @@ public:
     using Target = std::optional<platform::RunningApp>;
     using Done = platform::Keyboard::Done;
 
-    static PasteManager& shared();
+    // The clipboard watch stops while the program is not operational.
+    explicit PasteManager(const PermissionManager& permissions);
 
     // Paste, copy and cut with the keys the target (without one, the front application) takes for them:
     // Ctrl+V, Ctrl+C and Ctrl+X, or a terminal's Ctrl+Shift+V and Ctrl+Shift+C (and no cut). An
     // application without such a key is sent nothing. After a paste key, writes to the clipboard made
     // through Clipboard::afterPendingRead wait until the target has read it (at most a second).
-    void simulateCmdV(const Target& target = std::nullopt, Done done = {});
-    void simulateCmdC(const Target& target = std::nullopt, Done done = {});
-    void simulateCmdX(const Target& target = std::nullopt, Done done = {});
-    // The key pressed and released with the command modifier (Ctrl) held: four events 10 ms apart.
-    void simulateCmdKey(quint16 keyCode, const Target& target, Done done = {});
+    void simulatePaste(const Target& target = std::nullopt, Done done = {});
+    void simulateCopy(const Target& target = std::nullopt, Done done = {});
+    void simulateCut(const Target& target = std::nullopt, Done done = {});
+    // The key pressed and released with Ctrl held: four events 10 ms apart.
+    void simulateCtrlKey(quint16 keyCode, const Target& target, Done done = {});
     // The key pressed and released without modifiers: two events 10 ms apart.
     void simulateKeyPress(quint16 keyCode, const Target& target, Done done = {});
 
@@ -37,11 +40,13 @@ public:
     // further looks found none. New text is text that is not empty and comes with a changed change
     // count, or follows no earlier text, or differs from the earlier text. The watch fails at once when
     // the program is not operational or is terminating.
-    void checkPasteboard(qint64 preCount, std::optional<QString> preString, int attempts, int maxAttempts,
+    void checkClipboard(qint64 preCount, std::optional<QString> preString, int attempts, int maxAttempts,
                          std::function<void(const QString&)> onDetected, std::function<void()> onFailure = {});
 
 private:
     using KeyChoice = std::optional<platform::KeyCombination> platform::ClipboardKeys::*;
     void sendClipboardKey(KeyChoice choice, const QString& name, const Target& target, Done done);
     void press(quint16 keyCode, quint32 modifierFlags, const Target& target, Done done);
+
+    const PermissionManager& permissions_;
 };

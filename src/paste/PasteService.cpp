@@ -8,14 +8,8 @@ constexpr std::chrono::milliseconds activationDelay{50};
 constexpr std::chrono::milliseconds pasteDelay{50};
 } // namespace
 
-PasteService& PasteService::shared()
-{
-    static PasteService instance;
-    return instance;
-}
-
-PasteService::PasteService()
-    : pasteManager(PasteManager::shared())
+PasteService::PasteService(PasteManager& pasteManager)
+    : pasteManager(pasteManager)
 {
 }
 
@@ -48,7 +42,7 @@ void PasteService::paste(const Request& request)
         if (request.targetApp)
             platform::windows().activate(*request.targetApp);
         platform::scheduler().after(pasteDelay, [this, request] {
-            pasteManager.simulateCmdV(request.targetApp, [this](bool) { startNext(); });
+            pasteManager.simulatePaste(request.targetApp, [this](bool) { startNext(); });
         });
     });
 }

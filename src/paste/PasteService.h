@@ -14,7 +14,7 @@
 // one (or a second after the Ctrl+V, when it never does).
 class PasteService {
 public:
-    static PasteService& shared();
+    explicit PasteService(PasteManager& pasteManager);
 
     void insert(const QString& text, const std::optional<platform::RunningApp>& targetApp);
 
@@ -24,7 +24,6 @@ private:
         std::optional<platform::RunningApp> targetApp;
     };
 
-    PasteService();
     void startNext();
     void paste(const Request& request);
 

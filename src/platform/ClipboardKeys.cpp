@@ -38,13 +38,13 @@ ClipboardKeys ClipboardKeys::forWindowClass(const QString& wmClass)
 {
     const QString name = wmClass.toLower();
     if (terminalsWithClipboardKeys().contains(name)) {
-        const quint32 ctrlShift = ModifierFlag::command | ModifierFlag::shift;
+        const quint32 ctrlShift = ModifierFlag::ctrl | ModifierFlag::shift;
         return {KeyCombination{KeyCode::c, ctrlShift}, std::nullopt, KeyCombination{KeyCode::v, ctrlShift}};
     }
     if (terminalsWithoutClipboardKeys().contains(name))
         return {};
-    return {KeyCombination{KeyCode::c, ModifierFlag::command}, KeyCombination{KeyCode::x, ModifierFlag::command},
-            KeyCombination{KeyCode::v, ModifierFlag::command}};
+    return {KeyCombination{KeyCode::c, ModifierFlag::ctrl}, KeyCombination{KeyCode::x, ModifierFlag::ctrl},
+            KeyCombination{KeyCode::v, ModifierFlag::ctrl}};
 }
 
 } // namespace platform

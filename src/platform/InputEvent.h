@@ -12,7 +12,7 @@ struct InputEvent {
     Type type = Type::other;
     // The platform-neutral virtual key code of the shortcut model (Escape = 53, ...).
     quint16 keyCode = 0;
-    // The modifier bits of the shortcut model (command 1<<20, option 1<<19, control 1<<18, shift 1<<17).
+    // The modifier bits of the shortcut model (ctrl 1<<20, alt 1<<19, super 1<<18, shift 1<<17).
     quint32 modifierFlags = 0;
     QPoint location;
 

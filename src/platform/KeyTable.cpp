@@ -142,10 +142,10 @@ struct ModifierKey {
     quint16 right;
 };
 constexpr ModifierKey modifierKeys[] = {
-    {ModifierFlag::command, KeyCode::command, 54},
-    {ModifierFlag::option, KeyCode::option, 61},
+    {ModifierFlag::ctrl, KeyCode::ctrl, 54},
+    {ModifierFlag::alt, KeyCode::alt, 61},
     {ModifierFlag::shift, KeyCode::shift, 60},
-    {ModifierFlag::control, KeyCode::control, 62},
+    {ModifierFlag::super, KeyCode::super, 62},
 };
 
 } // namespace

@@ -13,10 +13,10 @@ constexpr struct {
     quint32 flag;
     quint16 keyCode;
 } modifierOrder[] = {
-    {ModifierFlag::command, KeyCode::command},
-    {ModifierFlag::option, KeyCode::option},
+    {ModifierFlag::ctrl, KeyCode::ctrl},
+    {ModifierFlag::alt, KeyCode::alt},
     {ModifierFlag::shift, KeyCode::shift},
-    {ModifierFlag::control, KeyCode::control},
+    {ModifierFlag::super, KeyCode::super},
 };
 
 QList<std::pair<quint16, bool>> eventsFor(quint16 keyCode, quint32 modifierFlags)

@@ -11,7 +11,7 @@
 
 namespace platform {
 
-// Simulated key presses. A press sends the modifier keys down (command, option, shift, control, as
+// Simulated key presses. A press sends the modifier keys down (Ctrl, Alt, Shift, Super, as
 // far as they are asked for), the key down and up, and the modifiers up in reverse order, 10 ms apart.
 // Keys the user still holds (the modifiers of the hot key that started the work, above all) are released
 // first, so they do not join the combination.

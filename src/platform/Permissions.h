@@ -6,9 +6,10 @@ namespace platform {
 class Permissions {
 public:
     virtual ~Permissions() = default;
-    // Whether the program may read other applications' windows and send them keys. `prompt` asks the
-    // user for the right where the desktop has a way to ask (X11 has none).
-    virtual bool isAccessibilityTrusted(bool prompt) = 0;
+    // Desktop access: whether the program may read other applications' windows and send them keys (on
+    // X11, a session with the XTest extension). `prompt` asks the user for the right where the desktop has
+    // a way to ask (X11 has none).
+    virtual bool hasDesktopAccess(bool prompt) = 0;
     // Whether the program may capture the screen; recorded and logged only.
     virtual bool canRecordScreen() = 0;
 };

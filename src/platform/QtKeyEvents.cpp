@@ -21,13 +21,13 @@ quint32 QtKeyEvents::modifierFlags(Qt::KeyboardModifiers modifiers)
 {
     quint32 flags = 0;
     if (modifiers & Qt::ControlModifier)
-        flags |= ModifierFlag::command;
+        flags |= ModifierFlag::ctrl;
     if (modifiers & Qt::AltModifier)
-        flags |= ModifierFlag::option;
+        flags |= ModifierFlag::alt;
     if (modifiers & Qt::ShiftModifier)
         flags |= ModifierFlag::shift;
     if (modifiers & Qt::MetaModifier)
-        flags |= ModifierFlag::control;
+        flags |= ModifierFlag::super;
     return flags;
 }
 

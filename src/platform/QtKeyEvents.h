@@ -10,8 +10,7 @@ class QKeyEvent;
 namespace platform {
 
 // Qt key events in the shortcut model's terms, for the program's own windows: the key code through the
-// one key table (by the keysym X reports), and Ctrl, Alt, Shift and Super as command, option, shift and
-// control.
+// one key table (by the keysym X reports), and the Ctrl, Alt, Shift and Super modifiers as their bits.
 class QtKeyEvents {
 public:
     // None for a key the model has no code for.

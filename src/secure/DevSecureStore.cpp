@@ -20,12 +20,6 @@ QString storageKey(const QString& key)
 
 } // namespace
 
-DevSecureStore& DevSecureStore::shared()
-{
-    static DevSecureStore* instance = new DevSecureStore();
-    return *instance;
-}
-
 QCoro::Task<bool> DevSecureStore::save(QString value, QString key)
 {
     if (defaults().string(storageKey(key)) == value)

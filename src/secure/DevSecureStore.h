@@ -12,8 +12,6 @@ public:
     static constexpr const char* suiteName = "com.user.Vendrigal.dev";
     static constexpr const char* prefix = "dev.vendrigal.secure.";
 
-    static DevSecureStore& shared();
-
     QCoro::Task<bool> save(QString value, QString key) override;
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<bool> deleteValue(QString key) override;

@@ -1,7 +1,7 @@
 #include "secure/SecureStore.h"
 
 #include "secure/DevSecureStore.h"
-#include "secure/KeychainSecureStore.h"
+#include "secure/SecretServiceSecureStore.h"
 
 std::optional<QString> configuredSecureStoreMode()
 {
@@ -24,9 +24,13 @@ bool selectsDevelopmentSecureStore(const std::optional<QString>& mode)
 
 SecureStore& makeSecureStore()
 {
+    // Made on first use and never destroyed: the keyring's cache, or the development suite, is one per process.
 #if VENDRIGAL_DEV_SECURE_STORE
-    if (selectsDevelopmentSecureStore(configuredSecureStoreMode()))
-        return DevSecureStore::shared();
+    if (selectsDevelopmentSecureStore(configuredSecureStoreMode())) {
+        static auto* development = new DevSecureStore;
+        return *development;
+    }
 #endif
-    return KeychainSecureStore::shared();
+    static auto* keyring = new SecretServiceSecureStore;
+    return *keyring;
 }

@@ -28,6 +28,6 @@ std::optional<QString> configuredSecureStoreMode();
 // Whether a mode selects the development store. Only the exact text "dev" does, and only in a build that
 // contains the development store.
 bool selectsDevelopmentSecureStore(const std::optional<QString>& mode);
-// The program's store, the same object at every call: the desktop's secret store, or in a development
-// build the development store.
+// The program's store, made at the first call and the same object at every later one: the desktop's
+// secret store, or in a development build the development store.
 SecureStore& makeSecureStore();

@@ -1,30 +1,9 @@
 #include "settings/SettingsWindowController.h"
 
-#include "stores/AppSettings.h"
-#include "stores/HistoryManager.h"
-#include "system/ShortcutManager.h"
-#include "platform/Platform.h"
-#include "account/SmartAccountAPIClient.h"
-#include "settings/account/SmartAccountSession.h"
-#include "settings/signin/SmartAccountWindowController.h"
-#include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
-#include "smartfill/bridge/GoogleSheetsContextStore.h"
-
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
-
-SettingsWindowController& SettingsWindowController::shared()
-{
-    static SettingsWindowController* instance = new SettingsWindowController(SettingsView::Collaborators{
-        AppSettings::shared(), HistoryManager::shared(), ShortcutManager::shared(), GoogleSheetsContextStore::shared(),
-        [] { GoogleSheetsBridgeInstaller::openInstallPage(); }, {},
-        AccountSectionModel::Collaborators{SmartAccountAPIClient::shared(), SmartAccountSession::shared(),
-                                           [] { SmartAccountWindowController::shared().showWindow(); }, {},
-                                           [](const QUrl& url) { platform::workspace().open(url); }}});
-    return *instance;
-}
 
 SettingsWindowController::SettingsWindowController(SettingsView::Collaborators collaborators)
 {

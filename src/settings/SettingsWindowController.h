@@ -16,8 +16,6 @@ public:
     static constexpr int width = 980;
     static constexpr int height = 720;
 
-    // Made on first use, with the program's stores.
-    static SettingsWindowController& shared();
     // `closeWindow` in the collaborators is this controller's close.
     explicit SettingsWindowController(SettingsView::Collaborators collaborators);
     ~SettingsWindowController() override;

@@ -29,10 +29,10 @@ std::optional<quint64> wholeNumber(const QJsonValue& value, double limit)
 QString Shortcut::modifierName(quint64 modifier)
 {
     switch (modifier) {
-    case command: return QStringLiteral("Ctrl");
-    case option: return QStringLiteral("Alt");
+    case ctrl: return QStringLiteral("Ctrl");
+    case alt: return QStringLiteral("Alt");
     case shift: return QStringLiteral("Shift");
-    case control: return QStringLiteral("Super");
+    case super: return QStringLiteral("Super");
     default: return {};
     }
 }
@@ -41,7 +41,7 @@ QString Shortcut::displayString() const
 {
     QStringList parts;
     // The usual order of Linux desktops: Ctrl, Alt, Shift, Super.
-    for (const quint64 modifier : {command, option, shift, control}) {
+    for (const quint64 modifier : {ctrl, alt, shift, super}) {
         if (modifiers & modifier)
             parts.append(modifierName(modifier));
     }

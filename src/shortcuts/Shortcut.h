@@ -11,11 +11,10 @@
 // One key combination: a platform-neutral virtual key code and the modifier bits of the shortcut model.
 // Every way of making one keeps only the four modifier bits below.
 struct Shortcut {
-    // Modifier bits as stored, the platform's modifier flags. On Linux command is Ctrl, option is Alt and
-    // control is Super.
-    static constexpr quint64 command = platform::ModifierFlag::command;
-    static constexpr quint64 option = platform::ModifierFlag::option;
-    static constexpr quint64 control = platform::ModifierFlag::control;
+    // Modifier bits as stored, the platform's modifier flags.
+    static constexpr quint64 ctrl = platform::ModifierFlag::ctrl;
+    static constexpr quint64 alt = platform::ModifierFlag::alt;
+    static constexpr quint64 super = platform::ModifierFlag::super;
     static constexpr quint64 shift = platform::ModifierFlag::shift;
     static constexpr quint64 modifierMask = platform::ModifierFlag::all;
 
@@ -29,7 +28,7 @@ struct Shortcut {
     {
     }
 
-    // Keeps only command, option, shift and control; live key events pass through this before they are
+    // Keeps only Ctrl, Alt, Shift and Super; live key events pass through this before they are
     // compared with a shortcut.
     static constexpr quint64 normalize(quint64 flags) { return flags & modifierMask; }
 

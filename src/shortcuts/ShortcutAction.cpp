@@ -12,21 +12,21 @@ struct ActionInfo {
     quint64 modifiers;
 };
 
-constexpr quint64 command = Shortcut::command;
-constexpr quint64 option = Shortcut::option;
+constexpr quint64 ctrl = Shortcut::ctrl;
+constexpr quint64 alt = Shortcut::alt;
 constexpr quint64 shift = Shortcut::shift;
 
 // Declaration order. Key codes: C 8, X 7, V 9, Delete 51, S 1, Down 125, Right 124.
 constexpr std::array<ActionInfo, 9> actionTable{{
-    {ShortcutAction::copyToQueue, "copyToQueue", "Copy to Queue", 8, option},
-    {ShortcutAction::cutToQueue, "cutToQueue", "Cut to Queue", 7, option},
-    {ShortcutAction::openPastePanel, "openPastePanel", "Open Paste Panel", 9, option},
-    {ShortcutAction::clearQueue, "clearQueue", "Clear Queue", 51, command | option},
-    {ShortcutAction::snipToQueue, "snipToQueue", "Snip to Queue", 1, option},
-    {ShortcutAction::snipSmartCapture, "snipSmartCapture", "Smart Capture from Screen", 1, option | shift},
-    {ShortcutAction::pasteAllVertical, "pasteAllVertical", "Paste vertical / Fill Column", 125, command},
-    {ShortcutAction::pasteAllInline, "pasteAllInline", "Paste inline / Fill Row", 124, command},
-    {ShortcutAction::captureSmartSource, "captureSmartSource", "Smart Capture from Selection", 8, option | shift},
+    {ShortcutAction::copyToQueue, "copyToQueue", "Copy to Queue", 8, alt},
+    {ShortcutAction::cutToQueue, "cutToQueue", "Cut to Queue", 7, alt},
+    {ShortcutAction::openPastePanel, "openPastePanel", "Open Paste Panel", 9, alt},
+    {ShortcutAction::clearQueue, "clearQueue", "Clear Queue", 51, ctrl | alt},
+    {ShortcutAction::snipToQueue, "snipToQueue", "Snip to Queue", 1, alt},
+    {ShortcutAction::snipSmartCapture, "snipSmartCapture", "Smart Capture from Screen", 1, alt | shift},
+    {ShortcutAction::pasteAllVertical, "pasteAllVertical", "Paste vertical / Fill Column", 125, ctrl},
+    {ShortcutAction::pasteAllInline, "pasteAllInline", "Paste inline / Fill Row", 124, ctrl},
+    {ShortcutAction::captureSmartSource, "captureSmartSource", "Smart Capture from Selection", 8, alt | shift},
 }};
 
 const ActionInfo& info(ShortcutAction action)

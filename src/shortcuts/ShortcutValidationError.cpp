@@ -10,7 +10,7 @@ constexpr quint16 keyTab = 48;
 constexpr quint16 keySpace = 49;
 
 const QString tabNavigation = QStringLiteral("Tab navigation");
-const QString spotlightInput = QStringLiteral("Spotlight/Input");
+const QString inputSourceSwitch = QStringLiteral("Spotlight/Input");
 
 } // namespace
 
@@ -38,15 +38,15 @@ QString ShortcutValidationError::errorDescription() const
         return QStringLiteral("This shortcut conflicts with a system command (") + systemCommand + QStringLiteral(").");
     case Kind::modifierRequired:
         return QStringLiteral("A modifier key (%1, %2, %3, or %4) is required.")
-            .arg(Shortcut::modifierName(Shortcut::command), Shortcut::modifierName(Shortcut::option),
-                 Shortcut::modifierName(Shortcut::shift), Shortcut::modifierName(Shortcut::control));
+            .arg(Shortcut::modifierName(Shortcut::ctrl), Shortcut::modifierName(Shortcut::alt),
+                 Shortcut::modifierName(Shortcut::shift), Shortcut::modifierName(Shortcut::super));
     }
     return {};
 }
 
 std::optional<QString> ShortcutValidationError::systemCommandFor(const Shortcut& shortcut)
 {
-    if (shortcut.modifiers == Shortcut::command) {
+    if (shortcut.modifiers == Shortcut::ctrl) {
         switch (shortcut.keyCode) {
         case keyQ:
         case keyW:
@@ -54,14 +54,14 @@ std::optional<QString> ShortcutValidationError::systemCommandFor(const Shortcut&
         case keyTab:
             return tabNavigation;
         case keySpace:
-            return spotlightInput;
+            return inputSourceSwitch;
         default:
             break;
         }
     }
-    if (shortcut.keyCode == keySpace && shortcut.modifiers == Shortcut::control)
-        return spotlightInput;
-    if (shortcut.keyCode == keyTab && (shortcut.modifiers & (Shortcut::command | Shortcut::option)) != 0)
+    if (shortcut.keyCode == keySpace && shortcut.modifiers == Shortcut::super)
+        return inputSourceSwitch;
+    if (shortcut.keyCode == keyTab && (shortcut.modifiers & (Shortcut::ctrl | Shortcut::alt)) != 0)
         return tabNavigation;
     return std::nullopt;
 }

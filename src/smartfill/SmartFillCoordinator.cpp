@@ -27,23 +27,17 @@ QNetworkAccessManager& aiNetwork()
 
 } // namespace
 
-SmartFillCoordinator& SmartFillCoordinator::shared()
-{
-    static SmartFillCoordinator instance(makeDefaultClient(), SmartSourceHydrator::shared());
-    return instance;
-}
-
 SmartFillCoordinator::SmartFillCoordinator(std::unique_ptr<SmartAIClient> aiClient, SmartSourceHydrator& hydrator)
     : aiClient_(std::move(aiClient))
     , hydrator_(hydrator)
 {
 }
 
-std::unique_ptr<SmartAIClient> SmartFillCoordinator::makeDefaultClient()
+std::unique_ptr<SmartAIClient> SmartFillCoordinator::makeDefaultClient(StoredTokenReader readStoredToken)
 {
     Log::line(QStringLiteral("SmartAIClient mode: ") + rawValue(DevConfig::smartAIClientMode()));
     Log::line(QStringLiteral("SmartFillCoordinator using OpenAISmartAIClient"));
-    return std::make_unique<OpenAISmartAIClient>(aiNetwork(), storedAccountTokenReader());
+    return std::make_unique<OpenAISmartAIClient>(aiNetwork(), std::move(readStoredToken));
 }
 
 QCoro::Task<SmartFillResult> SmartFillCoordinator::generatePreview(SmartFillRequest request)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/SmartBearerToken.h"
 #include "smartfill/ai/SmartAIClient.h"
 
 #include <QCoro/QCoroTask>
@@ -12,8 +13,6 @@ class SmartSourceHydrator;
 // run at once. Call on the GUI thread; nothing here blocks it.
 class SmartFillCoordinator {
 public:
-    // Made on first use with the proxy client (makeDefaultClient) and the shared hydrator.
-    static SmartFillCoordinator& shared();
     SmartFillCoordinator(std::unique_ptr<SmartAIClient> aiClient, SmartSourceHydrator& hydrator);
 
     // The AI client's result for the refreshed request; its errors reach the caller unchanged
@@ -22,8 +21,8 @@ public:
 
     SmartAIClient& aiClient() { return *aiClient_; }
 
-    // The proxy client on the program's network access manager and the stored account token.
-    static std::unique_ptr<SmartAIClient> makeDefaultClient();
+    // The proxy client on the program's network access manager, with the token the reader gives.
+    static std::unique_ptr<SmartAIClient> makeDefaultClient(StoredTokenReader readStoredToken);
 
 private:
     std::unique_ptr<SmartAIClient> aiClient_;

@@ -61,23 +61,18 @@ private:
     SmartFillExecutor& executor_;
 };
 
-SmartFillExecutor& SmartFillExecutor::shared()
-{
-    static SmartFillExecutor instance(PasteManager::shared());
-    return instance;
-}
-
-SmartFillExecutor::SmartFillExecutor(PasteManager& pasteManager)
+SmartFillExecutor::SmartFillExecutor(PasteManager& pasteManager, const PermissionManager& permissions)
     : pasteManager(pasteManager)
+    , permissions_(permissions)
 {
 }
 
 QCoro::Task<> SmartFillExecutor::execute(SmartFillMode mode, QList<PreviewItem> items, Target targetApp)
 {
     BusyScope busy(*this);
-    if (!PermissionManager::shared().canUseAccessibility) {
+    if (!permissions_.hasDesktopAccess) {
         Log::line(QStringLiteral("Smart Fill blocked: Accessibility permission missing"));
-        throw SmartFillExecutorError(SmartFillExecutorError::Kind::accessibilityMissing);
+        throw SmartFillExecutorError(SmartFillExecutorError::Kind::desktopAccessMissing);
     }
     Log::line(QStringLiteral("SmartFillExecutor started: mode=") + rawValue(mode) + QStringLiteral(", items=")
               + number(items.size()) + QStringLiteral(", enabled=") + number(enabledCount(items)));
@@ -112,9 +107,9 @@ QCoro::Task<> SmartFillExecutor::execute(SmartFillMode mode, QList<PreviewItem> 
 QCoro::Task<> SmartFillExecutor::advanceTargetAfterFill(SmartFillMode mode, Target targetApp)
 {
     BusyScope busy(*this);
-    if (!PermissionManager::shared().canUseAccessibility) {
+    if (!permissions_.hasDesktopAccess) {
         Log::line(QStringLiteral("Smart Fill next blocked: Accessibility permission missing"));
-        throw SmartFillExecutorError(SmartFillExecutorError::Kind::accessibilityMissing);
+        throw SmartFillExecutorError(SmartFillExecutorError::Kind::desktopAccessMissing);
     }
     // The fill just left the keyboard with the target; a window the user chose since is not taken from them.
     targetHasTakenFocus_ = true;
@@ -226,7 +221,7 @@ QCoro::Task<> SmartFillExecutor::paste(const QString& text, const Target& target
     requireFocusKept(target);
     // Named, as in pressKey.
     CallbackAwaiter<bool> pasted([this, target](CallbackAwaiter<bool>::Deliver deliver) {
-        pasteManager.simulateCmdV(target, std::move(deliver));
+        pasteManager.simulatePaste(target, std::move(deliver));
     });
     const bool sent = co_await pasted;
     if (!sent)

@@ -11,6 +11,7 @@
 #include <optional>
 
 class PasteManager;
+class PermissionManager;
 
 // Types the values of a Smart Fill preview into the sheet as a user would: the text goes to the clipboard,
 // the sheet's window gets Ctrl+V, and arrow keys move between cells. A column or row whose rows are all
@@ -47,11 +48,11 @@ public:
     static constexpr std::chrono::milliseconds advanceDelay{200};
     static constexpr std::chrono::milliseconds advanceSettleDelay{500};
 
-    static SmartFillExecutor& shared();
-    explicit SmartFillExecutor(PasteManager& pasteManager);
+    // Nothing is typed without desktop access.
+    SmartFillExecutor(PasteManager& pasteManager, const PermissionManager& permissions);
 
     // Types the preview's rows (all of them, checked or not) into the target, or into whatever has the
-    // keyboard when there is no target. Throws SmartFillExecutorError: accessibilityMissing before
+    // keyboard when there is no target. Throws SmartFillExecutorError: desktopAccessMissing before
     // anything is touched, fillInProgress while another fill or move runs, targetNotFocused when the keys
     // could not go to the target (the clipboard is given back first).
     QCoro::Task<> execute(SmartFillMode mode, QList<PreviewItem> items, Target targetApp);
@@ -83,6 +84,7 @@ private:
     // Throws targetNotFocused unless the target still has the keyboard it took earlier in this fill.
     void requireFocusKept(const Target& target) const;
 
+    const PermissionManager& permissions_;
     bool isBusy_ = false;
     // Whether the target has taken the keyboard in this fill; from then on it must keep it.
     bool targetHasTakenFocus_ = false;

@@ -8,7 +8,7 @@ QString SmartFillExecutorError::description() const
 const char* SmartFillExecutorError::what() const noexcept
 {
     switch (kind_) {
-    case Kind::accessibilityMissing:
+    case Kind::desktopAccessMissing:
         return "Accessibility permission is required for Smart Fill.";
     case Kind::fillInProgress:
         return "Another Smart Fill is still typing.";

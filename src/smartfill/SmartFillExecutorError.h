@@ -9,7 +9,7 @@ class SmartFillExecutorError : public std::exception {
 public:
     enum class Kind {
         // The desktop does not let the program send keys to other applications.
-        accessibilityMissing,
+        desktopAccessMissing,
         // Another fill or move is still typing; its keys and clipboard writes would mix with these.
         fillInProgress,
         // The sheet's window did not take the keyboard, or lost it to another window during the fill.

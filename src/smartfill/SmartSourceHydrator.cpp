@@ -10,12 +10,6 @@
 
 using platform::Log;
 
-SmartSourceHydrator& SmartSourceHydrator::shared()
-{
-    static SmartSourceHydrator instance(SmartSourceManager::shared(), SmartSourceFetchCache::shared());
-    return instance;
-}
-
 SmartSourceHydrator::SmartSourceHydrator(SmartSourceManager& store, SmartSourceFetchCache& fetchCache)
     : store_(store)
     , fetchCache_(fetchCache)

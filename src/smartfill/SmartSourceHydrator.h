@@ -15,8 +15,6 @@ class SmartSourceManager;
 // only.
 class SmartSourceHydrator {
 public:
-    // The hydrator on the shared store and fetch cache.
-    static SmartSourceHydrator& shared();
     SmartSourceHydrator(SmartSourceManager& store, SmartSourceFetchCache& fetchCache);
 
     // The request with refreshed sources and selected source, every other field unchanged. Never fails.

@@ -10,7 +10,6 @@
 #include "snip/OCRPipeline.h"
 #include "sources/SmartSourceBuilder.h"
 #include "sources/SmartSourceManager.h"
-#include "sources/SmartSourceTitleGenerator.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
@@ -102,15 +101,9 @@ struct SnipManager::SnipTask {
     std::atomic<bool> cancelled = false;
 };
 
-SnipManager& SnipManager::shared()
-{
-    static SnipManager instance(HistoryManager::shared(), SmartSourceManager::shared(), PermissionManager::shared());
-    return instance;
-}
-
-SnipManager::SnipManager(HistoryManager& history, SmartSourceManager& sources, const PermissionManager& permissions)
+SnipManager::SnipManager(HistoryManager& history, SmartSourceServices sources, const PermissionManager& permissions)
     : history_(history)
-    , sources_(sources)
+    , sources_(std::move(sources))
     , permissions_(permissions)
     , session_(std::make_shared<Session>())
 {
@@ -345,19 +338,20 @@ void SnipManager::addToSmartSource(const QString& text, QScreen* screen)
         return;
     }
     const SmartSource source = SmartSourceBuilder::textSource(normalized);
-    if (!sources_.add(source)) {
+    if (!sources_.store.add(source)) {
         showNoSmartSource(screen);
         return;
     }
-    const int count = int(sources_.sources.size());
+    const int count = int(sources_.store.sources.size());
     Log::line(smartCaptureTag + QStringLiteral("Added SmartSource. Total count: ") + QString::number(count));
-    SmartSourceTitleGenerator::shared().generateAndApplyTitle(source.id);
+    if (sources_.requestTitle)
+        sources_.requestTitle(source.id);
     showSmartSourceCount(screen);
 }
 
 void SnipManager::showSmartSourceCount(QScreen* screen)
 {
-    sources_.afterSaved([hud = hud_, count = int(sources_.sources.size()), where = QPointer<QScreen>(screen)] {
+    sources_.store.afterSaved([hud = hud_, count = int(sources_.store.sources.size()), where = QPointer<QScreen>(screen)] {
         if (hud)
             hud->showFeedback(count, FeedbackStyle::smart, where);
     });
@@ -367,7 +361,7 @@ void SnipManager::addURLPlaceholder(const QUrl& url, QScreen* screen)
 {
     Log::line(smartCaptureTag + QStringLiteral("Captured URL, saving placeholder and fetching content in background..."));
     const SmartSource placeholder = SmartSourceBuilder::urlPlaceholder(url);
-    if (!sources_.add(placeholder)) {
+    if (!sources_.store.add(placeholder)) {
         showNoSmartSource(screen);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "snip/SnipCaptureError.h"
 #include "snip/SnipDestination.h"
+#include "sources/SmartSourceServices.h"
 
 #include <QCoro/QCoroTask>
 #include <QImage>
@@ -18,7 +19,6 @@ class HistoryManager;
 class HudPresenter;
 class PermissionManager;
 class QTemporaryDir;
-class SmartSourceManager;
 
 namespace platform {
 class RegionCaptureProcess;
@@ -30,8 +30,8 @@ class RegionCaptureProcess;
 // its work. Main thread only, except for the recognition, which runs on a worker.
 class SnipManager {
 public:
-    static SnipManager& shared();
-    SnipManager(HistoryManager& history, SmartSourceManager& sources, const PermissionManager& permissions);
+    // The text of a snip goes into the queue or, through `sources`, into the Smart Sources.
+    SnipManager(HistoryManager& history, SmartSourceServices sources, const PermissionManager& permissions);
     ~SnipManager();
     SnipManager(const SnipManager&) = delete;
     SnipManager& operator=(const SnipManager&) = delete;
@@ -85,7 +85,7 @@ private:
     void showNoSmartSource(QScreen* screen);
 
     HistoryManager& history_;
-    SmartSourceManager& sources_;
+    SmartSourceServices sources_;
     const PermissionManager& permissions_;
     QPointer<HudPresenter> hud_;
     bool isSnipping_ = false;

@@ -61,7 +61,7 @@ void SnippetWindowController::buildWindow()
     textView->document()->setDocumentMargin(4);
     textView->installEventFilter(this);
 
-    hintLabel = new QLabel(QStringLiteral("Press %1 to save").arg(Shortcut(returnKeyCode, Shortcut::command).displayString()), content);
+    hintLabel = new QLabel(QStringLiteral("Press %1 to save").arg(Shortcut(returnKeyCode, Shortcut::ctrl).displayString()), content);
     QFont hintFont = QApplication::font();
     hintFont.setPixelSize(10);
     hintLabel->setFont(hintFont);

@@ -6,7 +6,6 @@
 #include "sources/LinkDetector.h"
 #include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
-#include "sources/SmartSourceTitleGenerator.h"
 
 #include <QUuid>
 
@@ -72,14 +71,14 @@ std::optional<QUrl> SmartSourceBuilder::standaloneURL(const QString& text)
     return link.url;
 }
 
-QCoro::Task<> SmartSourceBuilder::fetchPlaceholderContent(SmartSourceManager& store, QUrl url, QUuid placeholderID,
+QCoro::Task<> SmartSourceBuilder::fetchPlaceholderContent(SmartSourceServices sources, QUrl url, QUuid placeholderID,
                                                           QString logTag)
 {
-    const std::optional<SmartSource> fetched = co_await SmartSourceFetchCache::shared().fetch(url);
+    const std::optional<SmartSource> fetched = co_await sources.fetchCache.fetch(url);
     if (!fetched) {
         platform::Log::line(logTag + QStringLiteral("Background URL fetch failed; placeholder URL source was kept."));
         co_return;
     }
-    if (store.updateContent(placeholderID, *fetched))
-        SmartSourceTitleGenerator::shared().generateAndApplyTitle(placeholderID);
+    if (sources.store.updateContent(placeholderID, *fetched) && sources.requestTitle)
+        sources.requestTitle(placeholderID);
 }

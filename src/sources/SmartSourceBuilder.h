@@ -1,14 +1,13 @@
 #pragma once
 
 #include "sources/SmartSource.h"
+#include "sources/SmartSourceServices.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
 #include <optional>
-
-class SmartSourceManager;
 
 // Makes the Smart Sources a capture adds: a text source from captured text, and a placeholder URL
 // source that stands in for a page until its content is fetched.
@@ -24,7 +23,7 @@ public:
     static std::optional<QUrl> standaloneURL(const QString& text);
     // Fetches the page of a placeholder in the store, merges it in and asks for a title; when the page
     // cannot be fetched the placeholder stays, with a log line that begins with `logTag` ("[SmartCapture] ").
-    // The store must outlive the fetch.
-    static QCoro::Task<> fetchPlaceholderContent(SmartSourceManager& store, QUrl url, QUuid placeholderID,
+    // The store and the fetch cache must outlive the fetch.
+    static QCoro::Task<> fetchPlaceholderContent(SmartSourceServices sources, QUrl url, QUuid placeholderID,
                                                  QString logTag);
 };

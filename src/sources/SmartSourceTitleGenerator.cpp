@@ -83,15 +83,6 @@ QFuture<void> delay(std::chrono::milliseconds duration)
 
 } // namespace
 
-SmartSourceTitleGenerator& SmartSourceTitleGenerator::shared()
-{
-    // Made on first use and kept for the program's life, as the network access it uses.
-    static auto* network = new QNetworkAccessManager;
-    static auto* instance =
-        new SmartSourceTitleGenerator(SmartSourceManager::shared(), *network, storedAccountTokenReader());
-    return *instance;
-}
-
 SmartSourceTitleGenerator::SmartSourceTitleGenerator(SmartSourceManager& store, QNetworkAccessManager& network,
                                                      StoredTokenReader readStoredToken,
                                                      std::chrono::milliseconds timeout)

@@ -24,8 +24,6 @@ public:
     // How much of a source's text the prompt carries.
     static constexpr qsizetype promptTextLength = 6000;
 
-    // The generator on the shared store, its own network access and the stored account token.
-    static SmartSourceTitleGenerator& shared();
     // Resolves the proxy address now; sends nothing. `network` must outlive the generator.
     SmartSourceTitleGenerator(SmartSourceManager& store, QNetworkAccessManager& network,
                               StoredTokenReader readStoredToken, std::chrono::milliseconds timeout = requestTimeout);

@@ -137,9 +137,9 @@ void AppSettings::migrateShortcutDefaultsIfNeeded()
     // Version 1 put the two paste-all actions on Return; they now default to the arrows.
     constexpr quint16 returnKey = 36;
     const bool verticalRemoved = removeIfEqual(customShortcuts, ShortcutAction::pasteAllVertical,
-                                               Shortcut(returnKey, Shortcut::command));
+                                               Shortcut(returnKey, Shortcut::ctrl));
     const bool inlineRemoved = removeIfEqual(customShortcuts, ShortcutAction::pasteAllInline,
-                                             Shortcut(returnKey, Shortcut::command | Shortcut::shift));
+                                             Shortcut(returnKey, Shortcut::ctrl | Shortcut::shift));
     defaults.set(key(shortcutDefaultsVersionKey), qint64(currentShortcutDefaultsVersion));
     if (verticalRemoved || inlineRemoved)
         save();

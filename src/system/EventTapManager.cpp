@@ -16,7 +16,7 @@ void EventTapManager::start(Callback callback)
     if (isRunning)
         return;
     onEventReceived = std::move(callback);
-    checkAccessibilityAndTap();
+    checkDesktopAccessAndTap();
 }
 
 void EventTapManager::stop()
@@ -38,9 +38,9 @@ void EventTapManager::setEscapeWatched(bool watched)
         platform::eventTap().setEscapeGrabbed(watched);
 }
 
-void EventTapManager::checkAccessibilityAndTap()
+void EventTapManager::checkDesktopAccessAndTap()
 {
-    if (platform::permissions().isAccessibilityTrusted(true)) {
+    if (platform::permissions().hasDesktopAccess(true)) {
         setupEventTap();
         return;
     }
@@ -48,7 +48,7 @@ void EventTapManager::checkAccessibilityAndTap()
     if (timer)
         platform::scheduler().cancel(*timer);
     timer = platform::scheduler().every(recheckInterval, [this] {
-        if (!platform::permissions().isAccessibilityTrusted(false))
+        if (!platform::permissions().hasDesktopAccess(false))
             return;
         platform::scheduler().cancel(*timer);
         timer.reset();

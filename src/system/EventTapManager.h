@@ -6,9 +6,9 @@
 #include <functional>
 #include <optional>
 
-// The one session event tap of the program, owned by the application delegate. Starting it asks for the
-// Accessibility permission and, while that is missing, re-checks every second; there is never more than
-// one tap, whichever of the re-check and a new start notices the permission first.
+// The one session event tap of the program, owned by the application delegate. Starting it asks for
+// desktop access and, while that is missing, re-checks every second; there is never more than one tap,
+// whichever of the re-check and a new start notices the access first.
 class EventTapManager {
 public:
     using Callback = std::function<std::optional<platform::InputEvent>(const platform::InputEvent&)>;
@@ -30,7 +30,7 @@ public:
     void setEscapeWatched(bool watched);
 
 private:
-    void checkAccessibilityAndTap();
+    void checkDesktopAccessAndTap();
     void setupEventTap();
 
     bool eventTap = false;

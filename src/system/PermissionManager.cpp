@@ -47,21 +47,21 @@ void PermissionManager::checkPermissions()
 {
     if (isTerminating)
         return;
-    const bool ax = platform::permissions().isAccessibilityTrusted(false);
+    const bool access = platform::permissions().hasDesktopAccess(false);
     const bool screen = platform::permissions().canRecordScreen();
-    canUseAccessibility = ax;
-    canUseScreenRecording = screen;
+    hasDesktopAccess = access;
+    canCaptureScreen = screen;
 
-    const LoggedState current{ax, screen, isOperational};
+    const LoggedState current{access, screen, isOperational};
     if (DevConfig::envFlag("VENDRIGAL_PERMISSION_DEBUG_LOGS") || lastLoggedPermissionState != current) {
-        Log::line(QStringLiteral("[PermissionManager] ax=") + Log::boolText(ax) + QStringLiteral(" screen=")
+        Log::line(QStringLiteral("[PermissionManager] ax=") + Log::boolText(access) + QStringLiteral(" screen=")
                   + Log::boolText(screen) + QStringLiteral(" operational=") + Log::boolText(isOperational));
         lastLoggedPermissionState = current;
     }
 
-    if (ax && !isOperational)
+    if (access && !isOperational)
         recoverToOperational();
-    else if (!ax && isOperational)
+    else if (!access && isOperational)
         enterDegradedMode();
 }
 

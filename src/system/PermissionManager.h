@@ -5,15 +5,16 @@
 #include <functional>
 #include <optional>
 
-// Watches the Accessibility permission every second and switches the program between operational mode
-// (hot keys and event tap live) and degraded mode (all of them shut down, one message to the user).
+// Watches desktop access (reading other windows, sending keys) every second and switches the program
+// between operational mode (hot keys and event tap live) and degraded mode (all of them shut down, one
+// message to the user).
 // Its flags are plain Booleans, written and read on the main thread only. It flips its flags at once and
 // announces the new mode on a later turn of the main loop; whoever owns the hot keys and the tap listens.
 class PermissionManager {
 public:
     // The values written by the last permission log line.
     struct LoggedState {
-        bool ax = false;
+        bool desktopAccess = false;
         bool screen = false;
         bool operational = false;
 
@@ -27,8 +28,8 @@ public:
     PermissionManager(const PermissionManager&) = delete;
     PermissionManager& operator=(const PermissionManager&) = delete;
 
-    bool canUseAccessibility = false;
-    bool canUseScreenRecording = false;
+    bool hasDesktopAccess = false;
+    bool canCaptureScreen = false;
     bool isTerminating = false;
     bool isOperational = false;
     std::optional<platform::Scheduler::TaskId> timer;

@@ -49,9 +49,10 @@ std::optional<ScreenInfo> ScreenHelper::screenForFrame(const QRect& frame)
     return best;
 }
 
-std::optional<ScreenInfo> ScreenHelper::resolveScreen(const std::optional<platform::RunningApp>& app)
+std::optional<ScreenInfo> ScreenHelper::resolveScreen(const std::optional<platform::RunningApp>& app,
+                                                      const PermissionManager& permissions)
 {
-    if (!app || !PermissionManager::shared().canUseAccessibility)
+    if (!app || !permissions.hasDesktopAccess)
         return std::nullopt;
     if (app->pid <= 0 || app->pid == QCoreApplication::applicationPid())
         return std::nullopt;
@@ -63,14 +64,14 @@ std::optional<ScreenInfo> ScreenHelper::resolveScreen(const std::optional<platfo
     return std::nullopt;
 }
 
-std::optional<ScreenInfo> ScreenHelper::resolveTargetScreen()
+std::optional<ScreenInfo> ScreenHelper::resolveTargetScreen(const PermissionManager& permissions)
 {
     if (auto screen = resolveMouseScreen())
         return screen;
-    if (PermissionManager::shared().canUseAccessibility) {
+    if (permissions.hasDesktopAccess) {
         const auto& windows = platform::Platform::current().windows;
         if (windows) {
-            if (auto screen = resolveScreen(windows->frontApplication()))
+            if (auto screen = resolveScreen(windows->frontApplication(), permissions))
                 return screen;
         }
     }

@@ -9,27 +9,27 @@ using platform::Log;
 
 namespace {
 
-// The modifier word the hot-key log lines report: command 256, shift 512, option 2048, control 4096.
+// The modifier word the hot-key log lines report: Ctrl 256, Shift 512, Alt 2048, Super 4096.
 int modifierWord(quint64 modifiers)
 {
     int word = 0;
-    if (modifiers & Shortcut::command)
+    if (modifiers & Shortcut::ctrl)
         word += 0x100;
     if (modifiers & Shortcut::shift)
         word += 0x200;
-    if (modifiers & Shortcut::option)
+    if (modifiers & Shortcut::alt)
         word += 0x800;
-    if (modifiers & Shortcut::control)
+    if (modifiers & Shortcut::super)
         word += 0x1000;
     return word;
 }
 
 } // namespace
 
-ShortcutManager& ShortcutManager::shared()
+ShortcutManager::ShortcutManager(const AppSettings& settings, const PermissionManager& permissions)
+    : settings_(settings)
+    , permissions_(permissions)
 {
-    static ShortcutManager instance;
-    return instance;
 }
 
 void ShortcutManager::setup()
@@ -80,7 +80,7 @@ QList<ShortcutAction> ShortcutManager::registerGlobalHotKeys()
     for (qsizetype i = 0; i < actions.size(); ++i) {
         const ShortcutAction action = actions.at(i);
         const platform::HotKeys::Id id = platform::HotKeys::Id(i + 1);
-        const Shortcut shortcut = AppSettings::shared().shortcut(action);
+        const Shortcut shortcut = settings_.shortcut(action);
         const int word = modifierWord(shortcut.modifiers);
         const int status = hotKeys.registerHotKey(id, shortcut.keyCode, quint32(shortcut.modifiers));
         if (status == 0) {
@@ -120,10 +120,9 @@ void ShortcutManager::handleHotKey(platform::HotKeys::Id id)
     if (id < 1 || id > platform::HotKeys::Id(actions.size()))
         return;
     const ShortcutAction action = actions.at(qsizetype(id) - 1);
-    const PermissionManager& permissions = PermissionManager::shared();
     Log::line(QStringLiteral("[ShortcutManager] Carbon hotkey fired: ") + title(action) + QStringLiteral(" | operational=")
-              + Log::boolText(permissions.isOperational) + QStringLiteral(" terminating=") + Log::boolText(permissions.isTerminating));
-    if (permissions.isTerminating || (!permissions.isOperational && action != ShortcutAction::openPastePanel))
+              + Log::boolText(permissions_.isOperational) + QStringLiteral(" terminating=") + Log::boolText(permissions_.isTerminating));
+    if (permissions_.isTerminating || (!permissions_.isOperational && action != ShortcutAction::openPastePanel))
         return;
     // Always on a later turn of the main loop, after the key event has been handled.
     platform::scheduler().after(std::chrono::milliseconds(0), [this, action] {
@@ -134,9 +133,8 @@ void ShortcutManager::handleHotKey(platform::HotKeys::Id id)
 
 bool ShortcutManager::matches(const platform::InputEvent& event, ShortcutAction action) const
 {
-    const PermissionManager& permissions = PermissionManager::shared();
-    if (!permissions.isOperational || permissions.isTerminating)
+    if (!permissions_.isOperational || permissions_.isTerminating)
         return false;
-    const Shortcut shortcut = AppSettings::shared().shortcut(action);
+    const Shortcut shortcut = settings_.shortcut(action);
     return event.keyCode == shortcut.keyCode && Shortcut::normalize(event.modifierFlags) == shortcut.modifiers;
 }

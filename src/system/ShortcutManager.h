@@ -8,11 +8,15 @@
 #include <functional>
 #include <map>
 
+class AppSettings;
+class PermissionManager;
+
 // The seven global actions as system-wide hot keys. A hot-key press that passes the permission gate is
 // handed to onAction on a later turn of the main loop. Main thread only.
 class ShortcutManager {
 public:
-    static ShortcutManager& shared();
+    // The hot keys are the settings' shortcuts; a press passes while the program is operational.
+    ShortcutManager(const AppSettings& settings, const PermissionManager& permissions);
 
     void setup();
     // Unregisters every hot key and the press handler.
@@ -42,6 +46,8 @@ private:
     void unregisterGlobalHotKeys();
     void handleHotKey(platform::HotKeys::Id id);
 
+    const AppSettings& settings_;
+    const PermissionManager& permissions_;
     int suspensions_ = 0;
     // Whether the hot keys should be registered when no suspension holds them off.
     bool wanted_ = false;

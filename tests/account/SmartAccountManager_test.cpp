@@ -1,6 +1,6 @@
 #include "account/SmartAccountManager.h"
 
-#include "secure/KeychainSecureStore.h"
+#include "secure/SecretServiceSecureStore.h"
 #include "platform/UserDefaults.h"
 #include "support/QtTestPrinters.h"
 #include "support/TestEnvironment.h"
@@ -24,12 +24,15 @@ protected:
     bool signOut() { return QCoro::waitFor(manager.signOut()); }
 
     FakeSecretService& secrets() { return *environment.fakes.secrets; }
-    std::optional<QByteArray> keychainToken() { return secrets().item("com.vendrigal.secure", "smartAccountToken"); }
+    std::optional<QByteArray> secretServiceItem()
+    {
+        return secrets().item("com.vendrigal.secure", "smartAccountToken");
+    }
 
     testsupport::ScopedConfigDir config;
     testsupport::FakeEnvironment environment;
     testsupport::LogCapture log;
-    KeychainSecureStore store;
+    SecretServiceSecureStore store;
     SmartAccountManager manager{store};
     // Counts the session notifications.
     struct Counter {
@@ -49,7 +52,7 @@ TEST_F(SmartAccountManagerTest, SaveSessionStoresBothValuesAnnouncesAndLogsWitho
     EXPECT_EQ(QString(SmartAccountManager::sessionDidChangeNotification), "VendrigalSmartAccountSessionDidChange");
     EXPECT_TRUE(saveSession("ann@example.com", "  tok-123\n"));
     EXPECT_EQ(changes.count(), 1);
-    EXPECT_EQ(keychainToken(), QByteArray("  tok-123\n"));
+    EXPECT_EQ(secretServiceItem(), QByteArray("  tok-123\n"));
     EXPECT_EQ(UserDefaults::standard().string("SmartAccountEmail"), QString("ann@example.com"));
     EXPECT_EQ(storedToken(), QString("  tok-123\n"));
     EXPECT_EQ(manager.storedEmail(), QString("ann@example.com"));
@@ -88,11 +91,11 @@ TEST_F(SmartAccountManagerTest, SignOutClearsBothAlsoAfterARestart)
     EXPECT_EQ(changes.count(), 2);
     EXPECT_EQ(storedToken(), std::nullopt);
     EXPECT_EQ(manager.storedEmail(), std::nullopt);
-    EXPECT_EQ(keychainToken(), std::nullopt);
+    EXPECT_EQ(secretServiceItem(), std::nullopt);
     EXPECT_EQ(log.lines.last(), "[SmartAccount] Signed out");
 
     UserDefaults::resetAll();
-    KeychainSecureStore restartedStore;
+    SecretServiceSecureStore restartedStore;
     SmartAccountManager restarted(restartedStore);
     EXPECT_EQ(storedToken(restarted), std::nullopt);
     EXPECT_EQ(restarted.storedEmail(), std::nullopt);
@@ -152,7 +155,7 @@ TEST_F(SmartAccountManagerTest, SessionPersistsAcrossARestart)
 {
     saveSession("ann@example.com", "tok");
     UserDefaults::resetAll();
-    KeychainSecureStore restartedStore;
+    SecretServiceSecureStore restartedStore;
     SmartAccountManager restarted(restartedStore);
     EXPECT_EQ(storedToken(restarted), QString("tok"));
     EXPECT_EQ(restarted.storedEmail(), QString("ann@example.com"));

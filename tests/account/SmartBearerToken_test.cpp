@@ -1,7 +1,7 @@
 #include "account/SmartBearerToken.h"
 
 #include "account/SmartAccountManager.h"
-#include "secure/KeychainSecureStore.h"
+#include "secure/SecretServiceSecureStore.h"
 #include "common/DevConfig.h"
 #include "support/TaskOutcome.h"
 #include "support/TestEnvironment.h"
@@ -71,7 +71,7 @@ TEST_F(SmartBearerTokenTest, TheAccountReaderTakesTheTokenFromTheKeyring)
 {
     testsupport::FakeEnvironment environment;
     environment.fakes.secrets->setItem("com.vendrigal.secure", "smartAccountToken", "  tok-2 ");
-    KeychainSecureStore store;
+    SecretServiceSecureStore store;
     SmartAccountManager manager(store);
 
     const auto token = QCoro::waitFor(chooseSmartBearerToken(storedAccountTokenReader(manager)));

@@ -1,6 +1,7 @@
 // The delegate's side of the event tap: what it swallows and what it passes on.
 #include "LaunchedDelegate.h"
 
+#include "app/AppParts.h"
 #include "app/menu/StatusMenuController.h"
 #include "snippets/SnippetWindowController.h"
 #include "snip/SnipManager.h"
@@ -22,7 +23,7 @@ InputEvent keyDown(quint16 keyCode)
 
 TEST_F(LaunchedDelegateTest, EscapeWhileSnippingCancelsTheSnipAndIsSwallowed)
 {
-    SnipManager& snips = SnipManager::shared();
+    SnipManager& snips = AppParts::snips();
 
     struct Case {
         const char* name;
@@ -65,12 +66,12 @@ TEST_F(LaunchedDelegateTest, WhileTheSnippetEditorIsTheKeyWindowEscapePassesAndT
     QWidget* editor = delegate.statusMenu().snippetWindow()->window();
     editor->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
-    SnipManager::shared().start(SnipDestination::queue);
-    ASSERT_TRUE(SnipManager::shared().isSnipping());
+    AppParts::snips().start(SnipDestination::queue);
+    ASSERT_TRUE(AppParts::snips().isSnipping());
 
     EXPECT_EQ(fakes().eventTap->deliver(keyDown(53)), keyDown(53));
-    EXPECT_TRUE(SnipManager::shared().isSnipping());
-    SnipManager::shared().cancel();
+    EXPECT_TRUE(AppParts::snips().isSnipping());
+    AppParts::snips().cancel();
     delegate.statusMenu().closeSnippetWindow();
 }
 

@@ -23,9 +23,9 @@ TEST(AppDelegateTest, LaunchPrintsItsLinesInOrderAndTheWorkflowRunsOnce)
     LogCapture log;
     AppDelegate delegate;
 
-    delegate.applicationDidFinishLaunching();
+    delegate.launch();
     const qsizetype firstLaunchLines = log.lines.size();
-    delegate.applicationDidFinishLaunching();
+    delegate.launch();
 
     const QStringList appLines = log.lines.filter("[AppDelegate]");
     ASSERT_GE(appLines.size(), 6);
@@ -49,7 +49,7 @@ TEST(AppDelegateTest, PanelUpdatesArePostedAndHoldTheDelegateWeakly)
     ScopedConfigDir config;
     LogCapture log;
     auto delegate = std::make_unique<AppDelegate>();
-    delegate->applicationDidFinishLaunching();
+    delegate->launch();
     auto onUpdate = delegate->panel().onUpdate;
     ASSERT_TRUE(onUpdate);
 
@@ -64,7 +64,7 @@ TEST_F(LaunchedDelegateTest, LosingThePermissionStopsTapAndHotKeysWithOneMessage
     EXPECT_TRUE(fakes().eventTap->isInstalled());
     EXPECT_EQ(fakes().hotKeys->registered.size(), 7);
 
-    fakes().permissions->accessibility = false;
+    fakes().permissions->desktopAccess = false;
     fakes().time->advance(1000ms);
     fakes().time->advance(0ms);
     EXPECT_FALSE(fakes().eventTap->isInstalled());
@@ -76,7 +76,7 @@ TEST_F(LaunchedDelegateTest, LosingThePermissionStopsTapAndHotKeysWithOneMessage
     EXPECT_TRUE(hud->isVisible());
     EXPECT_EQ(hud->state.message(), "Permission removed. Restart Vendrigal.");
 
-    fakes().permissions->accessibility = true;
+    fakes().permissions->desktopAccess = true;
     fakes().time->advance(1000ms);
     fakes().time->advance(0ms);
     EXPECT_TRUE(fakes().eventTap->isInstalled());

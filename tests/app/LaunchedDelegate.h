@@ -7,19 +7,19 @@
 
 #include <gtest/gtest.h>
 
-// A delegate launched on the recording fakes with the Accessibility permission granted, so its hot keys
-// and event tap are in; it shuts down at the end of the test.
+// A delegate launched on the recording fakes with desktop access granted, so its hot keys and event tap
+// are in; it shuts down at the end of the test.
 class LaunchedDelegateTest : public ::testing::Test {
 protected:
     LaunchedDelegateTest()
     {
-        fakes().permissions->accessibility = true;
-        delegate.applicationDidFinishLaunching();
+        fakes().permissions->desktopAccess = true;
+        delegate.launch();
         fakes().time->advance(std::chrono::milliseconds(0));
     }
     ~LaunchedDelegateTest() override
     {
-        delegate.applicationWillTerminate();
+        delegate.shutDown();
         PermissionManager::shared().lastLoggedPermissionState.reset();
     }
 

@@ -13,10 +13,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The error presenter with its HUD, as the HUD's own tests see it.
+// The error presenter with its HUD, as the HUD's own tests see it; the sign-in window counts its openings.
 class SmartFillErrorPresenterTest : public HudPresenterFixture {
 protected:
-    SmartFillErrorPresenter errors{hud};
+    int signInsShown = 0;
+    SmartFillErrorPresenter errors{hud, [this] { ++signInsShown; }};
 };
 
 TEST_F(SmartFillErrorPresenterTest, ConnectionErrorCarriesAButtonForFourSecondsThenACountShrinksIt)
@@ -81,19 +82,20 @@ TEST_F(SmartFillErrorPresenterTest, SmartFillErrorsBecomeHudMessagesAndFollowUps
         bool preview;
         QString message;
         QStringList opened;
+        int signInsShown = 0;
     };
     const Case cases[] = {
-        {"auth", std::make_exception_ptr(Error::authRequired(401, "no token")), true, "Smart Auth Required", {}},
+        {"auth", std::make_exception_ptr(Error::authRequired(401, "no token")), true, "Smart Auth Required", {}, 1},
         {"upgrade", std::make_exception_ptr(Error::subscriptionRequired(402, "pay", "https://example.com/upgrade")), true,
          "Upgrade to Smart Veltra", {"open https://example.com/upgrade"}},
         {"upgrade address with spaces",
          std::make_exception_ptr(Error::subscriptionRequired(402, "pay", "https://example.com/up grade")), true,
-         "Smart Subscription Required", {}},
+         "Smart Subscription Required", {}, 1},
         {"upgrade address that is not a web page",
          std::make_exception_ptr(Error::subscriptionRequired(402, "pay", "file:///etc/passwd")), true,
-         "Smart Subscription Required", {}},
+         "Smart Subscription Required", {}, 1},
         {"no upgrade address", std::make_exception_ptr(Error::subscriptionRequired(402, "pay", std::nullopt)), false,
-         "Smart Subscription Required", {}},
+         "Smart Subscription Required", {}, 1},
         {"proxy status, preview", std::make_exception_ptr(Error::proxyStatus(500, "boom")), true, "Smart Fill Failed", {}},
         {"proxy status, format", std::make_exception_ptr(Error::proxyStatus(500, "boom")), false, "Format Failed", {}},
         {"missing content", std::make_exception_ptr(Error::missingMessageContent()), true, "Smart Fill Failed", {}},
@@ -107,6 +109,7 @@ TEST_F(SmartFillErrorPresenterTest, SmartFillErrorsBecomeHudMessagesAndFollowUps
         SCOPED_TRACE(c.name);
         fakes().recorder->clear();
         log.lines.clear();
+        signInsShown = 0;
         if (c.preview)
             errors.handlePreviewError(c.error);
         else
@@ -117,8 +120,10 @@ TEST_F(SmartFillErrorPresenterTest, SmartFillErrorsBecomeHudMessagesAndFollowUps
         EXPECT_EQ(log.lines.filter("Smart Fill Failed: ").size(), 1);
         fakes().time->advance(499ms);
         EXPECT_TRUE(fakes().recorder->descriptions().filter("open ").isEmpty());
+        EXPECT_EQ(signInsShown, 0);
         fakes().time->advance(1ms);
         EXPECT_EQ(fakes().recorder->descriptions().filter("open "), c.opened);
+        EXPECT_EQ(signInsShown, c.signInsShown);
         fakes().time->advance(2000ms);
     }
 }

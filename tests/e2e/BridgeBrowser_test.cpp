@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "smartfill/bridge/LocalBridgeServer.h"
+#include "system/PermissionManager.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -106,21 +107,10 @@ private:
 
 class BridgeBrowserTest : public ::testing::Test {
 protected:
-    BridgeBrowserTest()
+    // A bridge on a free port that also serves the given page origin, handing contexts to the store.
+    std::unique_ptr<LocalBridgeServer> bridgeAllowing(const QString& origin)
     {
-        GoogleSheetsContextStore::shared().latestContext.reset();
-        GoogleSheetsContextStore::shared().latestReceivedAt.reset();
-    }
-    ~BridgeBrowserTest() override
-    {
-        GoogleSheetsContextStore::shared().latestContext.reset();
-        GoogleSheetsContextStore::shared().latestReceivedAt.reset();
-    }
-
-    // A bridge on a free port that also serves the given page origin.
-    static std::unique_ptr<LocalBridgeServer> bridgeAllowing(const QString& origin)
-    {
-        LocalBridgeServer::Options options;
+        LocalBridgeServer::Options options = LocalBridgeServer::defaultOptions(store);
         options.port = 0;
         options.extraAllowedOrigins = {origin};
         auto bridge = std::make_unique<LocalBridgeServer>(options);
@@ -128,6 +118,7 @@ protected:
         return bridge;
     }
 
+    GoogleSheetsContextStore store{PermissionManager::shared()};
     Lines log;
 };
 
@@ -142,7 +133,6 @@ TEST_F(BridgeBrowserTest, PageOnTheAllowListPostsTheContext)
     ASSERT_TRUE(e2e::waitUntil([&] { return !pages.reports.isEmpty(); }, 60s)) << browser.output().toStdString();
     EXPECT_EQ(pages.reports.first(), R"(200 { "ok": true })");
 
-    GoogleSheetsContextStore& store = GoogleSheetsContextStore::shared();
     ASSERT_TRUE(e2e::waitUntil([&] { return store.latestContext.has_value(); }, 5s));
     EXPECT_EQ(store.latestContext->activeCell, "C7");
     EXPECT_EQ(store.latestContext->activeRow, 7);
@@ -171,7 +161,7 @@ TEST_F(BridgeBrowserTest, PageOffTheAllowListIsRefused)
 
     // Nothing may reach the store, also not late.
     e2e::waitUntil([] { return false; }, 300ms);
-    EXPECT_FALSE(GoogleSheetsContextStore::shared().latestContext.has_value());
+    EXPECT_FALSE(store.latestContext.has_value());
     bridge->stop();
 }
 

@@ -4,6 +4,7 @@
 
 #include "hud/FeedbackWindow.h"
 #include "hud/QueueFeedbackView.h"
+#include "system/PermissionManager.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -74,7 +75,8 @@ TEST_F(FeedbackWindowE2ETest, ShowsEachStyleLowOnTheScreenWithoutTakingTheFocus)
     };
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.name);
-        FeedbackWindow window(shot.message, shot.count, shot.style, screen, std::nullopt, nullptr);
+        FeedbackWindow window(PermissionManager::shared(), shot.message, shot.count, shot.style, screen, std::nullopt,
+                              nullptr);
         window.show();
         window.raise();
         pump(400ms);
@@ -97,8 +99,9 @@ TEST_F(FeedbackWindowE2ETest, ButtonIsClickableAndLeavesTheFocusAlone)
 {
     const QString active = activeWindow();
     int pressed = 0;
-    FeedbackWindow window(QStringLiteral("Google Sheets is not connected"), std::nullopt, FeedbackStyle::smart,
-                          QGuiApplication::primaryScreen(), QStringLiteral("Connect Google Sheets"), [&] { ++pressed; });
+    FeedbackWindow window(PermissionManager::shared(), QStringLiteral("Google Sheets is not connected"), std::nullopt,
+                          FeedbackStyle::smart, QGuiApplication::primaryScreen(), QStringLiteral("Connect Google Sheets"),
+                          [&] { ++pressed; });
     window.show();
     window.raise();
     pump(400ms);

@@ -62,7 +62,7 @@ TEST(GlobalHotKeysTest, AHotKeyAnotherClientHoldsIsLeftOut)
     ASSERT_TRUE(display.isValid());
     // Another program already grabbed Alt+C.
     platform::x11::X11HotKeys other(display.connection, display.root);
-    ASSERT_EQ(other.registerHotKey(1, platform::KeyCode::c, platform::ModifierFlag::option), 0);
+    ASSERT_EQ(other.registerHotKey(1, platform::KeyCode::c, platform::ModifierFlag::alt), 0);
 
     e2e::VendrigalProcess app;
     startAndSettle(app);

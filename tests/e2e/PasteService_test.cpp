@@ -2,6 +2,7 @@
 
 #include "paste/PasteService.h"
 #include "platform/Platform.h"
+#include "system/PermissionManager.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,9 @@ TEST(PasteServiceE2ETest, PastesIntoTheRememberedApplicationBehindAnother)
     e2e::FixtureEditor other(QStringLiteral("Other"));
     ASSERT_TRUE(waitForFront(other.pid));
 
-    PasteService::shared().insert(QStringLiteral("queue item ✓"), targetApp);
+    PasteManager keys(PermissionManager::shared());
+    PasteService pastes(keys);
+    pastes.insert(QStringLiteral("queue item ✓"), targetApp);
 
     EXPECT_TRUE(target.waitForLine(QStringLiteral("text=") + QString::fromUtf8(QByteArray("queue item ✓").toPercentEncoding(" "))));
     EXPECT_EQ(platform::clipboard().text(), QStringLiteral("queue item ✓"));
@@ -64,9 +67,11 @@ TEST(PasteServiceE2ETest, TwoPastesThirtyMillisecondsApartEachLandTheirOwnTextIn
     const std::optional<RunningApp> target = waitForFront(gtk.process.processId());
     ASSERT_TRUE(target);
 
-    PasteService::shared().insert(QStringLiteral("first "), target);
+    PasteManager keys(PermissionManager::shared());
+    PasteService pastes(keys);
+    pastes.insert(QStringLiteral("first "), target);
     e2e::waitUntil([] { return false; }, 30ms);
-    PasteService::shared().insert(QStringLiteral("second"), target);
+    pastes.insert(QStringLiteral("second"), target);
 
     EXPECT_TRUE(gtk.waitForSavedText("first second")) << gtk.savedText().toStdString();
 }

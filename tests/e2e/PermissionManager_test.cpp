@@ -1,5 +1,5 @@
-// Withdrawing and granting the Accessibility permission of the running program through the test
-// override, with the HUD on a real X display.
+// Withdrawing and granting the running program's desktop access (reading other windows, sending keys)
+// through the test override, with the HUD on a real X display.
 #include "support/E2EHarness.h"
 
 #include <QDir>
@@ -50,10 +50,10 @@ QString screenshotFolder()
     return folder;
 }
 
-class AccessibilitySwitch {
+class DesktopAccessSwitch {
 public:
-    AccessibilitySwitch() { set(true); }
-    QString path() const { return dir_.filePath("accessibility"); }
+    DesktopAccessSwitch() { set(true); }
+    QString path() const { return dir_.filePath("desktop-access"); }
     void set(bool granted)
     {
         QFile file(path());
@@ -76,15 +76,15 @@ TEST(PermissionManagerE2ETest, WithdrawnPermissionDegradesAndAGrantRestoresWitho
     ASSERT_TRUE(e2e::waitUntil([&] { return editor.isActiveWindow(); }, 5s));
     const QString activeBefore = run("xdotool", {"getactivewindow"}).trimmed();
 
-    AccessibilitySwitch accessibility;
+    DesktopAccessSwitch access;
     e2e::VendrigalProcess app;
-    app.environment().insert("VENDRIGAL_TEST_ACCESSIBILITY_FILE", accessibility.path());
+    app.environment().insert("VENDRIGAL_TEST_DESKTOP_ACCESS_FILE", access.path());
     app.start();
     ASSERT_TRUE(app.waitForLine("[AppDelegate] Launch complete. isOperational=true canAX=true"))
         << app.lines().join('\n').toStdString() << app.standardError().toStdString();
     const qint64 pid = app.pid();
 
-    accessibility.set(false);
+    access.set(false);
     ASSERT_TRUE(app.waitForLine("[PermissionManager] Entering degraded mode — accessibility lost", 5s));
     EXPECT_TRUE(app.lines().contains("[PermissionManager] ax=false screen=true operational=true"));
 
@@ -105,7 +105,7 @@ TEST(PermissionManagerE2ETest, WithdrawnPermissionDegradesAndAGrantRestoresWitho
     // It hides itself 1.2 s later.
     EXPECT_TRUE(e2e::waitUntil([&] { return !findHud().value_or(HudWindow{}).viewable; }, 3s));
 
-    accessibility.set(true);
+    access.set(true);
     ASSERT_TRUE(app.waitForLine("[PermissionManager] Operational mode restored, shortcuts reloaded", 5s));
     EXPECT_TRUE(app.lines().contains("[PermissionManager] Transitioning to operational mode"));
     EXPECT_TRUE(app.lines().contains("[PermissionManager] ax=true screen=true operational=false"));

@@ -1,6 +1,6 @@
 // The secure store against a real Secret Service. Needs a D-Bus session with an unlocked keyring, as the
 // session script provides; without a session bus the tests are skipped.
-#include "secure/KeychainSecureStore.h"
+#include "secure/SecretServiceSecureStore.h"
 #include "platform/Platform.h"
 #include "platform/x11/LibsecretService.h"
 #include "support/QtTestPrinters.h"
@@ -70,7 +70,7 @@ TEST_F(SecureStoreSecretServiceTest, SaveReadUpdateDeleteAreSeenByTheKeyring)
     const QString first = QStringLiteral("first-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString second = QStringLiteral("second \u00E9 \U0001F511 ") + QUuid::createUuid().toString();
     {
-        KeychainSecureStore store;
+        SecretServiceSecureStore store;
         EXPECT_EQ(QCoro::waitFor(store.read(key)), std::nullopt);
         EXPECT_TRUE(log.lines.contains(QStringLiteral("[Keychain] ACCESS: Item '%1' not found.").arg(key)))
             << log.lines.join('\n').toStdString();
@@ -87,7 +87,7 @@ TEST_F(SecureStoreSecretServiceTest, SaveReadUpdateDeleteAreSeenByTheKeyring)
     }
     {
         // A new run reads the item from the keyring.
-        KeychainSecureStore store;
+        SecretServiceSecureStore store;
         EXPECT_EQ(QCoro::waitFor(store.read(key)), first);
         EXPECT_TRUE(log.lines.contains(QStringLiteral("[Keychain] ACCESS: Successfully retrieved '%1'.").arg(key)));
 
@@ -101,7 +101,7 @@ TEST_F(SecureStoreSecretServiceTest, SaveReadUpdateDeleteAreSeenByTheKeyring)
         EXPECT_NE(lookup().exitCode, 0);
         EXPECT_FALSE(search().output.contains(key));
     }
-    KeychainSecureStore store;
+    SecretServiceSecureStore store;
     EXPECT_EQ(QCoro::waitFor(store.read(key)), std::nullopt);
     expectSecretNeverLogged(first);
     expectSecretNeverLogged(QStringLiteral("second"));
@@ -115,12 +115,12 @@ TEST_F(SecureStoreSecretServiceTest, AnItemMadeByAnotherToolIsFoundAndDeleteOfNo
               0);
     {
         // Saving the value the keyring already holds writes nothing.
-        KeychainSecureStore store;
+        SecretServiceSecureStore store;
         EXPECT_TRUE(QCoro::waitFor(store.save(secret, key)));
         EXPECT_EQ(log.lines.last(),
                   QStringLiteral("[Keychain] SAVE: Value for '%1' matches current state. Skipping write.").arg(key));
     }
-    KeychainSecureStore store;
+    SecretServiceSecureStore store;
     EXPECT_EQ(QCoro::waitFor(store.read(key)), secret);
     EXPECT_TRUE(QCoro::waitFor(store.deleteValue(key)));
     EXPECT_TRUE(QCoro::waitFor(store.deleteValue(key)));

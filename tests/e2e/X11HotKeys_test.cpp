@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr quint16 f12 = 111;
-constexpr quint32 altShift = ModifierFlag::option | ModifierFlag::shift;
+constexpr quint32 altShift = ModifierFlag::alt | ModifierFlag::shift;
 
 class X11HotKeysTest : public testing::Test {
 protected:

@@ -44,7 +44,7 @@ TEST_F(X11KeyboardTest, CtrlVPastesTheClipboardIntoTheTarget)
     const RunningApp target = frontApp(editor.pid);
     ASSERT_EQ(target.pid, editor.pid);
 
-    EXPECT_TRUE(press(platform::KeyCode::v, ModifierFlag::command, target));
+    EXPECT_TRUE(press(platform::KeyCode::v, ModifierFlag::ctrl, target));
     EXPECT_TRUE(editor.waitForLine(QStringLiteral("text=pasted by Vendrigal")));
 }
 
@@ -57,7 +57,7 @@ TEST_F(X11KeyboardTest, AKeyTheUserStillHoldsIsReleasedBeforeTheCombination)
     ASSERT_EQ(e2e::run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("alt")}), 0);
     ASSERT_TRUE(editor.waitForLine([](const QString& line) { return line.startsWith("key-press keysym=0xffe9"); }));
 
-    EXPECT_TRUE(press(platform::KeyCode::v, ModifierFlag::command, target));
+    EXPECT_TRUE(press(platform::KeyCode::v, ModifierFlag::ctrl, target));
 
     // Ctrl+V arrives without Alt (Ctrl+Alt+V would paste nothing).
     EXPECT_TRUE(editor.waitForLine(QStringLiteral("key-press keysym=0x76 mods=ctrl")));

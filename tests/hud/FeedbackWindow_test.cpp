@@ -1,6 +1,7 @@
 #include "hud/FeedbackWindow.h"
 
 #include "hud/QueueFeedbackView.h"
+#include "system/PermissionManager.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,9 @@ TEST(FeedbackWindowTest, WithoutACompositorTheWindowIsCutToTheCard)
     for (const bool compositor : {true, false}) {
         SCOPED_TRACE(compositor ? "compositor" : "no compositor");
         environment.fakes.desktop->compositor = compositor;
-        FeedbackWindow window(QStringLiteral("Google Sheets is not connected"), std::nullopt, FeedbackStyle::smart,
-                              nullptr, QStringLiteral("Connect Google Sheets"), nullptr);
+        FeedbackWindow window(PermissionManager::shared(), QStringLiteral("Google Sheets is not connected"),
+                              std::nullopt, FeedbackStyle::smart, nullptr, QStringLiteral("Connect Google Sheets"),
+                              nullptr);
         EXPECT_EQ(window.testAttribute(Qt::WA_TranslucentBackground), compositor);
         EXPECT_EQ(window.mask().isEmpty(), compositor);
         if (compositor)
@@ -37,7 +39,8 @@ TEST(FeedbackWindowTest, WithNoScreenAtAllANewWindowStaysAtTheOrigin)
 {
     FakeEnvironment environment;
     environment.fakes.screens->list.clear();
-    FeedbackWindow window(std::nullopt, 1, FeedbackStyle::queue, nullptr, std::nullopt, nullptr);
+    FeedbackWindow window(PermissionManager::shared(), std::nullopt, 1, FeedbackStyle::queue, nullptr, std::nullopt,
+                          nullptr);
     EXPECT_EQ(window.pos(), QPoint(0, 0));
 }
 

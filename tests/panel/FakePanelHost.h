@@ -25,7 +25,7 @@ public:
     // Renders every published state at once, as the program does a moment later.
     void attach(CandidateWindow& window)
     {
-        window.appDelegate = this;
+        window.setHost(this);
         controller_.onUpdate = [&window](const CandidatePopupState& state) { window.update(state); };
     }
 
@@ -58,20 +58,20 @@ public:
     bool matchesPasteAll(PasteAll action, const platform::InputEvent& event) const override
     {
         const quint16 key = action == PasteAll::vertical ? 125 : 124;
-        return operational && event.keyCode == key && event.modifierFlags == platform::ModifierFlag::command;
+        return operational && event.keyCode == key && event.modifierFlags == platform::ModifierFlag::ctrl;
     }
     QString pasteAllKeys(PasteAll action) const override
     {
         return action == PasteAll::vertical ? verticalKeys : QStringLiteral("Ctrl+→");
     }
-    bool canUseAccessibility() const override { return accessibility; }
+    bool hasDesktopAccess() const override { return desktopAccess; }
     bool isQueueEmpty() const override { return stores_.history->items().isEmpty(); }
     void quit() override { calls << "quit"; }
 
     QStringList calls;
     std::optional<platform::RunningApp> host;
     bool operational = true;
-    bool accessibility = true;
+    bool desktopAccess = true;
     QString verticalKeys = QStringLiteral("Ctrl+↓");
 
 private:

@@ -3,10 +3,13 @@
 // Stores, sources and row descriptions shared by the paste panel's tests.
 
 #include "FakePreviewCoordinator.h"
+#include "paste/PasteManager.h"
 #include "snippets/SnippetManager.h"
 #include "stores/HistoryManager.h"
+#include "system/PermissionManager.h"
 #include "panel/session/CandidateSessionController.h"
 #include "platform/UserDefaults.h"
+#include "smartfill/SmartFillExecutor.h"
 #include "smartfill/SmartFormatInstructionStore.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "sources/SmartSourceManager.h"
@@ -49,7 +52,8 @@ inline QStringList describe(const QList<CandidateItem>& items)
 }
 
 // The three stores on a private settings folder and fake platform, with the Smart Fill services of the
-// preview: a sheet context store, a format instruction store and a coordinator the test answers.
+// preview: a sheet context store, a format instruction store and a coordinator the test answers, and the
+// executor the panel's fills type through.
 class Stores {
 public:
     Stores()
@@ -80,8 +84,10 @@ public:
     std::unique_ptr<SnippetManager> snippets;
     std::unique_ptr<SmartSourceManager> sources;
     std::unique_ptr<SmartFormatInstructionStore> formats;
-    GoogleSheetsContextStore contexts;
+    GoogleSheetsContextStore contexts{PermissionManager::shared()};
     FakePreviewCoordinator coordinator;
+    PasteManager pasteManager{PermissionManager::shared()};
+    SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
 };
 
 } // namespace panelfixtures

@@ -3,8 +3,10 @@
 #include "paste/PasteService.h"
 #include "stores/AppSettings.h"
 #include "system/ScopedPermissions.h"
+#include "system/ShortcutManager.h"
 #include "panel/session/CandidateSessionController.h"
 #include "panel/window/CandidateWindow.h"
+#include "panel/window/CandidateWindowProbe.h"
 #include "panel/PanelFixtures.h"
 #include "support/QtTestPrinters.h"
 
@@ -55,7 +57,7 @@ protected:
     // Opens the panel as the hot key does and lets its queued steps run.
     void open()
     {
-        hosting.handleOptionV();
+        hosting.openPastePanel();
         fakes.time->advance(0ms);
         fakes.recorder->clear();
     }
@@ -79,11 +81,16 @@ protected:
     testsupport::ScopedPermissions permissions{true, false};
     const RunningApp editor{4242, 77, "editor", "editor", "Editor"};
     CandidateSessionController controller{*stores.history, *stores.snippets, *stores.sources, stores.smartFill()};
-    CandidateWindow window;
+    CandidateWindow window{stores.executor, stores.contexts};
+    PasteService pasteService{stores.pasteManager};
+    AppSettings settings;
+    ShortcutManager shortcuts{settings, PermissionManager::shared()};
     std::optional<RunningApp> previousActiveApp;
     QStringList journal;
-    PanelHosting hosting{controller,         window, *stores.history, *stores.snippets, *stores.sources,
-                         PasteService::shared(), previousActiveApp, services()};
+    PanelHosting hosting{{controller, window, *stores.history, *stores.snippets, *stores.sources, pasteService,
+                          shortcuts, settings, PermissionManager::shared()},
+                         previousActiveApp,
+                         services()};
 };
 
 } // namespace
@@ -118,7 +125,7 @@ TEST_F(PanelHostingTest, OpensInTheModeTheStoresCallForAtTheMouse)
         EXPECT_TRUE(log.lines.contains("[AppDelegate] handleOptionV: opening with mode " + c.logged));
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(window.pos(), QPoint(304, 208));
-        EXPECT_EQ(window.appDelegate, &hosting);
+        EXPECT_EQ(window.host(), &hosting);
         EXPECT_EQ(previousActiveApp, editor);
         EXPECT_TRUE(hosting.followsHostWindow());
         EXPECT_TRUE(hosting.isWatchingMouse());
@@ -133,7 +140,7 @@ TEST_F(PanelHostingTest, AltVWhileOpenSelectsTheNextRowAndWraps)
     open();
     testsupport::LogCapture log;
     for (int expected : {1, 2, 0}) {
-        hosting.handleOptionV();
+        hosting.openPastePanel();
         EXPECT_EQ(controller.state.selectedIndex, expected);
     }
     EXPECT_EQ(log.count("[AppDelegate] handleOptionV called. isOpen=true"), 3);
@@ -245,7 +252,7 @@ TEST_F(PanelHostingTest, ReturnPastesTheSelectedRowAndTheSettingDecidesWhetherIt
         EXPECT_FALSE(controller.state.isOpen);
         settle();
         EXPECT_EQ(pasted(), (QStringList{"B"}));
-        EXPECT_TRUE(fakes.recorder->descriptions().contains("key down 9 -> editor"));
+        EXPECT_TRUE(fakes.recorder->descriptions().contains("key down v -> editor"));
         EXPECT_EQ(stores.history->items(), c.queueAfter);
     }
 }
@@ -352,7 +359,7 @@ TEST_F(PanelHostingTest, TheSnippetEditorOpensAfterThePanelClosed)
 {
     stores.setQueue({"A"});
     open();
-    ASSERT_TRUE(window.saveSelectedQueueItemAsSnippet());
+    ASSERT_TRUE(CandidateWindowProbe(window).input().saveSelectedQueueItemAsSnippet());
     EXPECT_TRUE(journal.isEmpty());
     fakes.time->advance(0ms);
     EXPECT_EQ(journal, (QStringList{"snippet editor A"}));
@@ -362,11 +369,10 @@ TEST_F(PanelHostingTest, TheSnippetEditorOpensAfterThePanelClosed)
 TEST_F(PanelHostingTest, TheWindowsPasteAllShortcutsAndKeysComeFromTheSettings)
 {
     EXPECT_EQ(hosting.pasteAllKeys(CandidatePanelHost::PasteAll::vertical), "Ctrl+↓");
-    AppSettings::shared().setShortcut(Shortcut(125, Shortcut::option), ShortcutAction::pasteAllVertical);
+    settings.setShortcut(Shortcut(125, Shortcut::alt), ShortcutAction::pasteAllVertical);
     EXPECT_EQ(hosting.pasteAllKeys(CandidatePanelHost::PasteAll::vertical), "Alt+↓");
-    platform::InputEvent altDown{platform::InputEvent::Type::keyDown, 125, platform::ModifierFlag::option, {}};
+    platform::InputEvent altDown{platform::InputEvent::Type::keyDown, 125, platform::ModifierFlag::alt, {}};
     EXPECT_TRUE(hosting.matchesPasteAll(CandidatePanelHost::PasteAll::vertical, altDown));
-    AppSettings::shared().resetShortcut(ShortcutAction::pasteAllVertical);
     hosting.runPasteAll(CandidatePanelHost::PasteAll::inlined);
     EXPECT_EQ(journal, (QStringList{"action pasteAllInline"}));
 }
@@ -376,7 +382,7 @@ TEST_F(PanelHostingTest, TheWindowsPasteAllShortcutsAndKeysComeFromTheSettings)
 TEST_F(PanelHostingTest, AutoFillEndsWithEveryCloseButTheOneItsFillMakes)
 {
     stores.sources->sources = {source("one")};
-    PreviewFill& fill = window.previewFill;
+    PreviewFill& fill = CandidateWindowProbe(window).fill();
 
     fill.isAutoFilling = true;
     fill.isFilling = true;

@@ -31,7 +31,7 @@ protected:
 
     void watch(Outcome& outcome, qint64 preCount, std::optional<QString> preString, int maxAttempts)
     {
-        PasteManager::shared().checkPasteboard(
+        manager.checkClipboard(
             preCount, std::move(preString), 0, maxAttempts,
             [&outcome, this](const QString& text) {
                 outcome.detected = text;
@@ -47,37 +47,38 @@ protected:
     platform::fake::FakePlatform& fakes = env.fakes;
     testsupport::ScopedPermissions permissions{true, false};
     testsupport::LogCapture log;
+    PasteManager manager{PermissionManager::shared()};
 };
 
-TEST_F(PasteManagerTest, CmdVToAProcessIsFourEventsTenMillisecondsApart)
+TEST_F(PasteManagerTest, CtrlVToAProcessIsFourEventsTenMillisecondsApart)
 {
     const RunningApp editor = editorApp();
     fakes.windows->focused = editor;
-    PasteManager::shared().simulateCmdKey(9, editor);
+    manager.simulateCtrlKey(9, editor);
     ASSERT_TRUE(fakes.time->runUntilIdle());
 
     const QList<RecordedEvent> expected = {
-        {0ms, QStringLiteral("key down 55 -> editor")},
-        {10ms, QStringLiteral("key down 9 -> editor")},
-        {20ms, QStringLiteral("key up 9 -> editor")},
-        {30ms, QStringLiteral("key up 55 -> editor")},
+        {0ms, QStringLiteral("key down Control_L -> editor")},
+        {10ms, QStringLiteral("key down v -> editor")},
+        {20ms, QStringLiteral("key up v -> editor")},
+        {30ms, QStringLiteral("key up Control_L -> editor")},
     };
     EXPECT_EQ(fakes.recorder->events(), expected);
 }
 
 TEST_F(PasteManagerTest, CopyCutPasteAndSingleKeysWithoutATargetGoToTheFocusedWindow)
 {
-    PasteManager& manager = PasteManager::shared();
-    manager.simulateCmdC();
-    manager.simulateCmdX();
-    manager.simulateCmdV();
+    manager.simulateCopy();
+    manager.simulateCut();
+    manager.simulatePaste();
     manager.simulateKeyPress(125, std::nullopt);
     ASSERT_TRUE(fakes.time->runUntilIdle());
     EXPECT_EQ(fakes.recorder->descriptions(),
-              QStringList({"key down 55 -> none", "key down 8 -> none", "key up 8 -> none", "key up 55 -> none",
-                           "key down 55 -> none", "key down 7 -> none", "key up 7 -> none", "key up 55 -> none",
-                           "key down 55 -> none", "key down 9 -> none", "key up 9 -> none", "key up 55 -> none",
-                           "key down 125 -> none", "key up 125 -> none"}));
+              QStringList({"key down Control_L -> none", "key down c -> none", "key up c -> none",
+                           "key up Control_L -> none", "key down Control_L -> none", "key down x -> none",
+                           "key up x -> none", "key up Control_L -> none", "key down Control_L -> none",
+                           "key down v -> none", "key up v -> none", "key up Control_L -> none",
+                           "key down Down -> none", "key up Down -> none"}));
     EXPECT_EQ(fakes.recorder->events().last().at, 3 * 30ms + 10ms);
 }
 
@@ -85,7 +86,7 @@ TEST_F(PasteManagerTest, KeysForATargetThatNeverTakesTheFocusAreNotSent)
 {
     fakes.windows->activationMovesFocus = false;
     std::optional<bool> sent;
-    PasteManager::shared().simulateCmdV(editorApp(), [&sent](bool result) { sent = result; });
+    manager.simulatePaste(editorApp(), [&sent](bool result) { sent = result; });
     ASSERT_TRUE(fakes.time->runUntilIdle());
     EXPECT_EQ(sent, false);
     EXPECT_EQ(fakes.recorder->descriptions(), QStringList({"activate editor"}));
@@ -101,12 +102,12 @@ TEST_F(PasteManagerTest, CopyCutAndPasteUseTheKeysOfTheTargetsKind)
         QStringList cut;
         QStringList paste;
     } cases[] = {
-        {"Mousepad", {"55 down", "8 down", "8 up", "55 up"}, {"55 down", "7 down", "7 up", "55 up"},
-         {"55 down", "9 down", "9 up", "55 up"}},
-        {"Sakura", {"55 down", "56 down", "8 down", "8 up", "56 up", "55 up"}, {},
-         {"55 down", "56 down", "9 down", "9 up", "56 up", "55 up"}},
-        {"Gnome-terminal", {"55 down", "56 down", "8 down", "8 up", "56 up", "55 up"}, {},
-         {"55 down", "56 down", "9 down", "9 up", "56 up", "55 up"}},
+        {"Mousepad", {"Control_L down", "c down", "c up", "Control_L up"},
+         {"Control_L down", "x down", "x up", "Control_L up"}, {"Control_L down", "v down", "v up", "Control_L up"}},
+        {"Sakura", {"Control_L down", "Shift_L down", "c down", "c up", "Shift_L up", "Control_L up"}, {},
+         {"Control_L down", "Shift_L down", "v down", "v up", "Shift_L up", "Control_L up"}},
+        {"Gnome-terminal", {"Control_L down", "Shift_L down", "c down", "c up", "Shift_L up", "Control_L up"}, {},
+         {"Control_L down", "Shift_L down", "v down", "v up", "Shift_L up", "Control_L up"}},
         {"XTerm", {}, {}, {}},
     };
     for (const auto& c : cases) {
@@ -120,7 +121,7 @@ TEST_F(PasteManagerTest, CopyCutAndPasteUseTheKeysOfTheTargetsKind)
                                 const PasteManager::Target& target) {
             fresh.fakes.recorder->clear();
             std::optional<bool> sent;
-            (PasteManager::shared().*simulate)(target, [&sent](bool result) { sent = result; });
+            (manager.*simulate)(target, [&sent](bool result) { sent = result; });
             EXPECT_TRUE(fresh.fakes.time->runUntilIdle());
             QStringList keys;
             for (const QString& event : fresh.fakes.recorder->descriptions())
@@ -130,9 +131,9 @@ TEST_F(PasteManagerTest, CopyCutAndPasteUseTheKeysOfTheTargetsKind)
         };
         // With the application as the target, and as the front application when there is none.
         for (const PasteManager::Target& target : {PasteManager::Target(app), PasteManager::Target()}) {
-            EXPECT_EQ(keysOf(&PasteManager::simulateCmdC, target), c.copy);
-            EXPECT_EQ(keysOf(&PasteManager::simulateCmdX, target), c.cut);
-            EXPECT_EQ(keysOf(&PasteManager::simulateCmdV, target), c.paste);
+            EXPECT_EQ(keysOf(&PasteManager::simulateCopy, target), c.copy);
+            EXPECT_EQ(keysOf(&PasteManager::simulateCut, target), c.cut);
+            EXPECT_EQ(keysOf(&PasteManager::simulatePaste, target), c.paste);
         }
     }
 }
@@ -161,7 +162,7 @@ TEST_F(PasteManagerTest, ReportsNewTextAtTheLookThatFindsIt)
         platform::fake::FakePlatform& f = fresh.fakes;
         f.clipboard->contents = c.before;
         Outcome outcome;
-        PasteManager::shared().checkPasteboard(
+        manager.checkClipboard(
             f.clipboard->count, c.before, 0, 15,
             [&](const QString& text) {
                 outcome.detected = text;
@@ -211,7 +212,7 @@ TEST_F(PasteManagerTest, TheWatchFailsAtOnceWhenTheProgramIsNotOperationalOrTerm
         permissions.set(gate.operational, gate.terminating);
         fresh.fakes.clipboard->copyFromOtherApplication(QStringLiteral("would be new"));
         Outcome outcome;
-        PasteManager::shared().checkPasteboard(
+        manager.checkClipboard(
             0, std::nullopt, 0, 15, [&](const QString& text) { outcome.detected = text; },
             [&] { outcome.failed = true; });
         EXPECT_TRUE(outcome.failed);

@@ -1,5 +1,6 @@
 #include "paste/PasteService.h"
 
+#include "system/PermissionManager.h"
 #include "platform/KeyCodes.h"
 #include "platform/Platform.h"
 #include "support/KeyTimeline.h"
@@ -31,13 +32,15 @@ protected:
     platform::fake::FakePlatform& fakes = env.fakes;
     const RunningApp editor = makeApp(100, QStringLiteral("editor"));
     const RunningApp panelHost = makeApp(7, QStringLiteral("vendrigal"));
+    PasteManager keys{PermissionManager::shared()};
+    PasteService pastes{keys};
 };
 
 TEST_F(PasteServiceTest, WritesTheClipboardActivatesTheTargetAndPastesIntoIt)
 {
     // The paste panel had the focus; the remembered application is behind it.
     fakes.windows->focused = panelHost;
-    PasteService::shared().insert(QStringLiteral("hello"), editor);
+    pastes.insert(QStringLiteral("hello"), editor);
     ASSERT_TRUE(fakes.time->runUntilIdle());
 
     const QList<RecordedEvent> expected =
@@ -51,7 +54,7 @@ TEST_F(PasteServiceTest, WritesTheClipboardActivatesTheTargetAndPastesIntoIt)
 TEST_F(PasteServiceTest, WithoutATargetPastesIntoTheFocusedWindowAfterOneHundredMilliseconds)
 {
     fakes.windows->focused = editor;
-    PasteService::shared().insert(QStringLiteral("to the front"), std::nullopt);
+    pastes.insert(QStringLiteral("to the front"), std::nullopt);
     EXPECT_EQ(fakes.clipboard->contents, QStringLiteral("to the front"));
     ASSERT_TRUE(fakes.time->runUntilIdle());
 
@@ -63,9 +66,9 @@ TEST_F(PasteServiceTest, WithoutATargetPastesIntoTheFocusedWindowAfterOneHundred
 TEST_F(PasteServiceTest, ASecondInsertWithinTheFirstOnesDelaysWaitsForItsCtrlV)
 {
     fakes.windows->focused = editor;
-    PasteService::shared().insert(QStringLiteral("first"), editor);
+    pastes.insert(QStringLiteral("first"), editor);
     fakes.time->advance(30ms);
-    PasteService::shared().insert(QStringLiteral("second"), editor);
+    pastes.insert(QStringLiteral("second"), editor);
     // The editor reads the clipboard as it handles the V.
     fakes.time->advance(85ms);
     fakes.clipboard->readByOtherApplication();
@@ -98,8 +101,8 @@ TEST_F(PasteServiceTest, TheNextTextWaitsUntilTheTargetReadTheEarlierOne)
         SCOPED_TRACE(c.name);
         testsupport::FakeEnvironment fresh;
         fresh.fakes.windows->focused = editor;
-        PasteService::shared().insert(QStringLiteral("first"), editor);
-        PasteService::shared().insert(QStringLiteral("second"), editor);
+        pastes.insert(QStringLiteral("first"), editor);
+        pastes.insert(QStringLiteral("second"), editor);
         if (c.readAt) {
             fresh.fakes.time->advance(*c.readAt);
             fresh.fakes.clipboard->readByOtherApplication();
@@ -117,7 +120,7 @@ TEST_F(PasteServiceTest, TheNextTextWaitsUntilTheTargetReadTheEarlierOne)
 TEST_F(PasteServiceTest, AClipboardWriteBackWaitsForThePastesRead)
 {
     fakes.windows->focused = editor;
-    PasteService::shared().insert(QStringLiteral("pasted"), editor);
+    pastes.insert(QStringLiteral("pasted"), editor);
     fakes.time->advance(10ms);
     // A capture ends meanwhile and gives back the text it found.
     bool written = false;
@@ -138,7 +141,7 @@ TEST_F(PasteServiceTest, NothingIsTypedElsewhereWhenTheTargetDoesNotTakeTheFocus
     fakes.windows->focused = panelHost;
     fakes.windows->activationMovesFocus = false;
     testsupport::LogCapture log;
-    PasteService::shared().insert(QStringLiteral("kept"), editor);
+    pastes.insert(QStringLiteral("kept"), editor);
     ASSERT_TRUE(fakes.time->runUntilIdle());
 
     EXPECT_EQ(fakes.recorder->descriptions(),
@@ -149,9 +152,9 @@ TEST_F(PasteServiceTest, NothingIsTypedElsewhereWhenTheTargetDoesNotTakeTheFocus
     // The service is free for the next insert.
     fakes.windows->activationMovesFocus = true;
     fakes.recorder->clear();
-    PasteService::shared().insert(QStringLiteral("next"), editor);
+    pastes.insert(QStringLiteral("next"), editor);
     ASSERT_TRUE(fakes.time->runUntilIdle());
-    EXPECT_TRUE(fakes.recorder->descriptions().contains(QStringLiteral("key down 9 -> editor")));
+    EXPECT_TRUE(fakes.recorder->descriptions().contains(QStringLiteral("key down v -> editor")));
 }
 
 } // namespace

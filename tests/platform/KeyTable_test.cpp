@@ -31,7 +31,7 @@ TEST(KeyTableTest, KnownKeysMapToTheirKeysyms)
         {12, 'q'}, {13, 'w'}, {9, 'v'}, {8, 'c'}, {7, 'x'}, {0, 'a'}, {18, '1'}, {29, '0'},
         {48, 0xff09}, {49, ' '}, {53, 0xff1b}, {51, 0xff08}, {36, 0xff0d},
         {123, 0xff51}, {124, 0xff53}, {125, 0xff54}, {126, 0xff52},
-        // Modifier keys on Linux: command is Ctrl, option Alt, shift Shift, control Super.
+        // The left-hand modifier keys: Ctrl, Alt, Shift, Super.
         {55, 0xffe3}, {58, 0xffe9}, {56, 0xffe1}, {59, 0xffeb},
     };
     for (const auto& c : cases)
@@ -56,17 +56,17 @@ TEST(KeyTableTest, ModifierBitsTranslateToTheirKeysBothWays)
         quint16 left;
         quint16 right;
     } cases[] = {
-        {ModifierFlag::command, 55, 54},
-        {ModifierFlag::option, 58, 61},
+        {ModifierFlag::ctrl, 55, 54},
+        {ModifierFlag::alt, 58, 61},
         {ModifierFlag::shift, 56, 60},
-        {ModifierFlag::control, 59, 62},
+        {ModifierFlag::super, 59, 62},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KeyTable::modifierKeyCode(c.flag), c.left);
         EXPECT_EQ(KeyTable::modifierFlag(c.left), c.flag);
         EXPECT_EQ(KeyTable::modifierFlag(c.right), c.flag);
     }
-    EXPECT_EQ(KeyTable::modifierKeyCode(ModifierFlag::command | ModifierFlag::shift), std::nullopt);
+    EXPECT_EQ(KeyTable::modifierKeyCode(ModifierFlag::ctrl | ModifierFlag::shift), std::nullopt);
     EXPECT_EQ(KeyTable::modifierFlag(9), 0u);
 }
 

@@ -45,33 +45,34 @@ protected:
 TEST_F(KeyboardTest, ACombinationIsModifierDownKeyDownKeyUpModifierUpTenMillisecondsApart)
 {
     fakes.windows->focused = editor;
-    EXPECT_EQ(press(platform::KeyCode::v, ModifierFlag::command, std::nullopt), true);
+    EXPECT_EQ(press(platform::KeyCode::v, ModifierFlag::ctrl, std::nullopt), true);
 
     const QList<RecordedEvent> expected = {
-        {0ms, QStringLiteral("key down 55 -> editor")},
-        {10ms, QStringLiteral("key down 9 -> editor")},
-        {20ms, QStringLiteral("key up 9 -> editor")},
-        {30ms, QStringLiteral("key up 55 -> editor")},
+        {0ms, QStringLiteral("key down Control_L -> editor")},
+        {10ms, QStringLiteral("key down v -> editor")},
+        {20ms, QStringLiteral("key up v -> editor")},
+        {30ms, QStringLiteral("key up Control_L -> editor")},
     };
     EXPECT_EQ(fakes.recorder->events(), expected);
 }
 
 TEST_F(KeyboardTest, SeveralModifiersGoDownInOrderAndComeUpInReverse)
 {
-    press(platform::KeyCode::s, ModifierFlag::shift | ModifierFlag::option | ModifierFlag::command | ModifierFlag::control,
+    press(platform::KeyCode::s, ModifierFlag::shift | ModifierFlag::alt | ModifierFlag::ctrl | ModifierFlag::super,
           std::nullopt);
     EXPECT_EQ(fakes.recorder->descriptions(),
-              QStringList({"key down 55 -> none", "key down 58 -> none", "key down 56 -> none",
-                           "key down 59 -> none", "key down 1 -> none", "key up 1 -> none", "key up 59 -> none",
-                           "key up 56 -> none", "key up 58 -> none", "key up 55 -> none"}));
+              QStringList({"key down Control_L -> none", "key down Alt_L -> none", "key down Shift_L -> none",
+                           "key down Super_L -> none", "key down s -> none", "key up s -> none",
+                           "key up Super_L -> none", "key up Shift_L -> none", "key up Alt_L -> none",
+                           "key up Control_L -> none"}));
 }
 
 TEST_F(KeyboardTest, ASingleKeyIsDownAndUpWithoutModifiers)
 {
     press(platform::KeyCode::rightArrow, 0, std::nullopt);
     const QList<RecordedEvent> expected = {
-        {0ms, QStringLiteral("key down 124 -> none")},
-        {10ms, QStringLiteral("key up 124 -> none")},
+        {0ms, QStringLiteral("key down Right -> none")},
+        {10ms, QStringLiteral("key up Right -> none")},
     };
     EXPECT_EQ(fakes.recorder->events(), expected);
 }
@@ -79,56 +80,56 @@ TEST_F(KeyboardTest, ASingleKeyIsDownAndUpWithoutModifiers)
 TEST_F(KeyboardTest, KeysStillHeldByTheUserAreReleasedBeforeTheCombination)
 {
     // The user still holds Alt and C of the hot key Alt+C.
-    fakes.keyboard->heldKeys = {platform::KeyCode::option, platform::KeyCode::c};
-    press(platform::KeyCode::c, ModifierFlag::command, std::nullopt);
+    fakes.keyboard->heldKeys = {platform::KeyCode::alt, platform::KeyCode::c};
+    press(platform::KeyCode::c, ModifierFlag::ctrl, std::nullopt);
 
     const QStringList events = fakes.recorder->descriptions();
     ASSERT_EQ(events.size(), 6);
-    EXPECT_EQ(events.mid(0, 2), QStringList({"release held 58", "release held 8"}));
-    EXPECT_EQ(events.at(2), QStringLiteral("key down 55 -> none"));
+    EXPECT_EQ(events.mid(0, 2), QStringList({"release held Alt_L", "release held c"}));
+    EXPECT_EQ(events.at(2), QStringLiteral("key down Control_L -> none"));
     EXPECT_TRUE(fakes.keyboard->heldKeys.isEmpty());
 }
 
 TEST_F(KeyboardTest, ATargetWithTheFocusReceivesTheKeysWithoutBeingActivatedAgain)
 {
     fakes.windows->focused = editor;
-    EXPECT_EQ(press(platform::KeyCode::v, ModifierFlag::command, editor), true);
+    EXPECT_EQ(press(platform::KeyCode::v, ModifierFlag::ctrl, editor), true);
     EXPECT_FALSE(fakes.recorder->descriptions().contains(QStringLiteral("activate editor")));
-    EXPECT_EQ(fakes.recorder->events().first(), (RecordedEvent{0ms, QStringLiteral("key down 55 -> editor")}));
+    EXPECT_EQ(fakes.recorder->events().first(), (RecordedEvent{0ms, QStringLiteral("key down Control_L -> editor")}));
 }
 
 TEST_F(KeyboardTest, ATargetWithoutTheFocusIsActivatedFirst)
 {
     fakes.windows->focused = browser;
-    EXPECT_EQ(press(platform::KeyCode::v, ModifierFlag::command, editor), true);
+    EXPECT_EQ(press(platform::KeyCode::v, ModifierFlag::ctrl, editor), true);
     const QStringList events = fakes.recorder->descriptions();
     ASSERT_EQ(events.size(), 5);
     EXPECT_EQ(events.first(), QStringLiteral("activate editor"));
-    EXPECT_EQ(events.at(1), QStringLiteral("key down 55 -> editor"));
+    EXPECT_EQ(events.at(1), QStringLiteral("key down Control_L -> editor"));
 }
 
 TEST_F(KeyboardTest, NoKeysAreSentWhenTheTargetNeverGetsTheFocus)
 {
     fakes.windows->focused = browser;
     fakes.windows->activationMovesFocus = false;
-    fakes.keyboard->heldKeys = {platform::KeyCode::option};
+    fakes.keyboard->heldKeys = {platform::KeyCode::alt};
 
-    EXPECT_EQ(press(platform::KeyCode::v, ModifierFlag::command, editor), false);
+    EXPECT_EQ(press(platform::KeyCode::v, ModifierFlag::ctrl, editor), false);
 
     // One activation, then half a second of waiting; nothing typed into the browser, nothing released.
     EXPECT_EQ(fakes.recorder->descriptions(), QStringList({"activate editor"}));
     EXPECT_EQ(fakes.time->monotonic(), 500ms);
-    EXPECT_EQ(fakes.keyboard->heldKeys, QList<quint16>({platform::KeyCode::option}));
+    EXPECT_EQ(fakes.keyboard->heldKeys, QList<quint16>({platform::KeyCode::alt}));
 }
 
 TEST_F(KeyboardTest, TheCallerReturnsAtOnceAndTheEventsFollowOnTimers)
 {
     fakes.windows->focused = editor;
     bool done = false;
-    platform::keyboard().press(platform::KeyCode::v, ModifierFlag::command, std::nullopt, [&done](bool) { done = true; });
+    platform::keyboard().press(platform::KeyCode::v, ModifierFlag::ctrl, std::nullopt, [&done](bool) { done = true; });
 
     // Only the first event went out with the call; the others wait for their timers.
-    EXPECT_EQ(fakes.recorder->descriptions(), QStringList({"key down 55 -> editor"}));
+    EXPECT_EQ(fakes.recorder->descriptions(), QStringList({"key down Control_L -> editor"}));
     EXPECT_FALSE(done);
     fakes.time->advance(20ms);
     EXPECT_EQ(fakes.recorder->descriptions().size(), 3);
@@ -142,7 +143,7 @@ TEST_F(KeyboardTest, APressAskedForWhileAnotherRunsFollowsIt)
 {
     fakes.windows->focused = browser;
     QStringList finished;
-    platform::keyboard().press(platform::KeyCode::c, ModifierFlag::command, editor,
+    platform::keyboard().press(platform::KeyCode::c, ModifierFlag::ctrl, editor,
                                [&](bool sent) { finished.append(sent ? "first sent" : "first not sent"); });
     fakes.time->advance(5ms);
     platform::keyboard().press(platform::KeyCode::rightArrow, 0, std::nullopt,
@@ -152,12 +153,12 @@ TEST_F(KeyboardTest, APressAskedForWhileAnotherRunsFollowsIt)
     // The first press waited for the editor's focus; the second one's keys came after all of its keys.
     const QList<RecordedEvent> expected = {
         {0ms, QStringLiteral("activate editor")},
-        {0ms, QStringLiteral("key down 55 -> editor")},
-        {10ms, QStringLiteral("key down 8 -> editor")},
-        {20ms, QStringLiteral("key up 8 -> editor")},
-        {30ms, QStringLiteral("key up 55 -> editor")},
-        {30ms, QStringLiteral("key down 124 -> editor")},
-        {40ms, QStringLiteral("key up 124 -> editor")},
+        {0ms, QStringLiteral("key down Control_L -> editor")},
+        {10ms, QStringLiteral("key down c -> editor")},
+        {20ms, QStringLiteral("key up c -> editor")},
+        {30ms, QStringLiteral("key up Control_L -> editor")},
+        {30ms, QStringLiteral("key down Right -> editor")},
+        {40ms, QStringLiteral("key up Right -> editor")},
     };
     EXPECT_EQ(fakes.recorder->events(), expected);
     EXPECT_EQ(finished, QStringList({"first sent", "second sent"}));
@@ -167,16 +168,16 @@ TEST_F(KeyboardTest, AnAbandonedPressReleasesTheKeysItHoldsAndDropsTheRest)
 {
     fakes.windows->focused = editor;
     bool laterDone = false;
-    platform::keyboard().press(platform::KeyCode::v, ModifierFlag::command | ModifierFlag::shift, std::nullopt);
-    platform::keyboard().press(platform::KeyCode::c, ModifierFlag::command, std::nullopt, [&](bool) { laterDone = true; });
+    platform::keyboard().press(platform::KeyCode::v, ModifierFlag::ctrl | ModifierFlag::shift, std::nullopt);
+    platform::keyboard().press(platform::KeyCode::c, ModifierFlag::ctrl, std::nullopt, [&](bool) { laterDone = true; });
     fakes.time->advance(20ms); // Ctrl, Shift and V are down
 
     platform::keyboard().abandon();
     ASSERT_TRUE(fakes.time->runUntilIdle());
 
     EXPECT_EQ(fakes.recorder->descriptions(),
-              QStringList({"key down 55 -> editor", "key down 56 -> editor", "key down 9 -> editor",
-                           "key up 9 -> editor", "key up 56 -> editor", "key up 55 -> editor"}));
+              QStringList({"key down Control_L -> editor", "key down Shift_L -> editor", "key down v -> editor",
+                           "key up v -> editor", "key up Shift_L -> editor", "key up Control_L -> editor"}));
     EXPECT_FALSE(laterDone);
 }
 
@@ -185,14 +186,14 @@ TEST_F(KeyboardTest, TheFocusIsLookedAtEveryTenMillisecondsUntilItArrives)
     fakes.windows->focused = browser;
     fakes.windows->activationMovesFocus = false;
     bool done = false;
-    platform::keyboard().press(platform::KeyCode::v, ModifierFlag::command, editor, [&done](bool) { done = true; });
+    platform::keyboard().press(platform::KeyCode::v, ModifierFlag::ctrl, editor, [&done](bool) { done = true; });
     fakes.time->advance(120ms);
     EXPECT_EQ(fakes.recorder->descriptions(), QStringList({"activate editor"}));
     fakes.windows->focused = editor;
     fakes.time->advance(10ms);
 
     ASSERT_EQ(fakes.recorder->events().size(), 2);
-    EXPECT_EQ(fakes.recorder->events().at(1), (RecordedEvent{130ms, QStringLiteral("key down 55 -> editor")}));
+    EXPECT_EQ(fakes.recorder->events().at(1), (RecordedEvent{130ms, QStringLiteral("key down Control_L -> editor")}));
     EXPECT_TRUE(fakes.time->runUntilIdle());
     EXPECT_TRUE(done);
 }
@@ -224,7 +225,7 @@ TEST(KeyboardTimersTest, TheEventLoopRunsWhileTheKeysWaitForTheFocusAndBetweenEv
     QObject::connect(&ticker, &QTimer::timeout, [&] { recordedAtTicks.append(recorder->events().size()); });
     ticker.start();
     bool done = false;
-    platform::keyboard().press(platform::KeyCode::v, ModifierFlag::command, editor, [&done](bool) { done = true; });
+    platform::keyboard().press(platform::KeyCode::v, ModifierFlag::ctrl, editor, [&done](bool) { done = true; });
     EXPECT_EQ(recorder->descriptions(), QStringList({"activate editor"})) << "the call returned before the focus came";
 
     QDeadlineTimer deadline(5s);

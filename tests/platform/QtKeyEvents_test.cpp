@@ -35,18 +35,18 @@ TEST(QtKeyEventsTest, KeyCodesComeFromTheKeysymElseFromTheQtKey)
 
 TEST(QtKeyEventsTest, ModifiersTranslateToTheModelBits)
 {
-    EXPECT_EQ(QtKeyEvents::modifierFlags(Qt::ControlModifier), ModifierFlag::command);
-    EXPECT_EQ(QtKeyEvents::modifierFlags(Qt::AltModifier), ModifierFlag::option);
+    EXPECT_EQ(QtKeyEvents::modifierFlags(Qt::ControlModifier), ModifierFlag::ctrl);
+    EXPECT_EQ(QtKeyEvents::modifierFlags(Qt::AltModifier), ModifierFlag::alt);
     EXPECT_EQ(QtKeyEvents::modifierFlags(Qt::ShiftModifier), ModifierFlag::shift);
-    EXPECT_EQ(QtKeyEvents::modifierFlags(Qt::MetaModifier), ModifierFlag::control);
+    EXPECT_EQ(QtKeyEvents::modifierFlags(Qt::MetaModifier), ModifierFlag::super);
     EXPECT_EQ(QtKeyEvents::modifierFlags(Qt::ControlModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier),
-              ModifierFlag::command);
+              ModifierFlag::ctrl);
 
     const QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::ControlModifier, 0, 0xff53, 0);
     const platform::InputEvent input = QtKeyEvents::inputEvent(release);
     EXPECT_EQ(input.type, platform::InputEvent::Type::keyUp);
     EXPECT_EQ(input.keyCode, platform::KeyCode::rightArrow);
-    EXPECT_EQ(input.modifierFlags, ModifierFlag::command);
+    EXPECT_EQ(input.modifierFlags, ModifierFlag::ctrl);
 }
 
 } // namespace

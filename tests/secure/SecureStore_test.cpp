@@ -1,7 +1,7 @@
 #include "secure/SecureStore.h"
 
 #include "secure/DevSecureStore.h"
-#include "secure/KeychainSecureStore.h"
+#include "secure/SecretServiceSecureStore.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
@@ -35,9 +35,9 @@ TEST(DevSecureStore, KeepsValuesInItsOwnSuiteUnderThePrefixWithoutLogging)
     testsupport::FakeEnvironment environment;
     testsupport::LogCapture log;
     EXPECT_EQ(configuredSecureStoreMode(), QString("dev"));
-    EXPECT_EQ(&makeSecureStore(), static_cast<SecureStore*>(&DevSecureStore::shared()));
+    ASSERT_NE(dynamic_cast<DevSecureStore*>(&makeSecureStore()), nullptr);
 
-    DevSecureStore& store = DevSecureStore::shared();
+    DevSecureStore store;
     auto& suite = platform::UserDefaults::suite("com.user.Vendrigal.dev");
     EXPECT_TRUE(QCoro::waitFor(store.save("value", "smartAccountToken")));
     EXPECT_EQ(suite.string("dev.vendrigal.secure.smartAccountToken"), QString("value"));
@@ -54,7 +54,7 @@ TEST(DevSecureStore, KeepsValuesInItsOwnSuiteUnderThePrefixWithoutLogging)
 TEST(SecureStoreSelection, AReleaseBuildAlwaysUsesTheSecretService)
 {
     EXPECT_EQ(configuredSecureStoreMode(), std::nullopt);
-    EXPECT_EQ(&makeSecureStore(), static_cast<SecureStore*>(&KeychainSecureStore::shared()));
+    EXPECT_NE(dynamic_cast<SecretServiceSecureStore*>(&makeSecureStore()), nullptr);
 }
 
 #endif

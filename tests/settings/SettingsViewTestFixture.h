@@ -2,10 +2,11 @@
 
 #include "ScriptedAccountAPI.h"
 #include "account/SmartAccountManager.h"
-#include "secure/KeychainSecureStore.h"
+#include "secure/SecretServiceSecureStore.h"
 #include "shortcuts/Shortcut.h"
 #include "stores/AppSettings.h"
 #include "stores/HistoryManager.h"
+#include "system/PermissionManager.h"
 #include "system/ShortcutManager.h"
 #include "platform/UserDefaults.h"
 #include "settings/SettingsView.h"
@@ -44,7 +45,7 @@ inline void typeKey(QWidget& target, const TypedKey& key)
 // on the fake secret service, the session and its copy.
 struct AccountTestBed {
     ScriptedAccountAPI api;
-    KeychainSecureStore store;
+    SecretServiceSecureStore store;
     SmartAccountManager manager{store};
     SmartAccountSession session{manager};
     // Counts the copy's readings (one after every session notification).
@@ -68,20 +69,18 @@ protected:
     void SetUp() override
     {
         AppSettings::shared().customShortcuts.clear();
-        GoogleSheetsContextStore::shared().latestContext.reset();
     }
     void TearDown() override
     {
         view.reset();
-        ShortcutManager::shared().shutdown();
+        shortcuts.shutdown();
         AppSettings::shared().customShortcuts.clear();
-        GoogleSheetsContextStore::shared().latestContext.reset();
     }
 
     std::unique_ptr<SettingsView> makeView()
     {
         return std::make_unique<SettingsView>(SettingsView::Collaborators{
-            AppSettings::shared(), *history, ShortcutManager::shared(), GoogleSheetsContextStore::shared(),
+            AppSettings::shared(), *history, shortcuts, sheetContext,
             [this] { ++installPagesOpened; }, [this] { ++closes; },
             AccountSectionModel::Collaborators{account.api, account.session, [this] { ++signInsOpened; },
                                                [this] { ++signOutsReported; },
@@ -108,6 +107,8 @@ protected:
     LogCapture log;
     AccountTestBed account;
     std::unique_ptr<HistoryManager> history = std::make_unique<HistoryManager>();
+    GoogleSheetsContextStore sheetContext{PermissionManager::shared()};
+    ShortcutManager shortcuts{AppSettings::shared(), PermissionManager::shared()};
     std::unique_ptr<SettingsView> view;
     int closes = 0;
     int installPagesOpened = 0;

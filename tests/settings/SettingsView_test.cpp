@@ -23,10 +23,10 @@ namespace Key = platform::KeyCode;
 
 namespace {
 
-constexpr quint64 ctrl = Shortcut::command;
-constexpr quint64 alt = Shortcut::option;
+constexpr quint64 ctrl = Shortcut::ctrl;
+constexpr quint64 alt = Shortcut::alt;
 constexpr quint64 shift = Shortcut::shift;
-constexpr quint64 super = Shortcut::control;
+constexpr quint64 super = Shortcut::super;
 
 class SettingsViewTest : public testsupport::SettingsViewFixture {
 protected:
@@ -264,7 +264,7 @@ TEST_F(SettingsViewTest, AFailureAtTheSeventhActionLeavesEveryStoredSettingUntou
 TEST_F(SettingsViewTest, SaveStoresAllNineTrimsTheQueueRegistersTheHotKeysAndCloses)
 {
     storeQueue(20);
-    ShortcutManager::shared().setup();
+    shortcuts.setup();
     open();
     view->setHistoryLimit(5);
     view->setDeletePastedQueueItems(true);
@@ -335,7 +335,7 @@ TEST_F(SettingsViewTest, ReturnInTheSearchFieldEndsTheEditWithoutSaving)
 
 TEST_F(SettingsViewTest, AHotKeyAnotherProgramHoldsKeepsTheWindowOpenAndNamesTheAction)
 {
-    ShortcutManager::shared().setup();
+    shortcuts.setup();
     env.fakes.hotKeys->takenByOthers.append({Key::x, quint32(alt | shift)});
     open();
     view->updateShortcut(Shortcut(Key::x, alt | shift), ShortcutAction::cutToQueue);
@@ -384,7 +384,7 @@ TEST_F(SettingsViewTest, RecordingOrResettingARowClearsTheMessageTheQueueControl
 
 TEST_F(SettingsViewTest, AGlobalHotKeyIsRecordedInsteadOfFiredAndTheHotKeysComeBackAfterwards)
 {
-    ShortcutManager::shared().setup();
+    shortcuts.setup();
     open();
     ShortcutRow* row = shortcutPage().row(ShortcutAction::snipToQueue);
     env.fakes.recorder->clear();
@@ -424,7 +424,7 @@ TEST_F(SettingsViewTest, TheSheetsCardShowsWhetherAContextIsHeldAndOpensTheStore
     open();
     view->selectSection(Section::googleSheetsBridge);
     EXPECT_EQ(view->sheetsCard()->statusText(), "Not Connected");
-    GoogleSheetsContextStore::shared().latestContext = GoogleSheetsContext{};
+    sheetContext.latestContext = GoogleSheetsContext{};
     EXPECT_EQ(view->sheetsCard()->statusText(), "Connected");
     view->sheetsCard()->connectButton->click();
     EXPECT_EQ(installPagesOpened, 1);

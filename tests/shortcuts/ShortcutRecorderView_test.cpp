@@ -48,11 +48,11 @@ TEST_F(ShortcutRecorderViewTest, TheNextKeyBecomesTheShortcutAndReachesNoOtherWi
     const QList<Case> cases = {
         {"a letter alone", {Qt::Key_A, 'a', Qt::NoModifier, "a"}, Shortcut(0, 0)},
         {"Ctrl+Alt+Down", {Qt::Key_Down, 0xff54, Qt::ControlModifier | Qt::AltModifier, {}},
-         Shortcut(125, Shortcut::command | Shortcut::option)},
+         Shortcut(125, Shortcut::ctrl | Shortcut::alt)},
         {"Super+Shift+Space", {Qt::Key_Space, ' ', Qt::MetaModifier | Qt::ShiftModifier, " "},
-         Shortcut(49, Shortcut::control | Shortcut::shift)},
+         Shortcut(49, Shortcut::super | Shortcut::shift)},
         {"Ctrl+Q, shifted letter spelling", {Qt::Key_Q, 'Q', Qt::ControlModifier | Qt::ShiftModifier, "Q"},
-         Shortcut(12, Shortcut::command | Shortcut::shift)},
+         Shortcut(12, Shortcut::ctrl | Shortcut::shift)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,7 +86,7 @@ TEST_F(ShortcutRecorderViewTest, AModifierAloneKeepsRecordingUntilTheKey)
     typeKey(editor, {Qt::Key_Control, 0xffe3, Qt::ControlModifier, {}});
     EXPECT_TRUE(view.isRecording());
     typeKey(editor, {Qt::Key_W, 'w', Qt::ControlModifier, "w"});
-    EXPECT_EQ(view.shortcut(), Shortcut(13, Shortcut::command));
+    EXPECT_EQ(view.shortcut(), Shortcut(13, Shortcut::ctrl));
 }
 
 TEST_F(ShortcutRecorderViewTest, ASecondClickWhileRecordingChangesNothingAndOneKeyEndsIt)

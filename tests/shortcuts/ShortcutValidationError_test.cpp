@@ -15,10 +15,10 @@ std::optional<ShortcutValidationError> validate(const Edits& edits)
     });
 }
 
-constexpr quint64 command = Shortcut::command;
-constexpr quint64 option = Shortcut::option;
+constexpr quint64 ctrl = Shortcut::ctrl;
+constexpr quint64 alt = Shortcut::alt;
 constexpr quint64 shift = Shortcut::shift;
-constexpr quint64 control = Shortcut::control;
+constexpr quint64 super = Shortcut::super;
 
 TEST(ShortcutValidationErrorTest, TheDefaultsPass)
 {
@@ -35,24 +35,24 @@ TEST(ShortcutValidationErrorTest, RefusalsInSettingsOrder)
     };
     const QList<Case> cases = {
         {"no modifier", {{ShortcutAction::cutToQueue, Shortcut(7, 0)}}, E::modifierRequired()},
-        {"same as another action's default: found at the earlier action", {{ShortcutAction::snipToQueue, Shortcut(8, option)}},
+        {"same as another action's default: found at the earlier action", {{ShortcutAction::snipToQueue, Shortcut(8, alt)}},
          E::duplicate(ShortcutAction::snipToQueue)},
-        {"a panel action taking a hot key's combination", {{ShortcutAction::pasteAllInline, Shortcut(9, option)}},
+        {"a panel action taking a hot key's combination", {{ShortcutAction::pasteAllInline, Shortcut(9, alt)}},
          E::duplicate(ShortcutAction::pasteAllInline)},
-        {"Ctrl+Q", {{ShortcutAction::clearQueue, Shortcut(12, command)}}, E::systemConflict("Ctrl+Q")},
-        {"Ctrl+W", {{ShortcutAction::clearQueue, Shortcut(13, command)}}, E::systemConflict("Ctrl+W")},
-        {"Ctrl+Tab", {{ShortcutAction::clearQueue, Shortcut(48, command)}}, E::systemConflict("Tab navigation")},
-        {"Ctrl+Space", {{ShortcutAction::clearQueue, Shortcut(49, command)}}, E::systemConflict("Spotlight/Input")},
-        {"Super+Space", {{ShortcutAction::clearQueue, Shortcut(49, control)}}, E::systemConflict("Spotlight/Input")},
-        {"Alt+Shift+Tab", {{ShortcutAction::clearQueue, Shortcut(48, option | shift)}}, E::systemConflict("Tab navigation")},
-        {"Ctrl+Shift+Q is free", {{ShortcutAction::clearQueue, Shortcut(12, command | shift)}}, std::nullopt},
-        {"Super+Tab is free", {{ShortcutAction::clearQueue, Shortcut(48, control)}}, std::nullopt},
+        {"Ctrl+Q", {{ShortcutAction::clearQueue, Shortcut(12, ctrl)}}, E::systemConflict("Ctrl+Q")},
+        {"Ctrl+W", {{ShortcutAction::clearQueue, Shortcut(13, ctrl)}}, E::systemConflict("Ctrl+W")},
+        {"Ctrl+Tab", {{ShortcutAction::clearQueue, Shortcut(48, ctrl)}}, E::systemConflict("Tab navigation")},
+        {"Ctrl+Space", {{ShortcutAction::clearQueue, Shortcut(49, ctrl)}}, E::systemConflict("Spotlight/Input")},
+        {"Super+Space", {{ShortcutAction::clearQueue, Shortcut(49, super)}}, E::systemConflict("Spotlight/Input")},
+        {"Alt+Shift+Tab", {{ShortcutAction::clearQueue, Shortcut(48, alt | shift)}}, E::systemConflict("Tab navigation")},
+        {"Ctrl+Shift+Q is free", {{ShortcutAction::clearQueue, Shortcut(12, ctrl | shift)}}, std::nullopt},
+        {"Super+Tab is free", {{ShortcutAction::clearQueue, Shortcut(48, super)}}, std::nullopt},
         {"Shift+Space is free", {{ShortcutAction::clearQueue, Shortcut(49, shift)}}, std::nullopt},
         {"the first refusal wins",
-         {{ShortcutAction::openPastePanel, Shortcut(12, command)}, {ShortcutAction::pasteAllVertical, Shortcut(3, 0)}},
+         {{ShortcutAction::openPastePanel, Shortcut(12, ctrl)}, {ShortcutAction::pasteAllVertical, Shortcut(3, 0)}},
          E::systemConflict("Ctrl+Q")},
         {"swapped defaults pass",
-         {{ShortcutAction::copyToQueue, Shortcut(7, option)}, {ShortcutAction::cutToQueue, Shortcut(8, option)}},
+         {{ShortcutAction::copyToQueue, Shortcut(7, alt)}, {ShortcutAction::cutToQueue, Shortcut(8, alt)}},
          std::nullopt},
     };
     for (const Case& c : cases) {

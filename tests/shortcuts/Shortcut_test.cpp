@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr quint64 command = Shortcut::command;
-constexpr quint64 option = Shortcut::option;
+constexpr quint64 ctrl = Shortcut::ctrl;
+constexpr quint64 alt = Shortcut::alt;
 constexpr quint64 shift = Shortcut::shift;
-constexpr quint64 control = Shortcut::control;
+constexpr quint64 super = Shortcut::super;
 
 QJsonValue parse(const char* json)
 {
@@ -37,15 +37,15 @@ TEST(ShortcutAction, CasesTitlesDefaultsAndListsInDeclarationOrder)
         Shortcut shortcut;
     };
     const Row rows[] = {
-        {ShortcutAction::copyToQueue, "Copy to Queue", Shortcut(8, option)},
-        {ShortcutAction::cutToQueue, "Cut to Queue", Shortcut(7, option)},
-        {ShortcutAction::openPastePanel, "Open Paste Panel", Shortcut(9, option)},
-        {ShortcutAction::clearQueue, "Clear Queue", Shortcut(51, command | option)},
-        {ShortcutAction::snipToQueue, "Snip to Queue", Shortcut(1, option)},
-        {ShortcutAction::snipSmartCapture, "Smart Capture from Screen", Shortcut(1, option | shift)},
-        {ShortcutAction::pasteAllVertical, "Paste vertical / Fill Column", Shortcut(125, command)},
-        {ShortcutAction::pasteAllInline, "Paste inline / Fill Row", Shortcut(124, command)},
-        {ShortcutAction::captureSmartSource, "Smart Capture from Selection", Shortcut(8, option | shift)},
+        {ShortcutAction::copyToQueue, "Copy to Queue", Shortcut(8, alt)},
+        {ShortcutAction::cutToQueue, "Cut to Queue", Shortcut(7, alt)},
+        {ShortcutAction::openPastePanel, "Open Paste Panel", Shortcut(9, alt)},
+        {ShortcutAction::clearQueue, "Clear Queue", Shortcut(51, ctrl | alt)},
+        {ShortcutAction::snipToQueue, "Snip to Queue", Shortcut(1, alt)},
+        {ShortcutAction::snipSmartCapture, "Smart Capture from Screen", Shortcut(1, alt | shift)},
+        {ShortcutAction::pasteAllVertical, "Paste vertical / Fill Column", Shortcut(125, ctrl)},
+        {ShortcutAction::pasteAllInline, "Paste inline / Fill Row", Shortcut(124, ctrl)},
+        {ShortcutAction::captureSmartSource, "Smart Capture from Selection", Shortcut(8, alt | shift)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(rawValue(row.action).toStdString());
@@ -75,10 +75,10 @@ TEST(Shortcut, EveryWayOfMakingOneKeepsOnlyTheFourModifiers)
     constexpr quint64 function = 1ull << 23;
     constexpr quint64 numericPad = 1ull << 21;
     constexpr quint64 deviceBits = 0x1ff;
-    EXPECT_EQ(Shortcut(8, option | capsLock | function | numericPad | deviceBits).modifiers, option);
-    EXPECT_EQ(Shortcut::normalize(command | capsLock | deviceBits), command);
-    EXPECT_EQ(Shortcut::normalize(control | option | shift | command), control | option | shift | command);
-    EXPECT_EQ(Shortcut::fromJson(parse(R"({"v":{"keyCode":12,"modifierRaw":1114112}})")), Shortcut(12, command));
+    EXPECT_EQ(Shortcut(8, alt | capsLock | function | numericPad | deviceBits).modifiers, alt);
+    EXPECT_EQ(Shortcut::normalize(ctrl | capsLock | deviceBits), ctrl);
+    EXPECT_EQ(Shortcut::normalize(super | alt | shift | ctrl), super | alt | shift | ctrl);
+    EXPECT_EQ(Shortcut::fromJson(parse(R"({"v":{"keyCode":12,"modifierRaw":1114112}})")), Shortcut(12, ctrl));
 }
 
 TEST(Shortcut, DisplayStringUsesLinuxKeyNames)
@@ -88,19 +88,19 @@ TEST(Shortcut, DisplayStringUsesLinuxKeyNames)
         const char* expected;
     };
     const Row rows[] = {
-        {Shortcut(8, option), "Alt+C"},
-        {Shortcut(51, command | option), "Ctrl+Alt+Backspace"},
-        {Shortcut(1, option | shift), "Alt+Shift+S"},
-        {Shortcut(49, control | option | shift | command), "Ctrl+Alt+Shift+Super+Space"},
-        {Shortcut(125, command), "Ctrl+\u2193"},
-        {Shortcut(124, command), "Ctrl+\u2192"},
+        {Shortcut(8, alt), "Alt+C"},
+        {Shortcut(51, ctrl | alt), "Ctrl+Alt+Backspace"},
+        {Shortcut(1, alt | shift), "Alt+Shift+S"},
+        {Shortcut(49, super | alt | shift | ctrl), "Ctrl+Alt+Shift+Super+Space"},
+        {Shortcut(125, ctrl), "Ctrl+\u2193"},
+        {Shortcut(124, ctrl), "Ctrl+\u2192"},
         {Shortcut(123, 0), "\u2190"},
         {Shortcut(126, 0), "\u2191"},
         {Shortcut(36, 0), "Enter"},
         {Shortcut(76, 0), "Enter"},
-        {Shortcut(48, option), "Alt+Tab"},
+        {Shortcut(48, alt), "Alt+Tab"},
         {Shortcut(53, 0), "Esc"},
-        {Shortcut(115, command), "Ctrl+?(115)"},
+        {Shortcut(115, ctrl), "Ctrl+?(115)"},
         {Shortcut(122, 0), "?(122)"},
         {Shortcut(50, 0), "`"},
         {Shortcut(42, shift), "Shift+\\"},
@@ -131,11 +131,11 @@ TEST(Shortcut, KeyEquivalent)
 
 TEST(Shortcut, StoredFormRoundTripsWithPinnedBytes)
 {
-    const Shortcut shortcut(7, command | option);
+    const Shortcut shortcut(7, ctrl | alt);
     EXPECT_EQ(QJsonDocument(shortcut.toJson()).toJson(QJsonDocument::Compact),
               QByteArray(R"({"keyCode":7,"modifierRaw":1572864})"));
     EXPECT_EQ(Shortcut::fromJson(shortcut.toJson()), shortcut);
-    EXPECT_EQ(QJsonDocument(Shortcut(1, option | shift).toJson()).toJson(QJsonDocument::Compact),
+    EXPECT_EQ(QJsonDocument(Shortcut(1, alt | shift).toJson()).toJson(QJsonDocument::Compact),
               QByteArray(R"({"keyCode":1,"modifierRaw":655360})"));
 }
 
@@ -165,9 +165,9 @@ TEST(Shortcut, DecodingRefusesMissingWrongTypedAndOutOfRangeMembers)
 
 TEST(Shortcut, EqualityAndHashFollowBothFields)
 {
-    EXPECT_EQ(Shortcut(8, option), Shortcut(8, option | (1ull << 16)));
-    EXPECT_NE(Shortcut(8, option), Shortcut(8, command));
-    EXPECT_NE(Shortcut(8, option), Shortcut(9, option));
-    EXPECT_EQ(qHash(Shortcut(8, option)), qHash(Shortcut(8, option)));
-    EXPECT_NE(qHash(Shortcut(8, option)), qHash(Shortcut(8, command)));
+    EXPECT_EQ(Shortcut(8, alt), Shortcut(8, alt | (1ull << 16)));
+    EXPECT_NE(Shortcut(8, alt), Shortcut(8, ctrl));
+    EXPECT_NE(Shortcut(8, alt), Shortcut(9, alt));
+    EXPECT_EQ(qHash(Shortcut(8, alt)), qHash(Shortcut(8, alt)));
+    EXPECT_NE(qHash(Shortcut(8, alt)), qHash(Shortcut(8, ctrl)));
 }

@@ -5,6 +5,9 @@
 #include "smartfill/SmartAIClientError.h"
 #include "smartfill/SmartSourceHydrator.h"
 #include "smartfill/ai/OpenAISmartAIClient.h"
+#include "sources/SmartSourceFetchCache.h"
+#include "sources/SmartSourceManager.h"
+#include "sources/URLContentFetcher.h"
 #include "support/FakeAIService.h"
 #include "support/FakeSmartAIClient.h"
 #include "support/QtTestPrinters.h"
@@ -27,7 +30,7 @@ protected:
     {
         auto owned = std::make_unique<FakeSmartAIClient>();
         client = owned.get();
-        coordinator = std::make_unique<SmartFillCoordinator>(std::move(owned), SmartSourceHydrator::shared());
+        coordinator = std::make_unique<SmartFillCoordinator>(std::move(owned), hydrator);
     }
 
     SmartFillRequest columnRequest()
@@ -41,6 +44,9 @@ protected:
     testsupport::ScopedConfigDir config;
     testsupport::ScopedEnv env;
     testsupport::LogCapture log;
+    SmartSourceManager sources;
+    SmartSourceFetchCache fetchCache{[](QUrl url) { return URLContentFetcher::fetchSmartSource(url); }};
+    SmartSourceHydrator hydrator{sources, fetchCache};
     FakeSmartAIClient* client = nullptr;
     std::unique_ptr<SmartFillCoordinator> coordinator;
 };
@@ -111,7 +117,9 @@ TEST_F(SmartFillCoordinatorTest, TheDefaultClientIsTheProxyClientOnTheConfigured
     env.set("VENDRIGAL_SMART_DEV_BEARER_TOKEN", "dev-coordinator-token");
     DevConfig::resetNoticesForTests();
 
-    SmartFillCoordinator real(SmartFillCoordinator::makeDefaultClient(), SmartSourceHydrator::shared());
+    // No account token is stored.
+    const StoredTokenReader noStoredToken = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    SmartFillCoordinator real(SmartFillCoordinator::makeDefaultClient(noStoredToken), hydrator);
     EXPECT_EQ(log.lines, (QStringList{"MockSmartAIClient ignored in release build", "SmartAIClient mode: openai",
                                       "SmartFillCoordinator using OpenAISmartAIClient"}));
     auto* proxy = dynamic_cast<OpenAISmartAIClient*>(&real.aiClient());

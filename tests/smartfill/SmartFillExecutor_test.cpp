@@ -135,7 +135,8 @@ protected:
     platform::fake::FakePlatform& fakes = env.fakes;
     testsupport::ScopedPermissions permissions{true, false};
     testsupport::LogCapture log;
-    SmartFillExecutor executor{PasteManager::shared()};
+    PasteManager pasteManager{PermissionManager::shared()};
+    SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
 };
 
 // The timelines of the fills that type something: activation, 120 ms, then each paste (the clipboard
@@ -347,19 +348,19 @@ TEST_F(SmartFillExecutorTest, AReadBeforeCtrlVIsNotTheSheets)
                                                            "690 clipboard restore text/plain"}));
 }
 
-TEST_F(SmartFillExecutorTest, WithoutTheAccessibilityPermissionNothingIsTouched)
+TEST_F(SmartFillExecutorTest, WithoutDesktopAccessNothingIsTouched)
 {
     permissions.set(false, false);
     auto filled = fillToEnd(SmartFillMode::row, {item("Name", "A")});
     auto moved = start(executor.advanceTargetAfterFill(SmartFillMode::row, sheet));
     ASSERT_TRUE(fakes.time->runUntilIdle());
-    EXPECT_EQ(filled->errorKind(), Kind::accessibilityMissing);
-    EXPECT_EQ(moved->errorKind(), Kind::accessibilityMissing);
+    EXPECT_EQ(filled->errorKind(), Kind::desktopAccessMissing);
+    EXPECT_EQ(moved->errorKind(), Kind::desktopAccessMissing);
     EXPECT_TRUE(fakes.recorder->events().isEmpty());
     EXPECT_EQ(fakes.clipboard->contents, QStringLiteral("earlier"));
     EXPECT_EQ(log.lines, QStringList({"Smart Fill blocked: Accessibility permission missing",
                                       "Smart Fill next blocked: Accessibility permission missing"}));
-    EXPECT_EQ(SmartFillExecutorError(Kind::accessibilityMissing).description(),
+    EXPECT_EQ(SmartFillExecutorError(Kind::desktopAccessMissing).description(),
               "Accessibility permission is required for Smart Fill.");
 }
 
@@ -445,10 +446,10 @@ TEST_F(SmartFillExecutorTest, TheMoveToTheNextRowOrColumn)
 TEST_F(SmartFillExecutorTest, KeysTheUserStillHoldsNeverJoinTheArrowKey)
 {
     fakes.windows->focused = sheet;
-    fakes.keyboard->heldKeys = {platform::KeyCode::command};
+    fakes.keyboard->heldKeys = {platform::KeyCode::ctrl};
     auto run = start(executor.advanceTargetAfterFill(SmartFillMode::row, sheet));
     ASSERT_TRUE(fakes.time->runUntilIdle());
-    EXPECT_EQ(timeline(), concat({at(200ms, "release held 55"), keyLines(200ms, down, "Chromium")}));
+    EXPECT_EQ(timeline(), concat({at(200ms, "release held Control_L"), keyLines(200ms, down, "Chromium")}));
 }
 
 TEST_F(SmartFillExecutorTest, TheMoveIsNotTypedIntoAWindowTheUserSwitchedTo)

@@ -52,9 +52,6 @@ protected:
         snips.setHud(&hud);
         history.onAdded = [this](int count, QScreen* screen) { hud.showFeedback(count, std::nullopt, screen); };
         sources.clear();
-        SmartSourceFetchCache::shared().fetchPage = [](QUrl) -> QCoro::Task<std::optional<SmartSource>> {
-            co_return std::nullopt;
-        };
         recognizer().reader = [this](const QImage&, const platform::TextRecognitionOptions&) {
             return std::optional(line(recognisedText));
         };
@@ -112,8 +109,13 @@ protected:
     testsupport::ScopedPermissions permissions{true, false};
     HistoryManager history;
     SmartSourceManager sources;
+    // No page is downloaded: a captured address keeps its placeholder.
+    SmartSourceFetchCache fetchCache{[](QUrl) -> QCoro::Task<std::optional<SmartSource>> { co_return std::nullopt; }};
+    // The sources a title was asked for.
+    QList<QUuid> titleRequests;
     HudPresenter hud{PermissionManager::shared()};
-    SnipManager snips{history, sources, PermissionManager::shared()};
+    SnipManager snips{history, {sources, fetchCache, [this](const QUuid& id) { titleRequests.append(id); }},
+                      PermissionManager::shared()};
     QString recognisedText = QStringLiteral("Hello from the snip");
 };
 
@@ -307,6 +309,7 @@ TEST_F(SnipManagerTest, SmartCaptureOfATextAddsATextSource)
     EXPECT_EQ(hud.window()->state.style(), FeedbackStyle::smart);
     EXPECT_EQ(log.count("[SnipSmartCapture] Added SmartSource. Total count: 1"), 1);
     EXPECT_TRUE(fakes().recorder->descriptions().filter("beep").isEmpty());
+    EXPECT_EQ(titleRequests, QList<QUuid>{source.id});
 }
 
 TEST_F(SnipManagerTest, SmartCaptureOfALoneAddressStoresAPlaceholder)
@@ -325,6 +328,7 @@ TEST_F(SnipManagerTest, SmartCaptureOfALoneAddressStoresAPlaceholder)
     }));
     EXPECT_EQ(sources.sources.first().rawText,
               "Source URL: https://www.example.com/guide\n\nURL content has not been fetched yet.");
+    EXPECT_TRUE(titleRequests.isEmpty()) << "a placeholder without its page keeps the host as its title";
 }
 
 TEST_F(SnipManagerTest, SmartCaptureOfAStoredTextSaysNoSmartSourceWithABeep)

@@ -1,8 +1,62 @@
 #include "sources/SmartSourceBuilder.h"
 
+#include "sources/SmartSourceFetchCache.h"
+#include "sources/SmartSourceManager.h"
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// A page server that knows one page, /found.
+QCoro::Task<std::optional<SmartSource>> knownPage(QUrl url)
+{
+    if (url.path() != QStringLiteral("/found"))
+        co_return std::nullopt;
+    SmartSource page = SmartSourceBuilder::urlPlaceholder(url);
+    page.title = QStringLiteral("The Found Page");
+    page.rawText = QStringLiteral("What the found page says.");
+    co_return page;
+}
+
+TEST(FetchPlaceholderContentTest, AFetchedPageFillsThePlaceholderAndAsksForItsTitle)
+{
+    struct Case {
+        const char* address;
+        QString rawText;
+        bool titleAsked;
+        QStringList log;
+    };
+    const Case cases[] = {
+        {"https://example.com/found", "What the found page says.", true,
+         {"[SmartSourceManager] updated URL Smart Source content: The Found Page"}},
+        {"https://example.com/gone", "Source URL: https://example.com/gone\n\nURL content has not been fetched yet.",
+         false, {"[Tag] Background URL fetch failed; placeholder URL source was kept."}},
+    };
+    testsupport::FakeEnvironment environment;
+    testsupport::ScopedConfigDir config;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        testsupport::LogCapture log;
+        SmartSourceManager store;
+        store.clear();
+        SmartSourceFetchCache fetchCache{knownPage};
+        QList<QUuid> titleRequests;
+        const SmartSource placeholder = SmartSourceBuilder::urlPlaceholder(QUrl(QString::fromLatin1(c.address)));
+        ASSERT_TRUE(store.add(placeholder));
+        log.lines.clear();
+
+        QCoro::waitFor(SmartSourceBuilder::fetchPlaceholderContent(
+            {store, fetchCache, [&titleRequests](const QUuid& id) { titleRequests.append(id); }},
+            QUrl(QString::fromLatin1(c.address)), placeholder.id, QStringLiteral("[Tag] ")));
+
+        ASSERT_EQ(store.sources.size(), 1);
+        EXPECT_EQ(store.sources.first().id, placeholder.id);
+        EXPECT_EQ(store.sources.first().rawText, c.rawText);
+        EXPECT_EQ(titleRequests, c.titleAsked ? QList<QUuid>{placeholder.id} : QList<QUuid>{});
+        EXPECT_EQ(log.lines, c.log);
+    }
+}
 
 TEST(StandaloneURLTest, OnlyOneWebAddressWithAShortLabelQualifies)
 {

@@ -96,15 +96,15 @@ TEST_F(AppSettingsTest, CustomShortcutsSaveWithPinnedBytesAndLoadAfterRestart)
 {
     {
         AppSettings settings;
-        settings.setShortcut(Shortcut(7, Shortcut::command | Shortcut::option), ShortcutAction::cutToQueue);
-        settings.setShortcut(Shortcut(124, Shortcut::control), ShortcutAction::pasteAllInline);
+        settings.setShortcut(Shortcut(7, Shortcut::ctrl | Shortcut::alt), ShortcutAction::cutToQueue);
+        settings.setShortcut(Shortcut(124, Shortcut::super), ShortcutAction::pasteAllInline);
         EXPECT_EQ(storedShortcuts(), QByteArray(R"({"cutToQueue":{"keyCode":7,"modifierRaw":1572864},)"
                                                 R"("pasteAllInline":{"keyCode":124,"modifierRaw":262144}})"));
     }
     UserDefaults::resetAll();
     AppSettings restarted;
-    EXPECT_EQ(restarted.shortcut(ShortcutAction::cutToQueue), Shortcut(7, Shortcut::command | Shortcut::option));
-    EXPECT_EQ(restarted.shortcut(ShortcutAction::pasteAllInline), Shortcut(124, Shortcut::control));
+    EXPECT_EQ(restarted.shortcut(ShortcutAction::cutToQueue), Shortcut(7, Shortcut::ctrl | Shortcut::alt));
+    EXPECT_EQ(restarted.shortcut(ShortcutAction::pasteAllInline), Shortcut(124, Shortcut::super));
     EXPECT_EQ(restarted.shortcut(ShortcutAction::copyToQueue), defaultShortcut(ShortcutAction::copyToQueue));
 
     restarted.resetShortcut(ShortcutAction::cutToQueue);
@@ -118,8 +118,8 @@ TEST_F(AppSettingsTest, LoadSkipsUnknownActionsAndOtherBits)
                    R"("copyToQueue":{"keyCode":8,"modifierRaw":1114112}})");
     AppSettings settings;
     EXPECT_EQ(settings.customShortcuts.size(), 2u);
-    EXPECT_EQ(settings.shortcut(ShortcutAction::cutToQueue), Shortcut(7, Shortcut::command | Shortcut::option));
-    EXPECT_EQ(settings.shortcut(ShortcutAction::copyToQueue), Shortcut(8, Shortcut::command));
+    EXPECT_EQ(settings.shortcut(ShortcutAction::cutToQueue), Shortcut(7, Shortcut::ctrl | Shortcut::alt));
+    EXPECT_EQ(settings.shortcut(ShortcutAction::copyToQueue), Shortcut(8, Shortcut::ctrl));
     EXPECT_TRUE(log.lines.isEmpty());
 }
 
@@ -130,10 +130,10 @@ TEST_F(AppSettingsTest, AnUnreadableEntryIsSkippedAndLoggedKeepingTheOthers)
     AppSettings settings;
     EXPECT_EQ(settings.customShortcuts.size(), 1u);
     EXPECT_EQ(settings.shortcut(ShortcutAction::cutToQueue), defaultShortcut(ShortcutAction::cutToQueue));
-    EXPECT_EQ(settings.shortcut(ShortcutAction::clearQueue), Shortcut(51, Shortcut::option));
+    EXPECT_EQ(settings.shortcut(ShortcutAction::clearQueue), Shortcut(51, Shortcut::alt));
     EXPECT_EQ(log.lines, QStringList{"[AppSettings] Skipped unreadable custom shortcut for cutToQueue"});
 
-    settings.setShortcut(Shortcut(9, Shortcut::command), ShortcutAction::openPastePanel);
+    settings.setShortcut(Shortcut(9, Shortcut::ctrl), ShortcutAction::openPastePanel);
     EXPECT_EQ(storedShortcuts(), QByteArray(R"({"clearQueue":{"keyCode":51,"modifierRaw":524288},)"
                                             R"("openPastePanel":{"keyCode":9,"modifierRaw":1048576}})"));
 }
@@ -167,8 +167,8 @@ TEST_F(AppSettingsTest, MigrationDropsTheOldReturnDefaultsOnce)
         EXPECT_EQ(storedShortcuts(), row.storedAfter);
         EXPECT_EQ(defaults().integer("shortcutDefaultsVersion"), std::max<qint64>(row.version.value_or(0), 2));
         if (row.customCount == 1) {
-            EXPECT_EQ(settings.shortcut(ShortcutAction::pasteAllVertical), Shortcut(125, Shortcut::command));
-            EXPECT_EQ(settings.shortcut(ShortcutAction::pasteAllInline), Shortcut(124, Shortcut::command));
+            EXPECT_EQ(settings.shortcut(ShortcutAction::pasteAllVertical), Shortcut(125, Shortcut::ctrl));
+            EXPECT_EQ(settings.shortcut(ShortcutAction::pasteAllInline), Shortcut(124, Shortcut::ctrl));
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/KeyCodes.h"
+#include "platform/fake/KeyNames.h"
 #include "platform/fake/Recorder.h"
 
 #include <QList>
@@ -16,12 +17,13 @@ inline QList<platform::fake::RecordedEvent> ctrlKey(std::chrono::milliseconds at
 {
     using namespace std::chrono_literals;
     const QString to = QStringLiteral(" -> ") + target;
-    const quint16 ctrl = platform::KeyCode::command;
+    const QString ctrl = platform::fake::KeyNames::key(platform::KeyCode::ctrl);
+    const QString name = platform::fake::KeyNames::key(key);
     return {
-        {at, QStringLiteral("key down %1").arg(ctrl) + to},
-        {at + 10ms, QStringLiteral("key down %1").arg(key) + to},
-        {at + 20ms, QStringLiteral("key up %1").arg(key) + to},
-        {at + 30ms, QStringLiteral("key up %1").arg(ctrl) + to},
+        {at, QStringLiteral("key down ") + ctrl + to},
+        {at + 10ms, QStringLiteral("key down ") + name + to},
+        {at + 20ms, QStringLiteral("key up ") + name + to},
+        {at + 30ms, QStringLiteral("key up ") + ctrl + to},
     };
 }
 
@@ -45,7 +47,9 @@ inline QStringList keyLines(std::chrono::milliseconds at, quint16 key, const QSt
 {
     using namespace std::chrono_literals;
     const QString to = QStringLiteral(" -> ") + target;
-    return timelineLines({{at, QStringLiteral("key down %1").arg(key) + to}, {at + 10ms, QStringLiteral("key up %1").arg(key) + to}});
+    const QString name = platform::fake::KeyNames::key(key);
+    return timelineLines(
+        {{at, QStringLiteral("key down ") + name + to}, {at + 10ms, QStringLiteral("key up ") + name + to}});
 }
 
 } // namespace testsupport

@@ -27,10 +27,10 @@ TEST(EventTapManagerTest, WaitsForThePermissionThenInstallsOneTapUntilStopped)
     tap.start(passThrough);
     fakes.time->advance(3000ms);
     EXPECT_EQ(fakes.time->pendingCount(), 1) << "a second start keeps one re-check";
-    EXPECT_EQ(fakes.recorder->descriptions().count("accessibility prompt"), 2)
+    EXPECT_EQ(fakes.recorder->descriptions().count("desktop access prompt"), 2)
         << "each start asks with the prompt, the re-checks never do";
 
-    fakes.permissions->accessibility = true;
+    fakes.permissions->desktopAccess = true;
     fakes.time->advance(1000ms);
     EXPECT_TRUE(tap.isRunning);
     EXPECT_FALSE(tap.timer);
@@ -49,7 +49,7 @@ TEST(EventTapManagerTest, ARefusedTapStaysIdleAndTheNextStartTriesAgain)
 {
     FakeEnvironment environment;
     auto& fakes = environment.fakes;
-    fakes.permissions->accessibility = true;
+    fakes.permissions->desktopAccess = true;
     fakes.eventTap->refuseInstall = true;
     EventTapManager tap;
 
@@ -66,7 +66,7 @@ TEST(EventTapManagerTest, EscapeIsGrabbedOnlyWhileASnipWantsItAndTheTapIsIn)
 {
     FakeEnvironment environment;
     auto& fakes = environment.fakes;
-    fakes.permissions->accessibility = true;
+    fakes.permissions->desktopAccess = true;
     EventTapManager tap;
 
     tap.setEscapeWatched(true); // a snip started before the tap was in
@@ -78,7 +78,7 @@ TEST(EventTapManagerTest, EscapeIsGrabbedOnlyWhileASnipWantsItAndTheTapIsIn)
     tap.setEscapeWatched(true);
     tap.stop();
     EXPECT_EQ(fakes.recorder->descriptions(),
-              QStringList({"accessibility prompt", "tap install", "escape grab", "escape release", "escape grab",
+              QStringList({"desktop access prompt", "tap install", "escape grab", "escape release", "escape grab",
                            "escape release", "tap remove"}));
 }
 

@@ -35,11 +35,11 @@ protected:
 
 TEST_F(PermissionManagerTest, GrantWithdrawRegrantAndTerminateSwitchTheModes)
 {
-    fakes().permissions->accessibility = true;
+    fakes().permissions->desktopAccess = true;
     permissions.startMonitoring();
     // The mode flips at once; the listeners hear of it on the main queue.
     EXPECT_TRUE(permissions.isOperational);
-    EXPECT_TRUE(permissions.canUseAccessibility);
+    EXPECT_TRUE(permissions.hasDesktopAccess);
     EXPECT_TRUE(announced.isEmpty());
     fakes().time->advance(0ms);
     EXPECT_EQ(announced, QStringList{"operational"});
@@ -49,7 +49,7 @@ TEST_F(PermissionManagerTest, GrantWithdrawRegrantAndTerminateSwitchTheModes)
                            "[PermissionManager] Operational mode restored, shortcuts reloaded"}));
 
     log.lines.clear();
-    fakes().permissions->accessibility = false;
+    fakes().permissions->desktopAccess = false;
     fakes().time->advance(1000ms);
     EXPECT_FALSE(permissions.isOperational);
     fakes().time->advance(0ms);
@@ -59,7 +59,7 @@ TEST_F(PermissionManagerTest, GrantWithdrawRegrantAndTerminateSwitchTheModes)
                            "[PermissionManager] Entering degraded mode — accessibility lost"}));
 
     // Granted again: operational without a restart.
-    fakes().permissions->accessibility = true;
+    fakes().permissions->desktopAccess = true;
     fakes().time->advance(1000ms);
     EXPECT_TRUE(permissions.isOperational);
     fakes().time->advance(0ms);
@@ -70,7 +70,7 @@ TEST_F(PermissionManagerTest, GrantWithdrawRegrantAndTerminateSwitchTheModes)
     EXPECT_TRUE(permissions.isTerminating);
     EXPECT_FALSE(permissions.isOperational);
     log.lines.clear();
-    fakes().permissions->accessibility = false;
+    fakes().permissions->desktopAccess = false;
     fakes().time->advance(3000ms);
     EXPECT_TRUE(log.lines.filter("[PermissionManager]").isEmpty());
     EXPECT_EQ(announced.size(), 3) << "nothing is announced while terminating";
@@ -80,7 +80,7 @@ TEST_F(PermissionManagerTest, AMonitorGoneBeforeItsAnnouncementLeavesNothingBehi
 {
     auto monitor = std::make_unique<PermissionManager>();
     monitor->onOperational = [this] { announced.append("operational"); };
-    fakes().permissions->accessibility = true;
+    fakes().permissions->desktopAccess = true;
     monitor->startMonitoring();
     monitor.reset();
     fakes().time->runUntilIdle();
@@ -108,16 +108,16 @@ TEST_F(PermissionManagerTest, LogsOnChangeOnlyUnlessDebugLogsAreOn)
             env.set("VENDRIGAL_PERMISSION_DEBUG_LOGS", "1");
         PermissionManager monitor;
         log.lines.clear();
-        fakes().permissions->accessibility = false;
-        fakes().permissions->screenRecording = false;
+        fakes().permissions->desktopAccess = false;
+        fakes().permissions->screenCapture = false;
         monitor.startMonitoring(); // line: first check
         fakes().time->advance(3000ms);
-        fakes().permissions->screenRecording = true; // line: screen changed, mode unchanged
+        fakes().permissions->screenCapture = true; // line: screen changed, mode unchanged
         fakes().time->advance(3000ms);
         EXPECT_FALSE(monitor.isOperational) << "screen recording never changes the mode";
-        fakes().permissions->screenRecording = false; // line
+        fakes().permissions->screenCapture = false; // line
         fakes().time->advance(2000ms);
-        fakes().permissions->accessibility = true; // line
+        fakes().permissions->desktopAccess = true; // line
         fakes().time->advance(2000ms);
         monitor.stopMonitoring();
         EXPECT_EQ(permissionLines().size(), c.expectedLines) << permissionLines().join('\n').toStdString();
@@ -154,7 +154,7 @@ TEST_F(PermissionManagerTest, GrantRaceInstallsExactlyOneTap)
         fake.time->advance(c.tapStartsAt);
         tap.start(passThrough);
         fake.time->advance(c.grantAt - c.tapStartsAt);
-        fake.permissions->accessibility = true;
+        fake.permissions->desktopAccess = true;
         fake.time->advance(3000ms);
         EXPECT_EQ(fake.eventTap->installCount, 1);
         EXPECT_TRUE(tap.isRunning);

@@ -15,14 +15,14 @@ public:
     ~ScopedPermissions()
     {
         PermissionManager& p = PermissionManager::shared();
-        p.canUseAccessibility = saved_.canUseAccessibility;
+        p.hasDesktopAccess = saved_.hasDesktopAccess;
         p.isOperational = saved_.isOperational;
         p.isTerminating = saved_.isTerminating;
     }
     void set(bool operational, bool terminating)
     {
         PermissionManager& p = PermissionManager::shared();
-        p.canUseAccessibility = operational;
+        p.hasDesktopAccess = operational;
         p.isOperational = operational;
         p.isTerminating = terminating;
     }
@@ -30,12 +30,12 @@ public:
 private:
     struct Flags {
         explicit Flags(const PermissionManager& p)
-            : canUseAccessibility(p.canUseAccessibility)
+            : hasDesktopAccess(p.hasDesktopAccess)
             , isOperational(p.isOperational)
             , isTerminating(p.isTerminating)
         {
         }
-        bool canUseAccessibility, isOperational, isTerminating;
+        bool hasDesktopAccess, isOperational, isTerminating;
     } saved_;
 };
 

@@ -22,9 +22,7 @@ protected:
     ScreenHelperTest()
     {
         fakes().screens->list = {screen("left", QRect(0, 0, 1000, 800)), screen("right", QRect(1000, 0, 1000, 800))};
-        saved = PermissionManager::shared().canUseAccessibility;
     }
-    ~ScreenHelperTest() override { PermissionManager::shared().canUseAccessibility = saved; }
 
     platform::fake::FakePlatform& fakes() { return environment.fakes; }
     static QString nameOf(const std::optional<ScreenInfo>& info) { return info ? info->name : QStringLiteral("none"); }
@@ -39,7 +37,7 @@ protected:
     }
 
     FakeEnvironment environment;
-    bool saved = false;
+    PermissionManager permissions;
 };
 
 TEST_F(ScreenHelperTest, FrameGoesToTheScreenItOverlapsMost)
@@ -70,7 +68,7 @@ TEST_F(ScreenHelperTest, TargetScreenFollowsMouseThenFrontWindowThenMainThenFirs
     struct Case {
         const char* name;
         QPoint mouse;
-        bool accessibility;
+        bool desktopAccess;
         QRect frontWindow; // empty: the window cannot be read
         std::optional<int> mainIndex;
         const char* expected;
@@ -90,35 +88,36 @@ TEST_F(ScreenHelperTest, TargetScreenFollowsMouseThenFrontWindowThenMainThenFirs
         fakes().windows->windowsByPid.clear();
         fakes().screens->mouse = c.mouse;
         fakes().screens->mainIndex = c.mainIndex;
-        PermissionManager::shared().canUseAccessibility = c.accessibility;
+        permissions.hasDesktopAccess = c.desktopAccess;
         fakes().windows->front = appWithWindow(4242, c.frontWindow);
-        EXPECT_EQ(nameOf(ScreenHelper::resolveTargetScreen()), c.expected);
+        EXPECT_EQ(nameOf(ScreenHelper::resolveTargetScreen(permissions)), c.expected);
     }
 }
 
 TEST_F(ScreenHelperTest, ScreenOfAnApplicationNeedsPermissionAReadableWindowAndAnotherProcess)
 {
-    PermissionManager::shared().canUseAccessibility = true;
+    permissions.hasDesktopAccess = true;
     const QRect onRight(1100, 100, 200, 200);
-    EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(appWithWindow(4242, onRight))), "right");
-    EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(std::nullopt)), "none");
-    EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(appWithWindow(4343, QRect()))), "none");
-    EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(appWithWindow(0, onRight))), "none");
-    EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(appWithWindow(QCoreApplication::applicationPid(), onRight))), "none")
+    EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(appWithWindow(4242, onRight), permissions)), "right");
+    EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(std::nullopt, permissions)), "none");
+    EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(appWithWindow(4343, QRect()), permissions)), "none");
+    EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(appWithWindow(0, onRight), permissions)), "none");
+    const platform::RunningApp self = appWithWindow(QCoreApplication::applicationPid(), onRight);
+    EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(self, permissions)), "none")
         << "never this program itself";
-    PermissionManager::shared().canUseAccessibility = false;
-    EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(appWithWindow(4242, onRight))), "none");
+    permissions.hasDesktopAccess = false;
+    EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(appWithWindow(4242, onRight), permissions)), "none");
 }
 
 TEST_F(ScreenHelperTest, WorksWithoutAWindowsOrScreensFacility)
 {
-    PermissionManager::shared().canUseAccessibility = true;
+    permissions.hasDesktopAccess = true;
     platform::Platform::current().windows = nullptr;
     fakes().screens->mouse = QPoint(-50, -50);
     fakes().screens->mainIndex = 1;
-    EXPECT_EQ(nameOf(ScreenHelper::resolveTargetScreen()), "right");
+    EXPECT_EQ(nameOf(ScreenHelper::resolveTargetScreen(permissions)), "right");
     platform::Platform::current().screens = nullptr;
-    EXPECT_EQ(nameOf(ScreenHelper::resolveTargetScreen()), "none");
+    EXPECT_EQ(nameOf(ScreenHelper::resolveTargetScreen(permissions)), "none");
     fakes().install();
 }
 

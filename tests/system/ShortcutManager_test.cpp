@@ -12,12 +12,7 @@ namespace {
 
 class ShortcutManagerTest : public testing::Test {
 protected:
-    void SetUp() override { AppSettings::shared().customShortcuts.clear(); }
-    void TearDown() override
-    {
-        ShortcutManager::shared().shutdown();
-        AppSettings::shared().customShortcuts.clear();
-    }
+    void TearDown() override { manager.shutdown(); }
 
     QStringList registrations() const
     {
@@ -29,23 +24,25 @@ protected:
     platform::fake::FakePlatform& fakes = env.fakes;
     testsupport::ScopedPermissions permissions{true, false};
     testsupport::LogCapture log;
+    AppSettings settings;
+    ShortcutManager manager{settings, PermissionManager::shared()};
 };
 
 TEST_F(ShortcutManagerTest, SetupRegistersTheSevenDefaultHotKeysInOrder)
 {
-    ShortcutManager::shared().setup();
+    manager.setup();
 
-    // Identifiers 1 to 7; Alt is option (1<<19), Shift 1<<17, Ctrl is command (1<<20).
+    // Identifiers 1 to 7, each with its modifiers and the key's keysym.
     EXPECT_EQ(registrations(), QStringList({
-                                   "hotkey register 1 8 524288",   // Alt+C
-                                   "hotkey register 2 7 524288",   // Alt+X
-                                   "hotkey register 3 9 524288",   // Alt+V
-                                   "hotkey register 4 51 1572864", // Ctrl+Alt+Backspace
-                                   "hotkey register 5 1 524288",   // Alt+S
-                                   "hotkey register 6 1 655360",   // Alt+Shift+S
-                                   "hotkey register 7 8 655360",   // Alt+Shift+C
+                                   "hotkey register 1 Alt+c",
+                                   "hotkey register 2 Alt+x",
+                                   "hotkey register 3 Alt+v",
+                                   "hotkey register 4 Ctrl+Alt+BackSpace",
+                                   "hotkey register 5 Alt+s",
+                                   "hotkey register 6 Alt+Shift+s",
+                                   "hotkey register 7 Alt+Shift+c",
                                }));
-    EXPECT_EQ(ShortcutManager::shared().hotKeyRefs.size(), 7u);
+    EXPECT_EQ(manager.hotKeyRefs.size(), 7u);
     EXPECT_EQ(log.lines.first(), QStringLiteral("[ShortcutManager] setup() called"));
     EXPECT_TRUE(log.lines.contains(QStringLiteral("[ShortcutManager] Registered 'Clear Queue': ")
                                    + defaultShortcut(ShortcutAction::clearQueue).displayString()
@@ -58,15 +55,15 @@ TEST_F(ShortcutManagerTest, AHotKeyHeldByAnotherClientIsLeftOutAndTheOthersStill
     const Shortcut cut = defaultShortcut(ShortcutAction::cutToQueue);
     const Shortcut snip = defaultShortcut(ShortcutAction::snipToQueue);
     fakes.hotKeys->takenByOthers.append({cut.keyCode, quint32(cut.modifiers)});
-    ShortcutManager::shared().setup();
+    manager.setup();
     fakes.hotKeys->takenByOthers.append({snip.keyCode, quint32(snip.modifiers)});
-    EXPECT_EQ(ShortcutManager::shared().reloadShortcuts(),
+    EXPECT_EQ(manager.reloadShortcuts(),
               (QList<ShortcutAction>{ShortcutAction::cutToQueue, ShortcutAction::snipToQueue}));
     fakes.hotKeys->takenByOthers.removeLast();
-    EXPECT_EQ(ShortcutManager::shared().reloadShortcuts(), QList<ShortcutAction>{ShortcutAction::cutToQueue});
+    EXPECT_EQ(manager.reloadShortcuts(), QList<ShortcutAction>{ShortcutAction::cutToQueue});
 
-    EXPECT_EQ(ShortcutManager::shared().hotKeyRefs.size(), 6u);
-    EXPECT_EQ(ShortcutManager::shared().hotKeyRefs.count(ShortcutAction::cutToQueue), 0u);
+    EXPECT_EQ(manager.hotKeyRefs.size(), 6u);
+    EXPECT_EQ(manager.hotKeyRefs.count(ShortcutAction::cutToQueue), 0u);
     EXPECT_TRUE(log.lines.contains(QStringLiteral("[ShortcutManager] FAILED to register 'Cut to Queue' status=10")));
     const Shortcut paste = defaultShortcut(ShortcutAction::openPastePanel);
     EXPECT_TRUE(fakes.hotKeys->press(paste.keyCode, quint32(paste.modifiers)));
@@ -74,19 +71,19 @@ TEST_F(ShortcutManagerTest, AHotKeyHeldByAnotherClientIsLeftOutAndTheOthersStill
 
 TEST_F(ShortcutManagerTest, ReloadingTwiceLeavesSevenRegistrationsAndOneHandler)
 {
-    ShortcutManager::shared().reloadShortcuts();
-    ShortcutManager::shared().reloadShortcuts();
+    manager.reloadShortcuts();
+    manager.reloadShortcuts();
     EXPECT_EQ(fakes.hotKeys->registered.size(), 7);
     EXPECT_EQ(fakes.recorder->descriptions().filter(QStringLiteral("hotkey unregister")).size(), 7);
     EXPECT_TRUE(log.lines.contains(QStringLiteral("[ShortcutManager] unregisterGlobalHotKeys() — removing 7 hotkeys")));
-    EXPECT_TRUE(ShortcutManager::shared().eventHandlerInstalled);
+    EXPECT_TRUE(manager.eventHandlerInstalled);
 }
 
 TEST_F(ShortcutManagerTest, ACustomShortcutReplacesTheDefaultAtTheNextReload)
 {
-    ShortcutManager::shared().setup();
-    AppSettings::shared().customShortcuts[ShortcutAction::openPastePanel] = Shortcut(12, Shortcut::command | Shortcut::shift);
-    ShortcutManager::shared().reloadShortcuts();
+    manager.setup();
+    settings.customShortcuts[ShortcutAction::openPastePanel] = Shortcut(12, Shortcut::ctrl | Shortcut::shift);
+    manager.reloadShortcuts();
 
     EXPECT_EQ(fakes.hotKeys->registered.value(3), (platform::fake::FakeHotKeys::Combination{12, 1179648}));
     const Shortcut old = defaultShortcut(ShortcutAction::openPastePanel);
@@ -112,8 +109,8 @@ TEST_F(ShortcutManagerTest, APressIsDispatchedOnALaterTurnUnlessTheGateRefusesIt
          "[ShortcutManager] Carbon hotkey fired: Open Paste Panel | operational=true terminating=true"},
     };
     QList<ShortcutAction> handedOver;
-    ShortcutManager::shared().onAction = [&handedOver](ShortcutAction action) { handedOver.append(action); };
-    ShortcutManager::shared().setup();
+    manager.onAction = [&handedOver](ShortcutAction action) { handedOver.append(action); };
+    manager.setup();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.logLine);
         permissions.set(c.operational, c.terminating);
@@ -128,17 +125,16 @@ TEST_F(ShortcutManagerTest, APressIsDispatchedOnALaterTurnUnlessTheGateRefusesIt
         fakes.time->runUntilIdle();
         EXPECT_EQ(handedOver, c.dispatched ? QList<ShortcutAction>{c.action} : QList<ShortcutAction>{});
     }
-    ShortcutManager::shared().onAction = nullptr;
+    manager.onAction = nullptr;
 }
 
 TEST_F(ShortcutManagerTest, SuspendedHotKeysAreOffUntilTheLastResumeAndReloadsWaitForIt)
 {
-    ShortcutManager& manager = ShortcutManager::shared();
     manager.setup();
     manager.suspendHotKeys();
     manager.suspendHotKeys();
     EXPECT_TRUE(fakes.hotKeys->registered.isEmpty());
-    AppSettings::shared().customShortcuts[ShortcutAction::openPastePanel] = Shortcut(12, Shortcut::command | Shortcut::shift);
+    settings.customShortcuts[ShortcutAction::openPastePanel] = Shortcut(12, Shortcut::ctrl | Shortcut::shift);
     EXPECT_TRUE(manager.reloadShortcuts().isEmpty());
     EXPECT_TRUE(fakes.hotKeys->registered.isEmpty()) << "a reload while suspended registers nothing yet";
     manager.resumeHotKeys();
@@ -159,21 +155,21 @@ TEST_F(ShortcutManagerTest, SuspendedHotKeysAreOffUntilTheLastResumeAndReloadsWa
 
 TEST_F(ShortcutManagerTest, ShutdownUnregistersEveryHotKeyAndTheHandler)
 {
-    ShortcutManager::shared().setup();
+    manager.setup();
     log.lines.clear();
-    ShortcutManager::shared().shutdown();
+    manager.shutdown();
 
     EXPECT_EQ(log.lines, QStringList({"[ShortcutManager] shutdown() — unregistering all hotkeys",
                                       "[ShortcutManager] unregisterGlobalHotKeys() — removing 7 hotkeys"}));
     EXPECT_TRUE(fakes.hotKeys->registered.isEmpty());
-    EXPECT_TRUE(ShortcutManager::shared().hotKeyRefs.empty());
+    EXPECT_TRUE(manager.hotKeyRefs.empty());
     EXPECT_FALSE(fakes.hotKeys->onHotKeyPressed);
 }
 
 TEST_F(ShortcutManagerTest, MatchesThePanelShortcutsIgnoringCapsLockWhileOperational)
 {
     const quint32 capsLock = 1u << 16;
-    const quint32 command = quint32(Shortcut::command);
+    const quint32 command = quint32(Shortcut::ctrl);
     const struct {
         quint16 keyCode;
         quint32 modifiers;
@@ -194,7 +190,7 @@ TEST_F(ShortcutManagerTest, MatchesThePanelShortcutsIgnoringCapsLockWhileOperati
         event.type = InputEvent::Type::keyDown;
         event.keyCode = c.keyCode;
         event.modifierFlags = c.modifiers;
-        EXPECT_EQ(ShortcutManager::shared().matches(event, c.action), c.expected)
+        EXPECT_EQ(manager.matches(event, c.action), c.expected)
             << c.keyCode << " " << c.modifiers << " " << rawValue(c.action).toStdString();
     }
 }

@@ -11,10 +11,13 @@
 
 using namespace std::chrono_literals;
 
-ActionHandler& ActionHandler::shared()
+ActionHandler::ActionHandler(Collaborators collaborators)
+    : permissions_(collaborators.permissions)
+    , pasteManager_(collaborators.pasteManager)
+    , history_(collaborators.history)
+    , snips_(collaborators.snips)
+    , sources_(std::move(collaborators.sources))
 {
-    static ActionHandler instance;
-    return instance;
 }
 
 void ActionHandler::setHost(ActionHandlerHost* host)
@@ -25,8 +28,7 @@ void ActionHandler::setHost(ActionHandlerHost* host)
 
 void ActionHandler::handleShortcutAction(ShortcutAction action)
 {
-    const PermissionManager& permissions = PermissionManager::shared();
-    if (action != ShortcutAction::openPastePanel && (!permissions.isOperational || permissions.isTerminating))
+    if (action != ShortcutAction::openPastePanel && (!permissions_.isOperational || permissions_.isTerminating))
         return;
 
     currentSessionToken = QUuid::createUuid();
@@ -48,17 +50,17 @@ void ActionHandler::handleShortcutAction(ShortcutAction action)
         clearQueue();
         break;
     case ShortcutAction::snipToQueue:
-        SnipManager::shared().start(SnipDestination::queue);
+        snips_.start(SnipDestination::queue);
         break;
     case ShortcutAction::snipSmartCapture:
-        SnipManager::shared().start(SnipDestination::smartSource);
+        snips_.start(SnipDestination::smartSource);
         break;
     case ShortcutAction::pasteAllVertical:
-        if (permissions.canUseAccessibility && host_->isPanelOpen())
+        if (permissions_.hasDesktopAccess && host_->isPanelOpen())
             host_->pasteAll();
         break;
     case ShortcutAction::pasteAllInline:
-        if (permissions.canUseAccessibility && host_->isPanelOpen())
+        if (permissions_.hasDesktopAccess && host_->isPanelOpen())
             host_->pasteAllHorizontal();
         break;
     case ShortcutAction::captureSmartSource:
@@ -71,10 +73,9 @@ void ActionHandler::handleShortcutAction(ShortcutAction action)
 
 void ActionHandler::clearQueue()
 {
-    HistoryManager& history = HistoryManager::shared();
-    if (history.items().isEmpty())
+    if (history_.items().isEmpty())
         return;
-    history.clear();
+    history_.clear();
     // The last copied text goes with the queue.
     platform::clipboard().afterPendingRead([] { platform::clipboard().clear(); });
     if (host_->isPanelOpen())
@@ -82,11 +83,11 @@ void ActionHandler::clearQueue()
     host_->showFeedback(0, std::nullopt, nullptr);
 }
 
-std::optional<platform::ScreenInfo> ActionHandler::targetScreen(const std::optional<platform::RunningApp>& app)
+std::optional<platform::ScreenInfo> ActionHandler::targetScreen(const std::optional<platform::RunningApp>& app) const
 {
     if (auto screen = ScreenHelper::resolveMouseScreen())
         return screen;
-    if (auto screen = ScreenHelper::resolveScreen(app))
+    if (auto screen = ScreenHelper::resolveScreen(app, permissions_))
         return screen;
     const auto& screens = platform::Platform::current().screens;
     if (!screens)

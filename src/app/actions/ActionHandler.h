@@ -5,6 +5,7 @@
 #include "platform/RunningApp.h"
 #include "platform/Screens.h"
 #include "sources/SmartSource.h"
+#include "sources/SmartSourceServices.h"
 
 #include <QPointer>
 #include <QScreen>
@@ -13,6 +14,11 @@
 #include <QUuid>
 #include <optional>
 
+class HistoryManager;
+class PasteManager;
+class PermissionManager;
+class SnipManager;
+
 // The one dispatcher of the shortcut actions: the hot keys, the status menu and the paste panel hand
 // every action to handleShortcutAction(). It gates the actions on the permission flags, renews the token
 // that tells a capture's delayed steps they were overtaken, and runs the captures: copy and cut into the
@@ -20,7 +26,17 @@
 // only.
 class ActionHandler {
 public:
-    static ActionHandler& shared();
+    struct Collaborators {
+        // The gate of every action.
+        const PermissionManager& permissions;
+        // The simulated copy and cut, and the watch of the clipboard for their text.
+        PasteManager& pasteManager;
+        HistoryManager& history;
+        SnipManager& snips;
+        SmartSourceServices sources;
+    };
+
+    explicit ActionHandler(Collaborators collaborators);
 
     // Renewed by every action that passes the gate; a delayed capture step that carries an older copy
     // does nothing.
@@ -53,7 +69,7 @@ private:
     void cutToQueue();
     void captureSmartSource();
     void clearQueue();
-    static std::optional<platform::ScreenInfo> targetScreen(const std::optional<platform::RunningApp>& app);
+    std::optional<platform::ScreenInfo> targetScreen(const std::optional<platform::RunningApp>& app) const;
 
     // Text capture into the queue.
     void startTextCapture(TextCaptureKind kind);
@@ -81,5 +97,10 @@ private:
     bool isCurrent(const Capture& capture) const;
     static void writeBackEarlierText(const Capture& capture);
 
+    const PermissionManager& permissions_;
+    PasteManager& pasteManager_;
+    HistoryManager& history_;
+    SnipManager& snips_;
+    SmartSourceServices sources_;
     ActionHandlerHost* host_ = nullptr;
 };

@@ -11,7 +11,6 @@
 #include "platform/Platform.h"
 #include "sources/SmartSourceBuilder.h"
 #include "sources/SmartSourceManager.h"
-#include "sources/SmartSourceTitleGenerator.h"
 
 using platform::Log;
 
@@ -32,7 +31,7 @@ QString markerText(const QUuid& token)
 
 void ActionHandler::captureSmartSource()
 {
-    if (!PermissionManager::shared().canUseAccessibility)
+    if (!permissions_.hasDesktopAccess)
         return;
     Capture capture = beginCapture();
     capture.earlierText = platform::clipboard().text();
@@ -43,8 +42,7 @@ void ActionHandler::captureSmartSource()
 
 void ActionHandler::sendSmartCopy(const Capture& capture)
 {
-    const PermissionManager& permissions = PermissionManager::shared();
-    if (!isCurrent(capture) || !permissions.isOperational || !permissions.canUseAccessibility)
+    if (!isCurrent(capture) || !permissions_.isOperational || !permissions_.hasDesktopAccess)
         return;
     // With the marker on the clipboard, a copied text equal to the earlier clipboard text is still new.
     platform::Clipboard& clipboard = platform::clipboard();
@@ -53,8 +51,8 @@ void ActionHandler::sendSmartCopy(const Capture& capture)
     const qint64 markerChangeCount = clipboard.changeCount();
 
     // Sent once the front application has the input focus (the keyboard activates it when needed).
-    PasteManager::shared().simulateCmdC(capture.frontApp, [this, capture, markerChangeCount](bool) {
-        PasteManager::shared().checkPasteboard(
+    pasteManager_.simulateCopy(capture.frontApp, [this, capture, markerChangeCount](bool) {
+        pasteManager_.checkClipboard(
             markerChangeCount, capture.marker, 0, maxClipboardLooks,
             [this, capture](const QString& text) { onSmartTextCopied(capture, text); },
             [this, capture] { onSmartCaptureFailed(capture); });
@@ -63,7 +61,7 @@ void ActionHandler::sendSmartCopy(const Capture& capture)
 
 void ActionHandler::onSmartTextCopied(const Capture& capture, const QString& text)
 {
-    if (!isCurrent(capture) || !PermissionManager::shared().isOperational) {
+    if (!isCurrent(capture) || !permissions_.isOperational) {
         restoreClipboardIfMarkerLeft(capture);
         return;
     }
@@ -82,7 +80,7 @@ void ActionHandler::onSmartTextCopied(const Capture& capture, const QString& tex
 
 void ActionHandler::onSmartCaptureFailed(const Capture& capture)
 {
-    if (!isCurrent(capture) || !PermissionManager::shared().isOperational) {
+    if (!isCurrent(capture) || !permissions_.isOperational) {
         restoreClipboardIfMarkerLeft(capture);
         return;
     }
@@ -96,11 +94,12 @@ void ActionHandler::addTextSource(const Capture& capture, const QString& normali
     Log::line(QStringLiteral("[SmartCapture] Captured selected text: chars=")
               + QString::number(GraphemeText::count(normalized)));
     const SmartSource source = SmartSourceBuilder::textSource(normalized);
-    SmartSourceManager& store = SmartSourceManager::shared();
+    SmartSourceManager& store = sources_.store;
     if (store.add(source)) {
         Log::line(QStringLiteral("[SmartCapture] Added SmartSource. Total count: ")
                   + QString::number(store.sources.size()));
-        SmartSourceTitleGenerator::shared().generateAndApplyTitle(source.id);
+        if (sources_.requestTitle)
+            sources_.requestTitle(source.id);
         showSmartSourceCount(capture);
     } else {
         refuseSmartCapture(capture);
@@ -112,10 +111,10 @@ void ActionHandler::addURLSource(const Capture& capture, const QUrl& url)
 {
     Log::line(QStringLiteral("[SmartCapture] Captured URL, saving placeholder and fetching content in background..."));
     const SmartSource placeholder = SmartSourceBuilder::urlPlaceholder(url);
-    SmartSourceManager& store = SmartSourceManager::shared();
+    SmartSourceManager& store = sources_.store;
     if (store.add(placeholder)) {
         showSmartSourceCount(capture);
-        SmartSourceBuilder::fetchPlaceholderContent(store, url, placeholder.id, QStringLiteral("[SmartCapture] "));
+        SmartSourceBuilder::fetchPlaceholderContent(sources_, url, placeholder.id, QStringLiteral("[SmartCapture] "));
     } else {
         refuseSmartCapture(capture);
     }
@@ -124,7 +123,7 @@ void ActionHandler::addURLSource(const Capture& capture, const QUrl& url)
 
 void ActionHandler::showSmartSourceCount(const Capture& capture)
 {
-    SmartSourceManager& store = SmartSourceManager::shared();
+    SmartSourceManager& store = sources_.store;
     const int count = int(store.sources.size());
     store.afterSaved([this, host = capture.host, count, screen = capture.screen] {
         if (host_ == host)

@@ -31,7 +31,7 @@ void ActionHandler::cutToQueue()
 
 void ActionHandler::startTextCapture(TextCaptureKind kind)
 {
-    if (!PermissionManager::shared().canUseAccessibility)
+    if (!permissions_.hasDesktopAccess)
         return;
     Capture capture = beginCapture();
     platform::Clipboard& clipboard = platform::clipboard();
@@ -42,13 +42,12 @@ void ActionHandler::startTextCapture(TextCaptureKind kind)
 
 void ActionHandler::sendTextCopy(const Capture& capture, TextCaptureKind kind)
 {
-    const PermissionManager& permissions = PermissionManager::shared();
-    if (!isCurrent(capture) || !permissions.isOperational || !permissions.canUseAccessibility)
+    if (!isCurrent(capture) || !permissions_.isOperational || !permissions_.hasDesktopAccess)
         return;
     // The keys go to the front application: the keyboard activates it when it lacks the input focus and
     // sends nothing until it has it. The first look follows the last key event.
-    PasteManager::shared().simulateCmdC(capture.frontApp, [this, capture, kind](bool) {
-        PasteManager::shared().checkPasteboard(
+    pasteManager_.simulateCopy(capture.frontApp, [this, capture, kind](bool) {
+        pasteManager_.checkClipboard(
             *capture.earlierChangeCount, capture.earlierText, 0, maxClipboardLooks,
             [this, capture, kind](const QString& text) { onTextCopied(capture, kind, text); },
             [this, capture, kind] { onTextCaptureFailed(capture, kind); });
@@ -57,9 +56,9 @@ void ActionHandler::sendTextCopy(const Capture& capture, TextCaptureKind kind)
 
 void ActionHandler::onTextCopied(const Capture& capture, TextCaptureKind kind, const QString& text)
 {
-    if (!isCurrent(capture) || !PermissionManager::shared().isOperational)
+    if (!isCurrent(capture) || !permissions_.isOperational)
         return;
-    HistoryManager::shared().add(text, capture.screen);
+    history_.add(text, capture.screen);
     if (kind == TextCaptureKind::copy) {
         writeBackEarlierText(capture);
         return;
@@ -69,10 +68,9 @@ void ActionHandler::onTextCopied(const Capture& capture, TextCaptureKind kind, c
 
 void ActionHandler::sendCut(const Capture& capture)
 {
-    const PermissionManager& permissions = PermissionManager::shared();
-    if (!isCurrent(capture) || !permissions.isOperational || !permissions.canUseAccessibility)
+    if (!isCurrent(capture) || !permissions_.isOperational || !permissions_.hasDesktopAccess)
         return;
-    PasteManager::shared().simulateCmdX(capture.frontApp, [capture](bool) {
+    pasteManager_.simulateCut(capture.frontApp, [capture](bool) {
         if (capture.earlierText)
             platform::scheduler().after(cutWriteBackDelay, [capture] { writeBackEarlierText(capture); });
     });
@@ -80,7 +78,7 @@ void ActionHandler::sendCut(const Capture& capture)
 
 void ActionHandler::onTextCaptureFailed(const Capture& capture, TextCaptureKind kind)
 {
-    if (!isCurrent(capture) || !PermissionManager::shared().isOperational)
+    if (!isCurrent(capture) || !permissions_.isOperational)
         return;
     capture.host->showFeedbackMessage(
         kind == TextCaptureKind::copy ? QStringLiteral("Copy Failed") : QStringLiteral("Cut Failed"), std::nullopt,

@@ -9,11 +9,9 @@
 #include "snippets/SnippetWindowController.h"
 #include "stores/AppSettings.h"
 #include "stores/HistoryManager.h"
-#include "system/UpdateManager.h"
 #include "common/DevConfig.h"
 #include "panel/session/CandidateSessionController.h"
 #include "platform/Log.h"
-#include "settings/SettingsWindowController.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "smartfill/bridge/LocalBridgeServer.h"
 #include "sources/SmartSourceManager.h"
@@ -29,7 +27,6 @@
 #include <QPixmap>
 #include <QRawFont>
 #include <QSystemTrayIcon>
-#include <QWidget>
 
 using platform::Log;
 
@@ -83,12 +80,16 @@ QIcon statusIcon()
 
 } // namespace
 
-StatusMenuController::StatusMenuController(HistoryManager& history, SnippetManager& snippets, HudPresenter& hud,
-                                           CandidateSessionController& panel)
-    : history_(history)
-    , snippets_(snippets)
-    , hud_(hud)
-    , panel_(panel)
+StatusMenuController::StatusMenuController(Collaborators collaborators)
+    : history_(collaborators.history)
+    , snippets_(collaborators.snippets)
+    , hud_(collaborators.hud)
+    , panel_(collaborators.panel)
+    , pasteService_(collaborators.pasteService)
+    , settings_(collaborators.settings)
+    , sources_(collaborators.sources)
+    , sheetContext_(collaborators.sheetContext)
+    , bridge_(std::move(collaborators.bridge))
 {
 }
 
@@ -96,19 +97,19 @@ StatusMenuController::~StatusMenuController() = default;
 
 void StatusMenuController::setupMenu()
 {
-    if (statusItem)
+    if (trayIcon)
         return;
     statusMenu = std::make_unique<QMenu>();
     QObject::connect(statusMenu.get(), &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(statusMenu.get()); });
 
-    statusItem = new QSystemTrayIcon(statusIcon(), this);
-    statusItem->setToolTip(QStringLiteral("Vendrigal"));
+    trayIcon = new QSystemTrayIcon(statusIcon(), this);
+    trayIcon->setToolTip(QStringLiteral("Vendrigal"));
     // The program opens the menu itself, on a left or a right click, so its custom rows work.
-    QObject::connect(statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    QObject::connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
             statusMenu->popup(QCursor::pos());
     });
-    statusItem->show();
+    trayIcon->show();
 }
 
 void StatusMenuController::menuNeedsUpdate(QMenu* menu)
@@ -116,7 +117,7 @@ void StatusMenuController::menuNeedsUpdate(QMenu* menu)
     StatusMenuInputs inputs;
     inputs.historyItems = history_.items();
     inputs.snippets = snippets_.snippets;
-    inputs.shortcutFor = [](ShortcutAction action) { return AppSettings::shared().shortcut(action); };
+    inputs.shortcutFor = [this](ShortcutAction action) { return settings_.shortcut(action); };
     inputs.debugMenuEnabled = DevConfig::isDebugMenuEnabled();
     if (inputs.debugMenuEnabled)
         inputs.smartAIMode = DevConfig::smartAIClientMode();
@@ -167,8 +168,14 @@ void StatusMenuController::performMenuCommand(const StatusMenuItem& item)
     case StatusMenuCommand::shortcutAction: handleMenuAction(item.action); break;
     case StatusMenuCommand::editSnippet: editSnippetClicked(item.tag); break;
     case StatusMenuCommand::addSnippet: showAddSnippetWindow(); break;
-    case StatusMenuCommand::checkForUpdates: UpdateManager::shared().checkForUpdates(statusMenu.get()); break;
-    case StatusMenuCommand::settings: showSettings(); break;
+    case StatusMenuCommand::checkForUpdates:
+        if (checkForUpdates)
+            checkForUpdates(statusMenu.get());
+        break;
+    case StatusMenuCommand::settings:
+        if (showSettings)
+            showSettings();
+        break;
     case StatusMenuCommand::quit: QCoreApplication::quit(); break;
     case StatusMenuCommand::debugAddSmartSource: debugAddSmartSource(); break;
     case StatusMenuCommand::debugBridgeStatus: debugBridgeStatus(); break;
@@ -193,7 +200,7 @@ void StatusMenuController::pasteHistoryItem(int index)
     const std::optional<platform::RunningApp> target = previousActiveApp ? previousActiveApp() : std::nullopt;
     if (closePanel)
         closePanel();
-    PasteService::shared().insert(text, target);
+    pasteService_.insert(text, target);
     if (AppSettings::deletePastedQueueItems())
         history_.deleteAt(index);
 }
@@ -243,26 +250,16 @@ void StatusMenuController::closeSnippetWindow()
         snippetWindowController->close();
 }
 
-void StatusMenuController::showSettings()
-{
-    QWidget* window = SettingsWindowController::shared().window();
-    if (!window)
-        return;
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 void StatusMenuController::debugAddSmartSource()
 {
-    SmartSourceManager::shared().debugAddSampleSource();
+    sources_.debugAddSampleSource();
     hud_.showFeedbackMessage(QStringLiteral("Debug Smart Source Added"));
 }
 
 void StatusMenuController::debugClearSmartSources()
 {
     // Empties the list, saves it and reports the change.
-    SmartSourceManager::shared().clear();
+    sources_.clear();
     panel_.rebuildCandidates(std::nullopt);
     hud_.showFeedbackMessage(QStringLiteral("Debug Smart Sources Cleared"));
 }
@@ -270,12 +267,12 @@ void StatusMenuController::debugClearSmartSources()
 void StatusMenuController::debugBridgeStatus()
 {
     const QString prefix = QStringLiteral("[Debug Bridge Status] ");
-    const LocalBridgeServer& bridge = LocalBridgeServer::shared();
+    const LocalBridgeServer& bridge = bridge_();
     Log::line(prefix + QStringLiteral("LocalBridgeServer running=") + Log::boolText(bridge.isRunning())
               + QStringLiteral(", listener != nil: ") + Log::boolText(bridge.hasListener()));
 
     // Read without taking it: the next Smart Fill still gets this context.
-    const std::optional<GoogleSheetsContext>& context = GoogleSheetsContextStore::shared().latestContext;
+    const std::optional<GoogleSheetsContext>& context = sheetContext_.latestContext;
     if (!context) {
         Log::line(prefix + QStringLiteral("latest GoogleSheetsContext=nil"));
         Log::line(prefix + QStringLiteral("activeCell=nil, fieldName=nil, headerCount=0"));

@@ -11,11 +11,16 @@
 #include <memory>
 #include <optional>
 
+class AppSettings;
 class CandidateSessionController;
+class GoogleSheetsContextStore;
 class HistoryManager;
 class HudPresenter;
+class LocalBridgeServer;
+class PasteService;
 class QMenu;
 class QSystemTrayIcon;
+class SmartSourceManager;
 class SnippetManager;
 class SnippetWindowController;
 
@@ -26,8 +31,23 @@ class StatusMenuController : public QObject {
     Q_OBJECT
 
 public:
-    StatusMenuController(HistoryManager& history, SnippetManager& snippets, HudPresenter& hud,
-                         CandidateSessionController& panel);
+    struct Collaborators {
+        HistoryManager& history;
+        SnippetManager& snippets;
+        HudPresenter& hud;
+        CandidateSessionController& panel;
+        // Pastes a History row.
+        PasteService& pasteService;
+        // The keys the action items show.
+        const AppSettings& settings;
+        // What the Debug submenu adds to, clears and reports; the bridge is asked for only then, once the
+        // program has launched it.
+        SmartSourceManager& sources;
+        const GoogleSheetsContextStore& sheetContext;
+        std::function<const LocalBridgeServer&()> bridge;
+    };
+
+    explicit StatusMenuController(Collaborators collaborators);
     ~StatusMenuController() override;
 
     // Receives the action of every action item chosen in the menu.
@@ -36,6 +56,10 @@ public:
     std::function<std::optional<platform::RunningApp>()> previousActiveApp;
     // Closes the paste panel (its window, its watches of the mouse and the host window) before a paste.
     std::function<void()> closePanel;
+    // Brings the settings window to the front.
+    std::function<void()> showSettings;
+    // Asks the updater for a check, on behalf of the menu.
+    std::function<void(QObject* sender)> checkForUpdates;
 
     // Makes the status item and its menu, once.
     void setupMenu();
@@ -63,7 +87,6 @@ private:
     void populateHistoryMenu(QMenu* menu);
     void pasteHistoryItem(int index);
     void performMenuCommand(const StatusMenuItem& item);
-    static void showSettings();
     StatusMenuView::Handlers statusMenuHandlers();
     void rebuildOpenPanel(std::optional<int> preserveIndex);
 
@@ -71,7 +94,12 @@ private:
     SnippetManager& snippets_;
     HudPresenter& hud_;
     CandidateSessionController& panel_;
-    QSystemTrayIcon* statusItem = nullptr;
+    PasteService& pasteService_;
+    const AppSettings& settings_;
+    SmartSourceManager& sources_;
+    const GoogleSheetsContextStore& sheetContext_;
+    std::function<const LocalBridgeServer&()> bridge_;
+    QSystemTrayIcon* trayIcon = nullptr;
     std::unique_ptr<QMenu> statusMenu;
     std::unique_ptr<SnippetWindowController> snippetWindowController;
 };

@@ -15,7 +15,6 @@ FormatInstructionTextField::FormatInstructionTextField(QWidget* parent)
 {
     setFont(PanelText::systemFont(11, QFont::Medium));
     setFrame(false);
-    setAttribute(Qt::WA_MacShowFocusRect, false);
     setPlaceholderText(QString());
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setTextMargins(textInsets);

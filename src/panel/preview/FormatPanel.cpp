@@ -178,7 +178,7 @@ FormatPanel::InstructionRow FormatPanel::makeInstructionRow(const QString& label
     row.field = new FormatInstructionTextField(row.view);
     row.field->setText(instruction);
     FormatInstructionTextField* field = row.field;
-    connect(field, &QLineEdit::textEdited, this, [this, field] { controlTextDidChange(field); });
+    connect(field, &QLineEdit::textEdited, this, [this, field] { instructionEdited(field); });
     if (isCommon)
         commonInstructionField = field;
     else
@@ -212,7 +212,7 @@ QList<QWidget*> FormatPanel::instructionRows() const
     return views;
 }
 
-void FormatPanel::controlTextDidChange(QLineEdit* field)
+void FormatPanel::instructionEdited(QLineEdit* field)
 {
     if (field == commonInstructionField) {
         if (onCommonInstructionChanged)
@@ -255,7 +255,7 @@ void FormatPanel::present()
     activateWindow();
 }
 
-void FormatPanel::orderOut()
+void FormatPanel::dismiss()
 {
     hide();
 }

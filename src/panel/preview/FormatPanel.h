@@ -61,7 +61,7 @@ public:
     void setApplying(bool applying);
     // Shows the panel at the front and gives it the keyboard; hides it.
     void present();
-    void orderOut();
+    void dismiss();
     // Whether the panel has the keyboard now.
     bool holdsKeyboard() const;
     // The instruction rows, in order.
@@ -79,7 +79,7 @@ private:
     };
 
     InstructionRow makeInstructionRow(const QString& label, const QString& instruction, bool isCommon);
-    void controlTextDidChange(QLineEdit* field);
+    void instructionEdited(QLineEdit* field);
     void didClickApply();
     void didClickClose();
     void layOut();

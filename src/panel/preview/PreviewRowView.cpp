@@ -79,7 +79,6 @@ void PreviewRowView::setup()
     editField = new PreviewEditTextField(this);
     editField->setFont(systemFont(12, QFont::DemiBold));
     editField->setFrame(false);
-    editField->setAttribute(Qt::WA_MacShowFocusRect, false);
     editField->setStyleSheet(QStringLiteral("QLineEdit { color: rgba(255, 255, 255, 235); background: rgba(255, 255, 255, 26);"
                                             " border: 1px solid rgba(255, 255, 255, 36); border-radius: 8px;"
                                             " padding: 0 6px; }"));

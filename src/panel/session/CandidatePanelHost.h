@@ -48,7 +48,7 @@ public:
     virtual bool matchesPasteAll(PasteAll action, const platform::InputEvent& event) const = 0;
     // The action's current shortcut as the user reads it ("Ctrl+↓").
     virtual QString pasteAllKeys(PasteAll action) const = 0;
-    virtual bool canUseAccessibility() const = 0;
+    virtual bool hasDesktopAccess() const = 0;
     virtual bool isQueueEmpty() const = 0;
     virtual void quit() = 0;
 };

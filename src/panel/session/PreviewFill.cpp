@@ -31,7 +31,7 @@ QString fillName(SmartFillMode mode)
 QString failureMessage(const SmartFillExecutorError& error)
 {
     switch (error.kind()) {
-    case SmartFillExecutorError::Kind::accessibilityMissing:
+    case SmartFillExecutorError::Kind::desktopAccessMissing:
         return QStringLiteral("Accessibility Required");
     case SmartFillExecutorError::Kind::targetNotFocused:
         return QStringLiteral("Smart Fill Stopped: Sheet Lost Focus");
@@ -247,7 +247,7 @@ void PreviewFill::didClickAutoFill()
         stopAutoFill(true);
         return;
     }
-    if (!host->canUseAccessibility()) {
+    if (!host->hasDesktopAccess()) {
         showMessage(QStringLiteral("Accessibility Required"));
         return;
     }

@@ -10,7 +10,7 @@
 
 namespace {
 
-using Spec = CandidateAppearance;
+using Look = CandidateAppearance;
 
 constexpr int listRowHeight = 28;
 constexpr int listRowSpacing = 4;
@@ -35,24 +35,24 @@ QString oneLine(QString text)
     return text;
 }
 
-Spec::RowKind kindOf(const CandidateItem& item)
+Look::RowKind kindOf(const CandidateItem& item)
 {
     if (std::holds_alternative<Snippet>(item.content))
-        return Spec::RowKind::snippet;
+        return Look::RowKind::snippet;
     if (std::holds_alternative<SmartSource>(item.content))
-        return Spec::RowKind::smartSource;
-    return Spec::RowKind::queue;
+        return Look::RowKind::smartSource;
+    return Look::RowKind::queue;
 }
 
-void fillRows(Spec& spec, const CandidatePopupState& state)
+void fillRows(Look& look, const CandidatePopupState& state)
 {
     const int limit = CandidateSelection::rowLimit(state.isCandidateListExpanded);
-    for (int slot = 0; slot < Spec::slotCount; ++slot) {
+    for (int slot = 0; slot < Look::slotCount; ++slot) {
         const int index = state.visibleStartIndex + slot;
         if (slot >= limit || index < 0 || index >= state.items.size())
             continue;
         const CandidateItem& item = state.items.at(index);
-        Spec::Row& row = spec.rows[std::size_t(slot)];
+        Look::Row& row = look.rows[std::size_t(slot)];
         row.isVisible = true;
         row.index = index;
         row.indexText = QString::number(index + 1);
@@ -64,23 +64,23 @@ void fillRows(Spec& spec, const CandidatePopupState& state)
     }
 }
 
-void setEmptyState(Spec& spec, const CandidatePopupState& state)
+void setEmptyState(Look& look, const CandidatePopupState& state)
 {
-    spec.noMatchesVisible = state.items.isEmpty();
-    spec.noMatchesCentred = (state.mode == PopupMode::smartSource && state.items.isEmpty())
+    look.noMatchesVisible = state.items.isEmpty();
+    look.noMatchesCentred = (state.mode == PopupMode::smartSource && state.items.isEmpty())
         || (state.mode == PopupMode::queue && state.items.isEmpty() && state.query.isEmpty());
-    const quint64 option = platform::ModifierFlag::option;
+    const quint64 option = platform::ModifierFlag::alt;
     const quint64 shift = platform::ModifierFlag::shift;
     switch (state.mode) {
     case PopupMode::smartSource:
-        spec.noMatchesText = keys(platform::KeyCode::c, option | shift) + QStringLiteral(" to add sources");
+        look.noMatchesText = keys(platform::KeyCode::c, option | shift) + QStringLiteral(" to add sources");
         break;
     case PopupMode::queue:
-        spec.noMatchesText = state.query.isEmpty() ? keys(platform::KeyCode::c, option) + QStringLiteral(" to copy")
+        look.noMatchesText = state.query.isEmpty() ? keys(platform::KeyCode::c, option) + QStringLiteral(" to copy")
                                                    : QStringLiteral("No snippets");
         break;
     default:
-        spec.noMatchesText = QStringLiteral("No matches");
+        look.noMatchesText = QStringLiteral("No matches");
         break;
     }
 }
@@ -91,39 +91,39 @@ bool selectedIsSmartSource(const CandidatePopupState& state)
         && std::holds_alternative<SmartSource>(state.items.at(state.selectedIndex).content);
 }
 
-void setFooter(Spec& spec, const CandidatePopupState& state, const Spec::Inputs& inputs)
+void setFooter(Look& look, const CandidatePopupState& state, const Look::Inputs& inputs)
 {
-    spec.footerText = QStringLiteral("Quit Vendrigal");
-    spec.pasteAllVisible = !spec.isPreview && state.mode == PopupMode::queue;
-    spec.pasteAllEnabled = !inputs.queueIsEmpty;
-    spec.pasteAllVerticalToolTip = inputs.pasteAllVerticalKeys + QStringLiteral(" Paste vertical / Fill Column");
-    spec.pasteAllInlineToolTip = inputs.pasteAllInlineKeys + QStringLiteral(" Paste inline / Fill Row");
-    spec.autoFillVisible = !spec.isPreview && state.mode == PopupMode::smartSource;
-    spec.autoFillTitle = inputs.isAutoFilling ? QStringLiteral("Stop") : QStringLiteral("Auto Fill");
-    spec.autoFillEnabled = inputs.isAutoFilling || selectedIsSmartSource(state);
-    spec.autoFillToolTip = inputs.isAutoFilling ? QStringLiteral("Stop Auto Fill")
+    look.footerText = QStringLiteral("Quit Vendrigal");
+    look.pasteAllVisible = !look.isPreview && state.mode == PopupMode::queue;
+    look.pasteAllEnabled = !inputs.queueIsEmpty;
+    look.pasteAllVerticalToolTip = inputs.pasteAllVerticalKeys + QStringLiteral(" Paste vertical / Fill Column");
+    look.pasteAllInlineToolTip = inputs.pasteAllInlineKeys + QStringLiteral(" Paste inline / Fill Row");
+    look.autoFillVisible = !look.isPreview && state.mode == PopupMode::smartSource;
+    look.autoFillTitle = inputs.isAutoFilling ? QStringLiteral("Stop") : QStringLiteral("Auto Fill");
+    look.autoFillEnabled = inputs.isAutoFilling || selectedIsSmartSource(state);
+    look.autoFillToolTip = inputs.isAutoFilling ? QStringLiteral("Stop Auto Fill")
                                                 : QStringLiteral("Repeat Smart Fill Row and Fill & Next Row");
 }
 
-void setPreviewControls(Spec& spec, const CandidatePopupState& state, const Spec::Inputs& inputs)
+void setPreviewControls(Look& look, const CandidatePopupState& state, const Look::Inputs& inputs)
 {
     const bool loading = state.isPreviewLoading;
     const bool showsFillNext = state.smartFillMode == SmartFillMode::column || state.smartFillMode == SmartFillMode::row;
-    spec.fillTitle = loading ? QStringLiteral("Cancel") : QStringLiteral("Fill");
-    spec.fillEnabled = spec.isPreview && !inputs.isFilling;
-    spec.fillNextVisible = spec.isPreview && showsFillNext;
-    spec.fillNextTitle = state.smartFillMode == SmartFillMode::column ? QStringLiteral("Fill & Next Column")
+    look.fillTitle = loading ? QStringLiteral("Cancel") : QStringLiteral("Fill");
+    look.fillEnabled = look.isPreview && !inputs.isFilling;
+    look.fillNextVisible = look.isPreview && showsFillNext;
+    look.fillNextTitle = state.smartFillMode == SmartFillMode::column ? QStringLiteral("Fill & Next Column")
                                                                        : QStringLiteral("Fill & Next Row");
-    spec.fillNextEnabled = showsFillNext && !inputs.isFilling && !loading && state.smartFillMode && inputs.hasHost
+    look.fillNextEnabled = showsFillNext && !inputs.isFilling && !loading && state.smartFillMode && inputs.hasHost
         && inputs.hasContinuationSource;
-    spec.formatEnabled = spec.isPreview && !loading && !inputs.isFilling && !inputs.isApplyingFormat;
-    spec.backTitle = QStringLiteral("Close");
-    spec.backEnabled = !inputs.isFilling;
+    look.formatEnabled = look.isPreview && !loading && !inputs.isFilling && !inputs.isApplyingFormat;
+    look.backTitle = QStringLiteral("Close");
+    look.backEnabled = !inputs.isFilling;
 
     const int rows = int(state.previewItems.size());
-    if (spec.isPreview && rows > 0) {
+    if (look.isPreview && rows > 0) {
         const int finished = std::min(int(state.previewFinishedIndexes.size()), rows);
-        spec.fillProgress = loading ? double(finished) / rows : 1.0;
+        look.fillProgress = loading ? double(finished) / rows : 1.0;
     }
 }
 
@@ -152,36 +152,36 @@ int CandidateAppearance::previewHeight(int count)
 
 CandidateAppearance CandidateAppearance::make(const CandidatePopupState& state, const Inputs& inputs)
 {
-    Spec spec;
-    spec.isPreview = state.mode == PopupMode::smartFillPreview;
-    spec.modeLabelText = QStringLiteral("switch");
-    spec.cardStyle = spec.isPreview || state.mode == PopupMode::smartSource ? PanelStyle::smart : PanelStyle::queue;
-    spec.modeLabelHoverColor = state.mode == PopupMode::smartSource ? PanelPalette::smartAccent() : PanelPalette::queueAccent();
-    spec.searchVisible = !spec.isPreview && state.mode != PopupMode::smartSource;
-    spec.searchPlaceholder = state.mode == PopupMode::queue ? QStringLiteral("Snippet trigger...") : QStringLiteral("Search...");
-    spec.modeLabelVisible = !spec.isPreview;
-    spec.footerVisible = !spec.isPreview;
-    spec.separatorVisible = !spec.isPreview;
-    setFooter(spec, state, inputs);
-    setPreviewControls(spec, state, inputs);
+    Look look;
+    look.isPreview = state.mode == PopupMode::smartFillPreview;
+    look.modeLabelText = QStringLiteral("switch");
+    look.cardStyle = look.isPreview || state.mode == PopupMode::smartSource ? PanelStyle::smart : PanelStyle::queue;
+    look.modeLabelHoverColor = state.mode == PopupMode::smartSource ? PanelPalette::smartAccent() : PanelPalette::queueAccent();
+    look.searchVisible = !look.isPreview && state.mode != PopupMode::smartSource;
+    look.searchPlaceholder = state.mode == PopupMode::queue ? QStringLiteral("Snippet trigger...") : QStringLiteral("Search...");
+    look.modeLabelVisible = !look.isPreview;
+    look.footerVisible = !look.isPreview;
+    look.separatorVisible = !look.isPreview;
+    setFooter(look, state, inputs);
+    setPreviewControls(look, state, inputs);
 
-    if (spec.isPreview) {
+    if (look.isPreview) {
         const int rows = int(state.previewItems.size());
-        spec.cardSize = QSize(previewWidth, previewHeight(rows));
-        spec.bottomOutset = previewBottomOutset;
-        spec.previewViewportHeight = previewViewportHeightFor(rows);
-        spec.previewScrollerVisible = rows >= 10;
-        spec.modeIcon = QStringLiteral("▤");
-        spec.noMatchesVisible = rows == 0;
-        spec.noMatchesText = QStringLiteral("No Preview Items");
-        return spec;
+        look.cardSize = QSize(previewWidth, previewHeight(rows));
+        look.bottomOutset = previewBottomOutset;
+        look.previewViewportHeight = previewViewportHeightFor(rows);
+        look.previewScrollerVisible = rows >= 10;
+        look.modeIcon = QStringLiteral("▤");
+        look.noMatchesVisible = rows == 0;
+        look.noMatchesText = QStringLiteral("No Preview Items");
+        return look;
     }
 
-    spec.cardSize = QSize(listWidth, listHeight(int(state.items.size()), state.isCandidateListExpanded));
-    spec.modeIconVisible = state.mode != PopupMode::smartSource;
-    spec.smartIconVisible = state.mode == PopupMode::smartSource;
-    spec.modeIcon = state.mode == PopupMode::snippet ? QStringLiteral("✦") : QStringLiteral("⧉");
-    fillRows(spec, state);
-    setEmptyState(spec, state);
-    return spec;
+    look.cardSize = QSize(listWidth, listHeight(int(state.items.size()), state.isCandidateListExpanded));
+    look.modeIconVisible = state.mode != PopupMode::smartSource;
+    look.smartIconVisible = state.mode == PopupMode::smartSource;
+    look.modeIcon = state.mode == PopupMode::snippet ? QStringLiteral("✦") : QStringLiteral("⧉");
+    fillRows(look, state);
+    setEmptyState(look, state);
+    return look;
 }

@@ -5,9 +5,9 @@
 #include <QCoreApplication>
 
 std::optional<CandidateHostWindowSnapshot> CandidateHostWindowSnapshot::capture(
-    const std::optional<platform::RunningApp>& app, bool canUseAccessibility)
+    const std::optional<platform::RunningApp>& app, bool hasDesktopAccess)
 {
-    if (!app || !canUseAccessibility || app->pid <= 0 || app->pid == QCoreApplication::applicationPid())
+    if (!app || !hasDesktopAccess || app->pid <= 0 || app->pid == QCoreApplication::applicationPid())
         return std::nullopt;
     const auto& windows = platform::Platform::current().windows;
     const std::optional<platform::WindowInfo> window = windows ? windows->focusedWindow(*app) : std::nullopt;

@@ -18,5 +18,5 @@ struct CandidateHostWindowSnapshot {
     // permission to read other applications' windows, for this program itself, or when no window of
     // the application can be read.
     static std::optional<CandidateHostWindowSnapshot> capture(const std::optional<platform::RunningApp>& app,
-                                                              bool canUseAccessibility);
+                                                              bool hasDesktopAccess);
 };

@@ -24,7 +24,6 @@
 #include "smartfill/SmartFillExecutor.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +31,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 
 using platform::Log;
 
@@ -84,16 +82,12 @@ QPushButton* pillButton(const QString& title, QWidget* parent, double size, cons
 
 } // namespace
 
-CandidateWindow::CandidateWindow()
-    : CandidateWindow(SmartFillExecutor::shared(), GoogleSheetsContextStore::shared())
-{
-}
-
 CandidateWindow::CandidateWindow(SmartFillExecutor& executor, GoogleSheetsContextStore& contexts)
     : QWidget(nullptr,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
                   | Qt::NoDropShadowWindowHint)
-    , previewFill(fillWindow(), executor, contexts)
+    , previewFill_(fillWindow(), executor, contexts)
+    , input_(*this, views_, previewFill_, [this] { return host_; }, [this] { takeKeyboard(); })
 {
     setWindowTitle(QStringLiteral("Vendrigal Paste Panel"));
     // Shown without activation; show() hands the panel the keyboard itself.
@@ -105,225 +99,251 @@ CandidateWindow::CandidateWindow(SmartFillExecutor& executor, GoogleSheetsContex
     buildViews();
     wireCallbacks();
     resize(CandidateAppearance::listWidth, 190);
-    shadowContainer->setGeometry(0, 0, CandidateAppearance::listWidth, 190);
+    views_.shadowContainer->setGeometry(0, 0, CandidateAppearance::listWidth, 190);
     layOutCard();
     applyShape();
 }
 
 CandidateWindow::~CandidateWindow()
 {
-    qApp->removeEventFilter(this);
-    delete formatPanel;
+    delete views_.formatPanel;
 }
+
+// Construction.
 
 void CandidateWindow::buildViews()
 {
-    shadowContainer = new ExtendedHitTestView(this);
-    containerView = new GradientBackgroundView(shadowContainer);
-    containerView->cornerRadius = cornerRadius;
-    containerView->borderWidth = 0.5;
-    containerView->borderColor = PanelPalette::border();
+    views_.shadowContainer = new ExtendedHitTestView(this);
+    views_.containerView = new GradientBackgroundView(views_.shadowContainer);
+    views_.containerView->cornerRadius = cornerRadius;
+    views_.containerView->borderWidth = 0.5;
+    views_.containerView->borderColor = PanelPalette::border();
+    // Later views are drawn over earlier ones.
+    buildHeader();
+    buildList();
+    buildPreview();
+    buildFooter();
+    buildFillButton();
+}
 
-    modeIconLabel = new QLabel(containerView);
-    modeIconLabel->setFont(systemFont(14, QFont::Bold));
-    modeIconLabel->setAlignment(Qt::AlignCenter);
-    setTextColour(modeIconLabel, PanelPalette::white());
+void CandidateWindow::buildHeader()
+{
+    QWidget* card = views_.containerView;
+    views_.modeIconLabel = new QLabel(card);
+    views_.modeIconLabel->setFont(systemFont(14, QFont::Bold));
+    views_.modeIconLabel->setAlignment(Qt::AlignCenter);
+    setTextColour(views_.modeIconLabel, PanelPalette::white());
 
-    smartModeIconView = new SmartSearchIconView(containerView);
-    smartModeIconView->hide();
+    views_.smartModeIconView = new SmartSearchIconView(card);
+    views_.smartModeIconView->hide();
 
-    searchField = new QLineEdit(containerView);
-    searchField->setFont(systemFont(13, QFont::DemiBold));
-    searchField->setFrame(false);
-    searchField->setPlaceholderText(QStringLiteral("Snippet trigger..."));
-    searchField->setAttribute(Qt::WA_MacShowFocusRect, false);
-    {
-        QPalette colours = searchField->palette();
-        colours.setColor(QPalette::Text, PanelPalette::softWhite());
-        colours.setColor(QPalette::Base, Qt::transparent);
-        colours.setColor(QPalette::PlaceholderText, QColor::fromRgbF(1, 1, 1, 0.45f));
-        searchField->setPalette(colours);
-    }
+    QLineEdit* search = views_.searchField = new QLineEdit(card);
+    search->setFont(systemFont(13, QFont::DemiBold));
+    search->setFrame(false);
+    search->setPlaceholderText(QStringLiteral("Snippet trigger..."));
+    QPalette searchColours = search->palette();
+    searchColours.setColor(QPalette::Text, PanelPalette::softWhite());
+    searchColours.setColor(QPalette::Base, Qt::transparent);
+    searchColours.setColor(QPalette::PlaceholderText, QColor::fromRgbF(1, 1, 1, 0.45f));
+    search->setPalette(searchColours);
 
-    modeLabel = new InteractiveLabel(containerView);
-    modeLabel->setFont(systemFont(10, QFont::Bold));
-    modeLabel->setAlignment(Qt::AlignCenter);
-    modeLabel->setBaseColor(PanelPalette::white());
-    modeLabel->setHoverColor(PanelPalette::queueAccent());
-    modeLabel->fillColor = PanelPalette::controlFill();
-    modeLabel->cornerRadius = 4;
-    modeLabel->setToolTip(QStringLiteral("Switch Queue / Smart Source (Tab)"));
+    InteractiveLabel* mode = views_.modeLabel = new InteractiveLabel(card);
+    mode->setFont(systemFont(10, QFont::Bold));
+    mode->setAlignment(Qt::AlignCenter);
+    mode->setBaseColor(PanelPalette::white());
+    mode->setHoverColor(PanelPalette::queueAccent());
+    mode->fillColor = PanelPalette::controlFill();
+    mode->cornerRadius = 4;
+    mode->setToolTip(QStringLiteral("Switch Queue / Smart Source (Tab)"));
 
-    separator = new QFrame(containerView);
-    separator->setFrameShape(QFrame::NoFrame);
-    separator->setAutoFillBackground(true);
-    {
-        QPalette colours = separator->palette();
-        colours.setColor(QPalette::Window, QColor::fromRgbF(1, 1, 1, 0.15f));
-        separator->setPalette(colours);
-    }
+    views_.separator = new QFrame(card);
+    views_.separator->setFrameShape(QFrame::NoFrame);
+    views_.separator->setAutoFillBackground(true);
+    QPalette separatorColours = views_.separator->palette();
+    separatorColours.setColor(QPalette::Window, QColor::fromRgbF(1, 1, 1, 0.15f));
+    views_.separator->setPalette(separatorColours);
+}
 
-    stackView = new QWidget(containerView);
+void CandidateWindow::buildList()
+{
+    views_.stackView = new QWidget(views_.containerView);
     for (int slot = 0; slot < CandidateAppearance::slotCount; ++slot) {
-        auto* row = new CandidateRowView(stackView);
+        auto* row = new CandidateRowView(views_.stackView);
         row->hide();
-        rowViews.append(row);
+        views_.rowViews.append(row);
     }
 
-    noMatchesLabel = new QLabel(QStringLiteral("No matches"), containerView);
-    noMatchesLabel->setFont(systemFont(13, QFont::DemiBold));
-    noMatchesLabel->setAlignment(Qt::AlignCenter);
-    setTextColour(noMatchesLabel, PanelPalette::softWhite());
-    noMatchesLabel->hide();
+    views_.noMatchesLabel = new QLabel(QStringLiteral("No matches"), views_.containerView);
+    views_.noMatchesLabel->setFont(systemFont(13, QFont::DemiBold));
+    views_.noMatchesLabel->setAlignment(Qt::AlignCenter);
+    setTextColour(views_.noMatchesLabel, PanelPalette::softWhite());
+    views_.noMatchesLabel->hide();
+}
 
-    formatButton = pillButton(QStringLiteral("Format"), containerView, 11, QStringLiteral("Format Rules"));
-    backButton = pillButton(QStringLiteral("Close"), containerView, 11, QStringLiteral("Close Preview (Esc)"));
+void CandidateWindow::buildPreview()
+{
+    QWidget* card = views_.containerView;
+    views_.formatButton = pillButton(QStringLiteral("Format"), card, 11, QStringLiteral("Format Rules"));
+    views_.backButton = pillButton(QStringLiteral("Close"), card, 11, QStringLiteral("Close Preview (Esc)"));
 
-    previewStackView = new PreviewRowsView;
-    previewStackView->setSpacing(0);
-    previewStackView->setEdgeInsets(QMargins(8, 4, 8, 4));
-    previewScrollView = new QScrollArea(containerView);
-    previewScrollView->setFrameShape(QFrame::NoFrame);
-    previewScrollView->setWidgetResizable(true);
-    previewScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    previewScrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    previewScrollView->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    previewScrollView->setWidget(previewStackView);
-    previewScrollView->hide();
-    previewStackView->hide();
+    views_.previewStackView = new PreviewRowsView;
+    views_.previewStackView->setSpacing(0);
+    views_.previewStackView->setEdgeInsets(QMargins(8, 4, 8, 4));
+    QScrollArea* scroll = views_.previewScrollView = new QScrollArea(card);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setWidget(views_.previewStackView);
+    scroll->hide();
+    views_.previewStackView->hide();
 
-    footerStack = new QWidget(containerView);
-    fillNextButton = pillButton(QStringLiteral("Fill & Next Row"), footerStack, 11,
-                                QStringLiteral("Fill and move to the next row or column (Ctrl+Enter)"));
+    views_.footerStack = new QWidget(card);
+    views_.fillNextButton = pillButton(QStringLiteral("Fill & Next Row"), views_.footerStack, 11,
+                                       QStringLiteral("Fill and move to the next row or column (Ctrl+Enter)"));
+    for (QWidget* view : std::initializer_list<QWidget*>{views_.formatButton, views_.backButton, views_.footerStack})
+        view->hide();
+}
 
-    footerContainer = new QWidget(containerView);
-    footerLabel = new InteractiveLabel(footerContainer);
-    footerLabel->setFont(systemFont(11, QFont::Medium));
-    footerLabel->setBaseColor(QColor::fromRgbF(1, 1, 1, 0.3f));
-    footerLabel->setHoverColor(QColor::fromRgbF(1, 1, 1, 0.55f));
-    footerLabel->setToolTip(QStringLiteral("Quit Vendrigal (Ctrl+Q)"));
-    pasteAllButtonStack = new QWidget(footerContainer);
-    pasteAllVerticalButton = new QPushButton(QStringLiteral("↓"), pasteAllButtonStack);
-    pasteAllInlineButton = new QPushButton(QStringLiteral("→"), pasteAllButtonStack);
-    for (QPushButton* button : {pasteAllVerticalButton, pasteAllInlineButton}) {
+void CandidateWindow::buildFooter()
+{
+    QWidget* footer = views_.footerContainer = new QWidget(views_.containerView);
+    InteractiveLabel* quit = views_.footerLabel = new InteractiveLabel(footer);
+    quit->setFont(systemFont(11, QFont::Medium));
+    quit->setBaseColor(QColor::fromRgbF(1, 1, 1, 0.3f));
+    quit->setHoverColor(QColor::fromRgbF(1, 1, 1, 0.55f));
+    quit->setToolTip(QStringLiteral("Quit Vendrigal (Ctrl+Q)"));
+    views_.pasteAllButtonStack = new QWidget(footer);
+    views_.pasteAllVerticalButton = new QPushButton(QStringLiteral("↓"), views_.pasteAllButtonStack);
+    views_.pasteAllInlineButton = new QPushButton(QStringLiteral("→"), views_.pasteAllButtonStack);
+    for (QPushButton* button : {views_.pasteAllVerticalButton, views_.pasteAllInlineButton}) {
         styleFlatButton(button, 13, QFont::Bold, 5, PanelPalette::softWhite(), PanelPalette::controlFill());
         button->setFixedSize(footerIconButtonSize);
     }
-    autoFillButton = pillButton(QStringLiteral("Auto Fill"), footerContainer, 10,
-                                QStringLiteral("Repeat Smart Fill Row and Fill & Next Row"));
+    views_.autoFillButton = pillButton(QStringLiteral("Auto Fill"), footer, 10,
+                                       QStringLiteral("Repeat Smart Fill Row and Fill & Next Row"));
+}
 
+void CandidateWindow::buildFillButton()
+{
     // Outside the card, so the Fill button can hang below it; the ring is drawn above the button.
-    fillButtonBackground = new FillButtonBackgroundView(this);
-    fillButton = new HoverButton(QStringLiteral("Fill"), this);
-    styleFlatButton(fillButton, 12, QFont::Bold, fillButtonSide / 2, PanelPalette::white(), Qt::transparent);
-    fillButton->setToolTip(QStringLiteral("Fill (Enter)"));
-    fillProgressRing = new FillProgressRingView(this);
-    for (QWidget* view : std::initializer_list<QWidget*>{formatButton, backButton, footerStack, fillButtonBackground,
-                                                         fillButton, fillProgressRing})
+    views_.fillButtonBackground = new FillButtonBackgroundView(this);
+    views_.fillButton = new HoverButton(QStringLiteral("Fill"), this);
+    styleFlatButton(views_.fillButton, 12, QFont::Bold, fillButtonSide / 2, PanelPalette::white(), Qt::transparent);
+    views_.fillButton->setToolTip(QStringLiteral("Fill (Enter)"));
+    views_.fillProgressRing = new FillProgressRingView(this);
+    for (QWidget* view : std::initializer_list<QWidget*>{views_.fillButtonBackground, views_.fillButton,
+                                                         views_.fillProgressRing})
         view->hide();
 }
 
 void CandidateWindow::wireCallbacks()
 {
     const QPointer<CandidateWindow> weak(this);
-    modeLabel->onClick = [weak] {
-        if (weak && weak->appDelegate)
-            weak->appDelegate->controller().switchMode();
+    views_.modeLabel->onClick = [weak] {
+        if (weak && weak->host_)
+            weak->host_->controller().switchMode();
     };
-    footerLabel->onClick = [weak] {
-        if (weak && weak->appDelegate)
-            weak->appDelegate->quit();
+    views_.footerLabel->onClick = [weak] {
+        if (weak && weak->host_)
+            weak->host_->quit();
     };
-    for (int slot = 0; slot < rowViews.size(); ++slot) {
-        rowViews.at(slot)->onActionClicked = [weak, slot](const QString& action) {
+    for (int slot = 0; slot < views_.rowViews.size(); ++slot) {
+        views_.rowViews.at(slot)->onActionClicked = [weak, slot](const QString& action) {
             if (weak)
-                weak->handleRowAction(slot, action);
+                weak->input_.handleRowAction(slot, action);
         };
     }
-    previewViewModel.onValueChanged = [weak](const QUuid& id, const QString& value) {
-        if (weak && weak->appDelegate)
-            weak->appDelegate->controller().updatePreviewItem(id, value, std::nullopt);
+    previewViewModel_.onValueChanged = [weak](const QUuid& id, const QString& value) {
+        if (weak && weak->host_)
+            weak->host_->controller().updatePreviewItem(id, value, std::nullopt);
     };
-    previewViewModel.onEnabledChanged = [weak](const QUuid& id, bool enabled) {
-        if (weak && weak->appDelegate)
-            weak->appDelegate->controller().updatePreviewItem(id, std::nullopt, enabled);
+    previewViewModel_.onEnabledChanged = [weak](const QUuid& id, bool enabled) {
+        if (weak && weak->host_)
+            weak->host_->controller().updatePreviewItem(id, std::nullopt, enabled);
     };
-    connect(searchField, &QLineEdit::textEdited, this, &CandidateWindow::controlTextDidChange);
-    connect(formatButton, &QPushButton::clicked, this, &CandidateWindow::didClickFormat);
-    connect(backButton, &QPushButton::clicked, this, &CandidateWindow::didClickBack);
-    connect(fillButton, &QPushButton::clicked, this, &CandidateWindow::didClickFill);
-    connect(fillNextButton, &QPushButton::clicked, this, &CandidateWindow::didClickFillNext);
-    connect(autoFillButton, &QPushButton::clicked, this, &CandidateWindow::didClickAutoFill);
-    connect(pasteAllVerticalButton, &QPushButton::clicked, this, &CandidateWindow::didClickPasteAllVertical);
-    connect(pasteAllInlineButton, &QPushButton::clicked, this, &CandidateWindow::didClickPasteAllInline);
-    fillButton->onHoverChanged = [weak](bool hovered) {
+    using PasteAll = CandidatePanelHost::PasteAll;
+    connect(views_.searchField, &QLineEdit::textEdited, this,
+            [this](const QString& text) { input_.searchTextEdited(text); });
+    connect(views_.pasteAllVerticalButton, &QPushButton::clicked, this,
+            [this] { input_.triggerPasteAll(PasteAll::vertical); });
+    connect(views_.pasteAllInlineButton, &QPushButton::clicked, this,
+            [this] { input_.triggerPasteAll(PasteAll::inlined); });
+    connect(views_.autoFillButton, &QPushButton::clicked, this, [this] { previewFill_.didClickAutoFill(); });
+    connect(views_.formatButton, &QPushButton::clicked, this, &CandidateWindow::didClickFormat);
+    connect(views_.backButton, &QPushButton::clicked, this, &CandidateWindow::didClickBack);
+    connect(views_.fillButton, &QPushButton::clicked, this, [this] { previewFill_.executeFill(false, false); });
+    connect(views_.fillNextButton, &QPushButton::clicked, this, [this] { previewFill_.executeFill(true, false); });
+    views_.fillButton->onHoverChanged = [weak](bool hovered) {
         if (weak)
-            weak->fillProgressRing->setHovered(hovered);
+            weak->views_.fillProgressRing->setHovered(hovered);
     };
 }
 
-CandidateAppearance::Inputs CandidateWindow::specInputs(const CandidatePopupState& state) const
+// Rendering.
+
+CandidateAppearance::Inputs CandidateWindow::lookInputs(const CandidatePopupState& state) const
 {
     CandidateAppearance::Inputs inputs;
-    inputs.isFilling = previewFill.isFilling;
-    inputs.isApplyingFormat = isApplyingFormat;
-    inputs.isAutoFilling = previewFill.isAutoFilling;
-    inputs.hasHost = appDelegate != nullptr;
-    if (!appDelegate)
+    inputs.isFilling = previewFill_.isFilling;
+    inputs.isApplyingFormat = isApplyingFormat_;
+    inputs.isAutoFilling = previewFill_.isAutoFilling;
+    inputs.hasHost = host_ != nullptr;
+    if (!host_)
         return inputs;
-    inputs.queueIsEmpty = appDelegate->isQueueEmpty();
-    inputs.pasteAllVerticalKeys = appDelegate->pasteAllKeys(CandidatePanelHost::PasteAll::vertical);
-    inputs.pasteAllInlineKeys = appDelegate->pasteAllKeys(CandidatePanelHost::PasteAll::inlined);
+    inputs.queueIsEmpty = host_->isQueueEmpty();
+    inputs.pasteAllVerticalKeys = host_->pasteAllKeys(CandidatePanelHost::PasteAll::vertical);
+    inputs.pasteAllInlineKeys = host_->pasteAllKeys(CandidatePanelHost::PasteAll::inlined);
     if (state.smartFillMode)
         inputs.hasContinuationSource
-            = appDelegate->controller().continuationSourceForCurrentPreview(*state.smartFillMode).has_value();
+            = host_->controller().continuationSourceForCurrentPreview(*state.smartFillMode).has_value();
     return inputs;
 }
 
 void CandidateWindow::update(const CandidatePopupState& state)
 {
-    previewViewModel.update(state);
-    const CandidateAppearance spec = CandidateAppearance::make(state, specInputs(state));
-    renderedState_ = state;
-    renderedSpec_ = spec;
+    previewViewModel_.update(state);
+    const CandidateAppearance look = CandidateAppearance::make(state, lookInputs(state));
+    renderedLook_ = look;
 
-    containerView->setStyle(spec.cardStyle);
-    applyHeader(spec);
+    views_.containerView->setStyle(look.cardStyle);
+    applyHeader(look);
     // The search field shows the state's search text when the mode changes (Tab keeps or empties it);
     // while the user types, the field leads and the state follows.
-    if (renderedMode_ != state.mode && searchField->text() != state.query)
-        searchField->setText(state.query);
+    if (renderedMode_ != state.mode && views_.searchField->text() != state.query)
+        views_.searchField->setText(state.query);
     renderedMode_ = state.mode;
-    applyFooter(spec);
-    applyPreviewControls(spec);
+    applyFooter(look);
+    applyPreviewControls(look);
 
-    if (spec.isPreview) {
-        applyPanelSize(spec.cardSize, spec.bottomOutset);
-        if (formatPanel && formatPanel->isVisible()) {
+    if (look.isPreview) {
+        applyPanelSize(look.cardSize, look.bottomOutset);
+        if (views_.formatPanel && views_.formatPanel->isVisible()) {
             configureFormatPanel();
             placeFormatPanel();
         }
-        rebuildPreviewRows(previewViewModel);
-        logPreviewLayout(state, spec);
-        for (CandidateRowView* row : rowViews)
+        rebuildPreviewRows(previewViewModel_);
+        logPreviewLayout(state, look);
+        for (CandidateRowView* row : views_.rowViews)
             row->hide();
     } else {
-        orderOutFormatPanel();
-        lastRenderedPreviewIDs.clear();
-        for (PreviewRowView* row : previewRowViews)
+        hideFormatPanel();
+        lastRenderedPreviewIDs_.clear();
+        for (PreviewRowView* row : views_.previewRowViews)
             row->hide();
-        previewScrollView->hide();
-        previewStackView->hide();
-        applyPanelSize(spec.cardSize, spec.bottomOutset);
-        applyRows(spec);
+        views_.previewScrollView->hide();
+        views_.previewStackView->hide();
+        applyPanelSize(look.cardSize, look.bottomOutset);
+        applyRows(look);
     }
-    applyEmptyState(spec);
+    applyEmptyState(look);
     layOutCard();
-    footerLabel->setText(spec.footerText);
-    handleAutoFillUpdate(state);
+    views_.footerLabel->setText(look.footerText);
+    previewFill_.handleAutoFillUpdate(state);
 }
 
-void CandidateWindow::logPreviewLayout(const CandidatePopupState& state, const CandidateAppearance& spec) const
+void CandidateWindow::logPreviewLayout(const CandidatePopupState& state, const CandidateAppearance& look) const
 {
     if (!DevConfig::isDebugMenuEnabled())
         return;
@@ -331,76 +351,76 @@ void CandidateWindow::logPreviewLayout(const CandidatePopupState& state, const C
     const int count = int(state.previewItems.size());
     Log::line(QStringLiteral("[PreviewPanel] update: itemCount=%1, contentHeight=%2, viewportHeight=%3, panelHeight=%4")
                   .arg(count)
-                  .arg(decimal(CandidateAppearance::previewContentHeight(count)), decimal(spec.previewViewportHeight),
+                  .arg(decimal(CandidateAppearance::previewContentHeight(count)), decimal(look.previewViewportHeight),
                        decimal(frameGeometry().height())));
 }
 
-void CandidateWindow::applyHeader(const CandidateAppearance& spec)
+void CandidateWindow::applyHeader(const CandidateAppearance& look)
 {
-    modeLabel->setText(spec.modeLabelText);
-    modeLabel->setHoverColor(spec.modeLabelHoverColor);
-    modeLabel->setVisible(spec.modeLabelVisible);
-    modeIconLabel->setText(spec.modeIcon);
-    modeIconLabel->setVisible(spec.modeIconVisible);
-    smartModeIconView->setVisible(spec.smartIconVisible);
-    searchField->setVisible(spec.searchVisible);
-    searchField->setPlaceholderText(spec.searchPlaceholder);
-    separator->setVisible(spec.separatorVisible);
-    stackView->setVisible(!spec.isPreview);
+    views_.modeLabel->setText(look.modeLabelText);
+    views_.modeLabel->setHoverColor(look.modeLabelHoverColor);
+    views_.modeLabel->setVisible(look.modeLabelVisible);
+    views_.modeIconLabel->setText(look.modeIcon);
+    views_.modeIconLabel->setVisible(look.modeIconVisible);
+    views_.smartModeIconView->setVisible(look.smartIconVisible);
+    views_.searchField->setVisible(look.searchVisible);
+    views_.searchField->setPlaceholderText(look.searchPlaceholder);
+    views_.separator->setVisible(look.separatorVisible);
+    views_.stackView->setVisible(!look.isPreview);
 }
 
-void CandidateWindow::applyFooter(const CandidateAppearance& spec)
+void CandidateWindow::applyFooter(const CandidateAppearance& look)
 {
-    footerContainer->setVisible(spec.footerVisible);
-    pasteAllButtonStack->setVisible(spec.pasteAllVisible);
-    for (QPushButton* button : {pasteAllVerticalButton, pasteAllInlineButton})
-        button->setEnabled(spec.pasteAllEnabled);
-    pasteAllVerticalButton->setToolTip(spec.pasteAllVerticalToolTip);
-    pasteAllInlineButton->setToolTip(spec.pasteAllInlineToolTip);
-    applyAutoFillButton(spec, spec.autoFillVisible);
+    views_.footerContainer->setVisible(look.footerVisible);
+    views_.pasteAllButtonStack->setVisible(look.pasteAllVisible);
+    for (QPushButton* button : {views_.pasteAllVerticalButton, views_.pasteAllInlineButton})
+        button->setEnabled(look.pasteAllEnabled);
+    views_.pasteAllVerticalButton->setToolTip(look.pasteAllVerticalToolTip);
+    views_.pasteAllInlineButton->setToolTip(look.pasteAllInlineToolTip);
+    applyAutoFillButton(look, look.autoFillVisible);
 }
 
-void CandidateWindow::applyAutoFillButton(const CandidateAppearance& spec, bool isVisible)
+void CandidateWindow::applyAutoFillButton(const CandidateAppearance& look, bool isVisible)
 {
-    autoFillButton->setVisible(isVisible);
-    setButtonTitle(autoFillButton, spec.autoFillTitle);
-    autoFillButton->setEnabled(spec.autoFillEnabled);
-    autoFillButton->setToolTip(spec.autoFillToolTip);
+    views_.autoFillButton->setVisible(isVisible);
+    setButtonTitle(views_.autoFillButton, look.autoFillTitle);
+    views_.autoFillButton->setEnabled(look.autoFillEnabled);
+    views_.autoFillButton->setToolTip(look.autoFillToolTip);
 }
 
 void CandidateWindow::updateAutoFillFooterControls(bool isVisible, const CandidatePopupState& state)
 {
-    applyAutoFillButton(CandidateAppearance::make(state, specInputs(state)), isVisible);
+    applyAutoFillButton(CandidateAppearance::make(state, lookInputs(state)), isVisible);
 }
 
-void CandidateWindow::applyPreviewControls(const CandidateAppearance& spec)
+void CandidateWindow::applyPreviewControls(const CandidateAppearance& look)
 {
-    for (QWidget* view : std::initializer_list<QWidget*>{formatButton, backButton, fillButtonBackground, fillButton,
-                                                         fillProgressRing, previewScrollView, previewStackView,
-                                                         footerStack})
-        view->setVisible(spec.isPreview);
-    fillNextButton->setVisible(spec.fillNextVisible);
-    setButtonTitle(fillButton, spec.fillTitle);
-    fillButton->setEnabled(spec.fillEnabled);
-    setButtonTitle(fillNextButton, spec.fillNextTitle);
-    fillNextButton->setEnabled(spec.fillNextEnabled);
-    formatButton->setEnabled(spec.formatEnabled);
-    setButtonTitle(backButton, spec.backTitle);
-    backButton->setEnabled(spec.backEnabled);
-    previewScrollView->setVerticalScrollBarPolicy(spec.previewScrollerVisible ? Qt::ScrollBarAsNeeded
-                                                                              : Qt::ScrollBarAlwaysOff);
-    if (spec.fillProgress)
-        fillProgressRing->setProgress(*spec.fillProgress, true);
+    for (QWidget* view : std::initializer_list<QWidget*>{
+             views_.formatButton, views_.backButton, views_.fillButtonBackground, views_.fillButton,
+             views_.fillProgressRing, views_.previewScrollView, views_.previewStackView, views_.footerStack})
+        view->setVisible(look.isPreview);
+    views_.fillNextButton->setVisible(look.fillNextVisible);
+    setButtonTitle(views_.fillButton, look.fillTitle);
+    views_.fillButton->setEnabled(look.fillEnabled);
+    setButtonTitle(views_.fillNextButton, look.fillNextTitle);
+    views_.fillNextButton->setEnabled(look.fillNextEnabled);
+    views_.formatButton->setEnabled(look.formatEnabled);
+    setButtonTitle(views_.backButton, look.backTitle);
+    views_.backButton->setEnabled(look.backEnabled);
+    views_.previewScrollView->setVerticalScrollBarPolicy(look.previewScrollerVisible ? Qt::ScrollBarAsNeeded
+                                                                                     : Qt::ScrollBarAlwaysOff);
+    if (look.fillProgress)
+        views_.fillProgressRing->setProgress(*look.fillProgress, true);
     else
-        fillProgressRing->setProgress(0, false);
+        views_.fillProgressRing->setProgress(0, false);
 }
 
-void CandidateWindow::applyRows(const CandidateAppearance& spec)
+void CandidateWindow::applyRows(const CandidateAppearance& look)
 {
     const QPointer<CandidateWindow> weak(this);
     for (int slot = 0; slot < CandidateAppearance::slotCount; ++slot) {
-        CandidateRowView* view = rowViews.at(slot);
-        const CandidateAppearance::Row& row = spec.rows[std::size_t(slot)];
+        CandidateRowView* view = views_.rowViews.at(slot);
+        const CandidateAppearance::Row& row = look.rows[std::size_t(slot)];
         if (!row.isVisible) {
             view->hide();
             view->onClick = nullptr;
@@ -413,25 +433,25 @@ void CandidateWindow::applyRows(const CandidateAppearance& spec)
         view->configureActions(row.kind);
         view->onClick = [weak, index = row.index] {
             if (weak)
-                weak->rowClicked(index);
+                weak->input_.rowClicked(index);
         };
     }
 }
 
-void CandidateWindow::applyEmptyState(const CandidateAppearance& spec)
+void CandidateWindow::applyEmptyState(const CandidateAppearance& look)
 {
-    noMatchesLabel->setVisible(spec.noMatchesVisible);
-    noMatchesLabel->setText(spec.noMatchesText);
+    views_.noMatchesLabel->setVisible(look.noMatchesVisible);
+    views_.noMatchesLabel->setText(look.noMatchesText);
 }
 
 void CandidateWindow::applyPanelSize(const QSize& size, int bottomOutset)
 {
     const QSize target(size.width(), size.height() + bottomOutset);
-    if (QWidget::size() == target && shadowContainer->size() == size)
+    if (QWidget::size() == target && views_.shadowContainer->size() == size)
         return;
     const QRect before = geometry();
     resize(target);
-    shadowContainer->setGeometry((target.width() - size.width()) / 2, 0, size.width(), size.height());
+    views_.shadowContainer->setGeometry((target.width() - size.width()) / 2, 0, size.width(), size.height());
     move(PanelPlacement::resizedOrigin(before, target, visibleFrameForCurrentWindow()));
     layOutCard();
     applyShape();
@@ -440,69 +460,71 @@ void CandidateWindow::applyPanelSize(const QSize& size, int bottomOutset)
 
 void CandidateWindow::layOutCard()
 {
-    const QSize card = shadowContainer->size();
+    const QSize card = views_.shadowContainer->size();
     const int width = card.width();
     const int height = card.height();
-    containerView->setGeometry(0, 0, width, height);
+    views_.containerView->setGeometry(0, 0, width, height);
 
-    modeIconLabel->setGeometry(modeIconRect);
-    smartModeIconView->setGeometry(modeIconRect);
-    const int pillWidth = modeLabel->fontMetrics().horizontalAdvance(modeLabel->text()) + 10;
+    views_.modeIconLabel->setGeometry(modeIconRect);
+    views_.smartModeIconView->setGeometry(modeIconRect);
+    const int pillWidth = views_.modeLabel->fontMetrics().horizontalAdvance(views_.modeLabel->text()) + 10;
     const int pillHeight = 14;
-    modeLabel->setGeometry(width - 8 - pillWidth, headerCentreY - pillHeight / 2, pillWidth, pillHeight);
+    views_.modeLabel->setGeometry(width - 8 - pillWidth, headerCentreY - pillHeight / 2, pillWidth, pillHeight);
     const int searchLeft = modeIconRect.right() + 1 + 6;
-    const int searchRight = (modeLabel->isHidden() ? width - 8 : modeLabel->x()) - 4;
-    searchField->setGeometry(searchLeft, headerCentreY - 10, std::max(0, searchRight - searchLeft), 20);
-    separator->setGeometry(0, separatorY, width, 1);
+    const int searchRight = (views_.modeLabel->isHidden() ? width - 8 : views_.modeLabel->x()) - 4;
+    views_.searchField->setGeometry(searchLeft, headerCentreY - 10, std::max(0, searchRight - searchLeft), 20);
+    views_.separator->setGeometry(0, separatorY, width, 1);
 
     const int footerTop = height - footerBottomMargin - footerHeight;
-    stackView->setGeometry(0, separatorY, width, std::max(0, footerTop - 2 - separatorY));
+    views_.stackView->setGeometry(0, separatorY, width, std::max(0, footerTop - 2 - separatorY));
     int rowTop = rowsTop - separatorY;
-    for (CandidateRowView* row : rowViews) {
+    for (CandidateRowView* row : views_.rowViews) {
         if (row->isHidden())
             continue;
         row->setGeometry(rowsLeft, rowTop, width - 12, CandidateRowView::rowHeight);
         rowTop += CandidateRowView::rowHeight + rowSpacing;
     }
 
-    const int labelHeight = noMatchesLabel->sizeHint().height();
-    if (renderedSpec_.noMatchesCentred && !renderedSpec_.isPreview)
-        noMatchesLabel->setGeometry(0, (height - labelHeight) / 2, width, labelHeight);
+    const int labelHeight = views_.noMatchesLabel->sizeHint().height();
+    if (renderedLook_.noMatchesCentred && !renderedLook_.isPreview)
+        views_.noMatchesLabel->setGeometry(0, (height - labelHeight) / 2, width, labelHeight);
     else
-        noMatchesLabel->setGeometry(0, separatorY + noMatchesTopOffset, width, labelHeight);
+        views_.noMatchesLabel->setGeometry(0, separatorY + noMatchesTopOffset, width, labelHeight);
 
-    footerContainer->setGeometry(0, footerTop, width, footerHeight);
+    views_.footerContainer->setGeometry(0, footerTop, width, footerHeight);
     const int stackWidth = 2 * footerIconButtonSize.width() + 4;
-    pasteAllButtonStack->setGeometry(width - 10 - stackWidth, 0, stackWidth, footerHeight);
-    pasteAllVerticalButton->move(0, 0);
-    pasteAllInlineButton->move(footerIconButtonSize.width() + 4, 0);
-    autoFillButton->setGeometry(QRect(QPoint(width - 10 - autoFillButtonSize.width(), 0), autoFillButtonSize));
+    views_.pasteAllButtonStack->setGeometry(width - 10 - stackWidth, 0, stackWidth, footerHeight);
+    views_.pasteAllVerticalButton->move(0, 0);
+    views_.pasteAllInlineButton->move(footerIconButtonSize.width() + 4, 0);
+    views_.autoFillButton->setGeometry(
+        QRect(QPoint(width - 10 - autoFillButtonSize.width(), 0), autoFillButtonSize));
     const int footerLabelRight = width - 10 - std::max(stackWidth, autoFillButtonSize.width()) - 8;
-    footerLabel->setGeometry(10, 0, std::max(0, footerLabelRight - 10), footerHeight);
+    views_.footerLabel->setGeometry(10, 0, std::max(0, footerLabelRight - 10), footerHeight);
 
-    backButton->setGeometry(QRect(QPoint(width - 10 - previewPillSize.width(), 10), previewPillSize));
-    formatButton->setGeometry(QRect(QPoint(backButton->x() - 4 - previewPillSize.width(), 10), previewPillSize));
-    previewScrollView->setGeometry(previewSideMargin, previewTop, width - 2 * previewSideMargin,
-                                   renderedSpec_.previewViewportHeight);
-    footerStack->setGeometry(QRect(QPoint(width - 12 - fillNextSize.width(), height - 12 - fillNextSize.height()),
-                                   fillNextSize));
-    fillNextButton->setGeometry(QRect(QPoint(0, 0), fillNextSize));
+    views_.backButton->setGeometry(QRect(QPoint(width - 10 - previewPillSize.width(), 10), previewPillSize));
+    views_.formatButton->setGeometry(
+        QRect(QPoint(views_.backButton->x() - 4 - previewPillSize.width(), 10), previewPillSize));
+    views_.previewScrollView->setGeometry(previewSideMargin, previewTop, width - 2 * previewSideMargin,
+                                          renderedLook_.previewViewportHeight);
+    views_.footerStack->setGeometry(
+        QRect(QPoint(width - 12 - fillNextSize.width(), height - 12 - fillNextSize.height()), fillNextSize));
+    views_.fillNextButton->setGeometry(QRect(QPoint(0, 0), fillNextSize));
 
-    const QPoint fillCentre = shadowContainer->geometry().topLeft() + QPoint(width / 2, height);
-    fillButton->setGeometry(centredSquare(fillCentre, fillButtonSide));
-    fillButtonBackground->setGeometry(centredSquare(fillCentre, fillDiscSide));
-    fillProgressRing->setGeometry(centredSquare(fillCentre, fillRingSide));
+    const QPoint fillCentre = views_.shadowContainer->geometry().topLeft() + QPoint(width / 2, height);
+    views_.fillButton->setGeometry(centredSquare(fillCentre, fillButtonSide));
+    views_.fillButtonBackground->setGeometry(centredSquare(fillCentre, fillDiscSide));
+    views_.fillProgressRing->setGeometry(centredSquare(fillCentre, fillRingSide));
 }
 
 QRegion CandidateWindow::shape() const
 {
     QPainterPath card;
-    card.addRoundedRect(QRectF(shadowContainer->geometry()), cornerRadius, cornerRadius);
+    card.addRoundedRect(QRectF(views_.shadowContainer->geometry()), cornerRadius, cornerRadius);
     QRegion region(card.toFillPolygon().toPolygon());
     // The disc is a region of its own: one polygon around both outlines would leave out, by the even-odd
     // rule, the half of the disc that overlaps the card, and the Fill button's title with it.
-    if (renderedSpec_.isPreview)
-        region += QRegion(fillButtonBackground->geometry(), QRegion::Ellipse);
+    if (renderedLook_.isPreview)
+        region += QRegion(views_.fillButtonBackground->geometry(), QRegion::Ellipse);
     return region;
 }
 
@@ -515,11 +537,11 @@ void CandidateWindow::applyShape()
 
 void CandidateWindow::paintEvent(QPaintEvent*)
 {
-    if (!renderedSpec_.isPreview || !testAttribute(Qt::WA_TranslucentBackground))
+    if (!renderedLook_.isPreview || !testAttribute(Qt::WA_TranslucentBackground))
         return;
     // The card's shadow shows in the band below it that holds the Fill button.
     QPainter painter(this);
-    const QRectF card = shadowContainer->geometry();
+    const QRectF card = views_.shadowContainer->geometry();
     SoftGlow::paint(painter, card, QColor::fromRgbF(0, 0, 0, float(shadowOpacity)), shadowRadius,
                     QPointF(0, shadowOffset), [&](QPainter& target) {
                         QPainterPath path;

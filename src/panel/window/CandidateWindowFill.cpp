@@ -8,10 +8,11 @@
 PreviewFill::Window CandidateWindow::fillWindow()
 {
     PreviewFill::Window window;
-    window.host = [this] { return appDelegate; };
+    window.host = [this] { return host_; };
     window.commitActivePreviewEdits = [this] { commitActivePreviewEdits(); };
     window.setFillButtonsEnabled = [this](bool enabled) {
-        for (QPushButton* button : {static_cast<QPushButton*>(fillButton), fillNextButton, backButton})
+        for (QPushButton* button :
+             {static_cast<QPushButton*>(views_.fillButton), views_.fillNextButton, views_.backButton})
             button->setEnabled(enabled);
     };
     window.updateAutoFillFooterControls = [this](bool isVisible, const CandidatePopupState& state) {
@@ -20,32 +21,7 @@ PreviewFill::Window CandidateWindow::fillWindow()
     return window;
 }
 
-void CandidateWindow::didClickFill()
-{
-    executeFill(false, false);
-}
-
-void CandidateWindow::didClickFillNext()
-{
-    executeFill(true, false);
-}
-
-void CandidateWindow::executeFill(bool shouldContinueToNextSource, bool triggeredByAutoFill)
-{
-    previewFill.executeFill(shouldContinueToNextSource, triggeredByAutoFill);
-}
-
-void CandidateWindow::didClickAutoFill()
-{
-    previewFill.didClickAutoFill();
-}
-
 void CandidateWindow::stopAutoFill(bool showFeedback)
 {
-    previewFill.stopAutoFill(showFeedback);
-}
-
-void CandidateWindow::handleAutoFillUpdate(const CandidatePopupState& state)
-{
-    previewFill.handleAutoFillUpdate(state);
+    previewFill_.stopAutoFill(showFeedback);
 }

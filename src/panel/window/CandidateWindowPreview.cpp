@@ -1,4 +1,4 @@
-// The Smart Fill preview's rows and the format rules panel in the paste panel's window.
+// The Smart Fill preview of the paste panel's window: its rows, its Close button and the format rules panel.
 #include "panel/window/CandidateWindow.h"
 
 #include "common/DevConfig.h"
@@ -7,16 +7,12 @@
 #include "panel/preview/PreviewRowView.h"
 #include "panel/preview/PreviewRowsView.h"
 #include "platform/Log.h"
-#include "platform/Platform.h"
 #include "smartfill/PreviewValueFormatter.h"
 #include "smartfill/ai/SmartAIClient.h"
 
-#include <QApplication>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyleHints>
 
 using platform::Log;
 
@@ -24,121 +20,73 @@ using platform::Log;
 
 void CandidateWindow::commitActivePreviewEdits()
 {
-    for (PreviewRowView* row : previewRowViews)
+    for (PreviewRowView* row : views_.previewRowViews)
         row->commitActiveEditIfNeeded();
 }
 
 void CandidateWindow::rebuildPreviewRows(const PreviewPanelViewModel& model)
 {
     const QList<QUuid> ids = model.rowIDs();
-    if (ids == lastRenderedPreviewIDs) {
+    if (ids == lastRenderedPreviewIDs_) {
         if (DevConfig::isDebugMenuEnabled())
             Log::line(QStringLiteral("[PreviewPanel] layout refresh: updating existing rows=")
                       + QString::number(ids.size()));
     } else {
-        for (PreviewRowView* row : previewRowViews) {
-            previewStackView->removeArrangedSubview(row);
+        for (PreviewRowView* row : views_.previewRowViews) {
+            views_.previewStackView->removeArrangedSubview(row);
             row->hide();
             row->setParent(nullptr);
             // Later: the row may be the one whose report led here.
             row->deleteLater();
         }
-        previewRowViews.clear();
+        views_.previewRowViews.clear();
         const QPointer<CandidateWindow> weak(this);
         for (qsizetype index = 0; index < ids.size(); ++index) {
             auto* row = new PreviewRowView;
             row->onValueChanged = [weak](const QUuid& id, const QString& value) {
-                if (weak && weak->previewViewModel.onValueChanged)
-                    weak->previewViewModel.onValueChanged(id, PreviewValueFormatter::singleLine(value));
+                if (weak && weak->previewViewModel_.onValueChanged)
+                    weak->previewViewModel_.onValueChanged(id, PreviewValueFormatter::singleLine(value));
             };
             row->onToggle = [weak](const QUuid& id, bool checked) {
-                if (weak && weak->previewViewModel.onEnabledChanged)
-                    weak->previewViewModel.onEnabledChanged(id, checked);
+                if (weak && weak->previewViewModel_.onEnabledChanged)
+                    weak->previewViewModel_.onEnabledChanged(id, checked);
             };
             // One row edits at a time.
             row->onBeginEditing = [weak](PreviewRowView* editing) {
                 if (!weak)
                     return;
-                for (PreviewRowView* other : weak->previewRowViews) {
+                for (PreviewRowView* other : weak->views_.previewRowViews) {
                     if (other != editing)
                         other->finishEditing();
                 }
             };
-            previewStackView->addArrangedSubview(row);
-            previewRowViews.append(row);
+            views_.previewStackView->addArrangedSubview(row);
+            views_.previewRowViews.append(row);
         }
-        lastRenderedPreviewIDs = ids;
-        previewScrollView->verticalScrollBar()->setValue(0);
+        lastRenderedPreviewIDs_ = ids;
+        views_.previewScrollView->verticalScrollBar()->setValue(0);
         if (DevConfig::isDebugMenuEnabled())
             Log::line(QStringLiteral("[PreviewPanel] layout refresh: rebuilt rows=") + QString::number(ids.size()));
     }
-    for (qsizetype index = 0; index < std::min(previewRowViews.size(), model.rows.size()); ++index) {
+    for (qsizetype index = 0; index < std::min(views_.previewRowViews.size(), model.rows.size()); ++index) {
         const PreviewPanelViewModel::Row& row = model.rows.at(index);
-        PreviewRowView* view = previewRowViews.at(index);
+        PreviewRowView* view = views_.previewRowViews.at(index);
         view->bindPreviewItem(row.id, row.label);
         view->apply(row);
     }
-    previewStackView->updateGeometry();
-    previewStackView->layOutRows();
+    views_.previewStackView->updateGeometry();
+    views_.previewStackView->layOutRows();
 }
 
-// Clicks on the rows.
+// The Close button.
 
-bool CandidateWindow::handlePreviewRowMouseDown(QMouseEvent* event)
+void CandidateWindow::didClickBack()
 {
-    const int clickCount = clickCountOf(event);
-    return handlePreviewEditingMouseDown(event, clickCount) || handlePreviewValueMouseDown(event, clickCount)
-        || handlePreviewCheckboxMouseDown(event);
-}
-
-std::optional<std::pair<PreviewRowView*, QPoint>> CandidateWindow::previewRowUnder(QMouseEvent* event) const
-{
-    if (!appDelegate || appDelegate->controller().state.mode != PopupMode::smartFillPreview
-        || previewScrollView->isHidden() || previewStackView->isHidden())
-        return std::nullopt;
-    const QPoint global = event->globalPosition().toPoint();
-    if (!previewScrollView->rect().contains(previewScrollView->mapFromGlobal(global)))
-        return std::nullopt;
-    previewStackView->layOutRows();
-    const QPoint point = previewStackView->mapFromGlobal(global);
-    auto* row = qobject_cast<PreviewRowView*>(previewStackView->rowAt(point));
-    if (!row || !previewRowViews.contains(row))
-        return std::nullopt;
-    return std::pair(row, point - row->pos());
-}
-
-bool CandidateWindow::handlePreviewEditingMouseDown(QMouseEvent* event, int clickCount)
-{
-    const bool isEditing = std::any_of(previewRowViews.cbegin(), previewRowViews.cend(),
-                                       [](const PreviewRowView* row) { return row->isEditing; });
-    const auto hit = isEditing ? previewRowUnder(event) : std::nullopt;
-    return hit
-        && hit->first->handleEditFieldMouseDown(hit->second, mapFromGlobal(event->globalPosition().toPoint()),
-                                                clickCount);
-}
-
-bool CandidateWindow::handlePreviewValueMouseDown(QMouseEvent* event, int clickCount)
-{
-    const auto hit = previewRowUnder(event);
-    return hit
-        && hit->first->handleValueMouseDown(hit->second, mapFromGlobal(event->globalPosition().toPoint()), clickCount);
-}
-
-bool CandidateWindow::handlePreviewCheckboxMouseDown(QMouseEvent* event)
-{
-    const auto hit = previewRowUnder(event);
-    return hit && hit->first->handleCheckboxMouseDown(hit->second);
-}
-
-int CandidateWindow::clickCountOf(const QMouseEvent* event)
-{
-    const QPoint point = event->globalPosition().toPoint();
-    const quint64 time = event->timestamp();
-    const bool continues = lastClick_ && time >= lastClick_->time
-        && time - lastClick_->time <= quint64(QApplication::styleHints()->mouseDoubleClickInterval())
-        && (point - lastClick_->point).manhattanLength() <= QApplication::styleHints()->startDragDistance();
-    lastClick_ = Click{time, point, continues ? lastClick_->count + 1 : 1};
-    return lastClick_->count;
+    previewFill_.stopAutoFill(false);
+    commitActivePreviewEdits();
+    hideFormatPanel();
+    if (host_)
+        host_->cancelCandidateMode();
 }
 
 // The format rules.
@@ -146,14 +94,14 @@ int CandidateWindow::clickCountOf(const QMouseEvent* event)
 void CandidateWindow::didClickFormat()
 {
     commitActivePreviewEdits();
-    if (!appDelegate || appDelegate->controller().state.mode != PopupMode::smartFillPreview)
+    if (!host_ || host_->controller().state.mode != PopupMode::smartFillPreview)
         return;
-    previewViewModel.update(appDelegate->controller().state);
-    if (!formatPanel)
-        formatPanel = makeFormatPanel();
+    previewViewModel_.update(host_->controller().state);
+    if (!views_.formatPanel)
+        views_.formatPanel = makeFormatPanel();
     configureFormatPanel();
     placeFormatPanel();
-    formatPanel->present();
+    views_.formatPanel->present();
     Log::line(QStringLiteral("Format Panel opened"));
 }
 
@@ -162,21 +110,21 @@ FormatPanel* CandidateWindow::makeFormatPanel()
     auto* panel = new FormatPanel;
     const QPointer<CandidateWindow> weak(this);
     panel->onCommonInstructionChanged = [weak](const QString& text) {
-        if (weak && weak->appDelegate)
-            weak->appDelegate->controller().updateCommonFormatInstruction(text);
+        if (weak && weak->host_)
+            weak->host_->controller().updateCommonFormatInstruction(text);
     };
     panel->onInstructionChanged = [weak](const QString& label, const QString& text) {
-        if (weak && weak->appDelegate)
-            weak->appDelegate->controller().updateFormatInstruction(label, text);
+        if (weak && weak->host_)
+            weak->host_->controller().updateFormatInstruction(label, text);
     };
     panel->onApply = [weak] {
-        if (weak && weak->appDelegate)
+        if (weak && weak->host_)
             weak->applyFormatInstructions();
     };
     panel->onClose = [weak] {
-        if (!weak || !weak->appDelegate)
+        if (!weak || !weak->host_)
             return;
-        weak->orderOutFormatPanel();
+        weak->hideFormatPanel();
         Log::line(QStringLiteral("Format Panel closed; instructions preserved for current preview session"));
     };
     return panel;
@@ -184,34 +132,34 @@ FormatPanel* CandidateWindow::makeFormatPanel()
 
 void CandidateWindow::configureFormatPanel()
 {
-    if (!formatPanel)
+    if (!views_.formatPanel)
         return;
-    formatPanel->configure(previewViewModel.items, previewViewModel.commonFormatInstruction,
-                           previewViewModel.formatInstructions, isApplyingFormat);
+    views_.formatPanel->configure(previewViewModel_.items, previewViewModel_.commonFormatInstruction,
+                                  previewViewModel_.formatInstructions, isApplyingFormat_);
 }
 
 void CandidateWindow::placeFormatPanel()
 {
-    formatPanel->move(frameGeometry().right() + 1 + 8, frameGeometry().top());
+    views_.formatPanel->move(frameGeometry().right() + 1 + 8, frameGeometry().top());
 }
 
-void CandidateWindow::orderOutFormatPanel()
+void CandidateWindow::hideFormatPanel()
 {
-    if (!formatPanel || formatPanel->isHidden())
+    if (!views_.formatPanel || views_.formatPanel->isHidden())
         return;
-    if (isVisible() && formatPanel->holdsKeyboard())
+    if (isVisible() && views_.formatPanel->holdsKeyboard())
         takeKeyboard();
-    formatPanel->orderOut();
+    views_.formatPanel->dismiss();
 }
 
 void CandidateWindow::applyFormatInstructions()
 {
-    if (!appDelegate || isApplyingFormat)
+    if (!host_ || isApplyingFormat_)
         return;
-    isApplyingFormat = true;
-    formatButton->setEnabled(false);
-    if (formatPanel)
-        formatPanel->setApplying(true);
+    isApplyingFormat_ = true;
+    views_.formatButton->setEnabled(false);
+    if (views_.formatPanel)
+        views_.formatPanel->setApplying(true);
     runFormatApply();
 }
 
@@ -221,47 +169,32 @@ QCoro::Task<> CandidateWindow::runFormatApply()
     std::optional<std::optional<int>> outcome;
     std::exception_ptr error;
     try {
-        outcome = co_await appDelegate->controller().applyFormatInstructions();
+        outcome = co_await host_->controller().applyFormatInstructions();
     } catch (...) {
         error = std::current_exception();
     }
     if (!weak)
         co_return;
-    isApplyingFormat = false;
-    formatButton->setEnabled(true);
+    isApplyingFormat_ = false;
+    views_.formatButton->setEnabled(true);
     if (error) {
         Log::line(QStringLiteral("Format Apply failed: error=") + SmartAIClient::errorText(error));
-        if (formatPanel)
-            formatPanel->setApplying(false);
-        if (appDelegate && appDelegate->controller().onFormatError)
-            appDelegate->controller().onFormatError(error);
+        if (views_.formatPanel)
+            views_.formatPanel->setApplying(false);
+        if (host_ && host_->controller().onFormatError)
+            host_->controller().onFormatError(error);
         co_return;
     }
     const std::optional<int> updated = *outcome;
     if (!updated) {
         // The answer was for a preview no longer on display: no success to show.
-        if (formatPanel)
-            formatPanel->setApplying(false);
+        if (views_.formatPanel)
+            views_.formatPanel->setApplying(false);
         co_return;
     }
     configureFormatPanel();
-    if (appDelegate)
-        appDelegate->showFeedbackMessage(QStringLiteral("Format Applied"));
+    if (host_)
+        host_->showFeedbackMessage(QStringLiteral("Format Applied"));
     Log::line(QStringLiteral("Format Apply success: updated items=") + QString::number(*updated)
               + QStringLiteral("; panel remains open"));
-}
-
-// The keyboard.
-
-void CandidateWindow::takeKeyboard()
-{
-    platform::panelFocus().take(quint32(winId()));
-    activateWindow();
-}
-
-bool CandidateWindow::holdsKeyboard() const
-{
-    if (!isVisible())
-        return false;
-    return platform::panelFocus().holds(quint32(winId())) || (formatPanel && formatPanel->holdsKeyboard());
 }

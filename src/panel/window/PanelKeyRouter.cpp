@@ -25,7 +25,7 @@ bool isPlainOrShiftOnly(const Key& key)
 
 bool isCommandClass(const Key& key)
 {
-    return modifiers(key) == Flag::command;
+    return modifiers(key) == Flag::ctrl;
 }
 
 bool isReturn(const Key& key)
@@ -56,11 +56,11 @@ std::optional<Route> plainKey(const Key& key, const Context& context)
     }
 }
 
-std::optional<Route> returnOrCommandKey(const Key& key, const Context& context)
+std::optional<Route> returnOrCtrlKey(const Key& key, const Context& context)
 {
     const bool onSource = context.mode == PopupMode::smartSource && context.selectedIsSmartSource;
     const bool inPreview = context.mode == PopupMode::smartFillPreview;
-    if (isReturn(key) && !(modifiers(key) & Flag::command)) {
+    if (isReturn(key) && !(modifiers(key) & Flag::ctrl)) {
         if (onSource)
             return Route{Command::previewCell};
         return Route{inPreview ? Command::fill : Command::confirm};
@@ -89,7 +89,7 @@ Route route(const Key& key, const Context& context)
         if (const auto taken = plainKey(key, context))
             return *taken;
     }
-    if (const auto taken = returnOrCommandKey(key, context))
+    if (const auto taken = returnOrCtrlKey(key, context))
         return *taken;
     return panelAction(context);
 }

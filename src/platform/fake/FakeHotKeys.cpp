@@ -1,5 +1,7 @@
 #include "platform/fake/FakeHotKeys.h"
 
+#include "platform/fake/KeyNames.h"
+
 namespace platform::fake {
 
 FakeHotKeys::FakeHotKeys(std::shared_ptr<Recorder> recorder, std::shared_ptr<Clock> clock)
@@ -10,8 +12,9 @@ FakeHotKeys::FakeHotKeys(std::shared_ptr<Recorder> recorder, std::shared_ptr<Clo
 
 int FakeHotKeys::registerHotKey(Id id, quint16 keyCode, quint32 modifierFlags)
 {
-    recorder_->record(clock_->monotonic(),
-                      QStringLiteral("hotkey register %1 %2 %3").arg(id).arg(keyCode).arg(modifierFlags));
+    recorder_->record(clock_->monotonic(), QStringLiteral("hotkey register %1 %2")
+                                               .arg(id)
+                                               .arg(KeyNames::combination(keyCode, modifierFlags)));
     const Combination combination{keyCode, modifierFlags};
     if (takenByOthers.contains(combination))
         return statusTakenByAnotherClient;

@@ -10,8 +10,9 @@
 
 namespace platform::fake {
 
-// Hot keys a test presses with `press`. Registrations are recorded as "hotkey register <id> <keyCode>
-// <modifiers>" and "hotkey unregister <id>"; combinations in `takenByOthers` fail as another client's.
+// Hot keys a test presses with `press`. Registrations are recorded as "hotkey register <id> Alt+c" (the
+// modifiers and the key's X keysym) and "hotkey unregister <id>"; combinations in `takenByOthers` fail as
+// another client's.
 class FakeHotKeys final : public HotKeys {
 public:
     struct Combination {

@@ -1,5 +1,7 @@
 #include "platform/fake/FakeKeyboard.h"
 
+#include "platform/fake/KeyNames.h"
+
 namespace platform::fake {
 
 FakeKeyboard::FakeKeyboard(std::shared_ptr<Recorder> recorder, std::shared_ptr<Clock> clock,
@@ -13,7 +15,7 @@ FakeKeyboard::FakeKeyboard(std::shared_ptr<Recorder> recorder, std::shared_ptr<C
 void FakeKeyboard::releaseHeldKeys()
 {
     for (const quint16 key : std::as_const(heldKeys))
-        recorder_->record(clock_->monotonic(), QStringLiteral("release held %1").arg(key));
+        recorder_->record(clock_->monotonic(), QStringLiteral("release held ") + KeyNames::key(key));
     heldKeys.clear();
 }
 
@@ -22,7 +24,7 @@ void FakeKeyboard::post(quint16 keyCode, bool down)
     const QString receiver = windows_->focused ? windows_->focused->wmClass : QStringLiteral("none");
     recorder_->record(clock_->monotonic(), QStringLiteral("key %1 %2 -> %3")
                                                .arg(down ? QStringLiteral("down") : QStringLiteral("up"))
-                                               .arg(keyCode)
+                                               .arg(KeyNames::key(keyCode))
                                                .arg(receiver));
     if (onPost)
         onPost(keyCode, down);

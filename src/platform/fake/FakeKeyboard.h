@@ -12,7 +12,8 @@
 namespace platform::fake {
 
 // Records each key event with its fake time and the application that has the input focus, as
-// "key down 55 -> <wmClass>" (or "-> none"), and each release of a held key as "release held 58".
+// "key down Control_L -> <wmClass>" (or "-> none"), and each release of a held key as "release held Alt_L";
+// keys go by their X keysym names.
 class FakeKeyboard final : public Keyboard {
 public:
     FakeKeyboard(std::shared_ptr<Recorder> recorder, std::shared_ptr<Clock> clock,

@@ -8,12 +8,12 @@ FakePermissions::FakePermissions(std::shared_ptr<Recorder> recorder, std::shared
 {
 }
 
-bool FakePermissions::isAccessibilityTrusted(bool prompt)
+bool FakePermissions::hasDesktopAccess(bool prompt)
 {
-    ++accessibilityChecks;
+    ++desktopAccessChecks;
     if (prompt)
-        recorder_->record(clock_->monotonic(), QStringLiteral("accessibility prompt"));
-    return accessibility;
+        recorder_->record(clock_->monotonic(), QStringLiteral("desktop access prompt"));
+    return desktopAccess;
 }
 
 } // namespace platform::fake

@@ -9,17 +9,17 @@
 namespace platform::fake {
 
 // Access rights a test grants and withdraws. A check that would prompt is recorded as
-// "accessibility prompt".
+// "desktop access prompt".
 class FakePermissions final : public Permissions {
 public:
     FakePermissions(std::shared_ptr<Recorder> recorder, std::shared_ptr<Clock> clock);
 
-    bool isAccessibilityTrusted(bool prompt) override;
-    bool canRecordScreen() override { return screenRecording; }
+    bool hasDesktopAccess(bool prompt) override;
+    bool canRecordScreen() override { return screenCapture; }
 
-    bool accessibility = false;
-    bool screenRecording = false;
-    int accessibilityChecks = 0;
+    bool desktopAccess = false;
+    bool screenCapture = false;
+    int desktopAccessChecks = 0;
 
 private:
     std::shared_ptr<Recorder> recorder_;

@@ -53,13 +53,13 @@ void X11HotKeys::selectRawKeyPresses()
 uint16_t X11HotKeys::maskFor(quint32 modifierFlags, const X11KeyMap::ModifierMasks& masks) const
 {
     uint16_t mask = 0;
-    if (modifierFlags & ModifierFlag::command)
+    if (modifierFlags & ModifierFlag::ctrl)
         mask |= XCB_MOD_MASK_CONTROL;
-    if (modifierFlags & ModifierFlag::option)
+    if (modifierFlags & ModifierFlag::alt)
         mask |= masks.alt;
     if (modifierFlags & ModifierFlag::shift)
         mask |= XCB_MOD_MASK_SHIFT;
-    if (modifierFlags & ModifierFlag::control)
+    if (modifierFlags & ModifierFlag::super)
         mask |= masks.super;
     return mask;
 }

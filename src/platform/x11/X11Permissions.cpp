@@ -12,7 +12,7 @@ namespace {
 
 std::optional<bool> testOverride()
 {
-    const QString path = qEnvironmentVariable("VENDRIGAL_TEST_ACCESSIBILITY_FILE");
+    const QString path = qEnvironmentVariable("VENDRIGAL_TEST_DESKTOP_ACCESS_FILE");
     if (path.isEmpty())
         return std::nullopt;
     QFile file(path);
@@ -28,7 +28,7 @@ std::optional<bool> testOverride()
 
 } // namespace
 
-bool X11Permissions::isAccessibilityTrusted(bool)
+bool X11Permissions::hasDesktopAccess(bool)
 {
     // X11 has no consent dialog, so there is nothing to prompt with.
     if (const auto forced = testOverride())

@@ -8,12 +8,12 @@ namespace platform::x11 {
 // an X11 session whose server has XTEST, and not trusted elsewhere: without a display, and under Xwayland,
 // where the session's native Wayland windows can be neither read nor typed into.
 //
-// For tests, the environment variable VENDRIGAL_TEST_ACCESSIBILITY_FILE names a file that is read at
+// For tests, the environment variable VENDRIGAL_TEST_DESKTOP_ACCESS_FILE names a file that is read at
 // every check: "0" withdraws the right, "1" grants it; a missing file or other content leaves the
 // session's own answer.
 class X11Permissions final : public Permissions {
 public:
-    bool isAccessibilityTrusted(bool prompt) override;
+    bool hasDesktopAccess(bool prompt) override;
     bool canRecordScreen() override;
 
 private:

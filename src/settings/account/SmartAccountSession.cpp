@@ -4,12 +4,6 @@
 
 #include <QPointer>
 
-SmartAccountSession& SmartAccountSession::shared()
-{
-    static SmartAccountSession* instance = new SmartAccountSession(SmartAccountManager::shared());
-    return *instance;
-}
-
 SmartAccountSession::SmartAccountSession(SmartAccountManager& manager, QObject* parent)
     : QObject(parent)
     , manager_(manager)

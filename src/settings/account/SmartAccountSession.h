@@ -16,8 +16,6 @@ class SmartAccountSession : public QObject {
     Q_OBJECT
 
 public:
-    // Made on first use, over SmartAccountManager::shared().
-    static SmartAccountSession& shared();
     explicit SmartAccountSession(SmartAccountManager& manager, QObject* parent = nullptr);
 
     // Whether the first reading has ended.

@@ -111,7 +111,7 @@ QWidget* ShortcutSettingsPage::makeFixedControlsCard()
     auto* card = new SettingsCard;
     // The panel saves a queue item as a snippet with Ctrl+S.
     card->content()->addWidget(fixedShortcutRow(QStringLiteral("Save Queue Item as Snippet"),
-                                                Shortcut(platform::KeyCode::s, Shortcut::command).displayString()));
+                                                Shortcut(platform::KeyCode::s, Shortcut::ctrl).displayString()));
     return headedCard(QStringLiteral("Fixed Panel Controls"), QStringLiteral("Built-in controls that are not global shortcuts."),
                       card);
 }

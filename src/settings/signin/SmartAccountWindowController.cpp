@@ -1,7 +1,5 @@
 #include "settings/signin/SmartAccountWindowController.h"
 
-#include "account/SmartAccountAPIClient.h"
-#include "settings/account/SmartAccountSession.h"
 #include "settings/signin/SmartAccountView.h"
 #include "settings/signin/SmartAccountViewModel.h"
 
@@ -9,13 +7,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
-
-SmartAccountWindowController& SmartAccountWindowController::shared()
-{
-    static SmartAccountWindowController* instance =
-        new SmartAccountWindowController(SmartAccountAPIClient::shared(), SmartAccountSession::shared());
-    return *instance;
-}
 
 SmartAccountWindowController::SmartAccountWindowController(SmartAccountAPIClient& client, SmartAccountSession& session)
     : ownedViewModel_(std::make_unique<SmartAccountViewModel>(client, session))

@@ -22,8 +22,6 @@ class SmartAccountWindowController : public QObject {
 public:
     static constexpr int height = 320;
 
-    // Made on first use, with the program's account client and session.
-    static SmartAccountWindowController& shared();
     SmartAccountWindowController(SmartAccountAPIClient& client, SmartAccountSession& session);
     ~SmartAccountWindowController() override;
 

@@ -10,10 +10,9 @@
 
 using platform::Log;
 
-GoogleSheetsContextStore& GoogleSheetsContextStore::shared()
+GoogleSheetsContextStore::GoogleSheetsContextStore(const PermissionManager& permissions)
+    : permissions_(permissions)
 {
-    static GoogleSheetsContextStore instance;
-    return instance;
 }
 
 void GoogleSheetsContextStore::update(const GoogleSheetsContext& context)
@@ -86,9 +85,9 @@ bool GoogleSheetsContextStore::isGoogleSheetsTitle(const QString& text)
     return false;
 }
 
-std::optional<QString> GoogleSheetsContextStore::focusedWindowTitle(const platform::RunningApp& app)
+std::optional<QString> GoogleSheetsContextStore::focusedWindowTitle(const platform::RunningApp& app) const
 {
-    if (!PermissionManager::shared().canUseAccessibility || app.pid <= 0
+    if (!permissions_.hasDesktopAccess || app.pid <= 0
         || app.pid == QCoreApplication::applicationPid())
         return std::nullopt;
     // The windows facility may not be installed (yet); that reads as no title.
@@ -101,7 +100,7 @@ std::optional<QString> GoogleSheetsContextStore::focusedWindowTitle(const platfo
     return window->title;
 }
 
-bool GoogleSheetsContextStore::isLikelyGoogleSheetsHost(const std::optional<platform::RunningApp>& app)
+bool GoogleSheetsContextStore::isLikelyGoogleSheetsHost(const std::optional<platform::RunningApp>& app) const
 {
     if (!app)
         return true;

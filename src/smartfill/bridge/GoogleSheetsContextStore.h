@@ -7,12 +7,15 @@
 #include <chrono>
 #include <optional>
 
+class PermissionManager;
+
 // The latest sheet context pushed by the browser extension, handed out once per push for a Smart Fill
 // request while it is fresh and the receiving application looks like Google Sheets. Main thread only;
 // nothing is persisted.
 class GoogleSheetsContextStore {
 public:
-    static GoogleSheetsContextStore& shared();
+    // Without desktop access the target's window title is not read.
+    explicit GoogleSheetsContextStore(const PermissionManager& permissions);
 
     // Arrival times are read on the monotonic clock.
     std::optional<GoogleSheetsContext> latestContext;
@@ -27,6 +30,8 @@ public:
 private:
     void clear();
     static bool isGoogleSheetsTitle(const QString& text);
-    static std::optional<QString> focusedWindowTitle(const platform::RunningApp& app);
-    static bool isLikelyGoogleSheetsHost(const std::optional<platform::RunningApp>& app);
+    std::optional<QString> focusedWindowTitle(const platform::RunningApp& app) const;
+    bool isLikelyGoogleSheetsHost(const std::optional<platform::RunningApp>& app) const;
+
+    const PermissionManager& permissions_;
 };

@@ -27,12 +27,12 @@ namespace {
 // the main thread only.
 using Clock = std::chrono::steady_clock;
 
-void deliverToStore(const GoogleSheetsContext& context)
+std::function<void(const GoogleSheetsContext&)> deliveryTo(GoogleSheetsContextStore& store)
 {
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(
-            app, [context] { GoogleSheetsContextStore::shared().update(context); }, Qt::QueuedConnection);
-    }
+    return [&store](const GoogleSheetsContext& context) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [&store, context] { store.update(context); }, Qt::QueuedConnection);
+    };
 }
 
 } // namespace
@@ -344,9 +344,10 @@ private:
     QTimer* retry_ = new QTimer(this);
 };
 
-LocalBridgeServer::Options LocalBridgeServer::defaultOptions()
+LocalBridgeServer::Options LocalBridgeServer::defaultOptions(GoogleSheetsContextStore& store)
 {
     Options options;
+    options.deliver = deliveryTo(store);
     bool ok = false;
     const uint port = qEnvironmentVariable("VENDRIGAL_BRIDGE_PORT").toUInt(&ok);
     if (ok && port > 0 && port <= 65535)
@@ -354,16 +355,10 @@ LocalBridgeServer::Options LocalBridgeServer::defaultOptions()
     return options;
 }
 
-LocalBridgeServer& LocalBridgeServer::shared()
-{
-    static LocalBridgeServer instance;
-    return instance;
-}
-
 LocalBridgeServer::LocalBridgeServer(Options options)
     : options_(std::move(options))
-    , handler_(options_.port, options_.maxRequestBytes, options_.extraAllowedOrigins,
-               options_.deliver ? options_.deliver : deliverToStore, options_.refusalLogInterval)
+    , handler_(options_.port, options_.maxRequestBytes, options_.extraAllowedOrigins, options_.deliver,
+               options_.refusalLogInterval)
 {
     Log::line(QStringLiteral("LocalBridgeServer init"));
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 
+class GoogleSheetsContextStore;
 class QThread;
 
 // The small HTTP server on the loopback interface that the Google Sheets browser extension posts the
@@ -39,17 +40,15 @@ public:
         // Further origins served besides the extensions and the spreadsheet site. Only test harnesses
         // that host their own bridge set this; the program never reads it from a setting.
         QStringList extraAllowedOrigins;
-        // Receives each accepted context on the bridge thread. The default hands it to the store on the
-        // main thread.
+        // Receives each accepted context on the bridge thread; required.
         std::function<void(const GoogleSheetsContext&)> deliver;
     };
 
-    // The program's options: the default port, or VENDRIGAL_BRIDGE_PORT when it is set to a port number.
-    static Options defaultOptions();
+    // The program's options: the default port, or VENDRIGAL_BRIDGE_PORT when it is set to a port number;
+    // each accepted context is handed to the store on the main thread (the store must outlive the server).
+    static Options defaultOptions(GoogleSheetsContextStore& store);
 
-    static LocalBridgeServer& shared();
-
-    explicit LocalBridgeServer(Options options = defaultOptions());
+    explicit LocalBridgeServer(Options options);
     ~LocalBridgeServer();
     LocalBridgeServer(const LocalBridgeServer&) = delete;
     LocalBridgeServer& operator=(const LocalBridgeServer&) = delete;

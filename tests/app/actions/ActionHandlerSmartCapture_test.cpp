@@ -15,14 +15,14 @@ protected:
     {
         hudPresenter.hide();
         press(ShortcutAction::captureSmartSource);
-        const QString marker = markerOf(ActionHandler::shared().currentSessionToken);
+        const QString marker = markerOf(handler.currentSessionToken);
         advance(130ms); // the Ctrl+C is through
         if (selection)
             clipboard().copyFromOtherApplication(*selection);
         advanceUntilHud();
         return marker;
     }
-    const QList<SmartSource>& sources() const { return SmartSourceManager::shared().sources; }
+    const QList<SmartSource>& sources() const { return sourceStore.sources; }
 };
 
 TEST_F(SmartCaptureTest, SelectedTextBecomesATextSourceAndTheClipboardIsRestored)
@@ -31,7 +31,7 @@ TEST_F(SmartCaptureTest, SelectedTextBecomesATextSourceAndTheClipboardIsRestored
     const QString marker = capture(QStringLiteral("  Quarterly   revenue grew\n\n\n by 12 percent  "));
 
     QStringList expected = {"100 clipboard clear", "100 clipboard set " + marker};
-    expected += commandKey(100, 8);
+    expected += ctrlKey(100, 8);
     expected += QStringList{"180 clipboard clear", "180 clipboard set earlier"};
     EXPECT_EQ(timeline(), expected);
 
@@ -45,6 +45,7 @@ TEST_F(SmartCaptureTest, SelectedTextBecomesATextSourceAndTheClipboardIsRestored
     EXPECT_FALSE(source.preview.contains('\n'));
     EXPECT_EQ(source.sourceURL, std::nullopt);
     EXPECT_EQ(source.createdAt, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC).addMSecs(180));
+    EXPECT_EQ(titleRequests, QList<QUuid>{source.id});
 
     EXPECT_EQ(log.lines, (QStringList{"[SmartCapture] Started Smart Capture...",
                                       "[ActionHandler] Handled shortcut action: Smart Capture from Selection",
@@ -96,6 +97,7 @@ TEST_F(SmartCaptureTest, ALoneAddressBecomesAPlaceholderURLSource)
                                     "[SmartCapture] Background URL fetch failed; placeholder URL source was kept.",
                                 }));
     EXPECT_EQ(clipboard().contents, std::nullopt) << "no earlier text: the clipboard ends empty";
+    EXPECT_TRUE(titleRequests.isEmpty()) << "without its page the placeholder keeps the host as its title";
 }
 
 TEST_F(SmartCaptureTest, RefusedCapturesSayNoSmartSourceWithABeepAndRestoreTheClipboard)
@@ -114,7 +116,7 @@ TEST_F(SmartCaptureTest, RefusedCapturesSayNoSmartSourceWithABeepAndRestoreTheCl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SmartSourceManager::shared().clear();
+        sourceStore.clear();
         capture(QStringLiteral("already stored"));
         capture(QStringLiteral("https://stored.example.org"));
         fakes().time->runUntilIdle();
@@ -124,7 +126,7 @@ TEST_F(SmartCaptureTest, RefusedCapturesSayNoSmartSourceWithABeepAndRestoreTheCl
         clipboard().copyFromOtherApplication(QStringLiteral("earlier"));
 
         press(ShortcutAction::captureSmartSource);
-        const QString marker = markerOf(ActionHandler::shared().currentSessionToken);
+        const QString marker = markerOf(handler.currentSessionToken);
         advance(100ms);
         if (c.selection)
             clipboard().copyFromOtherApplication(*c.selection == "<marker>" ? marker : *c.selection);

@@ -5,11 +5,12 @@
 #include "hud/FeedbackWindow.h"
 #include "hud/HudPresenter.h"
 #include "hud/HudText.h"
+#include "paste/PasteManager.h"
+#include "snip/SnipManager.h"
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
 #include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
-#include "sources/SmartSourceTitleGenerator.h"
 #include "support/KeyTimeline.h"
 #include "support/TestEnvironment.h"
 
@@ -43,56 +44,41 @@ public:
     bool panelOpen = false;
 };
 
-// The dispatcher on the recording fakes with its host, the Accessibility permission granted and an
+// The dispatcher on the recording fakes with its host, desktop access granted and an
 // editor in front that has the input focus; the queue and the Smart Sources start empty.
 class ActionHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         host = std::make_unique<TestHost>(hudPresenter);
-        ActionHandler::shared().setHost(host.get());
+        handler.setHost(host.get());
         // The launch wiring of the queue's count report, as the delegate makes it.
-        HistoryManager::shared().onAdded = [this](int count, QScreen* screen) {
-            hudPresenter.showFeedback(count, std::nullopt, screen);
-        };
+        history.onAdded = [this](int count, QScreen* screen) { hudPresenter.showFeedback(count, std::nullopt, screen); };
         setPermissions(true, true);
         editor.pid = 4242;
         editor.window = 77;
         editor.wmClass = QStringLiteral("fixture-editor");
         fakes().windows->front = editor;
         fakes().windows->focused = editor;
-        HistoryManager::shared().clear();
-        SmartSourceManager::shared().clear();
-        // No page is downloaded: a captured address keeps its placeholder. No AI title is asked for: a
-        // source keeps the title it was stored with.
-        SmartSourceFetchCache::shared().fetchPage = [](QUrl) -> QCoro::Task<std::optional<SmartSource>> {
-            co_return std::nullopt;
-        };
-        SmartSourceTitleGenerator::shared().requestTitle = [](SmartSource source) -> QCoro::Task<QString> {
-            co_return source.title;
-        };
         fakes().recorder->clear();
     }
 
     void TearDown() override
     {
-        HistoryManager::shared().onAdded = nullptr;
-        HistoryManager::shared().clear();
-        SmartSourceManager::shared().clear();
-        ActionHandler::shared().setHost(nullptr);
+        handler.setHost(nullptr);
         host.reset();
         hudPresenter.close();
         PermissionManager& permissions = PermissionManager::shared();
-        permissions.canUseAccessibility = false;
+        permissions.hasDesktopAccess = false;
         permissions.isOperational = false;
         permissions.isTerminating = false;
         permissions.lastLoggedPermissionState.reset();
     }
 
-    static void setPermissions(bool accessibility, bool operational, bool terminating = false)
+    static void setPermissions(bool desktopAccess, bool operational, bool terminating = false)
     {
         PermissionManager& permissions = PermissionManager::shared();
-        permissions.canUseAccessibility = accessibility;
+        permissions.hasDesktopAccess = desktopAccess;
         permissions.isOperational = operational;
         permissions.isTerminating = terminating;
     }
@@ -100,7 +86,7 @@ protected:
     platform::fake::FakePlatform& fakes() { return environment.fakes; }
     platform::fake::FakeClipboard& clipboard() { return *environment.fakes.clipboard; }
 
-    static void press(ShortcutAction action) { ActionHandler::shared().handleShortcutAction(action); }
+    void press(ShortcutAction action) { handler.handleShortcutAction(action); }
     void advance(std::chrono::milliseconds duration) { fakes().time->advance(duration); }
     // Moves fake time on in 10 ms steps until the condition holds; false when it never did.
     bool advanceUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 3s)
@@ -133,7 +119,7 @@ protected:
     }
 
     // The Ctrl+C (or Ctrl+X) the capture sends to the editor, starting at `at` ms.
-    static QStringList commandKey(int at, quint16 key)
+    static QStringList ctrlKey(int at, quint16 key)
     {
         return testsupport::ctrlKeyLines(std::chrono::milliseconds(at), key, QStringLiteral("fixture-editor"));
     }
@@ -142,6 +128,16 @@ protected:
     testsupport::ScopedConfigDir config;
     testsupport::LogCapture log;
     HudPresenter hudPresenter{PermissionManager::shared()};
+    HistoryManager history;
+    SmartSourceManager sourceStore;
+    // No page is downloaded: a captured address keeps its placeholder.
+    SmartSourceFetchCache fetchCache{[](QUrl) -> QCoro::Task<std::optional<SmartSource>> { co_return std::nullopt; }};
+    // The sources a title was asked for; none gets one, so each keeps the title it was stored with.
+    QList<QUuid> titleRequests;
+    SmartSourceServices smartSources{sourceStore, fetchCache, [this](const QUuid& id) { titleRequests.append(id); }};
+    PasteManager pasteManager{PermissionManager::shared()};
+    SnipManager snips{history, smartSources, PermissionManager::shared()};
+    ActionHandler handler{{PermissionManager::shared(), pasteManager, history, snips, smartSources}};
     std::unique_ptr<TestHost> host;
     platform::RunningApp editor;
 };

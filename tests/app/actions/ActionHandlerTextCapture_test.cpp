@@ -15,10 +15,10 @@ TEST_F(ActionHandlerTest, CopyTimelineAddsTheSelectionAndWritesTheEarlierTextBac
     clipboard().copyFromOtherApplication(QStringLiteral("selected\n"));
     advance(50ms);
 
-    QStringList expected = commandKey(100, 8);
+    QStringList expected = ctrlKey(100, 8);
     expected += QStringList{"180 clipboard clear", "180 clipboard set earlier"};
     EXPECT_EQ(timeline(), expected);
-    EXPECT_EQ(HistoryManager::shared().items(), QStringList{"selected"});
+    EXPECT_EQ(history.items(), QStringList{"selected"});
     EXPECT_EQ(clipboard().contents, "earlier");
     advance(0ms);
     EXPECT_EQ(hud(), "1");
@@ -32,7 +32,7 @@ TEST_F(ActionHandlerTest, CopyWithoutEarlierTextLeavesTheCopiedTextOnTheClipboar
     clipboard().copyFromOtherApplication(QStringLiteral("selected"));
     fakes().time->runUntilIdle();
 
-    EXPECT_EQ(HistoryManager::shared().items(), QStringList{"selected"});
+    EXPECT_EQ(history.items(), QStringList{"selected"});
     EXPECT_EQ(clipboard().contents, "selected");
     EXPECT_TRUE(timelineMatching("clipboard").isEmpty());
 }
@@ -44,12 +44,12 @@ TEST_F(ActionHandlerTest, CopyOfTheTextAlreadyOnTheClipboardCountsBecauseTheChan
     advance(100ms);
     clipboard().copyFromOtherApplication(QStringLiteral("same"));
     fakes().time->runUntilIdle();
-    EXPECT_EQ(HistoryManager::shared().items(), QStringList{"same"});
+    EXPECT_EQ(history.items(), QStringList{"same"});
 }
 
 TEST_F(ActionHandlerTest, CopyOfTheNewestQueueEntryAddsNothingButStillRestoresTheClipboard)
 {
-    HistoryManager::shared().add(QStringLiteral("newest"));
+    history.add(QStringLiteral("newest"));
     fakes().time->runUntilIdle();
     hudPresenter.close();
     clipboard().copyFromOtherApplication(QStringLiteral("earlier"));
@@ -59,7 +59,7 @@ TEST_F(ActionHandlerTest, CopyOfTheNewestQueueEntryAddsNothingButStillRestoresTh
     clipboard().copyFromOtherApplication(QStringLiteral("newest"));
     fakes().time->runUntilIdle();
 
-    EXPECT_EQ(HistoryManager::shared().items(), QStringList{"newest"});
+    EXPECT_EQ(history.items(), QStringList{"newest"});
     EXPECT_EQ(clipboard().contents, "earlier");
     EXPECT_FALSE(hud().has_value());
 }
@@ -73,7 +73,7 @@ TEST_F(ActionHandlerTest, CopyLooksSixteenTimesThenReportsCopyFailedWithABeep)
     advance(879ms);
     clipboard().copyFromOtherApplication(QStringLiteral("just in time"));
     advance(1ms);
-    EXPECT_EQ(HistoryManager::shared().items(), QStringList{"just in time"});
+    EXPECT_EQ(history.items(), QStringList{"just in time"});
     fakes().time->runUntilIdle();
     fakes().recorder->clear();
 
@@ -89,7 +89,7 @@ TEST_F(ActionHandlerTest, CopyLooksSixteenTimesThenReportsCopyFailedWithABeep)
     advance(0ms);
     EXPECT_EQ(hud(), "Copy Failed");
     fakes().time->runUntilIdle();
-    EXPECT_EQ(HistoryManager::shared().items(), QStringList{"just in time"});
+    EXPECT_EQ(history.items(), QStringList{"just in time"});
     EXPECT_EQ(clipboard().contents, "too late") << "a failed copy leaves the clipboard alone";
 }
 
@@ -100,12 +100,12 @@ TEST_F(ActionHandlerTest, CutTimelineSendsCtrlXAfterTheAdditionAndRestoresTheCli
     advance(130ms); // the editor copies once the Ctrl+C is through
     clipboard().copyFromOtherApplication(QStringLiteral("selected"));
     advance(50ms);
-    EXPECT_EQ(HistoryManager::shared().items(), QStringList{"selected"});
+    EXPECT_EQ(history.items(), QStringList{"selected"});
     EXPECT_EQ(clipboard().contents, "selected") << "the cut text stays until the write-back";
     fakes().time->runUntilIdle();
 
-    QStringList expected = commandKey(100, 8);
-    expected += commandKey(230, 7);
+    QStringList expected = ctrlKey(100, 8);
+    expected += ctrlKey(230, 7);
     expected += QStringList{"360 clipboard clear", "360 clipboard set earlier"};
     EXPECT_EQ(timeline(), expected);
     EXPECT_EQ(clipboard().contents, "earlier");
@@ -117,8 +117,8 @@ TEST_F(ActionHandlerTest, CutOfWhiteSpaceStillRemovesTheSelectionButQueuesNothin
     advance(100ms);
     clipboard().copyFromOtherApplication(QStringLiteral("   \n"));
     fakes().time->runUntilIdle();
-    EXPECT_TRUE(HistoryManager::shared().items().isEmpty());
-    EXPECT_EQ(timelineMatching("key down 7").size(), 1);
+    EXPECT_TRUE(history.items().isEmpty());
+    EXPECT_EQ(timelineMatching("key down x").size(), 1);
     EXPECT_EQ(clipboard().contents, "   \n") << "no earlier text: the cut text stays";
 }
 
@@ -128,7 +128,7 @@ TEST_F(ActionHandlerTest, CutThatFindsNothingReportsCutFailed)
     ASSERT_TRUE(advanceUntilHud());
     EXPECT_EQ(hud(), "Cut Failed");
     fakes().time->runUntilIdle();
-    EXPECT_TRUE(timelineMatching("key down 7").isEmpty());
+    EXPECT_TRUE(timelineMatching("key down x").isEmpty());
 }
 
 TEST_F(ActionHandlerTest, WithThePanelOpenItClosesFirstAndTheCopyStartsAfterAQuarterSecond)
@@ -139,7 +139,7 @@ TEST_F(ActionHandlerTest, WithThePanelOpenItClosesFirstAndTheCopyStartsAfterAQua
     advance(249ms);
     EXPECT_TRUE(fakes().recorder->events().isEmpty());
     advance(1ms);
-    EXPECT_EQ(timeline().first(), "250 key down 55 -> fixture-editor");
+    EXPECT_EQ(timeline().first(), "250 key down Control_L -> fixture-editor");
 }
 
 TEST_F(ActionHandlerTest, TheCopyGoesToTheEditorEvenWhenAnotherWindowTookTheFocus)
@@ -152,7 +152,7 @@ TEST_F(ActionHandlerTest, TheCopyGoesToTheEditorEvenWhenAnotherWindowTookTheFocu
     advance(130ms);
 
     QStringList expected = {"100 activate fixture-editor"};
-    expected += commandKey(100, 8);
+    expected += ctrlKey(100, 8);
     EXPECT_EQ(timeline(), expected);
 }
 
@@ -170,7 +170,7 @@ TEST_F(ActionHandlerTest, NoKeysAreSentWhenTheEditorNeverTakesTheFocus)
     EXPECT_EQ(hud(), "Copy Failed");
 }
 
-TEST_F(ActionHandlerTest, WithoutAccessibilityTheCaptureDoesNothingAtAll)
+TEST_F(ActionHandlerTest, WithoutDesktopAccessTheCaptureDoesNothingAtAll)
 {
     setPermissions(false, true);
     for (ShortcutAction action : {ShortcutAction::copyToQueue, ShortcutAction::cutToQueue, ShortcutAction::captureSmartSource}) {
@@ -195,14 +195,16 @@ TEST_F(ActionHandlerTest, ANewerActionEndsACaptureAtEveryStep)
     };
     const QList<Case> cases = {
         {"copy, during the delay", ShortcutAction::copyToQueue, 50ms, std::nullopt, {}, {}, "earlier"},
-        {"copy, while polling", ShortcutAction::copyToQueue, 150ms, 160ms, {"55", "8"}, {}, "selected"},
-        {"copy, polling with nothing copied", ShortcutAction::copyToQueue, 150ms, std::nullopt, {"55", "8"}, {}, "earlier"},
+        {"copy, while polling", ShortcutAction::copyToQueue, 150ms, 160ms, {"Control_L", "c"}, {}, "selected"},
+        {"copy, polling with nothing copied", ShortcutAction::copyToQueue, 150ms, std::nullopt, {"Control_L", "c"}, {},
+         "earlier"},
         {"cut, during the delay", ShortcutAction::cutToQueue, 50ms, std::nullopt, {}, {}, "earlier"},
-        {"cut, after the addition", ShortcutAction::cutToQueue, 200ms, 150ms, {"55", "8"}, {"selected"}, "selected"},
+        {"cut, after the addition", ShortcutAction::cutToQueue, 200ms, 150ms, {"Control_L", "c"}, {"selected"},
+         "selected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HistoryManager::shared().clear();
+        history.clear();
         fakes().time->runUntilIdle();
         hudPresenter.close();
         fakes().recorder->clear();
@@ -229,7 +231,7 @@ TEST_F(ActionHandlerTest, ANewerActionEndsACaptureAtEveryStep)
         for (const QString& line : timelineMatching("key down"))
             keysDown.append(line.section(u' ', 3, 3));
         EXPECT_EQ(keysDown, c.keysDown);
-        EXPECT_EQ(HistoryManager::shared().items(), c.queue);
+        EXPECT_EQ(history.items(), c.queue);
         EXPECT_EQ(clipboard().contents, c.clipboardAfter);
         EXPECT_TRUE(timelineMatching("beep").isEmpty());
         if (hudsBefore == 0)

@@ -10,10 +10,10 @@ TEST_F(ActionHandlerTest, EveryActionPassingTheGateIsLoggedByTitleAndRenewsTheTo
 {
     for (ShortcutAction action : ShortcutActions::allCases()) {
         SCOPED_TRACE(rawValue(action).toStdString());
-        const QUuid before = ActionHandler::shared().currentSessionToken;
+        const QUuid before = handler.currentSessionToken;
         log.lines.clear();
         press(action);
-        EXPECT_NE(ActionHandler::shared().currentSessionToken, before);
+        EXPECT_NE(handler.currentSessionToken, before);
         EXPECT_EQ(log.lines.filter(handled), QStringList{handled + title(action)});
         fakes().time->runUntilIdle();
     }
@@ -30,11 +30,11 @@ TEST_F(ActionHandlerTest, WhileDegradedOrTerminatingOnlyOpenPastePanelPasses)
         setPermissions(true, mode.operational, mode.terminating);
         for (ShortcutAction action : ShortcutActions::allCases()) {
             SCOPED_TRACE(std::string(mode.name) + " " + rawValue(action).toStdString());
-            const QUuid before = ActionHandler::shared().currentSessionToken;
+            const QUuid before = handler.currentSessionToken;
             log.lines.clear();
             press(action);
             const bool passes = action == ShortcutAction::openPastePanel;
-            EXPECT_EQ(ActionHandler::shared().currentSessionToken != before, passes);
+            EXPECT_EQ(handler.currentSessionToken != before, passes);
             EXPECT_EQ(log.lines.size(), passes ? 1 : 0) << log.lines.join('\n').toStdString();
             fakes().time->runUntilIdle();
         }
@@ -54,7 +54,7 @@ TEST_F(ActionHandlerTest, AnActionRefusedByTheGateLeavesACopyInFlightGoing)
     advance(100ms);
     clipboard().copyFromOtherApplication(QStringLiteral("selected"));
     advance(50ms);
-    EXPECT_EQ(HistoryManager::shared().items(), QStringList{"selected"});
+    EXPECT_EQ(history.items(), QStringList{"selected"});
 }
 
 TEST_F(ActionHandlerTest, PasteAllWithThePanelClosedOnlyLogs)
@@ -68,8 +68,8 @@ TEST_F(ActionHandlerTest, PasteAllWithThePanelClosedOnlyLogs)
 
 TEST_F(ActionHandlerTest, ClearQueueEmptiesQueueAndClipboardClosesThePanelAndShowsZero)
 {
-    HistoryManager::shared().add(QStringLiteral("one"));
-    HistoryManager::shared().add(QStringLiteral("two"));
+    history.add(QStringLiteral("one"));
+    history.add(QStringLiteral("two"));
     fakes().time->runUntilIdle();
     clipboard().copyFromOtherApplication(QStringLiteral("two"));
     host->panelOpen = true;
@@ -77,7 +77,7 @@ TEST_F(ActionHandlerTest, ClearQueueEmptiesQueueAndClipboardClosesThePanelAndSho
     press(ShortcutAction::clearQueue);
     fakes().time->advance(0ms);
 
-    EXPECT_TRUE(HistoryManager::shared().items().isEmpty());
+    EXPECT_TRUE(history.items().isEmpty());
     EXPECT_EQ(clipboard().contents, std::nullopt);
     EXPECT_FALSE(host->panelOpen);
     EXPECT_EQ(hud(), "0");
@@ -97,12 +97,12 @@ TEST_F(ActionHandlerTest, ClearQueueOnAnEmptyQueueLeavesTheClipboardAndShowsNoth
 
 TEST_F(ActionHandlerTest, WithoutAHostTheTokenIsRenewedAndNothingElseHappens)
 {
-    ActionHandler::shared().setHost(nullptr);
+    handler.setHost(nullptr);
     host.reset();
-    const QUuid before = ActionHandler::shared().currentSessionToken;
+    const QUuid before = handler.currentSessionToken;
     press(ShortcutAction::copyToQueue);
     fakes().time->runUntilIdle();
-    EXPECT_NE(ActionHandler::shared().currentSessionToken, before);
+    EXPECT_NE(handler.currentSessionToken, before);
     EXPECT_TRUE(log.lines.isEmpty());
     EXPECT_TRUE(fakes().recorder->events().isEmpty());
 }

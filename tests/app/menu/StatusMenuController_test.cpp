@@ -8,9 +8,11 @@
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
 #include "panel/session/CandidateSessionController.h"
+#include "paste/PasteService.h"
 #include "platform/UserDefaults.h"
 #include "smartfill/SmartFormatInstructionStore.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
+#include "smartfill/bridge/LocalBridgeServer.h"
 #include "sources/SmartSourceManager.h"
 #include "support/TestEnvironment.h"
 
@@ -59,12 +61,6 @@ std::vector<HistoryMenuItemView*> historyRows(QMenu* history)
 // The status menu's controller with an empty queue and no snippets, and the menu as it opens.
 class StatusMenuControllerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        HistoryManager::shared().clear();
-        SnippetManager::shared().snippets.clear();
-        SnippetManager::shared().save();
-    }
     void TearDown() override
     {
         controller.closeSnippetWindow();
@@ -94,19 +90,26 @@ protected:
     FakeEnvironment fakes;
     ScopedConfigDir config;
     LogCapture log;
+    HistoryManager history;
+    SnippetManager snippets;
+    SmartSourceManager sourceStore;
     HudPresenter hud{PermissionManager::shared()};
     SmartFormatInstructionStore formats;
-    CandidateSessionController panel{HistoryManager::shared(), SnippetManager::shared(), SmartSourceManager::shared(),
-                                     SmartFillPreviewServices{{}, GoogleSheetsContextStore::shared(), formats}};
-    StatusMenuController controller{HistoryManager::shared(), SnippetManager::shared(), hud, panel};
+    GoogleSheetsContextStore sheetContext{PermissionManager::shared()};
+    LocalBridgeServer bridge{LocalBridgeServer::defaultOptions(sheetContext)};
+    CandidateSessionController panel{history, snippets, sourceStore, SmartFillPreviewServices{{}, sheetContext, formats}};
+    PasteManager pasteManager{PermissionManager::shared()};
+    PasteService pasteService{pasteManager};
+    StatusMenuController controller{{history, snippets, hud, panel, pasteService, AppSettings::shared(), sourceStore,
+                                     sheetContext, [this]() -> const LocalBridgeServer& { return bridge; }}};
     QMenu menu;
 };
 
 TEST_F(StatusMenuControllerTest, TheMenuShowsTitlesWithTheirKeysAndTheStoresContents)
 {
-    HistoryManager::shared().add("older");
-    HistoryManager::shared().add("newer");
-    SnippetManager::shared().addOrUpdate(Snippet{"r&d", "Research\tand development"});
+    history.add("older");
+    history.add("newer");
+    snippets.addOrUpdate(Snippet{"r&d", "Research\tand development"});
 
     QMenu* opened = openMenu();
     const QStringList top = texts(opened);
@@ -123,7 +126,7 @@ TEST_F(StatusMenuControllerTest, TheMenuShowsTitlesWithTheirKeysAndTheStoresCont
     EXPECT_GE(rows[0]->minimumWidth(), 300);
 
     // Opening again rebuilds the menu from the stores, without keeping earlier items.
-    HistoryManager::shared().clear();
+    history.clear();
     opened = openMenu();
     EXPECT_EQ(texts(submenu(opened, "History")), QStringList{"No saved history"});
     EXPECT_FALSE(submenu(opened, "History")->actions().first()->isEnabled());
@@ -133,30 +136,30 @@ TEST_F(StatusMenuControllerTest, TheMenuShowsTitlesWithTheirKeysAndTheStoresCont
 TEST_F(StatusMenuControllerTest, DeletingARowKeepsTheMenuOpenWithTheRowsRenumbered)
 {
     for (const char* text : {"third", "second", "first"})
-        HistoryManager::shared().add(text);
-    QMenu* history = submenu(openMenu(), "History");
-    ASSERT_EQ(historyRows(history).size(), 3u);
+        history.add(text);
+    QMenu* historyMenu = submenu(openMenu(), "History");
+    ASSERT_EQ(historyRows(historyMenu).size(), 3u);
 
-    historyRows(history)[1]->deleteButton->click();
+    historyRows(historyMenu)[1]->deleteButton->click();
 
-    EXPECT_EQ(HistoryManager::shared().items(), (QStringList{"first", "third"}));
+    EXPECT_EQ(history.items(), (QStringList{"first", "third"}));
     EXPECT_EQ(platform::UserDefaults::standard().stringList("savedSnippets"), (QStringList{"first", "third"}));
-    ASSERT_EQ(submenu(&menu, "History"), history) << "the same submenu is refilled";
-    const std::vector<HistoryMenuItemView*> rows = historyRows(history);
+    ASSERT_EQ(submenu(&menu, "History"), historyMenu) << "the same submenu is refilled";
+    const std::vector<HistoryMenuItemView*> rows = historyRows(historyMenu);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]->title(), "1. first");
     EXPECT_EQ(rows[1]->title(), "2. third");
 
     // A row of the earlier filling that is still on screen deletes its own index, or nothing.
-    HistoryManager::shared().clear();
+    history.clear();
     rows[1]->didClickDelete();
-    EXPECT_EQ(texts(history), QStringList{"No saved history"});
+    EXPECT_EQ(texts(historyMenu), QStringList{"No saved history"});
 }
 
 TEST_F(StatusMenuControllerTest, ClickingARowPastesItIntoThePanelsLastTargetAndDeletesItOnlyWhenAsked)
 {
-    HistoryManager::shared().add("older");
-    HistoryManager::shared().add("newer");
+    history.add("older");
+    history.add("newer");
     const platform::RunningApp editor{4242, 77, "fixture-editor", "fixture-editor", "Editor"};
     controller.previousActiveApp = [editor] { return std::optional(editor); };
     int panelClosings = 0;
@@ -171,22 +174,21 @@ TEST_F(StatusMenuControllerTest, ClickingARowPastesItIntoThePanelsLastTargetAndD
     ASSERT_FALSE(events.isEmpty());
     EXPECT_EQ(events.first(), "clipboard set older");
     EXPECT_TRUE(events.contains("activate fixture-editor")) << events.join('\n').toStdString();
-    EXPECT_TRUE(events.contains("key down 9 -> fixture-editor")) << "Ctrl+V reaches the target";
-    EXPECT_EQ(HistoryManager::shared().items(), (QStringList{"newer", "older"}));
+    EXPECT_TRUE(events.contains("key down v -> fixture-editor")) << "Ctrl+V reaches the target";
+    EXPECT_EQ(history.items(), (QStringList{"newer", "older"}));
 
     AppSettings::setDeletePastedQueueItems(true);
     fakes.fakes.recorder->clear();
     QTest::mouseClick(historyRows(submenu(openMenu(), "History"))[0], Qt::LeftButton, {}, QPoint(40, 14));
     fakes.fakes.time->runUntilIdle();
     EXPECT_EQ(fakes.fakes.recorder->descriptions().value(0), "clipboard set newer");
-    EXPECT_EQ(HistoryManager::shared().items(), QStringList{"older"});
+    EXPECT_EQ(history.items(), QStringList{"older"});
     AppSettings::setDeletePastedQueueItems(false);
 }
 
 TEST_F(StatusMenuControllerTest, BridgeStatusReportsTheLatestContextWithoutTakingIt)
 {
-    GoogleSheetsContextStore& store = GoogleSheetsContextStore::shared();
-    store.latestContext.reset();
+    GoogleSheetsContextStore& store = sheetContext;
     controller.debugBridgeStatus();
     EXPECT_EQ(log.lines.filter("[Debug Bridge Status]").mid(1),
               (QStringList{"[Debug Bridge Status] latest GoogleSheetsContext=nil",
@@ -211,7 +213,6 @@ TEST_F(StatusMenuControllerTest, BridgeStatusReportsTheLatestContextWithoutTakin
                            "timestamp=2026-01-02T03:04:05Z",
                            "[Debug Bridge Status] latestSmartFillTargetContext activeCell=B2, fieldName=nil, headers=3"}));
     EXPECT_EQ(store.latestContext, context) << "the context stays for the next Smart Fill";
-    store.latestContext.reset();
 }
 
 TEST_F(StatusMenuControllerTest, SnippetsAreAddedEditedAndDeletedThroughTheEditor)
@@ -234,7 +235,7 @@ TEST_F(StatusMenuControllerTest, SnippetsAreAddedEditedAndDeletedThroughTheEdito
     ASSERT_TRUE(controller.snippetWindow()->onDelete);
     controller.snippetWindow()->onDelete();
     EXPECT_EQ(storedSnippets(), (QList<Snippet>{{"addr", "Main St 1"}}));
-    EXPECT_EQ(SnippetManager::shared().snippets, storedSnippets());
+    EXPECT_EQ(snippets.snippets, storedSnippets());
 
     // An add has no snippet to delete; a stale index deletes nothing.
     controller.showSnippetWindow(std::nullopt, std::nullopt, QStringLiteral("prefilled"));
@@ -246,7 +247,7 @@ TEST_F(StatusMenuControllerTest, SnippetsAreAddedEditedAndDeletedThroughTheEdito
 
 TEST_F(StatusMenuControllerTest, OutOfRangeSnippetTagsOpenNothing)
 {
-    SnippetManager::shared().addOrUpdate(Snippet{"sig", "text"});
+    snippets.addOrUpdate(Snippet{"sig", "text"});
     for (const int tag : {-1, 1, 99})
         controller.editSnippetClicked(tag);
     EXPECT_FALSE(controller.snippetWindow());
@@ -261,7 +262,7 @@ TEST_F(StatusMenuControllerTest, OutOfRangeSnippetTagsOpenNothing)
 
 TEST_F(StatusMenuControllerTest, ActionItemsAreLoggedAndHandedToTheDispatcher)
 {
-    HistoryManager::shared().add("queued");
+    history.add("queued");
     QMenu* opened = openMenu();
     QAction* clearQueue = opened->actions().at(9);
     ASSERT_TRUE(clearQueue->text().startsWith("Clear Queue"));
@@ -277,6 +278,29 @@ TEST_F(StatusMenuControllerTest, ActionItemsAreLoggedAndHandedToTheDispatcher)
     EXPECT_EQ(handedOver.size(), 1);
 }
 
+TEST_F(StatusMenuControllerTest, SettingsAndCheckForUpdatesGoToTheProgram)
+{
+    int settingsShown = 0;
+    int checks = 0;
+    controller.showSettings = [&settingsShown] { ++settingsShown; };
+    controller.checkForUpdates = [&checks](QObject*) { ++checks; };
+    QMenu* opened = openMenu();
+    const auto item = [opened](const QString& title) {
+        for (QAction* action : opened->actions())
+            if (action->text().startsWith(title))
+                return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_TRUE(item("Settings...") && item("Check for Updates..."));
+
+    item("Settings...")->trigger();
+    EXPECT_EQ(settingsShown, 1);
+    EXPECT_EQ(checks, 0);
+    item("Check for Updates...")->trigger();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(settingsShown, 1);
+}
+
 TEST_F(StatusMenuControllerTest, TheDebugSubmenuNeedsBothSwitchesAndItsActionsWork)
 {
     testsupport::ScopedEnv env;
@@ -290,8 +314,7 @@ TEST_F(StatusMenuControllerTest, TheDebugSubmenuNeedsBothSwitchesAndItsActionsWo
     EXPECT_EQ(texts(debug), (QStringList{"Add Smart Source", "Bridge Status", "Clear Smart Sources", "---",
                                          "Smart AI Mode: Openai"}));
 
-    SmartSourceManager& sources = SmartSourceManager::shared();
-    sources.clear();
+    SmartSourceManager& sources = sourceStore;
     int changes = 0;
     sources.onChanged = [&changes] { ++changes; };
     debug->actions().at(0)->trigger();
@@ -300,7 +323,6 @@ TEST_F(StatusMenuControllerTest, TheDebugSubmenuNeedsBothSwitchesAndItsActionsWo
     EXPECT_TRUE(sources.sources.isEmpty());
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(SmartSourceManager::defaults().jsonData("vendrigal_smart_sources"), QByteArray("[]"));
-    sources.onChanged = nullptr;
 }
 
 } // namespace

@@ -92,9 +92,9 @@ TEST(StatusMenuModelTest, ActionItemsShowTheCurrentShortcut)
     StatusMenuInputs inputs;
     inputs.shortcutFor = [](ShortcutAction action) {
         if (action == ShortcutAction::cutToQueue)
-            return Shortcut(7, Shortcut::command | Shortcut::option); // a custom Ctrl+Alt+X
+            return Shortcut(7, Shortcut::ctrl | Shortcut::alt); // a custom Ctrl+Alt+X
         if (action == ShortcutAction::snipToQueue)
-            return Shortcut(122, Shortcut::option); // F1 has no menu key equivalent
+            return Shortcut(122, Shortcut::alt); // F1 has no menu key equivalent
         return defaultShortcut(action);
     };
     const QStringList lines = outline(StatusMenuModel::items(inputs));

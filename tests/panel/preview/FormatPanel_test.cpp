@@ -180,7 +180,7 @@ TEST_F(FormatPanelTest, ItTakesTheKeyboardWhenShownAndAtAFieldsFirstClick)
     QTest::mouseClick(field(1), Qt::LeftButton);
     EXPECT_TRUE(panel.holdsKeyboard());
     EXPECT_EQ(panel.focusWidget(), field(1));
-    panel.orderOut();
+    panel.dismiss();
     EXPECT_TRUE(panel.isHidden());
     EXPECT_FALSE(panel.holdsKeyboard());
 }

@@ -11,6 +11,7 @@
 #include "support/PasteTarget.h"
 #include "support/QtTestPrinters.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -19,6 +20,9 @@ using panelfixtures::source;
 using platform::RunningApp;
 
 namespace {
+
+// An arrow key going down, in the keyboard's journal: the sheet's selection being moved.
+const QRegularExpression arrowKeyDown(QStringLiteral(" key down (Left|Right|Up|Down) "));
 
 PreviewItem item(const QString& label, const QString& value, bool isEnabled = true)
 {
@@ -162,7 +166,8 @@ protected:
     FakePanelHost host{stores};
     const SmartSource invoice = source("Invoice");
     const SmartSource receipt = source("Receipt");
-    SmartFillExecutor executor{PasteManager::shared()};
+    PasteManager pasteManager{PermissionManager::shared()};
+    SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
     testsupport::ScopedPermissions permissions{true, false};
     testsupport::LogCapture log;
     QStringList windowCalls;
@@ -286,7 +291,7 @@ TEST_F(PreviewFillTest, FillAndNextWithoutAContinuationSourceOnlyFills)
     fill.executeFill(true, false);
     ASSERT_TRUE(fakes().time->runUntilIdle());
     EXPECT_EQ(fakes().time->monotonic(), 690ms);
-    EXPECT_TRUE(timeline().filter("key down 12").isEmpty());
+    EXPECT_TRUE(timeline().filter(arrowKeyDown).isEmpty());
     EXPECT_EQ(host.calls, QStringList({"cancel"}));
     EXPECT_TRUE(log.lines.contains("Preview Fill & Next requested: mode=cell, hasContinuationSource=false"));
 }
@@ -375,12 +380,12 @@ TEST_F(PreviewFillTest, TheAutoFillButtonNeedsASelectedSourceAndThePermission)
 
     pushRow(7);
     showSources(1);
-    host.accessibility = false;
+    host.desktopAccess = false;
     fill.didClickAutoFill();
     EXPECT_EQ(host.calls, QStringList({"message Accessibility Required"}));
     EXPECT_FALSE(fill.isAutoFilling);
 
-    host.accessibility = true;
+    host.desktopAccess = true;
     state().selectedIndex = 5;
     fill.didClickAutoFill();
     EXPECT_EQ(host.calls.last(), "message No Smart Source");
@@ -465,7 +470,7 @@ TEST_F(PreviewFillTest, FillAndNextInARowMovesDownAndOpensTheNextSourceOnceTheSh
     EXPECT_TRUE(log.lines.contains("Preview Fill & Next requested: mode=row, hasContinuationSource=true"));
     ASSERT_TRUE(advanceUntil([&] { return called("present row Receipt"); }));
     const auto presentedAt = fakes().time->monotonic();
-    const QStringList downs = timeline().filter(" key down 125");
+    const QStringList downs = timeline().filter(" key down Down");
     ASSERT_EQ(downs.size(), 1);
     const auto downAt = std::chrono::milliseconds(downs.first().section(u' ', 0, 0).toLongLong());
     // The arrow key's 10 ms and 500 ms; the move is reported 550 ms after the key and seen by the look
@@ -489,8 +494,8 @@ TEST_F(PreviewFillTest, FillAndNextInAColumnMovesRightAndOpensTheSameSource)
 
     fill.executeFill(true, false);
     ASSERT_TRUE(advanceUntil([&] { return called("present column Invoice"); }));
-    EXPECT_EQ(timeline().filter(" key down 12").size(), 1);
-    EXPECT_EQ(timeline().filter(" key down 124").size(), 1);
+    EXPECT_EQ(timeline().filter(arrowKeyDown).size(), 1);
+    EXPECT_EQ(timeline().filter(" key down Right").size(), 1);
     EXPECT_TRUE(log.lines.contains("Fill & Next context advance wait timed out: mode=column"));
     EXPECT_EQ(pastedValues(), QStringList({"12\n30"}));
 }
@@ -504,7 +509,7 @@ TEST_F(PreviewFillTest, TheNextPreviewOpensWhenTheSheetNeverReportsTheMove)
     fill.executeFill(true, false);
     ASSERT_TRUE(advanceUntil([&] { return called("present row Receipt"); }));
     const auto downAt = std::chrono::milliseconds(
-        timeline().filter(" key down 125").first().section(u' ', 0, 0).toLongLong());
+        timeline().filter(" key down Down").first().section(u' ', 0, 0).toLongLong());
     EXPECT_EQ(fakes().time->monotonic() - downAt, 510ms + 1200ms);
     EXPECT_TRUE(log.lines.contains("Fill & Next context advance wait timed out: mode=row"));
 }
@@ -524,7 +529,7 @@ TEST_F(PreviewFillTest, AutoFillRunsThroughTheSourcesAndCompletes)
     ASSERT_TRUE(advanceUntil([&] { return !fill.isAutoFilling; }));
 
     EXPECT_EQ(pastedValues(), QStringList({"Ada\t12", "Bea\t30"}));
-    EXPECT_EQ(timeline().filter(" key down 125").size(), 1) << "no move after the last source";
+    EXPECT_EQ(timeline().filter(" key down Down").size(), 1) << "no move after the last source";
     EXPECT_EQ(host.calls, QStringList({"cancel", "present row Receipt", "cancel", "smart message Auto Fill Complete"}));
     EXPECT_FALSE(fill.isAutoFillExecutionInProgress);
     EXPECT_FALSE(fill.isFilling);
@@ -582,7 +587,7 @@ TEST_F(PreviewFillTest, FailedRowsBesideGoodOnesAreSteppedOver)
     fakes().time->advance(300ms);
     ASSERT_TRUE(advanceUntil([&] { return called("present row Receipt"); }));
     EXPECT_EQ(pastedValues(), QStringList({"12"}));
-    EXPECT_EQ(timeline().filter(" key down 124").size(), 1) << "one step right, over the failed Name";
+    EXPECT_EQ(timeline().filter(" key down Right").size(), 1) << "one step right, over the failed Name";
     EXPECT_TRUE(fill.isAutoFilling);
 }
 
@@ -598,7 +603,7 @@ TEST_F(PreviewFillTest, AnAutoFillPreviewWithEveryRowUncheckedMovesOn)
     fakes().time->advance(300ms);
     ASSERT_TRUE(advanceUntil([&] { return called("present row Receipt"); }));
     EXPECT_TRUE(pastedValues().isEmpty());
-    EXPECT_EQ(timeline().filter(" key down 125").size(), 1);
+    EXPECT_EQ(timeline().filter(" key down Down").size(), 1);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using Spec = CandidateAppearance;
+using Look = CandidateAppearance;
 
 namespace {
 
@@ -30,9 +30,9 @@ CandidatePopupState previewState(int rows, std::optional<SmartFillMode> mode = S
     return state;
 }
 
-Spec::Inputs inputs()
+Look::Inputs inputs()
 {
-    Spec::Inputs made;
+    Look::Inputs made;
     made.queueIsEmpty = false;
     made.pasteAllVerticalKeys = "Ctrl+↓";
     made.pasteAllInlineKeys = "Ctrl+→";
@@ -67,13 +67,13 @@ TEST(CandidateAppearance, CardSizesOfTheListAndThePreview)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const Spec spec = Spec::make(c.state, inputs());
-        EXPECT_EQ(spec.cardSize, c.card);
-        EXPECT_EQ(spec.bottomOutset, c.bottomOutset);
+        const Look look = Look::make(c.state, inputs());
+        EXPECT_EQ(look.cardSize, c.card);
+        EXPECT_EQ(look.bottomOutset, c.bottomOutset);
     }
-    EXPECT_EQ(Spec::make(previewState(12), inputs()).previewViewportHeight, 296);
-    EXPECT_TRUE(Spec::make(previewState(12), inputs()).previewScrollerVisible);
-    EXPECT_FALSE(Spec::make(previewState(9), inputs()).previewScrollerVisible);
+    EXPECT_EQ(Look::make(previewState(12), inputs()).previewViewportHeight, 296);
+    EXPECT_TRUE(Look::make(previewState(12), inputs()).previewScrollerVisible);
+    EXPECT_FALSE(Look::make(previewState(9), inputs()).previewScrollerVisible);
 }
 
 TEST(CandidateAppearance, EachModeHasItsLook)
@@ -106,21 +106,21 @@ TEST(CandidateAppearance, EachModeHasItsLook)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const Spec spec = Spec::make(c.state, inputs());
-        EXPECT_EQ(spec.cardStyle, c.style);
-        EXPECT_EQ(spec.modeIcon, c.icon);
-        EXPECT_EQ(spec.modeIconVisible, c.iconShown);
-        EXPECT_EQ(spec.smartIconVisible, c.smartIconShown);
-        EXPECT_EQ(spec.searchVisible, c.searchShown);
-        EXPECT_EQ(spec.searchPlaceholder, c.placeholder);
-        EXPECT_EQ(spec.modeLabelVisible, c.pillShown);
-        EXPECT_EQ(spec.modeLabelText, "switch");
-        EXPECT_EQ(spec.modeLabelHoverColor, c.pillHover);
-        EXPECT_EQ(spec.pasteAllVisible, c.pasteAllShown);
-        EXPECT_EQ(spec.autoFillVisible, c.autoFillShown);
-        EXPECT_EQ(spec.footerVisible, c.footerShown);
-        EXPECT_EQ(spec.separatorVisible, c.footerShown);
-        EXPECT_EQ(spec.footerText, "Quit Vendrigal");
+        const Look look = Look::make(c.state, inputs());
+        EXPECT_EQ(look.cardStyle, c.style);
+        EXPECT_EQ(look.modeIcon, c.icon);
+        EXPECT_EQ(look.modeIconVisible, c.iconShown);
+        EXPECT_EQ(look.smartIconVisible, c.smartIconShown);
+        EXPECT_EQ(look.searchVisible, c.searchShown);
+        EXPECT_EQ(look.searchPlaceholder, c.placeholder);
+        EXPECT_EQ(look.modeLabelVisible, c.pillShown);
+        EXPECT_EQ(look.modeLabelText, "switch");
+        EXPECT_EQ(look.modeLabelHoverColor, c.pillHover);
+        EXPECT_EQ(look.pasteAllVisible, c.pasteAllShown);
+        EXPECT_EQ(look.autoFillVisible, c.autoFillShown);
+        EXPECT_EQ(look.footerVisible, c.footerShown);
+        EXPECT_EQ(look.separatorVisible, c.footerShown);
+        EXPECT_EQ(look.footerText, "Quit Vendrigal");
     }
 }
 
@@ -145,17 +145,17 @@ TEST(CandidateAppearance, TheEmptyListSaysWhatToDo)
         CandidatePopupState state = queueState(0);
         state.mode = c.mode;
         state.query = c.query;
-        const Spec spec = Spec::make(state, inputs());
-        EXPECT_TRUE(spec.noMatchesVisible);
-        EXPECT_EQ(spec.noMatchesText, c.text);
-        EXPECT_EQ(spec.noMatchesCentred, c.centred);
+        const Look look = Look::make(state, inputs());
+        EXPECT_TRUE(look.noMatchesVisible);
+        EXPECT_EQ(look.noMatchesText, c.text);
+        EXPECT_EQ(look.noMatchesCentred, c.centred);
     }
-    EXPECT_FALSE(Spec::make(queueState(1), inputs()).noMatchesVisible);
-    const Spec emptyPreview = Spec::make(previewState(0), inputs());
+    EXPECT_FALSE(Look::make(queueState(1), inputs()).noMatchesVisible);
+    const Look emptyPreview = Look::make(previewState(0), inputs());
     EXPECT_TRUE(emptyPreview.noMatchesVisible);
     EXPECT_EQ(emptyPreview.noMatchesText, "No Preview Items");
     EXPECT_FALSE(emptyPreview.noMatchesCentred);
-    EXPECT_FALSE(Spec::make(previewState(2), inputs()).noMatchesVisible);
+    EXPECT_FALSE(Look::make(previewState(2), inputs()).noMatchesVisible);
 }
 
 TEST(CandidateAppearance, RowsShowTheVisibleWindowOfTheList)
@@ -165,34 +165,34 @@ TEST(CandidateAppearance, RowsShowTheVisibleWindowOfTheList)
     state.selectedIndex = 10;
     state.items[11] = CandidateItem::smartSource(
         panelfixtures::source("Source", "raw", "line one\nline two\rand a preview longer than thirty"));
-    const Spec spec = Spec::make(state, inputs());
+    const Look look = Look::make(state, inputs());
 
-    EXPECT_EQ(spec.rows[0].indexText, "10");
-    EXPECT_EQ(spec.rows[0].text, "entry 9");
-    EXPECT_FALSE(spec.rows[0].isSelected);
-    EXPECT_TRUE(spec.rows[1].isSelected);
-    EXPECT_EQ(spec.rows[2].kind, Spec::RowKind::smartSource);
-    EXPECT_EQ(spec.rows[2].preview, QString("line one line two and a previe…"));
-    EXPECT_FALSE(spec.rows[0].preview);
-    for (int slot = 3; slot < Spec::slotCount; ++slot)
-        EXPECT_FALSE(spec.rows[std::size_t(slot)].isVisible) << slot;
+    EXPECT_EQ(look.rows[0].indexText, "10");
+    EXPECT_EQ(look.rows[0].text, "entry 9");
+    EXPECT_FALSE(look.rows[0].isSelected);
+    EXPECT_TRUE(look.rows[1].isSelected);
+    EXPECT_EQ(look.rows[2].kind, Look::RowKind::smartSource);
+    EXPECT_EQ(look.rows[2].preview, QString("line one line two and a previe…"));
+    EXPECT_FALSE(look.rows[0].preview);
+    for (int slot = 3; slot < Look::slotCount; ++slot)
+        EXPECT_FALSE(look.rows[std::size_t(slot)].isVisible) << slot;
 
     // Collapsed, only four slots show however many items there are.
-    const Spec collapsed = Spec::make(queueState(7), inputs());
+    const Look collapsed = Look::make(queueState(7), inputs());
     EXPECT_TRUE(collapsed.rows[3].isVisible);
     EXPECT_FALSE(collapsed.rows[4].isVisible);
 }
 
 TEST(CandidateAppearance, PasteAllButtonsFollowTheQueueAndTheUsersShortcuts)
 {
-    Spec::Inputs custom = inputs();
+    Look::Inputs custom = inputs();
     custom.pasteAllInlineKeys = "Alt+→";
-    const Spec spec = Spec::make(queueState(2), custom);
-    EXPECT_TRUE(spec.pasteAllEnabled);
-    EXPECT_EQ(spec.pasteAllVerticalToolTip, "Ctrl+↓ Paste vertical / Fill Column");
-    EXPECT_EQ(spec.pasteAllInlineToolTip, "Alt+→ Paste inline / Fill Row");
+    const Look look = Look::make(queueState(2), custom);
+    EXPECT_TRUE(look.pasteAllEnabled);
+    EXPECT_EQ(look.pasteAllVerticalToolTip, "Ctrl+↓ Paste vertical / Fill Column");
+    EXPECT_EQ(look.pasteAllInlineToolTip, "Alt+→ Paste inline / Fill Row");
     custom.queueIsEmpty = true;
-    EXPECT_FALSE(Spec::make(queueState(0), custom).pasteAllEnabled);
+    EXPECT_FALSE(Look::make(queueState(0), custom).pasteAllEnabled);
 }
 
 TEST(CandidateAppearance, PreviewButtonsFollowLoadingFillingAndTheContinuation)
@@ -200,7 +200,7 @@ TEST(CandidateAppearance, PreviewButtonsFollowLoadingFillingAndTheContinuation)
     struct Case {
         int line;
         CandidatePopupState state;
-        Spec::Inputs inputs;
+        Look::Inputs inputs;
         QString fill;
         bool fillEnabled;
         bool fillNextShown;
@@ -210,13 +210,13 @@ TEST(CandidateAppearance, PreviewButtonsFollowLoadingFillingAndTheContinuation)
         bool backEnabled;
         std::optional<double> progress;
     };
-    Spec::Inputs withNext = inputs();
+    Look::Inputs withNext = inputs();
     withNext.hasContinuationSource = true;
-    Spec::Inputs filling = withNext;
+    Look::Inputs filling = withNext;
     filling.isFilling = true;
-    Spec::Inputs formatting = withNext;
+    Look::Inputs formatting = withNext;
     formatting.isApplyingFormat = true;
-    Spec::Inputs noHost = withNext;
+    Look::Inputs noHost = withNext;
     noHost.hasHost = false;
     CandidatePopupState loading = previewState(4, SmartFillMode::column);
     loading.isPreviewLoading = true;
@@ -235,18 +235,18 @@ TEST(CandidateAppearance, PreviewButtonsFollowLoadingFillingAndTheContinuation)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const Spec spec = Spec::make(c.state, c.inputs);
-        EXPECT_EQ(spec.fillTitle, c.fill);
-        EXPECT_EQ(spec.fillEnabled, c.fillEnabled);
-        EXPECT_EQ(spec.fillNextVisible, c.fillNextShown);
-        EXPECT_EQ(spec.fillNextTitle, c.fillNext);
-        EXPECT_EQ(spec.fillNextEnabled, c.fillNextEnabled);
-        EXPECT_EQ(spec.formatEnabled, c.formatEnabled);
-        EXPECT_EQ(spec.backTitle, "Close");
-        EXPECT_EQ(spec.backEnabled, c.backEnabled);
-        EXPECT_EQ(spec.fillProgress, c.progress);
+        const Look look = Look::make(c.state, c.inputs);
+        EXPECT_EQ(look.fillTitle, c.fill);
+        EXPECT_EQ(look.fillEnabled, c.fillEnabled);
+        EXPECT_EQ(look.fillNextVisible, c.fillNextShown);
+        EXPECT_EQ(look.fillNextTitle, c.fillNext);
+        EXPECT_EQ(look.fillNextEnabled, c.fillNextEnabled);
+        EXPECT_EQ(look.formatEnabled, c.formatEnabled);
+        EXPECT_EQ(look.backTitle, "Close");
+        EXPECT_EQ(look.backEnabled, c.backEnabled);
+        EXPECT_EQ(look.fillProgress, c.progress);
     }
-    EXPECT_FALSE(Spec::make(queueState(2), inputs()).fillProgress);
+    EXPECT_FALSE(Look::make(queueState(2), inputs()).fillProgress);
 }
 
 TEST(CandidateAppearance, TheAutoFillButtonInSmartSourceMode)
@@ -254,18 +254,18 @@ TEST(CandidateAppearance, TheAutoFillButtonInSmartSourceMode)
     CandidatePopupState state = queueState(0);
     state.mode = PopupMode::smartSource;
     state.items = {CandidateItem::smartSource(panelfixtures::source("one"))};
-    Spec spec = Spec::make(state, inputs());
-    EXPECT_TRUE(spec.autoFillVisible);
-    EXPECT_EQ(spec.autoFillTitle, "Auto Fill");
-    EXPECT_TRUE(spec.autoFillEnabled);
-    EXPECT_EQ(spec.autoFillToolTip, "Repeat Smart Fill Row and Fill & Next Row");
+    Look look = Look::make(state, inputs());
+    EXPECT_TRUE(look.autoFillVisible);
+    EXPECT_EQ(look.autoFillTitle, "Auto Fill");
+    EXPECT_TRUE(look.autoFillEnabled);
+    EXPECT_EQ(look.autoFillToolTip, "Repeat Smart Fill Row and Fill & Next Row");
 
     state.items.clear();
-    EXPECT_FALSE(Spec::make(state, inputs()).autoFillEnabled);
-    Spec::Inputs running = inputs();
+    EXPECT_FALSE(Look::make(state, inputs()).autoFillEnabled);
+    Look::Inputs running = inputs();
     running.isAutoFilling = true;
-    spec = Spec::make(state, running);
-    EXPECT_EQ(spec.autoFillTitle, "Stop");
-    EXPECT_TRUE(spec.autoFillEnabled);
-    EXPECT_EQ(spec.autoFillToolTip, "Stop Auto Fill");
+    look = Look::make(state, running);
+    EXPECT_EQ(look.autoFillTitle, "Stop");
+    EXPECT_TRUE(look.autoFillEnabled);
+    EXPECT_EQ(look.autoFillToolTip, "Stop Auto Fill");
 }

@@ -3,6 +3,7 @@
 #include "panel/window/CandidateWindow.h"
 
 #include "panel/FakePanelHost.h"
+#include "panel/window/CandidateWindowProbe.h"
 #include "panel/preview/ElidedLabel.h"
 #include "panel/preview/FormatPanel.h"
 #include "panel/preview/PreviewCheckboxView.h"
@@ -40,8 +41,8 @@ protected:
     }
     ~CandidateWindowPreviewTest() override
     {
-        if (window.formatPanel)
-            window.formatPanel->hide();
+        if (views.formatPanel)
+            views.formatPanel->hide();
         window.hide();
     }
 
@@ -66,7 +67,7 @@ protected:
     }
     FakePreviewCoordinator& coordinator() { return stores.coordinator; }
     const CandidatePopupState& state() { return host.controller().state; }
-    PreviewRowView* row(int index) const { return window.previewRowViews.at(index); }
+    PreviewRowView* row(int index) const { return views.previewRowViews.at(index); }
     QPoint valueOf(int index) const
     {
         return row(index)->valueClipView->mapTo(&window, row(index)->valueClipView->rect().center());
@@ -88,12 +89,14 @@ protected:
     }
     QLineEdit* formatField(int row) const
     {
-        return window.formatPanel->instructionRows().at(row)->findChild<QLineEdit*>();
+        return views.formatPanel->instructionRows().at(row)->findChild<QLineEdit*>();
     }
 
     panelfixtures::Stores stores;
     FakePanelHost host{stores};
-    CandidateWindow window;
+    CandidateWindow window{stores.executor, stores.contexts};
+    CandidateWindowProbe probe{window};
+    const CandidateWindowViews& views = probe.views();
     testsupport::LogCapture log;
 };
 
@@ -102,25 +105,25 @@ protected:
 TEST_F(CandidateWindowPreviewTest, RowsFillInPlaceAndAreMadeAnewOnlyForNewRows)
 {
     requestRow({"Name", "Email", "Phone"});
-    ASSERT_EQ(window.previewRowViews.size(), 3);
-    EXPECT_EQ(window.previewStackView->arrangedSubviews().size(), 3);
+    ASSERT_EQ(views.previewRowViews.size(), 3);
+    EXPECT_EQ(views.previewStackView->arrangedSubviews().size(), 3);
     EXPECT_EQ(row(1)->labelField->text(), "Email");
     EXPECT_TRUE(row(0)->loadingIndicator->isVisible()) << "the row being extracted spins";
     EXPECT_TRUE(row(1)->pendingLabel->isVisible()) << "the rows below wait";
     EXPECT_EQ(row(0)->geometry(), QRect(8, 4, 394 - 16, 32));
     EXPECT_EQ(row(2)->geometry().top(), 4 + 64);
-    const QList<PreviewRowView*> made = window.previewRowViews;
+    const QList<PreviewRowView*> made = views.previewRowViews;
 
     coordinator().succeed(0, {FakePreviewCoordinator::item("Name", "Ann")});
-    EXPECT_EQ(window.previewRowViews, made) << "the same rows, updated in place";
+    EXPECT_EQ(views.previewRowViews, made) << "the same rows, updated in place";
     EXPECT_EQ(row(0)->valueField->text(), "Ann");
     EXPECT_TRUE(row(0)->isSlidingIn());
     EXPECT_TRUE(row(1)->loadingIndicator->isVisible());
 
     requestRow({"City"});
-    EXPECT_EQ(window.previewRowViews.size(), 1);
+    EXPECT_EQ(views.previewRowViews.size(), 1);
     EXPECT_FALSE(made.contains(row(0))) << "new rows for a new preview";
-    EXPECT_EQ(window.lastRenderedPreviewIDs, QList<QUuid>{state().previewItems.at(0).id});
+    EXPECT_EQ(probe.lastRenderedPreviewIDs(), QList<QUuid>{state().previewItems.at(0).id});
 }
 
 TEST_F(CandidateWindowPreviewTest, AnEditGoesToTheStateAndSurvivesArrivingValues)
@@ -182,16 +185,16 @@ TEST_F(CandidateWindowPreviewTest, FormatCommitsTheEditAndOpensTheRulesBeside)
     showRow({"Name", "Email"}, {"Ann", "ann@example.org"});
     click(valueOf(1));
     row(1)->editField->setText("ann@example.com");
-    window.formatButton->click();
+    views.formatButton->click();
     EXPECT_EQ(state().previewItems.at(1).value, "ann@example.com") << "the open edit was committed first";
 
-    ASSERT_TRUE(window.formatPanel);
-    EXPECT_TRUE(window.formatPanel->isVisible());
-    EXPECT_EQ(window.formatPanel->pos(), QPoint(window.frameGeometry().right() + 1 + 8, window.frameGeometry().top()));
-    EXPECT_TRUE(window.formatPanel->holdsKeyboard());
+    ASSERT_TRUE(views.formatPanel);
+    EXPECT_TRUE(views.formatPanel->isVisible());
+    EXPECT_EQ(views.formatPanel->pos(), QPoint(window.frameGeometry().right() + 1 + 8, window.frameGeometry().top()));
+    EXPECT_TRUE(views.formatPanel->holdsKeyboard());
     EXPECT_TRUE(log.lines.contains("Format Panel opened"));
     QStringList labels;
-    for (QWidget* rowView : window.formatPanel->instructionRows())
+    for (QWidget* rowView : views.formatPanel->instructionRows())
         labels << rowView->findChild<ElidedLabel*>()->text();
     EXPECT_EQ(labels, (QStringList{"All Fields", "Name", "Email"}));
 
@@ -203,56 +206,56 @@ TEST_F(CandidateWindowPreviewTest, FormatCommitsTheEditAndOpensTheRulesBeside)
 
     // The panel moves with its host window, the rules panel with it.
     window.moveBy(15, 10);
-    EXPECT_EQ(window.formatPanel->pos(), QPoint(window.frameGeometry().right() + 1 + 8, window.frameGeometry().top()));
-    EXPECT_TRUE(window.containsInteractivePoint(window.formatPanel->frameGeometry().center()));
+    EXPECT_EQ(views.formatPanel->pos(), QPoint(window.frameGeometry().right() + 1 + 8, window.frameGeometry().top()));
+    EXPECT_TRUE(window.containsInteractivePoint(views.formatPanel->frameGeometry().center()));
 
     // Its Close keeps the instructions and gives the keyboard back.
-    window.formatPanel->closeButton->click();
-    EXPECT_TRUE(window.formatPanel->isHidden());
+    views.formatPanel->closeButton->click();
+    EXPECT_TRUE(views.formatPanel->isHidden());
     EXPECT_TRUE(stores.environment.fakes.panelFocus->holds(quint32(window.winId())));
     EXPECT_EQ(state().formatInstructions.value("Email"), "lower");
     EXPECT_TRUE(log.lines.contains("Format Panel closed; instructions preserved for current preview session"));
-    window.formatButton->click();
+    views.formatButton->click();
     EXPECT_EQ(formatField(2)->text(), "lower");
     EXPECT_EQ(formatField(0)->text(), "short");
 }
 
 TEST_F(CandidateWindowPreviewTest, FormatDoesNothingOutsideThePreview)
 {
-    window.didClickFormat();
-    EXPECT_FALSE(window.formatPanel);
+    probe.clickFormat();
+    EXPECT_FALSE(views.formatPanel);
     showRow({"Name"}, {"Ann"});
-    window.formatButton->click();
+    views.formatButton->click();
     host.controller().switchMode();
-    EXPECT_TRUE(window.formatPanel->isHidden()) << "the list layout orders the rules out";
-    window.didClickFormat();
-    EXPECT_TRUE(window.formatPanel->isHidden());
+    EXPECT_TRUE(views.formatPanel->isHidden()) << "the list layout orders the rules out";
+    probe.clickFormat();
+    EXPECT_TRUE(views.formatPanel->isHidden());
 }
 
 TEST_F(CandidateWindowPreviewTest, ApplyIsBusyUntilTheNewRowsArrive)
 {
     showRow({"Name", "Email"}, {"Ann", "ann@example.org"});
-    window.formatButton->click();
+    views.formatButton->click();
     QTest::keyClicks(formatField(1), "upper case");
     const int before = coordinator().count();
-    window.formatPanel->applyButton->click();
-    EXPECT_TRUE(window.isApplyingFormat);
-    EXPECT_FALSE(window.formatButton->isEnabled());
-    EXPECT_FALSE(window.formatPanel->applyButton->isEnabled());
-    EXPECT_FALSE(window.formatPanel->closeButton->isEnabled());
-    EXPECT_EQ(window.formatPanel->applyButton->text(), "");
+    views.formatPanel->applyButton->click();
+    EXPECT_TRUE(probe.isApplyingFormat());
+    EXPECT_FALSE(views.formatButton->isEnabled());
+    EXPECT_FALSE(views.formatPanel->applyButton->isEnabled());
+    EXPECT_FALSE(views.formatPanel->closeButton->isEnabled());
+    EXPECT_EQ(views.formatPanel->applyButton->text(), "");
     ASSERT_EQ(coordinator().count(), before + 1);
     EXPECT_EQ(coordinator().request(before).formatInstructions, (QMap<QString, QString>{{"Name", "upper case"}}));
 
-    window.applyFormatInstructions();
+    probe.applyFormatInstructions();
     EXPECT_EQ(coordinator().count(), before + 1) << "a second apply while one runs is ignored";
 
     coordinator().succeed(before, {FakePreviewCoordinator::item("Name", "ANN"), FakePreviewCoordinator::item("Email", "x")});
-    EXPECT_FALSE(window.isApplyingFormat);
-    EXPECT_TRUE(window.formatButton->isEnabled());
-    EXPECT_TRUE(window.formatPanel->isVisible()) << "the panel stays open";
-    EXPECT_TRUE(window.formatPanel->applyButton->isEnabled());
-    EXPECT_EQ(window.formatPanel->applyButton->text(), "Apply");
+    EXPECT_FALSE(probe.isApplyingFormat());
+    EXPECT_TRUE(views.formatButton->isEnabled());
+    EXPECT_TRUE(views.formatPanel->isVisible()) << "the panel stays open";
+    EXPECT_TRUE(views.formatPanel->applyButton->isEnabled());
+    EXPECT_EQ(views.formatPanel->applyButton->text(), "Apply");
     EXPECT_EQ(row(0)->valueField->text(), "ANN");
     EXPECT_EQ(formatField(1)->text(), "upper case") << "rows rebuilt with what was typed";
     EXPECT_TRUE(host.calls.contains("message Format Applied"));
@@ -262,14 +265,14 @@ TEST_F(CandidateWindowPreviewTest, ApplyIsBusyUntilTheNewRowsArrive)
 TEST_F(CandidateWindowPreviewTest, AFailedApplyEndsTheBusyLookAndReportsTheError)
 {
     showRow({"Name"}, {"Ann"});
-    window.formatButton->click();
-    window.formatPanel->applyButton->click();
+    views.formatButton->click();
+    views.formatPanel->applyButton->click();
     coordinator().fail(coordinator().count() - 1,
                        std::make_exception_ptr(SmartFillUXError(SmartFillUXError::Kind::invalidPreviewItems)));
-    EXPECT_FALSE(window.isApplyingFormat);
-    EXPECT_TRUE(window.formatButton->isEnabled());
-    EXPECT_TRUE(window.formatPanel->applyButton->isEnabled());
-    EXPECT_EQ(window.formatPanel->applyButton->text(), "Apply");
+    EXPECT_FALSE(probe.isApplyingFormat());
+    EXPECT_TRUE(views.formatButton->isEnabled());
+    EXPECT_TRUE(views.formatPanel->applyButton->isEnabled());
+    EXPECT_EQ(views.formatPanel->applyButton->text(), "Apply");
     EXPECT_TRUE(host.calls.contains("format error"));
     EXPECT_FALSE(host.calls.contains("message Format Applied"));
     EXPECT_TRUE(log.lines.contains("Format Apply failed: error=Smart Fill Failed"));
@@ -279,18 +282,18 @@ TEST_F(CandidateWindowPreviewTest, AFailedApplyEndsTheBusyLookAndReportsTheError
 TEST_F(CandidateWindowPreviewTest, AnApplyAnsweredAfterTheRulesPreviewClosedShowsNothing)
 {
     showRow({"Name"}, {"Ann"});
-    window.formatButton->click();
-    window.formatPanel->applyButton->click();
+    views.formatButton->click();
+    views.formatPanel->applyButton->click();
     const int applyCall = coordinator().count() - 1;
-    window.backButton->click();
+    views.backButton->click();
     EXPECT_TRUE(host.calls.contains("cancel"));
-    EXPECT_TRUE(window.formatPanel->isHidden());
+    EXPECT_TRUE(views.formatPanel->isHidden());
     host.controller().open(PopupMode::smartSource, CandidateRows::sourceRows(stores.sources->sources));
     requestRow({"City"});
 
     coordinator().succeed(applyCall, {FakePreviewCoordinator::item("Name", "stale")});
-    EXPECT_FALSE(window.isApplyingFormat);
-    EXPECT_FALSE(window.formatPanel->applyButton->text().isEmpty()) << "the busy look ended";
+    EXPECT_FALSE(probe.isApplyingFormat());
+    EXPECT_FALSE(views.formatPanel->applyButton->text().isEmpty()) << "the busy look ended";
     EXPECT_FALSE(host.calls.contains("message Format Applied"));
     EXPECT_FALSE(host.calls.contains("format error"));
     EXPECT_EQ(state().previewItems.at(0).label, "City");
@@ -299,8 +302,8 @@ TEST_F(CandidateWindowPreviewTest, AnApplyAnsweredAfterTheRulesPreviewClosedShow
 TEST_F(CandidateWindowPreviewTest, AClickOnThePanelTakesTheKeyboardBackFromTheRules)
 {
     showRow({"Name"}, {"Ann"});
-    window.formatButton->click();
-    ASSERT_TRUE(window.formatPanel->holdsKeyboard());
+    views.formatButton->click();
+    ASSERT_TRUE(views.formatPanel->holdsKeyboard());
     EXPECT_TRUE(window.holdsKeyboard());
     click(valueOf(0));
     EXPECT_TRUE(stores.environment.fakes.panelFocus->holds(quint32(window.winId())));

@@ -1,6 +1,7 @@
 #include "panel/window/CandidateWindow.h"
 
 #include "panel/FakePanelHost.h"
+#include "panel/window/CandidateWindowProbe.h"
 #include "support/QtTestPrinters.h"
 #include "support/ShownText.h"
 #include "panel/window/CandidateRowView.h"
@@ -85,14 +86,16 @@ protected:
     }
     QPoint rowCentre(int slot) const
     {
-        CandidateRowView* row = window.rowViews.at(slot);
+        CandidateRowView* row = views.rowViews.at(slot);
         return row->mapTo(&window, row->rect().center());
     }
     const CandidatePopupState& state() { return host.controller().state; }
 
     panelfixtures::Stores stores;
     FakePanelHost host{stores};
-    CandidateWindow window;
+    CandidateWindow window{stores.executor, stores.contexts};
+    CandidateWindowProbe probe{window};
+    const CandidateWindowViews& views = probe.views();
 };
 
 } // namespace
@@ -121,15 +124,15 @@ TEST_F(CandidateWindowTest, ExactSizesOfTheListAndThePreview)
             window.update(expanded);
         }
         EXPECT_EQ(window.size(), c.window);
-        EXPECT_EQ(window.shadowContainer->size(), c.window);
+        EXPECT_EQ(views.shadowContainer->size(), c.window);
         int shown = 0;
-        for (CandidateRowView* row : window.rowViews)
+        for (CandidateRowView* row : views.rowViews)
             shown += row->isVisibleTo(&window) ? 1 : 0;
         EXPECT_EQ(shown, c.shownRows);
         // The rows sit 4 apart from 5 below the separator, and the last one ends above the footer.
         if (c.shownRows > 0) {
-            const QRect last = window.rowViews.at(c.shownRows - 1)->geometry().translated(window.stackView->pos());
-            EXPECT_EQ(last.bottom() + 1 + 5 + 2, window.footerContainer->y());
+            const QRect last = views.rowViews.at(c.shownRows - 1)->geometry().translated(views.stackView->pos());
+            EXPECT_EQ(last.bottom() + 1 + 5 + 2, views.footerContainer->y());
         }
     }
 
@@ -143,7 +146,7 @@ TEST_F(CandidateWindowTest, ExactSizesOfTheListAndThePreview)
             preview.previewItems.append(PreviewItem{QUuid::createUuid(), "Field", "", true, {}, {}, {}});
         window.update(preview);
         EXPECT_EQ(window.size(), QSize(430, cardHeight + 60)) << rows;
-        EXPECT_EQ(window.shadowContainer->size(), QSize(430, cardHeight)) << rows;
+        EXPECT_EQ(views.shadowContainer->size(), QSize(430, cardHeight)) << rows;
     }
 }
 
@@ -157,22 +160,22 @@ TEST_F(CandidateWindowTest, ThePreviewLayoutHangsTheFillButtonBelowTheCard)
     window.update(preview);
 
     const QPoint bottomCentre(215, 188);
-    EXPECT_EQ(window.fillButton->geometry(), QRect(bottomCentre - QPoint(36, 36), QSize(72, 72)));
-    EXPECT_EQ(window.fillButtonBackground->geometry(), QRect(bottomCentre - QPoint(42, 42), QSize(84, 84)));
-    EXPECT_EQ(window.fillProgressRing->geometry(), QRect(bottomCentre - QPoint(38, 38), QSize(76, 76)));
-    EXPECT_GT(window.children().indexOf(window.fillProgressRing), window.children().indexOf(window.fillButton));
-    EXPECT_EQ(window.formatButton->geometry(), QRect(268, 10, 74, 26));
-    EXPECT_EQ(window.backButton->geometry(), QRect(346, 10, 74, 26));
-    EXPECT_EQ(window.backButton->text(), "Close");
-    EXPECT_TRUE(window.fillNextButton->isVisibleTo(&window));
-    EXPECT_EQ(shownText(window.fillNextButton), "Fill & Next Column");
-    EXPECT_FALSE(window.fillNextButton->isEnabled()) << "no source to continue with";
-    EXPECT_EQ(window.fillNextButton->mapTo(&window, QPoint()), QPoint(430 - 12 - 148, 188 - 12 - 28));
-    EXPECT_EQ(window.previewScrollView->geometry(), QRect(18, 50, 394, 40));
-    EXPECT_FALSE(window.searchField->isVisibleTo(&window));
-    EXPECT_FALSE(window.footerContainer->isVisibleTo(&window));
-    EXPECT_EQ(window.modeIconLabel->text(), "▤");
-    EXPECT_NE(window.previewStackView, nullptr);
+    EXPECT_EQ(views.fillButton->geometry(), QRect(bottomCentre - QPoint(36, 36), QSize(72, 72)));
+    EXPECT_EQ(views.fillButtonBackground->geometry(), QRect(bottomCentre - QPoint(42, 42), QSize(84, 84)));
+    EXPECT_EQ(views.fillProgressRing->geometry(), QRect(bottomCentre - QPoint(38, 38), QSize(76, 76)));
+    EXPECT_GT(window.children().indexOf(views.fillProgressRing), window.children().indexOf(views.fillButton));
+    EXPECT_EQ(views.formatButton->geometry(), QRect(268, 10, 74, 26));
+    EXPECT_EQ(views.backButton->geometry(), QRect(346, 10, 74, 26));
+    EXPECT_EQ(views.backButton->text(), "Close");
+    EXPECT_TRUE(views.fillNextButton->isVisibleTo(&window));
+    EXPECT_EQ(shownText(views.fillNextButton), "Fill & Next Column");
+    EXPECT_FALSE(views.fillNextButton->isEnabled()) << "no source to continue with";
+    EXPECT_EQ(views.fillNextButton->mapTo(&window, QPoint()), QPoint(430 - 12 - 148, 188 - 12 - 28));
+    EXPECT_EQ(views.previewScrollView->geometry(), QRect(18, 50, 394, 40));
+    EXPECT_FALSE(views.searchField->isVisibleTo(&window));
+    EXPECT_FALSE(views.footerContainer->isVisibleTo(&window));
+    EXPECT_EQ(views.modeIconLabel->text(), "▤");
+    EXPECT_NE(views.previewStackView, nullptr);
 }
 
 TEST_F(CandidateWindowTest, EachModesColoursInAGrab)
@@ -207,7 +210,7 @@ TEST_F(CandidateWindowTest, EachModesColoursInAGrab)
     // The selected row is lighter than the card around it.
     openQueue(numbered(4));
     // The row takes its selected look over 0.1 s.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.rowViews.at(0)->backgroundColor() == PanelPalette::selectedFill(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return views.rowViews.at(0)->backgroundColor() == PanelPalette::selectedFill(); }));
     const QImage image = window.grab().toImage();
     const QPoint selected = rowCentre(0) + QPoint(90, 0);
     const QColor fill = over(image.pixelColor(selected.x(), selected.y() - 16), PanelPalette::selectedFill());
@@ -223,12 +226,12 @@ TEST_F(CandidateWindowTest, ButtonTitlesShowEveryAmpersandAndBindNoKey)
         QString title;
     };
     const Case cases[] = {
-        {__LINE__, SmartFillMode::row, window.fillNextButton, "Fill & Next Row"},
-        {__LINE__, SmartFillMode::column, window.fillNextButton, "Fill & Next Column"},
-        {__LINE__, SmartFillMode::row, window.fillButton, "Fill"},
-        {__LINE__, SmartFillMode::row, window.backButton, "Close"},
-        {__LINE__, SmartFillMode::row, window.formatButton, "Format"},
-        {__LINE__, std::nullopt, window.autoFillButton, "Auto Fill"},
+        {__LINE__, SmartFillMode::row, views.fillNextButton, "Fill & Next Row"},
+        {__LINE__, SmartFillMode::column, views.fillNextButton, "Fill & Next Column"},
+        {__LINE__, SmartFillMode::row, views.fillButton, "Fill"},
+        {__LINE__, SmartFillMode::row, views.backButton, "Close"},
+        {__LINE__, SmartFillMode::row, views.formatButton, "Format"},
+        {__LINE__, std::nullopt, views.autoFillButton, "Auto Fill"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -253,17 +256,17 @@ TEST_F(CandidateWindowTest, TheSearchFieldShowsTheStatesQueryAfterTab)
     stores.setSnippets({{"sig", "Best regards"}});
     openQueue({"C", "B", "A"});
     showAt({300, 200});
-    QTest::keyClicks(window.searchField, "sig");
+    QTest::keyClicks(views.searchField, "sig");
     EXPECT_EQ(state().query, "sig");
     EXPECT_EQ(describe(state().items), (QStringList{"s:sig"}));
 
     press(Qt::Key_Tab); // to Smart Source mode: the search is emptied
     EXPECT_EQ(state().mode, PopupMode::smartSource);
-    EXPECT_FALSE(window.searchField->isVisibleTo(&window));
+    EXPECT_FALSE(views.searchField->isVisibleTo(&window));
     press(Qt::Key_Tab); // back to the queue with the empty search
     EXPECT_EQ(state().mode, PopupMode::queue);
     EXPECT_EQ(state().query, "");
-    EXPECT_EQ(window.searchField->text(), "") << "the field shows the query the state holds";
+    EXPECT_EQ(views.searchField->text(), "") << "the field shows the query the state holds";
     EXPECT_EQ(describe(state().items), (QStringList{"q:C@0", "q:B@1", "q:A@2"}));
 }
 
@@ -271,7 +274,7 @@ TEST_F(CandidateWindowTest, KeysReachTheControllerAndTheHost)
 {
     openQueue({"C", "B", "A"});
     showAt({300, 200});
-    ASSERT_EQ(keyTarget(), window.searchField);
+    ASSERT_EQ(keyTarget(), views.searchField);
 
     press(Qt::Key_Down);
     EXPECT_EQ(state().selectedIndex, 1);
@@ -284,19 +287,19 @@ TEST_F(CandidateWindowTest, KeysReachTheControllerAndTheHost)
     press(Qt::Key_Return);
     press(Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(host.calls, (QStringList{"digit 1", "digit 1", "confirm", "paste all vertical"}));
-    EXPECT_EQ(window.searchField->text(), "") << "digits select rows instead of typing";
+    EXPECT_EQ(views.searchField->text(), "") << "digits select rows instead of typing";
 
     host.calls.clear();
     host.operational = false;
     press(Qt::Key_Right, Qt::ControlModifier); // passed on: not operational
     EXPECT_TRUE(host.calls.isEmpty());
 
-    QTest::keyClicks(window.searchField, "x");
+    QTest::keyClicks(views.searchField, "x");
     press(Qt::Key_Space); // typed into the search
     press(Qt::Key_Backspace);
-    EXPECT_EQ(window.searchField->text(), "x");
+    EXPECT_EQ(views.searchField->text(), "x");
     press(Qt::Key_Backspace);
-    EXPECT_EQ(window.searchField->text(), "");
+    EXPECT_EQ(views.searchField->text(), "");
     EXPECT_EQ(stores.history->items().size(), 3) << "editing the search deletes nothing";
 
     press(Qt::Key_Escape);
@@ -333,7 +336,7 @@ TEST_F(CandidateWindowTest, DigitsCountByTheKeysPositionOnEveryLayout)
         QApplication::sendEvent(keyTarget(), &event);
         EXPECT_EQ(host.calls, c.calls);
     }
-    EXPECT_EQ(window.searchField->text(), "2") << "the keypad's 2 is typed";
+    EXPECT_EQ(views.searchField->text(), "2") << "the keypad's 2 is typed";
 }
 
 TEST_F(CandidateWindowTest, DeletingTheLastQueueEntryClosesThePanelWithACountOfZero)
@@ -351,7 +354,7 @@ TEST_F(CandidateWindowTest, DeletingTheLastQueueEntryClosesThePanelWithACountOfZ
     press(Qt::Key_Backspace);
     EXPECT_TRUE(stores.sources->sources.isEmpty());
     EXPECT_TRUE(host.calls.isEmpty());
-    EXPECT_EQ(window.noMatchesLabel->text(), "Alt+Shift+C to add sources");
+    EXPECT_EQ(views.noMatchesLabel->text(), "Alt+Shift+C to add sources");
 }
 
 TEST_F(CandidateWindowTest, SmartSourceKeysAskForPreviewsAndLogTheCellRequest)
@@ -381,7 +384,7 @@ TEST_F(CandidateWindowTest, ClicksOnRowsPasteQueueEntriesAndRunTheirActions)
 
     // The row under the mouse shows "+": a click on it saves the entry as a snippet.
     host.calls.clear();
-    CandidateRowView* row = window.rowViews.at(2);
+    CandidateRowView* row = views.rowViews.at(2);
     row->isHoveringRow = true;
     row->updateActionVisibility(false);
     const QPoint plus = row->saveSnippetButton->mapTo(&window, row->saveSnippetButton->rect().center());
@@ -403,16 +406,16 @@ TEST_F(CandidateWindowTest, ScrollingMovesTheSelectionByWholeSteps)
     const auto wheel = [&](QPoint pixels, QPoint angle, Qt::ScrollPhase phase) {
         QWheelEvent event(inside, window.mapToGlobal(inside), pixels, angle, Qt::NoButton, Qt::NoModifier, phase,
                           false);
-        QApplication::sendEvent(window.containerView, &event);
+        QApplication::sendEvent(views.containerView, &event);
     };
     wheel({}, {0, -120}, Qt::NoScrollPhase); // one notch down
     EXPECT_EQ(state().selectedIndex, 1);
     wheel({0, -5}, {0, -5}, Qt::ScrollBegin);
     wheel({0, -8}, {0, -8}, Qt::ScrollUpdate);
     EXPECT_EQ(state().selectedIndex, 2);
-    EXPECT_EQ(window.candidateScrollRemainder, -1);
+    EXPECT_EQ(probe.input().scrollRemainder(), -1);
     wheel({0, -1}, {0, -1}, Qt::ScrollEnd);
-    EXPECT_EQ(window.candidateScrollRemainder, 0);
+    EXPECT_EQ(probe.input().scrollRemainder(), 0);
 
     openQueue(numbered(4)); // four rows collapsed: nothing to scroll
     wheel({}, {0, -120}, Qt::NoScrollPhase);
@@ -468,43 +471,43 @@ TEST_F(CandidateWindowTest, GrowingKeepsTheTopEdgeAndFollowingMovesWithoutClampi
     EXPECT_FALSE(window.containsInteractivePoint(QPoint(300, 1460)));
 }
 
-TEST_F(CandidateWindowTest, PasteAllButtonsNeedTheQueueAndTheAccessibilityPermission)
+TEST_F(CandidateWindowTest, PasteAllButtonsNeedTheQueueAndDesktopAccess)
 {
     openQueue({"B", "A"});
-    EXPECT_TRUE(window.pasteAllButtonStack->isVisibleTo(&window));
-    EXPECT_TRUE(window.pasteAllVerticalButton->isEnabled());
-    EXPECT_EQ(window.pasteAllVerticalButton->toolTip(), "Ctrl+↓ Paste vertical / Fill Column");
-    EXPECT_EQ(window.pasteAllInlineButton->toolTip(), "Ctrl+→ Paste inline / Fill Row");
-    window.pasteAllInlineButton->click();
-    host.accessibility = false;
-    window.pasteAllVerticalButton->click();
+    EXPECT_TRUE(views.pasteAllButtonStack->isVisibleTo(&window));
+    EXPECT_TRUE(views.pasteAllVerticalButton->isEnabled());
+    EXPECT_EQ(views.pasteAllVerticalButton->toolTip(), "Ctrl+↓ Paste vertical / Fill Column");
+    EXPECT_EQ(views.pasteAllInlineButton->toolTip(), "Ctrl+→ Paste inline / Fill Row");
+    views.pasteAllInlineButton->click();
+    host.desktopAccess = false;
+    views.pasteAllVerticalButton->click();
     EXPECT_EQ(host.calls, (QStringList{"paste all inline", "message Accessibility Required"}));
 
     openQueue({});
-    EXPECT_FALSE(window.pasteAllVerticalButton->isEnabled());
-    EXPECT_EQ(window.noMatchesLabel->text(), "Alt+C to copy");
-    EXPECT_TRUE(window.noMatchesLabel->isVisibleTo(&window));
+    EXPECT_FALSE(views.pasteAllVerticalButton->isEnabled());
+    EXPECT_EQ(views.noMatchesLabel->text(), "Alt+C to copy");
+    EXPECT_TRUE(views.noMatchesLabel->isVisibleTo(&window));
 }
 
 TEST_F(CandidateWindowTest, TheSwitchPillAndTheQuitLink)
 {
     openQueue({"A"});
-    EXPECT_EQ(window.modeLabel->text(), "switch");
-    EXPECT_EQ(window.footerLabel->text(), "Quit Vendrigal");
-    QTest::mouseClick(window.modeLabel, Qt::LeftButton);
+    EXPECT_EQ(views.modeLabel->text(), "switch");
+    EXPECT_EQ(views.footerLabel->text(), "Quit Vendrigal");
+    QTest::mouseClick(views.modeLabel, Qt::LeftButton);
     EXPECT_EQ(state().mode, PopupMode::smartSource);
-    EXPECT_EQ(window.modeLabel->hoverColor(), PanelPalette::smartAccent());
-    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), window.modeLabel->mapToGlobal(QPointF(2, 2)));
-    QApplication::sendEvent(window.modeLabel, &enter);
-    EXPECT_EQ(window.modeLabel->palette().color(QPalette::WindowText), PanelPalette::smartAccent());
+    EXPECT_EQ(views.modeLabel->hoverColor(), PanelPalette::smartAccent());
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), views.modeLabel->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(views.modeLabel, &enter);
+    EXPECT_EQ(views.modeLabel->palette().color(QPalette::WindowText), PanelPalette::smartAccent());
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(window.modeLabel, &leave);
-    EXPECT_EQ(window.modeLabel->palette().color(QPalette::WindowText), PanelPalette::white());
-    QTest::mouseClick(window.footerLabel, Qt::LeftButton);
+    QApplication::sendEvent(views.modeLabel, &leave);
+    EXPECT_EQ(views.modeLabel->palette().color(QPalette::WindowText), PanelPalette::white());
+    QTest::mouseClick(views.footerLabel, Qt::LeftButton);
     EXPECT_EQ(host.calls, (QStringList{"quit"}));
 
-    window.appDelegate = nullptr;
-    QTest::mouseClick(window.modeLabel, Qt::LeftButton); // no host: nothing
+    window.setHost(nullptr);
+    QTest::mouseClick(views.modeLabel, Qt::LeftButton); // no host: nothing
     EXPECT_EQ(state().mode, PopupMode::smartSource);
 }
 
@@ -541,7 +544,11 @@ TEST(CandidateWindowShape, WithoutACompositorTheWindowIsCutToItsCardAndDisc)
 {
     testsupport::FakeEnvironment environment;
     environment.fakes.desktop->compositor = false;
-    CandidateWindow window;
+    PasteManager pasteManager{PermissionManager::shared()};
+    SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
+    GoogleSheetsContextStore contexts{PermissionManager::shared()};
+    CandidateWindow window{executor, contexts};
+    const CandidateWindowViews& views = CandidateWindowProbe(window).views();
     EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));
 
     CandidatePopupState preview;
@@ -609,7 +616,11 @@ TEST(CandidateWindowShape, TheFillButtonsTitleReadsOnItsDiscWithAndWithoutACompo
         SCOPED_TRACE(c.line);
         testsupport::FakeEnvironment environment;
         environment.fakes.desktop->compositor = c.compositor;
-        CandidateWindow window;
+        PasteManager pasteManager{PermissionManager::shared()};
+        SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
+        GoogleSheetsContextStore contexts{PermissionManager::shared()};
+        CandidateWindow window{executor, contexts};
+        const CandidateWindowViews& views = CandidateWindowProbe(window).views();
         CandidatePopupState preview;
         preview.isOpen = true;
         preview.mode = PopupMode::smartFillPreview;
@@ -617,13 +628,13 @@ TEST(CandidateWindowShape, TheFillButtonsTitleReadsOnItsDiscWithAndWithoutACompo
         preview.previewItems = {PreviewItem{QUuid::createUuid(), "Name", "Ann", true, {}, {}, {}}};
         preview.isPreviewLoading = c.loading;
         window.update(preview);
-        ASSERT_EQ(window.fillButton->text(), c.title);
+        ASSERT_EQ(views.fillButton->text(), c.title);
 
         // The title sits across the card's bottom edge: both halves show white letters on the disc.
         const QImage screen = onScreen(window);
-        QRect title(QPoint(), window.fillButton->fontMetrics().tightBoundingRect(c.title).size());
-        title.moveCenter(window.fillButton->geometry().center());
-        const int cardBottom = window.shadowContainer->geometry().bottom();
+        QRect title(QPoint(), views.fillButton->fontMetrics().tightBoundingRect(c.title).size());
+        title.moveCenter(views.fillButton->geometry().center());
+        const int cardBottom = views.shadowContainer->geometry().bottom();
         const QRect overCard(title.topLeft(), QPoint(title.right(), cardBottom));
         const QRect belowCard(QPoint(title.left(), cardBottom + 1), title.bottomRight());
         for (const QRect& half : {overCard, belowCard}) {

@@ -12,10 +12,10 @@ using PanelKeyRouter::Route;
 namespace {
 
 namespace Code = platform::KeyCode;
-constexpr quint32 cmd = platform::ModifierFlag::command;
-constexpr quint32 alt = platform::ModifierFlag::option;
+constexpr quint32 cmd = platform::ModifierFlag::ctrl;
+constexpr quint32 alt = platform::ModifierFlag::alt;
 constexpr quint32 shift = platform::ModifierFlag::shift;
-constexpr quint32 super = platform::ModifierFlag::control;
+constexpr quint32 super = platform::ModifierFlag::super;
 constexpr quint16 enter = 76;
 constexpr quint16 forwardDelete = 117;
 constexpr quint16 five = 23;

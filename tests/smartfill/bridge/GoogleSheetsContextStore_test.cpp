@@ -30,15 +30,15 @@ protected:
         context.fieldName = "Email";
         context.neighboringHeaders = {"Name", "Email"};
         context.hasConfirmedTableContext = true;
-        PermissionManager::shared().canUseAccessibility = true;
+        PermissionManager::shared().hasDesktopAccess = true;
         env.set("VENDRIGAL_ENABLE_DEBUG_MENU", "0");
     }
-    ~GoogleSheetsContextStoreTest() override { PermissionManager::shared().canUseAccessibility = false; }
+    ~GoogleSheetsContextStoreTest() override { PermissionManager::shared().hasDesktopAccess = false; }
 
     testsupport::FakeEnvironment fake;
     testsupport::ScopedEnv env;
     testsupport::LogCapture log;
-    GoogleSheetsContextStore store;
+    GoogleSheetsContextStore store{PermissionManager::shared()};
     GoogleSheetsContext context;
 };
 
@@ -113,7 +113,7 @@ TEST_F(GoogleSheetsContextStoreTest, TargetApplicationMustLookLikeGoogleSheets)
         const char* name;
         RunningApp target;
         std::optional<platform::WindowInfo> window;
-        bool accessibility;
+        bool desktopAccess;
         bool accepted;
     };
     const std::vector<Case> cases = {
@@ -135,7 +135,7 @@ TEST_F(GoogleSheetsContextStoreTest, TargetApplicationMustLookLikeGoogleSheets)
         fake.fakes.windows->windowsByPid.clear();
         if (testCase.window)
             fake.fakes.windows->windowsByPid.insert(testCase.target.pid, *testCase.window);
-        PermissionManager::shared().canUseAccessibility = testCase.accessibility;
+        PermissionManager::shared().hasDesktopAccess = testCase.desktopAccess;
         store.update(context);
         EXPECT_EQ(store.takeSmartFillTargetContext(testCase.target).has_value(), testCase.accepted) << testCase.name;
         if (!testCase.accepted) {

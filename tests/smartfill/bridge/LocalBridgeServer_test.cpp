@@ -1,6 +1,7 @@
 #include "smartfill/bridge/LocalBridgeServer.h"
 
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
+#include "system/PermissionManager.h"
 #include "support/WaitUntil.h"
 #include "support/TestEnvironment.h"
 
@@ -174,6 +175,8 @@ protected:
     ThreadSafeLog log;
     std::mutex deliveredMutex;
     QList<GoogleSheetsContext> delivered;
+    // Where a bridge on the program's options hands the contexts.
+    GoogleSheetsContextStore store{PermissionManager::shared()};
     std::unique_ptr<LocalBridgeServer> server;
     quint16 port = 0;
     QByteArray host;
@@ -393,7 +396,7 @@ TEST_F(LocalBridgeServerTest, BadClientsNeverStopTheListener)
 TEST_F(LocalBridgeServerTest, WaitingConnectionsAreCapped)
 {
     server->stop();
-    LocalBridgeServer::Options options;
+    LocalBridgeServer::Options options = LocalBridgeServer::defaultOptions(store);
     options.port = 0;
     options.maxConnections = 2;
     options.requestTimeout = 30s;
@@ -440,7 +443,7 @@ TEST_F(LocalBridgeServerTest, WaitingConnectionsAreCapped)
 TEST_F(LocalBridgeServerTest, ManyIdleClientsAndATrickleNeverLockOthersOut)
 {
     server->stop();
-    LocalBridgeServer::Options options;
+    LocalBridgeServer::Options options = LocalBridgeServer::defaultOptions(store);
     options.port = 0;
     options.requestTimeout = 2s;
     LocalBridgeServer bridge(options);
@@ -779,14 +782,9 @@ TEST_F(LocalBridgeServerTest, InvalidJsonPreviewOnlyWithTheDebugMenu)
 TEST_F(LocalBridgeServerTest, ContextReachesTheStoreOnTheMainThread)
 {
     server->stop();
-    GoogleSheetsContextStore& store = GoogleSheetsContextStore::shared();
-    store.latestContext.reset();
-    store.latestReceivedAt.reset();
-    auto bridge = std::make_unique<LocalBridgeServer>([] {
-        LocalBridgeServer::Options options;
-        options.port = 0;
-        return options;
-    }());
+    LocalBridgeServer::Options options = LocalBridgeServer::defaultOptions(store);
+    options.port = 0;
+    auto bridge = std::make_unique<LocalBridgeServer>(options);
     bridge->start();
     host = "Host: 127.0.0.1:" + QByteArray::number(bridge->port()) + "\r\n";
 
@@ -801,8 +799,6 @@ TEST_F(LocalBridgeServerTest, ContextReachesTheStoreOnTheMainThread)
     EXPECT_EQ(store.latestContext->activeCell, "B4");
     EXPECT_TRUE(log.lines().contains("Google Sheets context updated: cell=B4, field=Email, headers=2, confirmed=true"));
     bridge->stop();
-    store.latestContext.reset();
-    store.latestReceivedAt.reset();
 }
 
 TEST_F(LocalBridgeServerTest, StartAndStopFollowTheListener)
@@ -823,7 +819,7 @@ TEST_F(LocalBridgeServerTest, StartAndStopFollowTheListener)
     ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
     testsupport::ScopedEnv portEnv;
     portEnv.set("VENDRIGAL_BRIDGE_PORT", QByteArray::number(squatter.serverPort()));
-    LocalBridgeServer::Options options = LocalBridgeServer::defaultOptions();
+    LocalBridgeServer::Options options = LocalBridgeServer::defaultOptions(store);
     EXPECT_EQ(options.port, squatter.serverPort());
     LocalBridgeServer blocked(options);
     log.clear();

@@ -1,4 +1,4 @@
-#include "secure/KeychainSecureStore.h"
+#include "secure/SecretServiceSecureStore.h"
 
 #include "support/QtTestPrinters.h"
 #include "support/TestEnvironment.h"
@@ -17,7 +17,7 @@ namespace {
 
 const QString service = "com.vendrigal.secure";
 
-class KeychainSecureStoreTest : public testing::Test {
+class SecretServiceSecureStoreTest : public testing::Test {
 protected:
     FakeSecretService& secrets() { return *environment.fakes.secrets; }
     // The store's calls to the secret service and its log lines since the last look.
@@ -43,7 +43,7 @@ protected:
     testsupport::ScopedConfigDir config;
     testsupport::FakeEnvironment environment;
     testsupport::LogCapture log;
-    KeychainSecureStore store;
+    SecretServiceSecureStore store;
 
 private:
     int seenCalls_ = 0;
@@ -51,7 +51,7 @@ private:
 
 } // namespace
 
-TEST_F(KeychainSecureStoreTest, ReadOfAMissingItemAsksOnceAndThenAnswersFromTheCache)
+TEST_F(SecretServiceSecureStoreTest, ReadOfAMissingItemAsksOnceAndThenAnswersFromTheCache)
 {
     EXPECT_EQ(takeLog(), QStringList{"[Keychain] Initialized."});
     EXPECT_EQ(read("token"), std::nullopt);
@@ -64,7 +64,7 @@ TEST_F(KeychainSecureStoreTest, ReadOfAMissingItemAsksOnceAndThenAnswersFromTheC
     EXPECT_TRUE(takeLog().isEmpty());
 }
 
-TEST_F(KeychainSecureStoreTest, SaveAddsThenSkipsAnEqualValueThenUpdates)
+TEST_F(SecretServiceSecureStoreTest, SaveAddsThenSkipsAnEqualValueThenUpdates)
 {
     EXPECT_TRUE(save("first", "token"));
     EXPECT_EQ(takeCalls(), QStringList({"secret lookup com.vendrigal.secure token",
@@ -89,7 +89,7 @@ TEST_F(KeychainSecureStoreTest, SaveAddsThenSkipsAnEqualValueThenUpdates)
     EXPECT_TRUE(takeCalls().isEmpty());
 }
 
-TEST_F(KeychainSecureStoreTest, ItemFromAnEarlierRunIsFoundOnFirstSave)
+TEST_F(SecretServiceSecureStoreTest, ItemFromAnEarlierRunIsFoundOnFirstSave)
 {
     secrets().setItem(service, "token", "kept");
     EXPECT_TRUE(save("kept", "token"));
@@ -102,7 +102,7 @@ TEST_F(KeychainSecureStoreTest, ItemFromAnEarlierRunIsFoundOnFirstSave)
     EXPECT_TRUE(takeCalls().isEmpty());
 }
 
-TEST_F(KeychainSecureStoreTest, DeleteOfAMissingItemCountsAsRemoved)
+TEST_F(SecretServiceSecureStoreTest, DeleteOfAMissingItemCountsAsRemoved)
 {
     EXPECT_TRUE(remove("token"));
     EXPECT_EQ(takeCalls(), QStringList{"secret remove com.vendrigal.secure token"});
@@ -112,18 +112,18 @@ TEST_F(KeychainSecureStoreTest, DeleteOfAMissingItemCountsAsRemoved)
     EXPECT_TRUE(takeCalls().isEmpty());
 }
 
-TEST_F(KeychainSecureStoreTest, DeleteRemovesTheItemAndTheCachedValue)
+TEST_F(SecretServiceSecureStoreTest, DeleteRemovesTheItemAndTheCachedValue)
 {
     EXPECT_TRUE(save("value", "token"));
     EXPECT_TRUE(remove("token"));
     EXPECT_EQ(secrets().item(service, "token"), std::nullopt);
     EXPECT_EQ(read("token"), std::nullopt);
     // A new run reads the store again and finds nothing either.
-    KeychainSecureStore restarted;
+    SecretServiceSecureStore restarted;
     EXPECT_EQ(QCoro::waitFor(restarted.read("token")), std::nullopt);
 }
 
-TEST_F(KeychainSecureStoreTest, FailuresAreLoggedWithTheStatusAndNeverPassedOn)
+TEST_F(SecretServiceSecureStoreTest, FailuresAreLoggedWithTheStatusAndNeverPassedOn)
 {
     secrets().setItem(service, "token", "old");
     secrets().failCalls(FakeSecretService::Call::lookup, 2, "The name is not activatable");
@@ -149,25 +149,25 @@ TEST_F(KeychainSecureStoreTest, FailuresAreLoggedWithTheStatusAndNeverPassedOn)
     EXPECT_EQ(read("token"), std::nullopt);
 }
 
-TEST_F(KeychainSecureStoreTest, AStoredValueThatIsNotUtf8ReadsAsNone)
+TEST_F(SecretServiceSecureStoreTest, AStoredValueThatIsNotUtf8ReadsAsNone)
 {
     secrets().setItem(service, "token", QByteArray("\xff\xfe bad", 6));
     EXPECT_EQ(read("token"), std::nullopt);
     EXPECT_EQ(takeLog().last(), "[Keychain] ACCESS: FAILED for 'token': 0 (the stored value is not UTF-8 text)");
 }
 
-TEST_F(KeychainSecureStoreTest, ValuesKeepEveryCharacterAndNeverReachTheLog)
+TEST_F(SecretServiceSecureStoreTest, ValuesKeepEveryCharacterAndNeverReachTheLog)
 {
     const QString value = "s3cr\u00E9t \U0001F511 \"quoted\"\nline";
     save(value, "token");
     EXPECT_EQ(secrets().item(service, "token"), value.toUtf8());
-    KeychainSecureStore restarted;
+    SecretServiceSecureStore restarted;
     EXPECT_EQ(QCoro::waitFor(restarted.read("token")), value);
     for (const QString& line : log.lines)
         EXPECT_FALSE(line.contains("s3cr")) << line.toStdString();
 }
 
-TEST_F(KeychainSecureStoreTest, AWaitingKeyringNeverBlocksTheCallerAndCallsKeepTheirOrder)
+TEST_F(SecretServiceSecureStoreTest, AWaitingKeyringNeverBlocksTheCallerAndCallsKeepTheirOrder)
 {
     secrets().holdCalls();
     QCoro::Task<bool> first = store.save("first", "token");
@@ -192,7 +192,7 @@ TEST_F(KeychainSecureStoreTest, AWaitingKeyringNeverBlocksTheCallerAndCallsKeepT
     EXPECT_EQ(QCoro::waitFor(std::move(readSecond)), QString("second"));
 }
 
-TEST_F(KeychainSecureStoreTest, CallsFromManyThreadsRunOneAtATimeOnTheWorker)
+TEST_F(SecretServiceSecureStoreTest, CallsFromManyThreadsRunOneAtATimeOnTheWorker)
 {
     std::vector<std::thread> threads;
     std::atomic<int> readsMatching{0};

@@ -11,13 +11,12 @@
 // an unchanged value touches nothing. Every operation runs on the store's own worker thread, in the
 // order the operations were called; the caller's task waits for it without blocking its thread. Every
 // access is logged with the key, never with the value.
-class KeychainSecureStore final : public SecureStore {
+class SecretServiceSecureStore final : public SecureStore {
 public:
     static constexpr const char* service = "com.vendrigal.secure";
     static constexpr const char* queueLabel = "com.vendrigal.securestore";
 
-    static KeychainSecureStore& shared();
-    KeychainSecureStore();
+    SecretServiceSecureStore();
 
     QCoro::Task<bool> save(QString value, QString key) override;
     QCoro::Task<std::optional<QString>> read(QString key) override;

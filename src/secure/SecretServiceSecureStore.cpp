@@ -1,4 +1,4 @@
-#include "secure/KeychainSecureStore.h"
+#include "secure/SecretServiceSecureStore.h"
 
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -13,7 +13,7 @@ namespace {
 
 QString serviceName()
 {
-    return QString::fromLatin1(KeychainSecureStore::service);
+    return QString::fromLatin1(SecretServiceSecureStore::service);
 }
 
 // The status part of a failure line: the store's error code, then its message.
@@ -36,13 +36,7 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes)
 
 } // namespace
 
-KeychainSecureStore& KeychainSecureStore::shared()
-{
-    static KeychainSecureStore* instance = new KeychainSecureStore();
-    return *instance;
-}
-
-KeychainSecureStore::KeychainSecureStore()
+SecretServiceSecureStore::SecretServiceSecureStore()
     : queue_(QString::fromLatin1(queueLabel))
 {
     Log::line(QStringLiteral("[Keychain] Initialized."));
@@ -50,25 +44,25 @@ KeychainSecureStore::KeychainSecureStore()
 
 // Each future is made in a statement of its own: GCC 12 destroys a lambda's captures twice when the
 // lambda is made inside a co_await expression.
-QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
+QCoro::Task<std::optional<QString>> SecretServiceSecureStore::read(QString key)
 {
     QFuture<std::optional<QString>> value = queue_.async([this, key] { return readOnWorker(key); });
     co_return co_await value;
 }
 
-QCoro::Task<bool> KeychainSecureStore::save(QString value, QString key)
+QCoro::Task<bool> SecretServiceSecureStore::save(QString value, QString key)
 {
     QFuture<bool> stored = queue_.async([this, value, key] { return saveOnWorker(value, key); });
     co_return co_await stored;
 }
 
-QCoro::Task<bool> KeychainSecureStore::deleteValue(QString key)
+QCoro::Task<bool> SecretServiceSecureStore::deleteValue(QString key)
 {
     QFuture<bool> removed = queue_.async([this, key] { return deleteOnWorker(key); });
     co_return co_await removed;
 }
 
-std::optional<QString> KeychainSecureStore::readOnWorker(const QString& key)
+std::optional<QString> SecretServiceSecureStore::readOnWorker(const QString& key)
 {
     if (cacheLoaded_.count(key) > 0) {
         const auto it = cache_.find(key);
@@ -77,7 +71,7 @@ std::optional<QString> KeychainSecureStore::readOnWorker(const QString& key)
     return directRead(key);
 }
 
-std::optional<QString> KeychainSecureStore::directRead(const QString& key)
+std::optional<QString> SecretServiceSecureStore::directRead(const QString& key)
 {
     Log::line(QStringLiteral("[Keychain] ACCESS: SecItemCopyMatching (READ) for '%1' from service '%2'.")
                   .arg(key, serviceName()));
@@ -103,13 +97,13 @@ std::optional<QString> KeychainSecureStore::directRead(const QString& key)
     return value;
 }
 
-void KeychainSecureStore::setCached(const QString& key, const QString& value)
+void SecretServiceSecureStore::setCached(const QString& key, const QString& value)
 {
     cache_[key] = value;
     cacheLoaded_.insert(key);
 }
 
-bool KeychainSecureStore::saveOnWorker(const QString& value, const QString& key)
+bool SecretServiceSecureStore::saveOnWorker(const QString& value, const QString& key)
 {
     if (const auto it = cache_.find(key); it != cache_.end() && it->second == value)
         return true;
@@ -136,7 +130,7 @@ bool KeychainSecureStore::saveOnWorker(const QString& value, const QString& key)
     return true;
 }
 
-bool KeychainSecureStore::deleteOnWorker(const QString& key)
+bool SecretServiceSecureStore::deleteOnWorker(const QString& key)
 {
     Log::line(QStringLiteral("[Keychain] DELETE: Removing item '%1'.").arg(key));
     const SecretResult result = platform::secrets().remove(serviceName(), key);
