@@ -233,12 +233,15 @@ int main(int argc, char** argv)
     report("POST 2 KB context", run(port, post, connections, duration), duration);
 
     // The request handling alone, without sockets: parsing, routing, decoding and logging.
-    const BridgeRequestHandler handler(port, options.maxRequestBytes, {}, [](const GoogleSheetsContext&) {});
+    const BridgeRequestHandler handler(port, options.maxRequestBytes, {}, [](const GoogleSheetsContext&) {},
+                                       options.refusalLogInterval);
     const QByteArray postBytes = QByteArray::fromStdString(post);
     constexpr int rounds = 20000;
     const auto start = Clock::now();
-    for (int i = 0; i < rounds; ++i)
-        (void)handler.respond(postBytes);
+    for (int i = 0; i < rounds; ++i) {
+        BridgeRequestHandler::Request request{postBytes};
+        (void)handler.respond(request);
+    }
     std::printf("%-18s %8.1f us per request (handling only, no sockets)\n", "POST 2 KB context",
                 std::chrono::duration<double, std::micro>(Clock::now() - start).count() / rounds);
     std::printf("siege: 200 connections that send nothing, one that sends a byte every 5 s\n");

@@ -1,7 +1,9 @@
 // Figures for making a web page into a URL source: each extraction stage on large pages (the biggest HTML
 // files of the documentation on this machine and a 5 MB synthetic shop page with many JSON-LD blocks),
-// then whole fetches from a local server with the longest stall of the main event loop meanwhile, beside
-// the longest stall of an idle loop (the machine's load alone).
+// the whole extraction of hostile pages (shapes that make a careless reader slow: unclosed or deeply
+// nested tags, long attributes, many scripts; 1 MB each, or VENDRIGAL_HOSTILE_PAGE_KB), then whole
+// fetches from a local server with the longest stall of the main event loop meanwhile, beside the
+// longest stall of an idle loop (the machine's load alone).
 #include "platform/Log.h"
 #include "platform/fake/FakePlatform.h"
 #include "sources/HTMLText.h"
@@ -78,6 +80,53 @@ QByteArray shopPage()
             + ".00</span><ul><li>In stock</li><li>Ships tomorrow</li></ul></div>\n";
     }
     return head + body + "</main></body></html>";
+}
+
+// The piece repeated until the page has the size, between a start and an end.
+QByteArray repeated(const QByteArray& start, const QByteArray& piece, const QByteArray& end, qsizetype size)
+{
+    const qsizetype count = std::max<qsizetype>(1, (size - start.size() - end.size()) / piece.size());
+    return start + piece.repeated(count) + end;
+}
+
+QList<Page> hostilePages()
+{
+    const qsizetype size = qEnvironmentVariableIntValue("VENDRIGAL_HOSTILE_PAGE_KB") > 0
+        ? qEnvironmentVariableIntValue("VENDRIGAL_HOSTILE_PAGE_KB") * 1024
+        : 1024 * 1024;
+    const qsizetype half = size / 2;
+    QByteArray manyAttributes = "<div";
+    for (int i = 0; manyAttributes.size() < size; ++i)
+        manyAttributes += " a" + QByteArray::number(i);
+    const QList<std::pair<const char*, QByteArray>> shapes = {
+        {"unclosed meta tags", repeated("<title>meta</title>", "<meta ", "", size)},
+        {"meta tags without content", repeated("<title>meta</title>", R"(<meta name="og:title" x="y">)", "", size)},
+        {"unclosed divs", repeated("<body>", "<div>", "text", size)},
+        {"nested divs, closed", repeated("<body>", "<div>", "", half) + "text" + repeated("", "</div>", "", half)},
+        {"unclosed inline elements", repeated("<body>", "<span>", "text", size)},
+        {"one long attribute", "<div title=\"" + QByteArray(size, 'a') + "\">text</div>"},
+        {"many attributes in one tag", manyAttributes + ">text</div>"},
+        {"many scripts", repeated("<body>", "<script>var a = '<p>';</script>", "text", size)},
+        {"unclosed script tags", repeated("<body>", "<script ", "", size)},
+        {"unclosed JSON-LD scripts", repeated("<head>", R"(<script type="application/ld+json">{"name":"x"})", "", size)},
+        {"many JSON-LD scripts", repeated("<head>", R"(<script type="application/ld+json">{"@type":"Product","name":"<b>Kettle</b> &amp; pot"}</script>)", "", size)},
+        {"unclosed title tags", repeated("", "<title>", "", size)},
+        {"unclosed comments", repeated("<body>", "<!-- a -- b -", "", size)},
+        {"lone less-than signs", repeated("<body>", "<a ", "", size)},
+        {"formatting closed by blocks", repeated("<body>", "<div><b></div>x", "", size)},
+        {"formatting across tables", repeated("<body>", "<b><table><td></b>", "", size)},
+        {"nested tables", repeated("<body>", "<table><tr><td>", "x", size)},
+        {"unmatched end tags under deep nesting", repeated("<body>" + QByteArray("<span>").repeated(300), "</x>", "text", size)},
+        {"formatting elements opened again", repeated("<body>", "<div><b><i><u><s><em><tt></div>x", "", size)},
+        {"empty list items", repeated("<body><ul>", "<li>", "</ul>", size)},
+        {"tag soup", repeated("<body>", "<rt><br><li><b><td><table><svg><p><option><select><x-a></b></td>", "", size)},
+        {"unclosed list items", repeated("<body><ul>", "<li>item", "</ul>", size)},
+        {"unclosed paragraphs", repeated("<body>", "<p>para", "", size)},
+    };
+    QList<Page> pages;
+    for (const auto& [name, bytes] : shapes)
+        pages.append({QStringLiteral("hostile: ") + QString::fromLatin1(name), bytes});
+    return pages;
 }
 
 QList<Page>& pages()
@@ -240,6 +289,14 @@ int main(int argc, char** argv)
     platform::Log::setSink([](const QString&) {});
     for (const Page& page : pages())
         registerStages(page);
+    for (const Page& page : hostilePages()) {
+        const std::string label = page.name.toStdString() + " (" + std::to_string(page.bytes.size() / 1024) + " KB)";
+        const QByteArray bytes = page.bytes;
+        benchmark::RegisterBenchmark(("whole extraction / " + label).c_str(), [bytes](benchmark::State& state) {
+            for (auto _ : state)
+                benchmark::DoNotOptimize(PageExtractor::extract(address, bytes, contentType, QDateTime::currentDateTimeUtc()));
+        })->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     measureIdleLoop(std::chrono::milliseconds(2000));

@@ -1,6 +1,7 @@
 #include "account/SmartAccountAPIClient.h"
 
 #include "account/SmartServiceEndpoints.h"
+#include "common/SecretRedaction.h"
 #include "platform/Log.h"
 #include "account/SmartAccountAPIError.h"
 #include "account/SmartBillingPortalResponse.h"
@@ -73,14 +74,13 @@ Record decodeOrThrow(const QByteArray& body, Decoder decode)
     throw SmartAccountAPIError::networkError(QStringLiteral("The data couldn't be read: ") + reason + QLatin1Char('.'));
 }
 
-// The "error" text of an e-mail change or billing answer, else the body's text.
+// The "error" text of an e-mail change or billing answer, else the body's text; without the token the
+// call carried, which the service may echo and the settings window would show.
 template <typename Record, typename Decoder>
-QString errorText(const QByteArray& body, Decoder decode)
+QString errorText(const QByteArray& body, Decoder decode, const QString& token)
 {
     const std::optional<Record> record = decode(parsedJson(body), nullptr);
-    if (record && record->error)
-        return *record->error;
-    return bodyText(body);
+    return SecretRedaction::redacted(record && record->error ? *record->error : bodyText(body), token);
 }
 
 QString statusLine(const char* what, int status)
@@ -187,7 +187,7 @@ QCoro::Task<SmartAccountInfo> SmartAccountAPIClient::accountInfo(QString token)
     const Response response = co_await send(QString::fromLatin1(accountPath), Method::get, token, {});
     if (!isSuccess(response.status)) {
         Log::line(statusLine("Account info", response.status));
-        throw SmartAccountAPIError::serverError(response.status, bodyText(response.body));
+        throw SmartAccountAPIError::serverError(response.status, SecretRedaction::redacted(bodyText(response.body), token));
     }
     co_return decodeOrThrow<SmartAccountInfo>(response.body, smartAccountInfoFromJson);
 }
@@ -199,7 +199,7 @@ QCoro::Task<QUrl> SmartAccountAPIClient::billingPortalURL(QString token)
     if (!isSuccess(response.status)) {
         Log::line(statusLine("Billing portal", response.status));
         throw SmartAccountAPIError::serverError(
-            response.status, errorText<SmartBillingPortalResponse>(response.body, smartBillingPortalResponseFromJson));
+            response.status, errorText<SmartBillingPortalResponse>(response.body, smartBillingPortalResponseFromJson, token));
     }
     const auto answer = smartBillingPortalResponseFromJson(parsedJson(response.body));
     const QUrl url = answer && answer->url ? QUrl(*answer->url, QUrl::StrictMode) : QUrl();
@@ -214,7 +214,7 @@ QCoro::Task<void> SmartAccountAPIClient::requestEmailChange(QString token, QStri
                                             emailBody(email));
     if (!isSuccess(response.status))
         throw SmartAccountAPIError::serverError(
-            response.status, errorText<SmartEmailChangeResponse>(response.body, smartEmailChangeResponseFromJson));
+            response.status, errorText<SmartEmailChangeResponse>(response.body, smartEmailChangeResponseFromJson, token));
 }
 
 QCoro::Task<QString> SmartAccountAPIClient::confirmEmailChange(QString token, QString email, QString otp)
@@ -224,7 +224,7 @@ QCoro::Task<QString> SmartAccountAPIClient::confirmEmailChange(QString token, QS
         emailCodeBody(email, otp));
     if (!isSuccess(response.status))
         throw SmartAccountAPIError::serverError(
-            response.status, errorText<SmartEmailChangeResponse>(response.body, smartEmailChangeResponseFromJson));
+            response.status, errorText<SmartEmailChangeResponse>(response.body, smartEmailChangeResponseFromJson, token));
     const auto answer = smartEmailChangeResponseFromJson(parsedJson(response.body));
     if (!answer || !answer->email)
         throw SmartAccountAPIError::invalidResponse();

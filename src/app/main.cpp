@@ -5,9 +5,12 @@
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
 #include "platform/x11/X11Platform.h"
+#include "sources/PageWorkPool.h"
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char* argv[])
 {
@@ -34,5 +37,12 @@ int main(int argc, char* argv[])
     const int status = app.exec();
     // Settings are written in the background: nothing changed before the end may be lost.
     platform::UserDefaults::flushAll();
+    // A page still being read is not waited for: its thread would go on using what the program's end
+    // tears down, so the process ends here, its settings written.
+    if (PageWorkPool::shared().isBusy()) {
+        platform::Log::line(QStringLiteral("[AppDelegate] quitting while a page is still being read"));
+        std::fflush(stdout);
+        std::_Exit(status);
+    }
     return status;
 }

@@ -15,6 +15,11 @@ QString quoted(QString text)
 
 } // namespace
 
+QString address(const QUrl& url)
+{
+    return url.toString(QUrl::RemoveUserInfo | QUrl::FullyEncoded);
+}
+
 QString quotedList(const QStringList& texts)
 {
     QStringList quotedTexts;

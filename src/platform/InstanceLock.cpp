@@ -18,18 +18,21 @@ InstanceLock::InstanceLock(const QString& folder)
         error_ = QStringLiteral("could not create %1").arg(folder);
         return;
     }
+    // The folder itself is locked: a lock file can be deleted under the holder, and a second copy
+    // would then lock a new one. The file is locked too, for copies of versions that lock only it.
+    folderFd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     fd_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
+    if (folderFd_ < 0 || fd_ < 0) {
         error_ = QString::fromLocal8Bit(std::strerror(errno));
+        release();
         return;
     }
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    if (::flock(folderFd_, LOCK_EX | LOCK_NB) == 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
         state_ = State::held;
         return;
     }
     const int failure = errno;
-    ::close(fd_);
-    fd_ = -1;
+    release();
     if (failure == EWOULDBLOCK)
         state_ = State::heldElsewhere;
     else
@@ -38,8 +41,16 @@ InstanceLock::InstanceLock(const QString& folder)
 
 InstanceLock::~InstanceLock()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    release();
+}
+
+void InstanceLock::release()
+{
+    for (int* fd : {&fd_, &folderFd_}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
 }
 
 } // namespace platform

@@ -6,7 +6,8 @@ namespace platform {
 
 // The one-instance lock of a settings folder: while one process holds it, a second one started on the
 // same settings learns so and can leave before the two overwrite each other's settings. The lock is the
-// kernel's (flock on a file in the folder), so it ends with its process, also after a crash.
+// kernel's (flock on the folder, and on a file in it), so it ends with its process, also after a crash,
+// and deleting the file does not end it.
 class InstanceLock {
 public:
     enum class State {
@@ -27,8 +28,11 @@ public:
     QString filePath() const { return path_; }
 
 private:
+    void release();
+
     QString path_;
     int fd_ = -1;
+    int folderFd_ = -1;
     State state_ = State::unavailable;
     QString error_;
 };

@@ -28,6 +28,15 @@ void SerialQueue::enqueue(std::function<void()> work)
     wake_.notify_one();
 }
 
+void SerialQueue::after(std::chrono::milliseconds delay, std::function<void()> work)
+{
+    {
+        std::lock_guard lock(mutex_);
+        delayed_.emplace(std::chrono::steady_clock::now() + delay, std::move(work));
+    }
+    wake_.notify_one();
+}
+
 void SerialQueue::run(const QString& label)
 {
     // Thread names hold 15 bytes; the end of a reverse-domain label is its telling part.
@@ -36,7 +45,20 @@ void SerialQueue::run(const QString& label)
         std::function<void()> work;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+            for (;;) {
+                // Delayed work that is due joins the end of the line.
+                const auto now = std::chrono::steady_clock::now();
+                while (!delayed_.empty() && delayed_.begin()->first <= now) {
+                    pending_.push_back(std::move(delayed_.begin()->second));
+                    delayed_.erase(delayed_.begin());
+                }
+                if (!pending_.empty() || stopping_)
+                    break;
+                if (delayed_.empty())
+                    wake_.wait(lock);
+                else
+                    wake_.wait_until(lock, delayed_.begin()->first);
+            }
             if (pending_.empty())
                 return;
             work = std::move(pending_.front());

@@ -3,7 +3,9 @@
 #include <QFuture>
 #include <QPromise>
 #include <QString>
+#include <chrono>
 #include <condition_variable>
+#include <map>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -15,7 +17,7 @@ namespace platform {
 
 // One worker thread that runs submitted work in order, one piece at a time. async() returns at once;
 // its future finishes with the work's result once the worker has run it, after every piece submitted
-// before it.
+// before it. after() runs work once a delay has passed, after what was submitted by then.
 class SerialQueue {
 public:
     // The label names the thread (shortened to what the system keeps).
@@ -43,6 +45,9 @@ public:
         return future;
     }
 
+    // Runs the work on the worker once the delay has passed; dropped if the queue ends first.
+    void after(std::chrono::milliseconds delay, std::function<void()> work);
+
 private:
     void enqueue(std::function<void()> work);
     void run(const QString& label);
@@ -50,6 +55,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> pending_;
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> delayed_;
     bool stopping_ = false;
     std::thread worker_;
 };

@@ -4,14 +4,17 @@
 #include "platform/SerialQueue.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 namespace platform {
 
@@ -29,8 +32,13 @@ std::map<QString, std::unique_ptr<UserDefaults>>& registry()
     return suites;
 }
 
+constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions ownerOnlyFolder = ownerOnlyFile | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions othersAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
 // Moves a file that is not a JSON object out of the way so that the next write cannot destroy what the
-// user had; false when it could not be moved.
+// user had; false when it could not be moved. The copy is the user's only, as the file was meant to be.
 bool setAside(const QString& path, const QString& reason)
 {
     const QString kept = path + ".corrupt-" + QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss");
@@ -39,30 +47,28 @@ bool setAside(const QString& path, const QString& reason)
                       .arg(path, reason));
         return false;
     }
+    if (!QFileInfo(kept).isSymLink())
+        QFile::setPermissions(kept, ownerOnlyFile);
     Log::line(QStringLiteral("[UserDefaults] could not read %1 (%2); kept it as %3 and started empty")
                   .arg(path, reason, kept));
     return true;
 }
 
-constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions ownerOnlyFolder = ownerOnlyFile | QFileDevice::ExeOwner;
-
-// Writes the files of every suite, one at a time, in the order the writes were asked for. Never ended,
-// so that a suite destroyed with the program's statics can still finish its write.
-SerialQueue& writer()
-{
-    static auto* queue = new SerialQueue(QStringLiteral("com.vendrigal.settingswriter"));
-    return *queue;
-}
+// A failed write is tried again after this, doubling up to a minute, until one succeeds.
+constexpr std::chrono::milliseconds firstRetry{1000};
+constexpr std::chrono::milliseconds lastRetry{60000};
 
 } // namespace
 
 UserDefaults::UserDefaults(QString suiteName)
     : suiteName_(std::move(suiteName))
     , path_(configDirectory() + "/" + suiteName_ + ".json")
+    , writer_(std::make_unique<SerialQueue>(QStringLiteral("com.vendrigal.settingswriter")))
 {
 }
 
+// The writer, the last member, ends first: a write still running finishes, a retry still waiting is
+// dropped.
 UserDefaults::~UserDefaults()
 {
     flush();
@@ -129,7 +135,7 @@ bool UserDefaults::flushAll()
     std::lock_guard lock(registryMutex());
     bool allWritten = true;
     for (auto& [name, suite] : registry())
-        allWritten = suite->flush() && allWritten;
+        allWritten = (suite->flush() || suite->writeOnceMore()) && allWritten;
     return allWritten;
 }
 
@@ -145,9 +151,15 @@ QString UserDefaults::configDirectory()
 
 bool UserDefaults::makeFolder(const QString& path)
 {
-    if (QFileInfo(path).isDir())
+    const QFileInfo folder(path);
+    if (folder.isDir()) {
+        // A folder made by an earlier version, or by hand, is closed to others too.
+        if ((folder.permissions() & othersAccess) && folder.ownerId() == ::getuid()
+            && QFile::setPermissions(path, ownerOnlyFolder))
+            Log::line(QStringLiteral("[UserDefaults] made %1 readable by its owner only").arg(path));
         return true;
-    const QString parent = QFileInfo(path).absolutePath();
+    }
+    const QString parent = folder.absolutePath();
     return QDir().mkpath(parent) && (QDir().mkdir(path, ownerOnlyFolder) || QFileInfo(path).isDir());
 }
 
@@ -166,6 +178,11 @@ void UserDefaults::loadIfNeeded() const
 
 bool UserDefaults::readFile() const
 {
+    const QFileInfo info(filePath());
+    // A link to nothing: every write would fail on it. It is moved aside like any unreadable file (its
+    // target, were it ever made, is left alone).
+    if (info.isSymLink() && !info.exists())
+        return setAside(filePath(), QStringLiteral("a link to %1, which does not exist").arg(info.symLinkTarget()));
     QFile file(filePath());
     if (!file.exists())
         return true;
@@ -201,7 +218,7 @@ bool UserDefaults::requestWriteLocked()
     ++changes_;
     if (!writeQueued_) {
         writeQueued_ = true;
-        writer().async([this] { writeLatest(); });
+        writer_->async([this] { writeLatest(); });
     }
     return !lastWriteFailed_;
 }
@@ -216,11 +233,46 @@ void UserDefaults::writeLatest()
         changes = changes_;
         writeQueued_ = false;
     }
+    QElapsedTimer writing;
+    writing.start();
     const bool written = writeFile(values);
     std::lock_guard lock(mutex_);
+    lastWriteDuration_ = std::chrono::milliseconds(writing.elapsed());
+    if (written && lastWriteFailed_)
+        Log::line(QStringLiteral("[UserDefaults] wrote %1 after an earlier attempt failed").arg(path_));
     writtenChanges_ = changes;
     lastWriteFailed_ = !written;
+    ++attempts_;
+    // Nothing may stay unwritten because no further change comes: a failed write is tried again.
+    retryDelay_ = written ? std::chrono::milliseconds(0) : std::clamp(retryDelay_ * 2, firstRetry, lastRetry);
+    if (!written && !writeQueued_)
+        writer_->after(retryDelay_, [this] { retry(); });
     writeFinished_.notify_all();
+}
+
+void UserDefaults::retry()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (writeQueued_ || !lastWriteFailed_)
+            return;
+        writeQueued_ = true;
+    }
+    writeLatest();
+}
+
+bool UserDefaults::writeOnceMore()
+{
+    std::unique_lock lock(mutex_);
+    if (unreadable_ || !lastWriteFailed_)
+        return !lastWriteFailed_;
+    const std::uint64_t attempts = attempts_;
+    if (!writeQueued_) {
+        writeQueued_ = true;
+        writer_->async([this] { writeLatest(); });
+    }
+    writeFinished_.wait(lock, [&] { return attempts_ > attempts; });
+    return !lastWriteFailed_;
 }
 
 bool UserDefaults::writeFile(const QJsonObject& values) const
@@ -250,7 +302,7 @@ QFuture<bool> UserDefaults::written()
     if (!writeQueued_ && writtenChanges_ == changes_)
         return QtFuture::makeReadyFuture(!lastWriteFailed_);
     // Queued behind the write that takes the latest values.
-    return writer().async([this] {
+    return writer_->async([this] {
         std::lock_guard lock(mutex_);
         return !lastWriteFailed_;
     });
@@ -273,6 +325,12 @@ bool UserDefaults::contains(const QString& key) const
     std::lock_guard lock(mutex_);
     loadIfNeeded();
     return values_.contains(key);
+}
+
+std::chrono::milliseconds UserDefaults::lastWriteDuration() const
+{
+    std::lock_guard lock(mutex_);
+    return lastWriteDuration_;
 }
 
 std::optional<QJsonValue> UserDefaults::value(const QString& key) const

@@ -6,23 +6,29 @@
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 namespace platform {
 
+class SerialQueue;
+
 // The user's defaults: one JSON object per suite, kept in <config dir>/<suite>.json.
 // Values keep their JSON type (string, integral or fractional number, bool, array, object), so a reader
 // can tell a stored 10 from "10". The file is read once, on first use. A change takes effect in memory at
-// once; the file is written whole and atomically (synced, then renamed into place) on a worker thread
-// that every suite shares, so a caller never waits for the disk. Changes made while a write waits for
-// the worker go into that write: the file always ends up with the latest values. Only the user may read
-// the folder (0700) and the files (0600). A file that cannot be read as JSON is set aside (never
-// overwritten) and reported. A file that exists but cannot be read at all (its permissions, an I/O
-// error) is never replaced: changes then stay in memory for this run and the setters report them as not
-// written. Safe to use from any thread.
+// once; the file is written whole and atomically (synced, then renamed into place) on a worker thread of
+// the suite's own (a large suite's write never holds up another's), so a caller never waits for the disk. Changes made while a write waits for
+// the worker go into that write: the file always ends up with the latest values, and a write that
+// fails (a full disk, no free file descriptor) is tried again after a second, then less often. Only
+// the user may read the folder (0700, also one that existed before) and the files (0600). A file that
+// cannot be read as JSON, or a link to nothing in its place, is set aside (never overwritten) and
+// reported. A file that exists but cannot be read at all (its permissions, an I/O error) is never
+// replaced: changes then stay in memory for this run and the setters report them as not written. Safe
+// to use from any thread.
 class UserDefaults {
 public:
     static constexpr const char* StandardSuite = "com.vendrigal.Vendrigal";
@@ -31,13 +37,14 @@ public:
     static UserDefaults& suite(const QString& name);
     // $VENDRIGAL_CONFIG_DIR, else $XDG_CONFIG_HOME/vendrigal, else ~/.config/vendrigal.
     static QString configDirectory();
-    // Makes the folder, readable by its owner only, when it is missing; false when it cannot be made.
+    // Makes the folder, readable by its owner only, when it is missing (and closes an existing one of
+    // the user's to others); false when it cannot be made.
     static bool makeFolder(const QString& path);
     // Forgets every loaded suite, so the next use reads the files again (tests only). Pending writes
     // are finished first.
     static void resetAll();
-    // Waits until every change of every suite is written; false when a file could not be written.
-    // Called before the program ends.
+    // Waits until every change of every suite is written, trying a failed write once more; false when
+    // a file could not be written. Called before the program ends.
     static bool flushAll();
     // A suite of its own for values that used to live in the standard suite: the keys still found in
     // the standard suite move here (written here first, then removed there), so a large value no longer
@@ -65,6 +72,8 @@ public:
 
     // Finishes once every change made so far has been written: true when the file holds them.
     QFuture<bool> written();
+    // How long the last write of the file took (zero before the first).
+    std::chrono::milliseconds lastWriteDuration() const;
     // The same, waiting on the calling thread (never on the GUI thread while the program runs).
     bool flush();
 
@@ -80,8 +89,12 @@ private:
     bool readFile() const;
     // Has the file written with the values as they are by then; false when the change will not reach it.
     bool requestWriteLocked();
-    // On the worker: writes the latest values.
+    // On the worker: writes the latest values; after a failure, asks for a retry.
     void writeLatest();
+    // On the worker: the retry of a failed write, unless a write is under way.
+    void retry();
+    // Waits for one more write when the last one failed; whether the file holds the changes.
+    bool writeOnceMore();
     bool writeFile(const QJsonObject& values) const;
     void moveFrom(UserDefaults& other, const QStringList& keys);
 
@@ -101,7 +114,13 @@ private:
     // A write is queued that has not yet taken the values.
     bool writeQueued_ = false;
     bool lastWriteFailed_ = false;
+    // Writes tried so far, and how long after a failed one the next is tried.
+    std::uint64_t attempts_ = 0;
+    std::chrono::milliseconds retryDelay_{0};
+    std::chrono::milliseconds lastWriteDuration_{0};
     std::condition_variable writeFinished_;
+    // Declared last: it ends first.
+    std::unique_ptr<SerialQueue> writer_;
 };
 
 } // namespace platform

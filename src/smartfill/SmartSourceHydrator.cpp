@@ -1,5 +1,6 @@
 #include "smartfill/SmartSourceHydrator.h"
 
+#include "common/LogText.h"
 #include "platform/Log.h"
 #include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
@@ -51,7 +52,7 @@ QCoro::Task<SmartSource> SmartSourceHydrator::hydrateSource(SmartSource source)
     if (!url)
         co_return version;
 
-    const QString address = url->toString(QUrl::FullyEncoded);
+    const QString address = LogText::address(*url);
     Log::line(QStringLiteral("[SmartSourceHydrator] fetching URL before Smart Fill: ") + address);
     const std::optional<SmartSource> fetched = co_await fetchCache_.fetch(*url);
     if (!fetched) {

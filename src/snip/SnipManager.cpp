@@ -346,8 +346,15 @@ void SnipManager::addToSmartSource(const QString& text, QScreen* screen)
     Log::line(smartCaptureTag + QStringLiteral("Added SmartSource. Total count: ") + QString::number(count));
     if (sources_.requestTitle)
         sources_.requestTitle(source.id);
-    if (hud_)
-        hud_->showFeedback(count, FeedbackStyle::smart, screen);
+    showSmartSourceCount(screen);
+}
+
+void SnipManager::showSmartSourceCount(QScreen* screen)
+{
+    sources_.store.afterSaved([hud = hud_, count = int(sources_.store.sources.size()), where = QPointer<QScreen>(screen)] {
+        if (hud)
+            hud->showFeedback(count, FeedbackStyle::smart, where);
+    });
 }
 
 void SnipManager::addURLPlaceholder(const QUrl& url, QScreen* screen)
@@ -358,8 +365,7 @@ void SnipManager::addURLPlaceholder(const QUrl& url, QScreen* screen)
         showNoSmartSource(screen);
         return;
     }
-    if (hud_)
-        hud_->showFeedback(int(sources_.store.sources.size()), FeedbackStyle::smart, screen);
+    showSmartSourceCount(screen);
     SmartSourceBuilder::fetchPlaceholderContent(sources_, url, placeholder.id, smartCaptureTag);
 }
 

@@ -79,6 +79,8 @@ private:
     void deliver(const QString& text, SnipDestination destination, QScreen* screen);
     void addToSmartSource(const QString& text, QScreen* screen);
     void addURLPlaceholder(const QUrl& url, QScreen* screen);
+    // The number of Smart Sources, once the store's file holds the new one when it is slow to write.
+    void showSmartSourceCount(QScreen* screen);
     void showNoTextDetected(QScreen* screen);
     void showNoSmartSource(QScreen* screen);
 

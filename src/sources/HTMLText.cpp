@@ -1,13 +1,17 @@
 #include "sources/HTMLText.h"
 
 #include "common/GraphemeText.h"
+#include "sources/MarkupReducer.h"
 #include "sources/SmartSourceManager.h"
 
-#include <QRegularExpression>
 #include <gumbo.h>
 #include <algorithm>
-#include <cctype>
+#include <chrono>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -217,23 +221,105 @@ void render(const GumboNode* root, TextWriter& writer)
     }
 }
 
-// The rendered text of UTF-8 HTML. Parse errors are not recorded: gumbo keeps a copy of the open
-// elements with each one, which costs memory in the square of the nesting depth.
-std::string renderedText(const char* html, size_t length)
+// The memory of one parse, handed out from large chunks and given back all at once: the parser makes
+// many small allocations, which the system's allocator serves several times slower. The parser asks for
+// memory for every token, so this is also where a parse whose budget is spent is stopped.
+class ParseArena {
+public:
+    ParseArena(const WorkBudget& budget, const WorkBudget& parseLimit)
+        : budget_(budget)
+        , parseLimit_(parseLimit)
+    {
+    }
+    ~ParseArena()
+    {
+        for (char* chunk : chunks_)
+            std::free(chunk);
+    }
+    ParseArena(const ParseArena&) = delete;
+    ParseArena& operator=(const ParseArena&) = delete;
+
+    static void* allocate(void* userdata, size_t size)
+    {
+        auto* arena = static_cast<ParseArena*>(userdata);
+        if (++arena->allocations_ % 4096 == 0) {
+            if (arena->budget_.isSpent())
+                std::longjmp(arena->calledOff, spent);
+            if (arena->parseLimit_.isSpent())
+                std::longjmp(arena->calledOff, tooSlow);
+        }
+        size = (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+        if (size > arena->left_) {
+            const size_t chunkSize = std::max(size, chunkBytes);
+            arena->next_ = static_cast<char*>(std::malloc(chunkSize));
+            if (!arena->next_)
+                std::longjmp(arena->calledOff, outOfMemory);
+            arena->chunks_.push_back(arena->next_);
+            arena->left_ = chunkSize;
+        }
+        void* block = arena->next_;
+        arena->next_ += size;
+        arena->left_ -= size;
+        return block;
+    }
+    static void deallocate(void*, void*) {}
+
+    // Where a parse that spent its budget, took too long or found no memory returns to, with one of
+    // these; nothing of the parser runs after it.
+    std::jmp_buf calledOff;
+    static constexpr int spent = 1;
+    static constexpr int tooSlow = 2;
+    static constexpr int outOfMemory = 3;
+
+private:
+    static constexpr size_t chunkBytes = 1024 * 1024;
+
+    const WorkBudget& budget_;
+    const WorkBudget& parseLimit_;
+    unsigned allocations_ = 0;
+    std::vector<char*> chunks_;
+    char* next_ = nullptr;
+    size_t left_ = 0;
+};
+
+// What one parse of this many bytes may cost: several times what the parser takes on any page whose
+// nesting MarkupReducer bounded. Markup that takes longer has found a way around that bound.
+std::chrono::milliseconds parseLimit(size_t length)
 {
+    return std::chrono::milliseconds(100) + std::chrono::milliseconds(2 * length / 1000);
+}
+
+// The rendered text of UTF-8 HTML; none when the parser took longer than parseLimit(). Parse errors
+// are not recorded: gumbo keeps a copy of the open elements with each one, which costs memory in the
+// square of the nesting depth.
+std::optional<std::string> renderedText(const char* html, size_t length, const WorkBudget& budget)
+{
+    const WorkBudget limit(parseLimit(length), nullptr);
+    ParseArena arena(budget, limit);
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
-    GumboOutput* output = gumbo_parse_with_options(&options, html, length);
+    options.allocator = &ParseArena::allocate;
+    options.deallocator = &ParseArena::deallocate;
+    options.userdata = &arena;
+    // The parser is C: leaving it by a jump skips no destructor, and the arena frees what it held.
+    switch (setjmp(arena.calledOff)) {
+    case ParseArena::spent:
+        throw WorkBudget::Exceeded();
+    case ParseArena::tooSlow:
+        return std::nullopt;
+    case ParseArena::outOfMemory:
+        throw std::bad_alloc();
+    }
+    const GumboOutput* output = gumbo_parse_with_options(&options, html, length);
     TextWriter writer;
     render(output->document, writer);
-    gumbo_destroy_output(&options, output);
     return writer.result();
 }
 
 // The length of the longest start of the bytes that does not cut a UTF-8 sequence.
-qsizetype utf8Boundary(const QByteArray& bytes, qsizetype length)
+qsizetype utf8Boundary(const std::string& bytes, qsizetype length)
 {
-    while (length > 0 && length < bytes.size() && (uchar(bytes.at(length)) & 0xC0) == 0x80)
+    while (length > 0 && length < qsizetype(bytes.size()) && (uchar(bytes[size_t(length)]) & 0xC0) == 0x80)
         --length;
     return length;
 }
@@ -302,106 +388,80 @@ QString collapsedWhiteSpace(const QString& text)
     return collapsed;
 }
 
-bool startsWithIgnoringCase(const char* at, const char* end, std::string_view word)
+// Each block from `open` to the first `close` after it as one space, leftmost first (as a lazy
+// regular expression replaces them, but in one pass).
+QString withBlocksAsSpaces(const QString& text, QStringView open, QStringView close)
 {
-    if (end - at < qsizetype(word.size()))
-        return false;
-    for (size_t i = 0; i < word.size(); ++i) {
-        if (std::tolower(uchar(at[i])) != word[i])
-            return false;
-    }
-    return true;
-}
-
-const char* findIgnoringCase(const char* from, const char* end, std::string_view word)
-{
-    for (const char* at = from; (at = static_cast<const char*>(std::memchr(at, '<', size_t(end - at)))) != nullptr; ++at) {
-        if (startsWithIgnoringCase(at, end, word))
-            return at;
-    }
-    return nullptr;
-}
-
-// The end of the tag that starts at `tag` (just past its '>'), stepping over quoted attribute values.
-const char* endOfTag(const char* tag, const char* end)
-{
-    for (const char* at = tag + 1; at < end; ++at) {
-        if (*at == '>')
-            return at + 1;
-        if (*at != '=')
-            continue;
-        do
-            ++at;
-        while (at < end && isHTMLSpace(*at));
-        if (at < end && (*at == '"' || *at == '\'')) {
-            const void* close = std::memchr(at + 1, *at, size_t(end - at - 1));
-            if (!close)
-                return end;
-            at = static_cast<const char*>(close);
-        } else {
-            --at;
-        }
-    }
-    return end;
-}
-
-// Whether a script or style element starts here ("<script" followed by white space, '/' or '>'); the
-// name of its end tag, or none.
-std::optional<std::string_view> rawTextEndTag(const char* at, const char* end)
-{
-    for (const auto& [start, close] : {std::pair<std::string_view, std::string_view>{"<script", "</script"},
-                                       std::pair<std::string_view, std::string_view>{"<style", "</style"}}) {
-        if (startsWithIgnoringCase(at, end, start)) {
-            const char* next = at + start.size();
-            if (next == end || isHTMLSpace(*next) || *next == '/' || *next == '>')
-                return close;
-        }
-    }
-    return std::nullopt;
-}
-
-// The page without the parts a reader never sees and that can make up most of a page: scripts (JSON-LD
-// included), styles and comments. The parser then has less to read.
-QByteArray withoutScriptsStylesAndComments(const QByteArray& html)
-{
-    QByteArray kept;
-    kept.reserve(html.size());
-    const char* at = html.constData();
-    const char* end = at + html.size();
-    while (at < end) {
-        const char* tag = static_cast<const char*>(std::memchr(at, '<', size_t(end - at)));
-        if (!tag) {
-            kept.append(at, end - at);
+    QString result;
+    qsizetype copied = 0;
+    for (qsizetype at = text.indexOf(open); at >= 0; at = text.indexOf(open, copied)) {
+        const qsizetype end = text.indexOf(close, at + open.size());
+        // Without a close after this opening there is none after any later one either.
+        if (end < 0)
             break;
-        }
-        kept.append(at, tag - at);
-        if (startsWithIgnoringCase(tag, end, "<!--")) {
-            const char* close = std::search(tag + 4, end, "-->", "-->" + 3);
-            at = close == end ? end : close + 3;
-        } else if (const auto closeTag = rawTextEndTag(tag, end)) {
-            const char* close = findIgnoringCase(tag + 1, end, *closeTag);
-            at = close ? endOfTag(close, end) : end;
-        } else if (tag + 1 < end && (std::isalpha(uchar(tag[1])) || tag[1] == '/' || tag[1] == '!' || tag[1] == '?')) {
-            at = endOfTag(tag, end);
-            kept.append(tag, at - tag);
-        } else {
-            kept.append('<');
-            at = tag + 1;
-        }
+        result += QStringView(text).mid(copied, at - copied);
+        result += u' ';
+        copied = end + close.size();
     }
-    return kept;
+    result += QStringView(text).mid(copied);
+    return result;
+}
+
+// Each '<', at least one other character and the first '>' after them as one space.
+QString withTagsAsSpaces(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    qsizetype copied = 0;
+    qsizetype at = text.indexOf(u'<');
+    while (at >= 0) {
+        const qsizetype end = text.indexOf(u'>', at + 1);
+        if (end < 0)
+            break;
+        if (end == at + 1) {
+            at = text.indexOf(u'<', end);
+            continue;
+        }
+        result += QStringView(text).mid(copied, at - copied);
+        result += u' ';
+        copied = end + 1;
+        at = text.indexOf(u'<', copied);
+    }
+    result += QStringView(text).mid(copied);
+    return result;
+}
+
+QString withWhiteSpaceRunsAsSpaces(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text.at(i).isSpace()) {
+            result += text.at(i);
+            continue;
+        }
+        result += u' ';
+        while (i + 1 < text.size() && text.at(i + 1).isSpace())
+            ++i;
+    }
+    return result;
 }
 
 } // namespace
 
-QString HTMLText::visibleText(const QString& html, qsizetype maxCharacters)
+QString HTMLText::visibleText(const QString& html, qsizetype maxCharacters, const WorkBudget& budget)
 {
-    const QByteArray bytes = withoutScriptsStylesAndComments(html.toUtf8());
+    const QByteArray page = html.toUtf8();
+    const std::string bytes = MarkupReducer::reduce(std::string_view(page.constData(), size_t(page.size())), budget);
     for (qsizetype piece = firstPieceBytes;; piece *= pieceGrowth) {
-        const qsizetype length = piece >= bytes.size() ? bytes.size() : utf8Boundary(bytes, piece);
-        const std::string rendered = renderedText(bytes.constData(), size_t(length));
-        const QString text = SmartSourceManager::normalizeRawText(QString::fromUtf8(rendered));
-        if (length == bytes.size()
+        budget.check();
+        const qsizetype size = qsizetype(bytes.size());
+        const qsizetype length = piece >= size ? size : utf8Boundary(bytes, piece);
+        const std::optional<std::string> rendered = renderedText(bytes.data(), size_t(length), budget);
+        if (!rendered)
+            return GraphemeText::prefix(SmartSourceManager::normalizeRawText(stripped(html)), maxCharacters);
+        const QString text = SmartSourceManager::normalizeRawText(QString::fromUtf8(*rendered));
+        if (length == size
             || GraphemeText::prefix(text, maxCharacters + settledMargin).size() < text.size())
             return GraphemeText::prefix(text, maxCharacters);
     }
@@ -414,20 +474,16 @@ QString HTMLText::decoded(const QString& snippet)
             return collapsedWhiteSpace(*text);
     }
     const QByteArray bytes = snippet.toUtf8();
-    return QString::fromUtf8(renderedText(bytes.constData(), size_t(bytes.size())));
+    const std::string reduced = MarkupReducer::reduce(std::string_view(bytes.constData(), size_t(bytes.size())));
+    const std::optional<std::string> rendered = renderedText(reduced.data(), reduced.size(), WorkBudget::unlimited());
+    return rendered ? QString::fromUtf8(*rendered) : collapsedWhiteSpace(stripped(snippet));
 }
 
 QString HTMLText::stripped(const QString& html)
 {
-    static const QRegularExpression patterns[] = {
-        QRegularExpression(QStringLiteral(R"(<script[\s\S]*?</script>)")),
-        QRegularExpression(QStringLiteral(R"(<style[\s\S]*?</style>)")),
-        QRegularExpression(QStringLiteral(R"(<svg[\s\S]*?</svg>)")),
-        QRegularExpression(QStringLiteral(R"(<[^>]+>)")),
-        QRegularExpression(QStringLiteral(R"(\s+)")),
-    };
     QString text = html;
-    for (const QRegularExpression& pattern : patterns)
-        text.replace(pattern, QStringLiteral(" "));
-    return text;
+    for (const auto& [open, close] : {std::pair{u"<script", u"</script>"}, std::pair{u"<style", u"</style>"},
+                                      std::pair{u"<svg", u"</svg>"}})
+        text = withBlocksAsSpaces(text, QStringView(open), QStringView(close));
+    return withWhiteSpaceRunsAsSpaces(withTagsAsSpaces(text));
 }

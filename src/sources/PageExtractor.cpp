@@ -34,16 +34,22 @@ bool isPlainTextType(const QByteArray& contentType)
 } // namespace
 
 std::optional<ExtractedPage> PageExtractor::extract(const QUrl& url, const QByteArray& data,
-                                                    const QByteArray& contentType, const QDateTime& processedAt)
+                                                    const QByteArray& contentType, const QDateTime& processedAt,
+                                                    const WorkBudget& budget)
 {
     const std::optional<QString> html = PageDecoder::decodeHTML(data, contentType);
     if (!html)
         return std::nullopt;
+    budget.check();
     const PageMarkup markup(*html);
+    budget.check();
     const QString pageTitle = title(markup, url);
+    const std::optional<QString> pageDescription = description(markup);
     const QStringList structuredLines = StructuredData::extract(markup);
-    const QString rawText = buildRawText(url, pageTitle, description(markup), structuredLines,
-                                         visibleText(*html, isPlainTextType(contentType)));
+    budget.check();
+    const QString visible = visibleText(*html, isPlainTextType(contentType), budget);
+    budget.check();
+    const QString rawText = buildRawText(url, pageTitle, pageDescription, structuredLines, visible);
 
     ExtractedPage page;
     page.structuredLineCount = structuredLines.size();
@@ -75,13 +81,14 @@ std::optional<QString> PageExtractor::description(const PageMarkup& page)
                           page.metaContent(QStringLiteral("twitter:description"))});
 }
 
-QString PageExtractor::visibleText(const QString& text, bool isPlainText)
+QString PageExtractor::visibleText(const QString& text, bool isPlainText, const WorkBudget& budget)
 {
     if (isPlainText)
         return GraphemeText::prefix(SmartSourceManager::normalizeRawText(text), maxVisibleCharacters);
-    const QString visible = HTMLText::visibleText(text, maxVisibleCharacters);
+    const QString visible = HTMLText::visibleText(text, maxVisibleCharacters, budget);
     if (!visible.isEmpty())
         return visible;
+    budget.check();
     return GraphemeText::prefix(SmartSourceManager::normalizeRawText(HTMLText::stripped(text)), maxVisibleCharacters);
 }
 

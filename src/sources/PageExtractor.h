@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sources/SmartSource.h"
+#include "sources/WorkBudget.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -30,9 +31,11 @@ public:
 
     static constexpr qsizetype maxVisibleCharacters = 24000;
 
-    // The page as a new source made at `processedAt`; none when its bytes decode in no charset.
+    // The page as a new source made at `processedAt`; none when its bytes decode in no charset. Checks
+    // the budget between its steps and within the long ones (WorkBudget::Exceeded).
     static std::optional<ExtractedPage> extract(const QUrl& url, const QByteArray& data, const QByteArray& contentType,
-                                                const QDateTime& processedAt);
+                                                const QDateTime& processedAt,
+                                                const WorkBudget& budget = WorkBudget::unlimited());
 
     // The stages of extract(), for measuring them one by one.
     // The first non-empty of og:title, twitter:title, the title element, the host and the address.
@@ -40,7 +43,7 @@ public:
     // The first non-empty of the description, og:description and twitter:description meta tags.
     static std::optional<QString> description(const PageMarkup& page);
     // The visible text, normalised and cut; a plain-text body is its own visible text.
-    static QString visibleText(const QString& text, bool isPlainText);
+    static QString visibleText(const QString& text, bool isPlainText, const WorkBudget& budget = WorkBudget::unlimited());
     // The sections joined by a blank line and normalised. The structured lines are taken as
     // StructuredData::extract gives them: normalised, without repeats.
     static QString buildRawText(const QUrl& url, const QString& title, const std::optional<QString>& description,

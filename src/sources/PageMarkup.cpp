@@ -1,79 +1,117 @@
 #include "sources/PageMarkup.h"
 
 #include "sources/HTMLText.h"
+#include "sources/MarkupTokenizer.h"
 
-#include <QRegularExpression>
+namespace {
 
-PageMarkup::PageMarkup(QString html)
-    : html_(std::move(html))
+QString text(std::string_view bytes)
 {
-    static const QRegularExpression metaStart(QStringLiteral("<meta"), QRegularExpression::CaseInsensitiveOption);
-    QRegularExpressionMatchIterator starts = metaStart.globalMatch(html_);
-    while (starts.hasNext())
-        metaStarts_.append(starts.next().capturedStart());
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
-QStringList PageMarkup::captureGroups(const QString& pattern, const QString& text)
+bool isJsonLD(const MarkupToken& script)
 {
-    const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
-    QStringList groups;
-    if (!expression.isValid() || expression.captureCount() < 1)
-        return groups;
-    QRegularExpressionMatchIterator matches = expression.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        if (match.hasCaptured(1))
-            groups.append(match.captured(1));
+    const MarkupToken::Attribute* type = script.attribute("type");
+    return type && type->value.size() == 19 && MarkupTokenizer::startsWithIgnoringCase(type->value, "application/ld+json");
+}
+
+// A content value as far as it is read: up to its first quote or apostrophe. Empty ones do not count.
+std::optional<QString> usableContent(const QString& value)
+{
+    qsizetype end = 0;
+    while (end < value.size() && value.at(end) != u'"' && value.at(end) != u'\'')
+        ++end;
+    if (end == 0)
+        return std::nullopt;
+    return value.left(end);
+}
+
+} // namespace
+
+PageMarkup::PageMarkup(const QString& html)
+{
+    const QByteArray bytes = html.toUtf8();
+    MarkupTokenizer tokenizer(std::string_view(bytes.constData(), size_t(bytes.size())));
+    MarkupToken token;
+    // The raw text of the title or JSON-LD script just read: it counts once its end tag follows.
+    enum class Pending { none, titleElement, titleText, script, scriptText } pending = Pending::none;
+    QString pendingText;
+    while (tokenizer.next(token)) {
+        const bool isStart = token.kind == MarkupToken::Kind::startTag;
+        if (pending == Pending::titleText && token.kind == MarkupToken::Kind::endTag && token.name == "title")
+            title_ = pendingText;
+        else if (pending == Pending::scriptText && token.kind == MarkupToken::Kind::endTag && token.name == "script")
+            jsonLDScripts_.append(pendingText);
+        if ((pending == Pending::titleElement || pending == Pending::script) && token.kind == MarkupToken::Kind::rawText) {
+            pending = pending == Pending::titleElement ? Pending::titleText : Pending::scriptText;
+            pendingText = text(token.raw);
+            continue;
+        }
+        pending = Pending::none;
+        if (isStart && token.name == "title" && !title_)
+            pending = Pending::titleElement;
+        else if (isStart && token.name == "script" && isJsonLD(token))
+            pending = Pending::script;
+        else if (isStart && token.name == "meta") {
+            MetaTag tag;
+            for (const MarkupToken::Attribute& attribute : token.attributes) {
+                const bool isContent = attribute.name.size() == 7 && MarkupTokenizer::startsWithIgnoringCase(attribute.name, "content");
+                const bool isName = (attribute.name.size() == 4 && MarkupTokenizer::startsWithIgnoringCase(attribute.name, "name"))
+                    || (attribute.name.size() == 8 && MarkupTokenizer::startsWithIgnoringCase(attribute.name, "property"));
+                if (isContent || isName)
+                    tag.append({isContent, text(attribute.value)});
+            }
+            if (!tag.isEmpty())
+                metaTags_.append(tag);
+        }
     }
-    return groups;
 }
 
 std::optional<QString> PageMarkup::metaContent(const QString& name) const
 {
-    const QString escaped = QRegularExpression::escape(name);
-    const QString patterns[] = {
-        QStringLiteral(R"(<meta[^>]+(?:property|name)=["'])") + escaped
-            + QStringLiteral(R"(["'][^>]+content=["']([^"']+)["'][^>]*>)"),
-        QStringLiteral(R"(<meta[^>]+content=["']([^"']+)["'][^>]+(?:property|name)=["'])") + escaped
-            + QStringLiteral(R"(["'][^>]*>)"),
-    };
-    for (const QString& pattern : patterns) {
-        // The first match in the page is the match at the earliest "<meta" where the pattern holds.
-        const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
-        for (const qsizetype start : metaStarts_) {
-            const QRegularExpressionMatch match =
-                expression.match(QStringView(html_).mid(start, reachOfMetaPattern(start)), 0,
-                                 QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
-            if (match.hasMatch())
-                return HTMLText::decoded(match.captured(1)).trimmed();
+    for (const MetaTag& tag : metaTags_) {
+        if (auto content = contentAfterName(tag, name))
+            return content;
+    }
+    for (const MetaTag& tag : metaTags_) {
+        if (auto content = contentBeforeName(tag, name))
+            return content;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PageMarkup::contentAfterName(const MetaTag& tag, const QString& name) const
+{
+    bool named = false;
+    for (const MetaAttribute& attribute : tag) {
+        if (!attribute.isContent)
+            named = named || attribute.value.compare(name, Qt::CaseInsensitive) == 0;
+        else if (named) {
+            if (const auto content = usableContent(attribute.value))
+                return HTMLText::decoded(*content).trimmed();
         }
     }
     return std::nullopt;
 }
 
-qsizetype PageMarkup::reachOfMetaPattern(qsizetype start) const
+std::optional<QString> PageMarkup::contentBeforeName(const MetaTag& tag, const QString& name) const
 {
-    // Outside the content value the patterns match no '>' but the last one, and the content holds no
-    // quote: the content opens before the tag's first '>', closes at the latest at the first quote after
-    // it, and the match ends at the next '>'. Searching only that far keeps each look-up short.
-    const qsizetype firstClose = html_.indexOf(u'>', start);
-    if (firstClose < 0)
-        return html_.size() - start;
-    qsizetype quote = firstClose;
-    while (quote < html_.size() && html_.at(quote) != u'"' && html_.at(quote) != u'\'')
-        ++quote;
-    const qsizetype end = html_.indexOf(u'>', quote);
-    return end < 0 ? html_.size() - start : end + 1 - start;
+    std::optional<QString> content;
+    for (const MetaAttribute& attribute : tag) {
+        if (attribute.isContent)
+            content = content ? content : usableContent(attribute.value);
+        else if (content && attribute.value.compare(name, Qt::CaseInsensitive) == 0)
+            return HTMLText::decoded(*content).trimmed();
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> PageMarkup::extractTitle() const
 {
-    static const QRegularExpression title(QStringLiteral(R"(<title[^>]*>([\s\S]*?)</title>)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = title.match(html_);
-    if (!match.hasMatch())
+    if (!title_)
         return std::nullopt;
-    const QString text = HTMLText::decoded(match.captured(1)).trimmed();
+    const QString text = HTMLText::decoded(*title_).trimmed();
     if (text.isEmpty())
         return std::nullopt;
     return text;

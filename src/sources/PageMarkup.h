@@ -4,29 +4,36 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
-// Pattern look-ups in a page's HTML source: the title element and meta tags. Matching ignores case.
-// Made once per page (it notes where the meta tags start); safe to use on any thread.
+// What a page's head says about it, read in one pass over its tags: the title element, the meta tags and
+// the JSON-LD scripts. Tags inside scripts, styles and comments are not tags. Safe to use on any thread.
 class PageMarkup {
 public:
-    explicit PageMarkup(QString html);
+    explicit PageMarkup(const QString& html);
 
-    const QString& html() const { return html_; }
-    // The content of the first <meta> whose property or name is `name`, with the content written after
-    // or, failing that, before the name; its markup rendered and trimmed (possibly empty). None when no
-    // such tag has a content. A content stops at the first quote or apostrophe.
+    // The content of the first <meta> whose property or name is `name` (letter case ignored) with the
+    // content written after the name, else of the first with the content written before it; rendered
+    // and trimmed (possibly empty). None when no such tag has a non-empty content. A content stops at
+    // the first quote or apostrophe.
     std::optional<QString> metaContent(const QString& name) const;
-    // The text of the first <title> element, rendered and trimmed; none when absent or empty.
+    // The text of the first <title> element, rendered and trimmed; none when absent, never closed or empty.
     std::optional<QString> extractTitle() const;
-
-    // Capture group 1 of every match of the pattern, in order; empty when the pattern does not compile.
-    static QStringList captureGroups(const QString& pattern, const QString& text);
+    // The text of every closed script of type application/ld+json, in page order.
+    const QStringList& jsonLDScripts() const { return jsonLDScripts_; }
 
 private:
-    // How far from a "<meta" at `start` a meta pattern can reach.
-    qsizetype reachOfMetaPattern(qsizetype start) const;
+    // A meta tag's property and name values and its content, in the order written.
+    struct MetaAttribute {
+        bool isContent = false;
+        QString value;
+    };
+    using MetaTag = QList<MetaAttribute>;
 
-    QString html_;
-    // Where each "<meta" begins: the only places a meta pattern can match.
-    QList<qsizetype> metaStarts_;
+    std::optional<QString> contentAfterName(const MetaTag& tag, const QString& name) const;
+    std::optional<QString> contentBeforeName(const MetaTag& tag, const QString& name) const;
+
+    QList<MetaTag> metaTags_;
+    std::optional<QString> title_;
+    QStringList jsonLDScripts_;
 };

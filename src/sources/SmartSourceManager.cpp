@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
+#include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
@@ -62,6 +63,17 @@ platform::UserDefaults& SmartSourceManager::defaults()
 SmartSourceManager::SmartSourceManager()
 {
     load();
+}
+
+void SmartSourceManager::afterSaved(std::function<void()> then)
+{
+    platform::UserDefaults& file = defaults();
+    if (file.lastWriteDuration() < slowWrite) {
+        then();
+        return;
+    }
+    QFuture<bool> written = file.written();
+    written.then(context_.get(), [then = std::move(then)](bool) { then(); });
 }
 
 namespace {

@@ -3,9 +3,12 @@
 #include "sources/SmartSource.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QUuid>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -35,6 +38,13 @@ public:
     // The store's settings file; values still in the standard settings file move there on first use.
     static platform::UserDefaults& defaults();
 
+    // A last write of the file that took this long makes afterSaved() wait for the file.
+    static constexpr std::chrono::milliseconds slowWrite{100};
+    // Runs `then` on this thread once the file holds every change made so far when writing the file
+    // takes long (sources of many megabytes), at once otherwise: a confirmation shown earlier would
+    // promise what a crash could still lose. Dropped if the store is destroyed first.
+    void afterSaved(std::function<void()> then);
+
     // Stores the source first; false (after a log line) when its text is empty or duplicates a stored
     // source's text or address.
     bool add(const SmartSource& source);
@@ -58,6 +68,9 @@ public:
 
 private:
     void load();
+
+    // The context of the waits of afterSaved().
+    std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
     static QString normalizeDisplayText(const QString& text, const QString& fallback, qsizetype maxLength);
     void changed();
 };

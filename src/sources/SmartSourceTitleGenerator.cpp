@@ -4,6 +4,7 @@
 #include "account/SmartServiceTransport.h"
 #include "common/GraphemeText.h"
 #include "common/JsonObjectReader.h"
+#include "common/SecretRedaction.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "sources/SmartSourceManager.h"
@@ -41,8 +42,8 @@ const QString promptRules = QStringLiteral(
     "\n"
     "Current fallback title:\n");
 
-// A body from the service as a log line may show it: never the token (a service may echo what it was
-// sent), on one line, at most a few thousand characters; empty when it is not UTF-8.
+// A body from the service as a log line may show it: never the token, in any form (a service may echo
+// what it was sent), on one line, at most a few thousand characters; empty when it is not UTF-8.
 QString loggableBody(const QByteArray& body, const QString& token)
 {
     static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
@@ -50,7 +51,7 @@ QString loggableBody(const QByteArray& body, const QString& token)
     QString text = decoder.decode(body);
     if (decoder.hasError())
         return {};
-    text.replace(token, QStringLiteral("[token]"));
+    text = SecretRedaction::redacted(text, token);
     text.replace(lineBreaks, QStringLiteral(" "));
     return GraphemeText::truncated(text, 4096);
 }
@@ -141,7 +142,10 @@ QCoro::Task<QString> SmartSourceTitleGenerator::generateTitle(SmartSource source
     const TitleChatResponse reply = decodeTitleChatResponse(response.body);
     if (reply.choices.isEmpty())
         throw TitleError::missingContent();
-    QString title = decodeTitleResponse(reply.choices.first().message.content.toUtf8()).title.trimmed();
+    // A title never holds the token: a model may repeat what it was sent.
+    QString title = SecretRedaction::redacted(decodeTitleResponse(reply.choices.first().message.content.toUtf8()).title,
+                                              token->value, QString())
+                        .trimmed();
     title.replace(u'\n', u' ');
     if (title.isEmpty())
         throw TitleError::emptyTitle();

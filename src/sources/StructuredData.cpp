@@ -13,9 +13,6 @@
 
 namespace {
 
-const QString jsonLDPattern =
-    QStringLiteral(R"(<script[^>]+type=["']application/ld\+json["'][^>]*>([\s\S]*?)</script>)");
-
 // An object of one of these kinds (its @type, lower-cased, containing the word) always gives lines.
 const QStringList contributingKinds{
     QStringLiteral("product"),  QStringLiteral("article"), QStringLiteral("newsarticle"),
@@ -183,7 +180,7 @@ QString lowerCased(const QString& text)
 QStringList StructuredData::extract(const PageMarkup& page)
 {
     QStringList lines;
-    for (const QString& script : PageMarkup::captureGroups(jsonLDPattern, page.html())) {
+    for (const QString& script : page.jsonLDScripts()) {
         if (const auto document = parseJSONLD(script))
             collectStructuredLines(document->isArray() ? QJsonValue(document->array()) : QJsonValue(document->object()),
                                    lines);

@@ -1,17 +1,18 @@
 #include "sources/URLContentFetcher.h"
 
+#include "common/SecretRedaction.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
-#include "sources/PageExtractor.h"
+#include "sources/PageWorkPool.h"
 #include "sources/SmartSourceManager.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
 using platform::Log;
@@ -68,34 +69,55 @@ bool isSuccess(int status)
     return status >= 200 && status <= 299;
 }
 
+// How many redirects one fetch follows, as browsers do.
+constexpr int maxRedirects = 10;
+
 QNetworkRequest pageRequest(const QUrl& url, const PageFetchLimits& limits)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(int(limits.transferTimeout.count()));
-    // Every redirect is checked before it is followed.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Redirects are followed here, one hop at a time, each target checked first.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("User-Agent", userAgent);
     request.setRawHeader("Accept", acceptTypes);
     request.setRawHeader("Accept-Language", acceptLanguages);
     return request;
 }
 
-// One download with its checks: the address of every redirect, the type and size of the body, and the
-// overall time. A failed check records why and aborts the reply.
+void fail(const QString& reason)
+{
+    Log::line(QStringLiteral("URLContentFetcher failed: ") + reason);
+}
+
+// One download with its checks: the type and size of the body, and the time left of the whole fetch. A
+// failed check records why and aborts the reply.
 class PageDownload {
 public:
-    PageDownload(QNetworkReply* reply, const PageFetchLimits& limits)
+    PageDownload(QNetworkReply* reply, const PageFetchLimits& limits, const QDeadlineTimer& deadline)
         : reply_(reply)
         , limits_(limits)
     {
-        QObject::connect(reply, &QNetworkReply::redirected, &context_, [this](const QUrl& target) { onRedirect(target); });
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &context_, [this] { onHeaders(); });
         QObject::connect(reply, &QNetworkReply::readyRead, &context_, [this] { read(); });
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, &context_, [this] {
             refuse(QStringLiteral("the page took longer than %1 s").arg(limits_.overallTimeout.count() / 1000.0));
         });
-        timer_.start(limits.overallTimeout);
+        timer_.start(std::max<qint64>(0, deadline.remainingTime()));
+    }
+
+    // After the reply finished: the address it redirects to, when it is a redirect to follow.
+    std::optional<QUrl> redirectTarget() const
+    {
+        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QVariant target = reply_->attribute(QNetworkRequest::RedirectionTargetAttribute);
+        if (refusal_ || !status.isValid() || status.toInt() < 300 || status.toInt() > 399 || !target.isValid())
+            return std::nullopt;
+        const QUrl next = reply_->url().resolved(target.toUrl());
+        // A redirect to anything but a web address ends the fetch at the redirect itself.
+        if (!isWebAddress(next))
+            return std::nullopt;
+        return next;
     }
 
     // After the reply finished: the body, or none after the log line that says why.
@@ -109,7 +131,8 @@ public:
         else if (status.isValid() && !isSuccess(status.toInt()))
             fail(QStringLiteral("non-2xx response"));
         else if (reply_->error() != QNetworkReply::NoError)
-            fail(reply_->errorString());
+            // Qt's text may quote the address, with a password the user captured in it.
+            fail(SecretRedaction::redacted(reply_->errorString(), reply_->url().password(), QStringLiteral("[password]")));
         else if (!status.isValid())
             fail(QStringLiteral("non-2xx response"));
         else
@@ -120,16 +143,6 @@ public:
     QByteArray contentType() const { return reply_->header(QNetworkRequest::ContentTypeHeader).toByteArray(); }
 
 private:
-    static void fail(const QString& reason) { Log::line(QStringLiteral("URLContentFetcher failed: ") + reason); }
-
-    void onRedirect(const QUrl& target)
-    {
-        if (isWebAddress(target))
-            Q_EMIT reply_->redirectAllowed();
-        else
-            refuse(QStringLiteral("redirect to a non-web address refused (") + target.scheme() + QStringLiteral(")"));
-    }
-
     void onHeaders()
     {
         const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -173,40 +186,66 @@ private:
     std::optional<QString> refusal_;
 };
 
+struct Download {
+    QByteArray body;
+    QByteArray contentType;
+};
+
+// The page at the address, following up to ten redirects to web addresses; none after the log line
+// that says why.
+QCoro::Task<std::optional<Download>> download(QUrl url, PageFetchLimits limits)
+{
+    const QDeadlineTimer deadline(limits.overallTimeout);
+    for (int hop = 0;; ++hop) {
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(pageNetwork().get(pageRequest(url, limits)));
+        PageDownload page(reply.get(), limits, deadline);
+        co_await qCoro(reply.get()).waitForFinished();
+        const std::optional<QUrl> next = page.redirectTarget();
+        if (!next) {
+            const std::optional<QByteArray> body = page.result();
+            if (!body)
+                co_return std::nullopt;
+            co_return Download{*body, page.contentType()};
+        }
+        if (hop == maxRedirects) {
+            fail(QStringLiteral("more than %1 redirects").arg(maxRedirects));
+            co_return std::nullopt;
+        }
+        url = *next;
+    }
+}
+
 } // namespace
 
-QCoro::Task<std::optional<SmartSource>> URLContentFetcher::fetchSmartSource(QUrl url, PageFetchLimits limits)
+QCoro::Task<std::optional<SmartSource>> URLContentFetcher::fetchSmartSource(QUrl url, PageFetchLimits limits,
+                                                                           PageWorkPool& pages)
 {
     if (!isWebAddress(url)) {
-        Log::line(QStringLiteral("URLContentFetcher failed: only http and https addresses are fetched"));
+        fail(QStringLiteral("only http and https addresses are fetched"));
         co_return std::nullopt;
     }
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(pageNetwork().get(pageRequest(url, limits)));
-    PageDownload download(reply.get(), limits);
-    co_await qCoro(reply.get()).waitForFinished();
-    const std::optional<QByteArray> body = download.result();
-    if (!body)
+    const std::optional<Download> page = co_await download(url, limits);
+    if (!page)
         co_return std::nullopt;
-
-    const QByteArray contentType = download.contentType();
-    if (!isReadableType(contentType)) {
-        Log::line(QStringLiteral("URLContentFetcher failed: not a web page (") + QString::fromLatin1(mediaType(contentType))
-                  + QStringLiteral(")"));
+    if (!isReadableType(page->contentType)) {
+        fail(QStringLiteral("not a web page (") + QString::fromLatin1(mediaType(page->contentType)) + QStringLiteral(")"));
         co_return std::nullopt;
     }
-    const QDateTime processedAt = platform::clock().now();
     // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
-    const QFuture<std::optional<ExtractedPage>> extraction =
-        QtConcurrent::run(&PageExtractor::extract, url, *body, contentType, processedAt);
-    const std::optional<ExtractedPage> page = co_await extraction;
-    if (!page) {
-        Log::line(QStringLiteral("URLContentFetcher failed: could not decode HTML"));
+    const QFuture<PageReading> reading = pages.read(url, page->body, page->contentType, platform::clock().now());
+    const PageReading read = co_await reading;
+    if (!read.abandoned.isEmpty()) {
+        fail(read.abandoned);
         co_return std::nullopt;
     }
-    Log::line(QStringLiteral("URLContentFetcher fetched: title=") + page->source.title + QStringLiteral(", structuredLines=")
-              + QString::number(page->structuredLineCount) + QStringLiteral(", rawTextChars=")
-              + QString::number(page->rawTextCharacters));
-    co_return page->source;
+    if (!read.page) {
+        fail(QStringLiteral("could not decode HTML"));
+        co_return std::nullopt;
+    }
+    Log::line(QStringLiteral("URLContentFetcher fetched: title=") + read.page->source.title
+              + QStringLiteral(", structuredLines=") + QString::number(read.page->structuredLineCount)
+              + QStringLiteral(", rawTextChars=") + QString::number(read.page->rawTextCharacters));
+    co_return read.page->source;
 }
 
 bool URLContentFetcher::needsFetch(const SmartSource& source)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sources/PageWorkPool.h"
 #include "sources/SmartSource.h"
 
 #include <QCoro/QCoroTask>
@@ -20,14 +21,16 @@ struct PageFetchLimits {
 };
 
 // Fetches web pages as URL sources: a GET with a desktop browser's headers, only to http and https
-// addresses (redirects included), only for HTML, XHTML and plain-text bodies; the page is then decoded
-// and reduced to its sections off the main thread. Stateless; start fetches on the main thread.
+// addresses (up to ten redirects, each to such an address), only for HTML, XHTML and plain-text bodies;
+// the page is then decoded and reduced to its sections on the page work pool. Stateless; start fetches
+// on the main thread.
 class URLContentFetcher {
 public:
     URLContentFetcher() = delete;
 
     // The page as a new URL source; none, after one log line, when the fetch or the decoding fails.
-    static QCoro::Task<std::optional<SmartSource>> fetchSmartSource(QUrl url, PageFetchLimits limits = {});
+    static QCoro::Task<std::optional<SmartSource>> fetchSmartSource(QUrl url, PageFetchLimits limits = {},
+                                                                   PageWorkPool& pages = PageWorkPool::shared());
     // Whether a stored source is a URL source whose page text is still missing.
     static bool needsFetch(const SmartSource& source);
     // The address to fetch for a source: its sourceURL, else a "Source URL:" line of its text.

@@ -158,10 +158,10 @@ TEST_F(SmartAccountAPIClientTest, AnswersMapToResultsOrErrorsByStatusAndBody)
     };
     const Call requestOTP = [discard](SmartAccountAPIClient& c) { return discard(c.requestOTP("a@b.c")); };
     const Call verifyOTP = [discard](SmartAccountAPIClient& c) { return discard(c.verifyOTP("a@b.c", "1")); };
-    const Call accountInfo = [discard](SmartAccountAPIClient& c) { return discard(c.accountInfo("t")); };
-    const Call billing = [discard](SmartAccountAPIClient& c) { return discard(c.billingPortalURL("t")); };
-    const Call emailRequest = [](SmartAccountAPIClient& c) { return finished(c.requestEmailChange("t", "a@b.c")); };
-    const Call emailConfirm = [discard](SmartAccountAPIClient& c) { return discard(c.confirmEmailChange("t", "a@b.c", "1")); };
+    const Call accountInfo = [discard](SmartAccountAPIClient& c) { return discard(c.accountInfo("table-token")); };
+    const Call billing = [discard](SmartAccountAPIClient& c) { return discard(c.billingPortalURL("table-token")); };
+    const Call emailRequest = [](SmartAccountAPIClient& c) { return finished(c.requestEmailChange("table-token", "a@b.c")); };
+    const Call emailConfirm = [discard](SmartAccountAPIClient& c) { return discard(c.confirmEmailChange("table-token", "a@b.c", "1")); };
     const QByteArray accountBody = QJsonDocument(FakeAccountService::accountInfoJson({})).toJson();
     const auto accountWith = [](const QString& key, const QJsonValue& value) {
         QJsonObject object = FakeAccountService::accountInfoJson({});
@@ -243,6 +243,43 @@ TEST_F(SmartAccountAPIClientTest, AnswersMapToResultsOrErrorsByStatusAndBody)
         EXPECT_EQ(end.description, c.description);
         EXPECT_EQ(outcome.value.has_value(), !c.kind.has_value());
     }
+}
+
+TEST_F(SmartAccountAPIClientTest, AnEchoedTokenNeverReachesTheErrorShown)
+{
+    // The settings window shows these errors; a service may echo the token, in any form.
+    const QString token = QStringLiteral("acct-token-5d1e");
+    using Call = std::function<QCoro::Task<bool>(SmartAccountAPIClient&)>;
+    const auto discard = [](auto task) -> QCoro::Task<bool> {
+        co_await std::move(task);
+        co_return true;
+    };
+    const struct {
+        const char* name;
+        Call call;
+        QByteArray path;
+        HttpReply reply;
+        QString description;
+    } cases[] = {
+        {"account, as written", [&](SmartAccountAPIClient& c) { return discard(c.accountInfo(token)); },
+         FakeAccountService::accountPath, HttpReply::withStatus(401, "invalid token acct-token-5d1e"),
+         "Server error (401): invalid token [token]"},
+        {"billing, JSON-escaped", [&](SmartAccountAPIClient& c) { return discard(c.billingPortalURL(token)); },
+         FakeAccountService::billingPortalPath, HttpReply::withStatus(403, R"({"error":"bad \u0061cct-token-5d1e"})"),
+         "Server error (403): bad [token]"},
+        {"e-mail change, percent-encoded", [&](SmartAccountAPIClient& c) { return finished(c.requestEmailChange(token, "a@b.c")); },
+         FakeAccountService::emailChangeRequestPath, HttpReply::withStatus(401, "token=acct%2Dtoken%2D5d1e"),
+         "Server error (401): token=[token]"},
+        {"e-mail confirmation, in its error", [&](SmartAccountAPIClient& c) { return discard(c.confirmEmailChange(token, "a@b.c", "1")); },
+         FakeAccountService::emailChangeConfirmPath, HttpReply::withStatus(400, R"({"error":"acct-token-5d1e expired"})"),
+         "Server error (400): [token] expired"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.server.setReply("*", c.path, c.reply);
+        EXPECT_EQ(ended(awaitOutcome(c.call(client))).description, c.description);
+    }
+    expectNoSecretLogged({token});
 }
 
 TEST_F(SmartAccountAPIClientTest, FailureLinesNameTheStatusOnly)

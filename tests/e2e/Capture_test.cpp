@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QUuid>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -380,6 +381,42 @@ TEST_F(CaptureE2ETest, SmartCaptureOfALoneAddressFetchesItsPageAndGivesItAnAITit
     EXPECT_TRUE(app->linesStartingWith("SmartSourceTitleGenerator started: source=").size() == 1);
     for (const QString& line : app->lines())
         EXPECT_FALSE(line.contains(token)) << line.toStdString();
+}
+
+TEST_F(CaptureE2ETest, HostilePagesNeitherFreezeTheProgramNorHoldUpItsEnd)
+{
+    // One page per core and one more, each of a shape that once took minutes to read (meta tags that
+    // never close), read while the user goes on working.
+    const int pageCount = QThread::idealThreadCount() + 1;
+    testsupport::FakeHttpServer pages(testsupport::FakeHttpServer::OwnThread);
+    QStringList addresses;
+    for (int i = 0; i < pageCount; ++i) {
+        const QByteArray path = "/hostile/" + QByteArray::number(i);
+        pages.setReply("GET", path, testsupport::HttpReply::html("<title>meta</title>" + QByteArray("<meta ").repeated(40000)));
+        addresses.append(pages.url(QString::fromLatin1(path)).toString());
+    }
+    startProgram();
+    const QString captured = QStringLiteral("[SmartCapture] Captured URL, saving placeholder and fetching content in background...");
+    for (int i = 0; i < pageCount; ++i) {
+        openEditorWithSelection(addresses[i]);
+        xdotool({"key", "alt+shift+c"});
+        ASSERT_TRUE(e2e::waitUntil([&] { return app->lines().count(captured) == i + 1; }, 10s))
+            << app->lines().join('\n').toStdString();
+    }
+
+    // The hot keys and the HUD still work: a copy reaches the queue.
+    openEditorWithSelection("copied after the pages");
+    xdotool({"key", "alt+c"});
+    EXPECT_TRUE(waitForQueue({"copied after the pages"}, 10s)) << app->lines().join('\n').toStdString();
+    EXPECT_TRUE(e2e::waitUntil([] { return hudVisible(); }, 5s));
+    EXPECT_TRUE(e2e::waitUntil([&] { return app->linesStartingWith("URLContentFetcher fetched: title=meta,").size() == pageCount; }, 30s))
+        << app->lines().join('\n').toStdString();
+
+    // And the program ends when asked.
+    QElapsedTimer ending;
+    ending.start();
+    EXPECT_EQ(app->terminate(), 0);
+    EXPECT_LT(ending.elapsed(), 5000);
 }
 
 } // namespace

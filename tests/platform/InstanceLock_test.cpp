@@ -27,6 +27,17 @@ TEST(InstanceLockTest, OneHolderPerFolderUntilItEnds)
     EXPECT_EQ(InstanceLock(folder).state(), InstanceLock::State::held);
 }
 
+TEST(InstanceLockTest, DeletingTheLockFileDoesNotEndTheLock)
+{
+    testsupport::ScopedConfigDir config;
+    const InstanceLock first(config.path());
+    ASSERT_EQ(first.state(), InstanceLock::State::held);
+
+    ASSERT_TRUE(QFile::remove(first.filePath()));
+
+    EXPECT_EQ(InstanceLock(config.path()).state(), InstanceLock::State::heldElsewhere);
+}
+
 TEST(InstanceLockTest, AFolderThatCannotBeMadeLeavesTheLockUnavailable)
 {
     testsupport::ScopedConfigDir config;

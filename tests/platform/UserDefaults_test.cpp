@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "support/TestEnvironment.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,13 +12,16 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
+#include <utility>
 #include <future>
 #include <gtest/gtest.h>
 
 using platform::UserDefaults;
 using testsupport::LogCapture;
 using testsupport::ScopedConfigDir;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -138,6 +142,25 @@ TEST(UserDefaultsTest, AnUnwritableFolderIsReportedAndTheValueStaysReadable)
     EXPECT_EQ(UserDefaults::standard().integer("other"), 3);
 }
 
+TEST(UserDefaultsTest, AFailedWriteIsTriedAgainWithoutAnotherChange)
+{
+    ScopedConfigDir config;
+    LogCapture log;
+    writeFile(config.path() + "/blocker", "file, not a folder");
+    qputenv("VENDRIGAL_CONFIG_DIR", (config.path() + "/blocker/inner").toLocal8Bit());
+    UserDefaults::resetAll();
+    UserDefaults::standard().set("k", 1);
+    EXPECT_FALSE(UserDefaults::standard().flush());
+
+    // The cause goes away (descriptors are free again, the disk has room): the change reaches the
+    // file by itself.
+    QFile::remove(config.path() + "/blocker");
+    const QString path = UserDefaults::standard().filePath();
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return QFile::exists(path) && QJsonDocument::fromJson(readFile(path)).object().value("k") == 1; }, 10s));
+    EXPECT_TRUE(log.lines.contains("[UserDefaults] wrote " + path + " after an earlier attempt failed"));
+}
+
 TEST(UserDefaultsTest, OnlyTheUserMayReadTheFolderAndTheFiles)
 {
     ScopedConfigDir config;
@@ -159,6 +182,43 @@ TEST(UserDefaultsTest, OnlyTheUserMayReadTheFolderAndTheFiles)
     ASSERT_TRUE(UserDefaults::suite("com.user.Vendrigal.dev").set("k", 2));
     ASSERT_TRUE(UserDefaults::suite("com.user.Vendrigal.dev").flush());
     EXPECT_EQ(QFileInfo(older).permissions(), ownerReadWrite);
+
+    // A folder an earlier version or the user made open to others is closed at the next write.
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7755));
+    ASSERT_TRUE(UserDefaults::standard().set("k", 3));
+    ASSERT_TRUE(UserDefaults::standard().flush());
+    EXPECT_EQ(QFileInfo(folder).permissions(), ownerReadWrite | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+
+    // So is the copy of a file set aside, whatever the file's mode was.
+    const QString corrupt = UserDefaults::suite("com.user.Vendrigal.corrupt").filePath();
+    writeFile(corrupt, "not json");
+    QFile::setPermissions(corrupt, QFileDevice::Permissions(0x6644));
+    EXPECT_FALSE(UserDefaults::suite("com.user.Vendrigal.corrupt").contains("k"));
+    const QStringList kept = QDir(folder).entryList({"*.corrupt-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(QFileInfo(folder + "/" + kept.first()).permissions(), ownerReadWrite);
+}
+
+TEST(UserDefaultsTest, ALinkToNothingInPlaceOfTheFileIsSetAside)
+{
+    ScopedConfigDir config;
+    LogCapture log;
+    const QString path = UserDefaults::standard().filePath();
+    const QString target = config.path() + "/gone/settings.json";
+    ASSERT_TRUE(QFile::link(target, path));
+
+    EXPECT_TRUE(UserDefaults::standard().set("k", 1));
+    EXPECT_TRUE(UserDefaults::standard().flush());
+
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(QJsonDocument::fromJson(readFile(path)).object().value("k"), 1);
+    const QStringList kept = QDir(config.path()).entryList({"*.corrupt-*"}, QDir::System | QDir::AllEntries);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(QFileInfo(config.path() + "/" + kept.first()).symLinkTarget(), target);
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_EQ(log.lines.first(), "[UserDefaults] could not read " + path + " (a link to " + target
+                                     + ", which does not exist); kept it as " + config.path() + "/" + kept.first()
+                                     + " and started empty");
 }
 
 TEST(UserDefaultsTest, AFileThatCannotBeReadIsNeverReplaced)
@@ -263,7 +323,8 @@ public:
     {
         writeFile(configPath + "/blocker", "a file where a folder would be");
         platform::Log::setSink([this](const QString& line) {
-            if (!line.startsWith("[UserDefaults] could not create the folder"))
+            // Holds the writer at the first failed write only; the retries of that write pass.
+            if (!line.startsWith("[UserDefaults] could not create the folder") || held.exchange(true))
                 return;
             held_.set_value();
             release_.wait_for(std::chrono::seconds(10));
@@ -285,6 +346,7 @@ public:
     }
 
 private:
+    std::atomic<bool> held = false;
     std::promise<void> held_;
     std::future<void> heldFuture_ = held_.get_future();
     std::promise<void> releasePromise_;
@@ -298,7 +360,7 @@ TEST(UserDefaultsTest, ChangesNeverWaitForTheDiskAndTheFileEndsWithTheLatestValu
     HeldWriter writer(config.path());
     ASSERT_TRUE(writer.waitUntilHeld());
 
-    UserDefaults& defaults = UserDefaults::standard();
+    UserDefaults& defaults = UserDefaults::suite("blocker/held");
     for (int i = 0; i <= 100; ++i)
         ASSERT_TRUE(defaults.set("count", i));
     defaults.set("gone", true);
@@ -308,10 +370,25 @@ TEST(UserDefaultsTest, ChangesNeverWaitForTheDiskAndTheFileEndsWithTheLatestValu
     QFuture<bool> written = defaults.written();
     EXPECT_FALSE(written.isFinished());
 
+    // The next write can make the folder.
+    QFile::remove(config.path() + "/blocker");
     writer.release();
     written.waitForFinished();
     EXPECT_TRUE(written.result());
-    EXPECT_EQ(readFile(defaults.filePath()), QByteArray("{\n    \"count\": 100\n}\n"));
+    EXPECT_EQ(readFile(defaults.filePath()), QByteArray("{\n    \"count\": 100,\n    \"k\": 1\n}\n"));
+}
+
+TEST(UserDefaultsTest, ASuiteSlowToWriteNeverHoldsUpAnother)
+{
+    ScopedConfigDir config;
+    HeldWriter writer(config.path());
+    ASSERT_TRUE(writer.waitUntilHeld());
+
+    UserDefaults::standard().set("savedSnippets", QJsonArray{"copied"});
+    QFuture<bool> written = UserDefaults::standard().written();
+
+    EXPECT_TRUE(testsupport::waitUntil([&] { return written.isFinished(); }, 3s));
+    EXPECT_TRUE(written.isFinished() && written.result());
 }
 
 constexpr const char* exitWriterDirVariable = "VENDRIGAL_EXIT_WRITER_DIR";

@@ -42,19 +42,27 @@ TEST(PageDecoderTest, DeclaredCharsetInTheFirstKilobyte)
         EXPECT_EQ(PageDecoder::declaredCharset(c.page), c.charset) << c.page.left(60).constData();
 }
 
-TEST(PageDecoderTest, CharsetNamesKnownHere)
+TEST(PageDecoderTest, CharsetLabelsAsTheWebKnowsThem)
 {
     const struct {
         QString name;
         std::optional<QByteArray> encoding;
     } cases[] = {
         {QStringLiteral("utf8"), QByteArray("UTF-8")},
+        {QStringLiteral(" Unicode-1-1-UTF-8\t"), QByteArray("UTF-8")},
         {QStringLiteral("windows-31j"), QByteArray("CP932")},
         {QStringLiteral("sjis"), QByteArray("CP932")},
-        {QStringLiteral("latin1"), QByteArray("ISO-8859-1")},
-        {QStringLiteral("windows-1252"), QByteArray("WINDOWS-1252")},
+        // Pages labelled Latin-1 or ASCII are written in windows-1252.
+        {QStringLiteral("latin1"), QByteArray("WINDOWS-1252")},
+        {QStringLiteral("iso-8859-1"), QByteArray("WINDOWS-1252")},
+        {QStringLiteral("us-ascii"), QByteArray("WINDOWS-1252")},
+        {QStringLiteral("iso-8859-9"), QByteArray("WINDOWS-1254")},
+        {QStringLiteral("gb2312"), QByteArray("GB18030")},
+        {QStringLiteral("utf-16"), QByteArray("UTF-16LE")},
+        {QStringLiteral("iso-2022-kr"), QByteArray("REPLACEMENT")},
+        {QStringLiteral("x-user-defined"), QByteArray("X-USER-DEFINED")},
         {QStringLiteral("\"utf-8\""), std::nullopt},
-        {QStringLiteral("x-user-defined"), std::nullopt},
+        {QStringLiteral("x-klingon"), std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PageDecoder::stringEncoding(c.name), c.encoding) << c.name.toStdString();
@@ -95,9 +103,23 @@ TEST(PageDecoderTest, ChoiceOfCharset)
          "<meta charset=\"iso-8859-1\">" + latin1Words, QStringLiteral("<meta charset=\"iso-8859-1\">") + words},
         {"the header before the page's declaration", "text/html; charset=utf-8",
          "<meta charset=\"shift_jis\">\xc3\xa9", QStringLiteral("<meta charset=\"shift_jis\">é")},
-        {"a header charset that does not fit gives way to the declaration", "text/html; charset=utf-8",
+        {"the header before the page's declaration, even where its bytes do not fit", "text/html; charset=utf-8",
          "<meta http-equiv=\"content-type\" content=\"text/html; charset=windows-1252\">\x93hi\x94",
-         QStringLiteral("<meta http-equiv=\"content-type\" content=\"text/html; charset=windows-1252\">“hi”")},
+         QStringLiteral("<meta http-equiv=\"content-type\" content=\"text/html; charset=windows-1252\">\uFFFDhi\uFFFD")},
+        {"a page declared UTF-8 with a few bad bytes stays UTF-8", "text/html; charset=utf-8",
+         "<title>\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\x80</title>\xff", QStringLiteral("<title>日本語\uFFFD</title>\uFFFD")},
+        {"so does one that declares it itself", "text/html", "<meta charset=utf-8>\xe6\x97\xa5\x80",
+         QStringLiteral("<meta charset=utf-8>日\uFFFD")},
+        {"Latin-1 labels read as windows-1252", "text/html; charset=ISO-8859-1", "\x93quoted\x94 \x96 dash",
+         QStringLiteral("“quoted” – dash")},
+        {"UTF-16 without a byte-order mark follows its label", "text/html; charset=utf-16be",
+         QByteArray("\0<\0p\0>\x65\xe5", 8), QStringLiteral("<p>日")},
+        {"a byte-order mark before every label", "text/html; charset=windows-1252", "\xEF\xBB\xBF\xe6\x97\xa5",
+         QStringLiteral("日")},
+        {"a page that says UTF-16 in its own ASCII is not", "text/html", "<meta charset=utf-16>\xc3\xa9",
+         QStringLiteral("<meta charset=utf-16>é")},
+        {"nothing declared: windows-1252 last", "text/html", "\x93" "caf\xe9\x94\x81",
+         QStringLiteral("“café”\u0081")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PageDecoder::decodeHTML(c.data, c.contentType), c.text) << c.name;

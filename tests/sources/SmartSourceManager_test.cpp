@@ -1,6 +1,7 @@
 #include "sources/SmartSourceManager.h"
 
 #include "support/TestEnvironment.h"
+#include "support/WaitUntil.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using testsupport::LogCapture;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -550,3 +552,38 @@ TEST_F(SmartSourceManagerTest, DebugSampleSource)
     store->debugAddSampleSource();
     EXPECT_EQ(log.lines.last(), "Debug: Added Smart Source. Total count: 2");
 }
+
+namespace {
+
+TEST_F(SmartSourceManagerTest, ACountIsConfirmedOnceASlowFileHoldsTheSource)
+{
+    const std::unique_ptr<SmartSourceManager> store = makeStore();
+    // A small file: at once.
+    ASSERT_TRUE(store->add(textSource(QStringLiteral("small first source"))));
+    ASSERT_TRUE(defaults().flush());
+    bool confirmed = false;
+    store->afterSaved([&] { confirmed = true; });
+    EXPECT_TRUE(confirmed);
+
+    // Pages of several megabytes make the file slow to write.
+    for (int page = 0; page < 3; ++page)
+        ASSERT_TRUE(store->add(textSource(QStringLiteral("page %1 ").arg(page) + QString(8 * 1024 * 1024, u'p'))));
+    ASSERT_TRUE(defaults().flush());
+    ASSERT_GE(defaults().lastWriteDuration(), SmartSourceManager::slowWrite);
+
+    const SmartSource captured = textSource(QStringLiteral("captured right now"));
+    ASSERT_TRUE(store->add(captured));
+    bool inTheFile = false;
+    confirmed = false;
+    store->afterSaved([&] {
+        confirmed = true;
+        QFile file(defaults().filePath());
+        inTheFile = file.open(QIODevice::ReadOnly) && file.readAll().contains(captured.rawText.toUtf8());
+    });
+
+    EXPECT_FALSE(confirmed) << "not before the file holds it";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return confirmed; }, 60s));
+    EXPECT_TRUE(inTheFile);
+}
+
+} // namespace

@@ -156,6 +156,20 @@ TEST_F(SmartSourceTitleGeneratorTest, LongTitleIsStoredCutAt72Characters)
     EXPECT_EQ(store.source(source.id)->title, QStringLiteral("👍🏽").repeated(72) + ellipsis);
 }
 
+TEST_F(SmartSourceTitleGeneratorTest, AnEchoedTokenIsNeitherLoggedNorStored)
+{
+    service.setReply(model, FakeAIService::chatReply(QStringLiteral(R"({"title":"Kettle \u0074itle-secret-token"})")));
+    const SmartSource source = addSource(QStringLiteral("A copper kettle"));
+    const auto generator = generatorWith(token);
+
+    generator->generateAndApplyTitle(source.id);
+    fakes.fakes.time->advance(2s);
+
+    ASSERT_TRUE(eventually([&] { return store.source(source.id)->title != source.title; }));
+    EXPECT_EQ(store.source(source.id)->title, QStringLiteral("Kettle"));
+    EXPECT_TRUE(linesWithToken().isEmpty()) << log.lines.join('\n').toStdString();
+}
+
 TEST_F(SmartSourceTitleGeneratorTest, FailuresAreOnlyLogged)
 {
     const SmartSource source = addSource(QStringLiteral("Some source text for a title"));
@@ -203,6 +217,10 @@ TEST_F(SmartSourceTitleGeneratorTest, ErrorTable)
          QStringLiteral(R"(proxyStatus(402, "Upgrade please"))")},
         {"a body that echoes the token", token, HttpReply::withStatus(500, "bad token " + token.toUtf8()),
          QStringLiteral(R"(proxyStatus(500, "bad token [token]"))")},
+        {"a body that echoes it JSON-escaped", token, HttpReply::withStatus(401, R"({"error":"bad \u0074itle-secret-token"})"),
+         QStringLiteral(R"(proxyStatus(401, "{"error":"bad [token]"}"))")},
+        {"a title that is the token", token, FakeAIService::chatReply(R"({"title":"title-secret-token"})"),
+         QStringLiteral("emptyTitle")},
         {"not a chat reply", token, HttpReply::json(R"({"id":"x"})"),
          QStringLiteral("TitleChatResponse: key \"choices\" is missing")},
         {"no choices", token, HttpReply::json(R"({"choices":[]})"), QStringLiteral("missingContent")},

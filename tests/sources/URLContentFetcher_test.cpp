@@ -385,6 +385,26 @@ TEST_F(URLContentFetcherTest, RedirectsToWebAddressesAreFollowed)
     EXPECT_EQ(source->sourceURL, pages.url(path).toString());
 }
 
+TEST_F(URLContentFetcherTest, UpToTenRedirectsAreFollowed)
+{
+    // http -> https -> www and the like: every hop a redirect of its own.
+    QByteArray path = pages.serve(HttpReply::html(page("<title>At the end</title>")));
+    const QList<int> statuses{301, 302, 303, 307, 308, 301, 302, 303, 307, 308};
+    for (const int status : statuses)
+        path = pages.serve(HttpReply::redirect(pages.url(path), status));
+
+    const auto source = pages.fetch(path);
+
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->title, QStringLiteral("At the end"));
+    EXPECT_EQ(source->sourceURL, pages.url(path).toString());
+
+    LogCapture log;
+    const QByteArray oneMore = pages.serve(HttpReply::redirect(pages.url(path), 302));
+    EXPECT_EQ(pages.fetch(oneMore), std::nullopt);
+    EXPECT_EQ(log.lines, QStringList{QStringLiteral("URLContentFetcher failed: more than 10 redirects")});
+}
+
 TEST_F(URLContentFetcherTest, FailuresGiveNoSourceAndOneLine)
 {
     PageFetchLimits tight;

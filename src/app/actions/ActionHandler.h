@@ -84,6 +84,8 @@ private:
     void onSmartCaptureFailed(const Capture& capture);
     void addTextSource(const Capture& capture, const QString& normalized);
     void addURLSource(const Capture& capture, const QUrl& url);
+    // The number of Smart Sources, once the store's file holds the new one when it is slow to write.
+    void showSmartSourceCount(const Capture& capture);
     void refuseSmartCapture(const Capture& capture);
     static void restoreClipboard(const Capture& capture);
     static void restoreClipboardIfMarkerLeft(const Capture& capture);

@@ -100,7 +100,7 @@ void ActionHandler::addTextSource(const Capture& capture, const QString& normali
                   + QString::number(store.sources.size()));
         if (sources_.requestTitle)
             sources_.requestTitle(source.id);
-        capture.host->showFeedback(int(store.sources.size()), FeedbackStyle::smart, capture.screen);
+        showSmartSourceCount(capture);
     } else {
         refuseSmartCapture(capture);
     }
@@ -113,12 +113,22 @@ void ActionHandler::addURLSource(const Capture& capture, const QUrl& url)
     const SmartSource placeholder = SmartSourceBuilder::urlPlaceholder(url);
     SmartSourceManager& store = sources_.store;
     if (store.add(placeholder)) {
-        capture.host->showFeedback(int(store.sources.size()), FeedbackStyle::smart, capture.screen);
+        showSmartSourceCount(capture);
         SmartSourceBuilder::fetchPlaceholderContent(sources_, url, placeholder.id, QStringLiteral("[SmartCapture] "));
     } else {
         refuseSmartCapture(capture);
     }
     restoreClipboard(capture);
+}
+
+void ActionHandler::showSmartSourceCount(const Capture& capture)
+{
+    SmartSourceManager& store = sources_.store;
+    const int count = int(store.sources.size());
+    store.afterSaved([this, host = capture.host, count, screen = capture.screen] {
+        if (host_ == host)
+            host->showFeedback(count, FeedbackStyle::smart, screen);
+    });
 }
 
 void ActionHandler::refuseSmartCapture(const Capture& capture)

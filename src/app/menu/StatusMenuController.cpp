@@ -1,5 +1,7 @@
 #include "app/menu/StatusMenuController.h"
 
+#include "common/LogText.h"
+
 #include "hud/HudPresenter.h"
 #include "app/menu/StatusMenuModel.h"
 #include "paste/PasteService.h"
@@ -292,7 +294,7 @@ void StatusMenuController::debugBridgeStatus()
     const QString fieldName = context->fieldName.value_or(QStringLiteral("nil"));
     const QString headerCount = QString::number(context->neighboringHeaders.size());
     Log::line(prefix + QStringLiteral("latest GoogleSheetsContext app=") + context->app + QStringLiteral(", url=")
-              + context->url + QStringLiteral(", spreadsheetId=") + context->spreadsheetId + QStringLiteral(", gid=")
+              + LogText::address(QUrl(context->url)) + QStringLiteral(", spreadsheetId=") + context->spreadsheetId + QStringLiteral(", gid=")
               + context->gid);
     Log::line(prefix + QStringLiteral("activeCell=") + context->activeCell + QStringLiteral(", fieldName=") + fieldName
               + QStringLiteral(", headerCount=") + headerCount + QStringLiteral(", timestamp=") + context->timestamp);

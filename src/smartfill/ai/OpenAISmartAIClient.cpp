@@ -3,6 +3,8 @@
 #include "account/SmartServiceEndpoints.h"
 #include "common/GraphemeText.h"
 #include "common/JsonObjectReader.h"
+#include "common/LogText.h"
+#include "common/SecretRedaction.h"
 #include "smartfill/model/SmartFillUXError.h"
 #include "platform/Log.h"
 #include "smartfill/SmartAIClientError.h"
@@ -43,13 +45,12 @@ QString utf8Text(const QByteArray& body)
     return decoder.hasError() ? QString() : text;
 }
 
-// Text from the service as errors keep it and log lines show it: the token never (a service may echo
-// what it was sent), one line, and at most a few thousand characters.
+// Text from the service as errors keep it and log lines show it: the token never, in any form (a
+// service may echo what it was sent), one line, and at most a few thousand characters.
 QString serverText(const QString& text, const QString& token)
 {
     static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
-    QString safe = text;
-    safe.replace(token, QStringLiteral("[token]"));
+    QString safe = SecretRedaction::redacted(text, token);
     safe.replace(lineBreaks, QStringLiteral(" "));
     return GraphemeText::truncated(safe, loggedServerTextLimit);
 }
@@ -282,7 +283,7 @@ QStringList OpenAISmartAIClient::requestSummary(const SmartFillRequest& request,
 {
     QStringList lines{
         QStringLiteral("OpenAISmartAIClient request started: mode=") + rawValue(request.mode),
-        QStringLiteral("OpenAISmartAIClient proxy URL: ") + proxyURL.toString(QUrl::FullyEncoded),
+        QStringLiteral("OpenAISmartAIClient proxy URL: ") + LogText::address(proxyURL),
         QStringLiteral("OpenAISmartAIClient source count: ") + QString::number(request.sources.size()),
         targetContextSummary(request),
     };

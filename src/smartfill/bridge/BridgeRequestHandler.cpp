@@ -1,11 +1,10 @@
 #include "smartfill/bridge/BridgeRequestHandler.h"
 
 #include "common/DevConfig.h"
-#include "common/GraphemeText.h"
 #include "platform/Log.h"
-#include "smartfill/bridge/HttpRequestParser.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <QStringDecoder>
 
 using platform::Log;
@@ -21,8 +20,7 @@ const QByteArray badRequestBody = R"({"error":"bad request"})";
 const QByteArray forbiddenBody = R"({"error":"forbidden"})";
 const QByteArray tooLargeBody = R"({"error":"request too large"})";
 const QByteArray badLengthBody = R"({"error":"invalid content length"})";
-const QByteArray tooManyHeadersBody = R"({"error":"too many headers: at most 100"})";
-const QByteArray headerTooLongBody = R"({"error":"header too long: at most 200 characters"})";
+const QByteArray headTooLargeBody = R"({"error":"request head too large"})";
 
 const QString liveSelectionPost = QStringLiteral("POST /google-sheets/live-selection");
 
@@ -52,11 +50,13 @@ QString bodyPreview(const QByteArray& body)
 } // namespace
 
 BridgeRequestHandler::BridgeRequestHandler(quint16 port, qsizetype maxRequestBytes, QStringList extraAllowedOrigins,
-                                           std::function<void(const GoogleSheetsContext&)> deliver)
+                                           std::function<void(const GoogleSheetsContext&)> deliver,
+                                           std::chrono::milliseconds refusalLogInterval)
     : port_(port)
     , maxRequestBytes_(maxRequestBytes)
     , extraAllowedOrigins_(std::move(extraAllowedOrigins))
     , deliver_(std::move(deliver))
+    , refusalLogInterval_(refusalLogInterval)
 {
 }
 
@@ -77,43 +77,65 @@ bool BridgeRequestHandler::isAllowedOrigin(const QString& origin) const
         || extraAllowedOrigins_.contains(origin);
 }
 
-std::optional<QByteArray> BridgeRequestHandler::respond(const QByteArray& received) const
+std::optional<BridgeRequestHandler::Answer> BridgeRequestHandler::respond(Request& request) const
 {
-    const auto [status, head] = HttpRequestParser::parse(received);
-    if (status == HttpRequestParser::Status::incomplete) {
-        if (received.size() > maxRequestBytes_)
-            return response("413 Payload Too Large", tooLargeBody, {});
-        return std::nullopt;
+    const QByteArray& received = request.received;
+    if (!request.head) {
+        // Only the new bytes, and the three before them that may begin the empty line.
+        const qsizetype end = received.indexOf("\r\n\r\n", std::max<qsizetype>(0, request.searchedTo - 3));
+        request.searchedTo = received.size();
+        const qsizetype limit = std::min(maxHeadBytes, maxRequestBytes_);
+        if ((end < 0 && received.size() > limit) || end + 4 > limit)
+            return Answer{response("431 Request Header Fields Too Large", headTooLargeBody, {}), false};
+        if (end < 0)
+            return std::nullopt;
+        request.head = HttpRequestParser::parse(received.left(end + 4));
     }
+    const auto& [status, head] = *request.head;
+    // Complete when the body the head announces has arrived (or the announced length is refused).
+    const bool complete = received.size() - head.bodyOffset >= head.contentLength;
     if (status == HttpRequestParser::Status::malformed)
-        return response("400 Bad Request", badRequestBody, {});
+        return Answer{response("400 Bad Request", badRequestBody, {}), complete};
 
     const QStringList hosts = head.values(QStringLiteral("Host"));
     if (hosts.size() != 1 || !isAllowedHost(hosts.first())) {
-        Log::line(QStringLiteral("LocalBridgeServer refused request: host not allowed"));
-        return response("403 Forbidden", forbiddenBody, {});
+        logRefusal(hostRefusals_, QStringLiteral("LocalBridgeServer refused request: host not allowed"));
+        return Answer{response("403 Forbidden", forbiddenBody, {}), complete};
     }
     const QStringList origins = head.values(QStringLiteral("Origin"));
     if (origins.size() > 1 || (origins.size() == 1 && !isAllowedOrigin(origins.first()))) {
-        Log::line(QStringLiteral("LocalBridgeServer refused request: origin not allowed"));
-        return response("403 Forbidden", forbiddenBody, {});
+        logRefusal(originRefusals_, QStringLiteral("LocalBridgeServer refused request: origin not allowed"));
+        return Answer{response("403 Forbidden", forbiddenBody, {}), complete};
     }
     const QString origin = origins.value(0);
 
     if (head.requestLine.contains(QStringLiteral("GET /health")))
-        return response("200 OK", healthBody, origin);
+        return Answer{response("200 OK", healthBody, origin), complete};
     if (head.requestLine.contains(QStringLiteral("OPTIONS /google-sheets/live-selection"))) {
         Log::line(QStringLiteral("Google Sheets bridge CORS preflight received"));
-        return response("204 No Content", {}, origin);
+        return Answer{response("204 No Content", {}, origin), complete};
     }
 
     if (head.hasInvalidContentLength)
-        return response("400 Bad Request", badLengthBody, origin);
+        return Answer{response("400 Bad Request", badLengthBody, origin), false};
     if (head.contentLength > maxRequestBytes_ - head.bodyOffset)
-        return response("413 Payload Too Large", tooLargeBody, origin);
-    if (received.size() - head.bodyOffset < head.contentLength)
+        return Answer{response("413 Payload Too Large", tooLargeBody, origin), complete};
+    if (!complete)
         return std::nullopt;
-    return processRequest(head.requestLine, received.mid(head.bodyOffset, head.contentLength), origin);
+    return Answer{processRequest(head.requestLine, received.mid(head.bodyOffset, head.contentLength), origin), true};
+}
+
+void BridgeRequestHandler::logRefusal(RefusalLine& line, const QString& text) const
+{
+    const Clock::time_point now = Clock::now();
+    if (line.lastWritten && now - *line.lastWritten < refusalLogInterval_) {
+        ++line.heldBack;
+        return;
+    }
+    Log::line(line.heldBack == 0 ? text
+                                 : text + QStringLiteral(" (%1 more since the last such line, not logged)").arg(line.heldBack));
+    line.lastWritten = now;
+    line.heldBack = 0;
 }
 
 QByteArray BridgeRequestHandler::processRequest(const QString& requestLine, const QByteArray& body,
@@ -135,36 +157,12 @@ QByteArray BridgeRequestHandler::processRequest(const QString& requestLine, cons
         Log::line(line);
         return response("400 Bad Request", invalidJsonBody, origin);
     }
-    if (auto refused = refusal(context, origin))
-        return *refused;
     Log::line(QStringLiteral("Google Sheets bridge payload received: bytes=") + QString::number(body.size())
               + QStringLiteral(", cell=") + Log::escaped(context.activeCell) + QStringLiteral(", field=")
               + Log::escaped(context.fieldName.value_or(QStringLiteral("nil"))) + QStringLiteral(", headers=")
               + QString::number(context.neighboringHeaders.size()));
     deliver_(context);
     return response("200 OK", acceptedBody, origin);
-}
-
-std::optional<QByteArray> BridgeRequestHandler::refusal(const GoogleSheetsContext& context, const QString& origin)
-{
-    const QStringList& headers = context.neighboringHeaders;
-    if (headers.size() > maxHeaders) {
-        Log::line(QStringLiteral("Google Sheets bridge payload refused: headers=%1, at most %2")
-                      .arg(headers.size())
-                      .arg(maxHeaders));
-        return response("400 Bad Request", tooManyHeadersBody, origin);
-    }
-    for (qsizetype index = 0; index < headers.size(); ++index) {
-        const qsizetype length = GraphemeText::count(headers[index]);
-        if (length > maxHeaderLength) {
-            Log::line(QStringLiteral("Google Sheets bridge payload refused: header %1 has %2 characters, at most %3")
-                          .arg(index)
-                          .arg(length)
-                          .arg(maxHeaderLength));
-            return response("400 Bad Request", headerTooLongBody, origin);
-        }
-    }
-    return std::nullopt;
 }
 
 GoogleSheetsContext BridgeRequestHandler::decodeGoogleSheetsContext(const QByteArray& body)

@@ -11,7 +11,9 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <sys/resource.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -105,10 +107,11 @@ public:
 
 private:
     struct Connection {
-        QByteArray buffer;
+        BridgeRequestHandler::Request request;
         Clock::time_point acceptedAt;
         // Answered; what the client still sends is read and dropped until it closes.
         bool draining = false;
+        qint64 drained = 0;
     };
     using Connections = std::map<qintptr, Connection>;
 
@@ -194,7 +197,7 @@ private:
             ::close(fd);
             return;
         }
-        if (int(connections_.size()) >= server_.options_.maxConnections)
+        if (int(connections_.size()) >= maxConnections_)
             closeConnection(oldestConnection());
         if (!watch(fd)) {
             ::close(fd);
@@ -221,27 +224,38 @@ private:
             closeConnection(it);
     }
 
-    // Reads what has arrived and answers once the request allows it.
+    // Reads what has arrived and answers once the request allows it. A connection past its deadline is
+    // closed whatever it sends; one answered early is read and dropped for a while, so that closing it
+    // does not reset the answer away.
     Next serve(qintptr fd, Connection& connection)
     {
+        if (Clock::now() - connection.acceptedAt > server_.options_.requestTimeout)
+            return Next::close;
         const qsizetype limit = server_.options_.maxRequestBytes + 1;
-        std::optional<QByteArray> answer;
+        QByteArray& buffer = connection.request.received;
+        std::optional<BridgeRequestHandler::Answer> answer;
         bool assessed = true; // the buffer has not grown since it was last looked at
         bool finished = false;
         bool drained = false;
+        qint64 readNow = 0;
         char chunk[65536];
-        while (connection.draining || connection.buffer.size() < limit) {
+        while (connection.draining ? readNow < maxDrainPerTurn : buffer.size() < limit) {
             const qsizetype room = connection.draining ? qsizetype(sizeof chunk)
-                                                       : std::min<qsizetype>(sizeof chunk, limit - connection.buffer.size());
+                                                       : std::min<qsizetype>(sizeof chunk, limit - buffer.size());
             const ssize_t n = ::recv(int(fd), chunk, size_t(room), MSG_DONTWAIT);
             if (n > 0) {
-                if (connection.draining)
+                readNow += n;
+                if (connection.draining) {
+                    connection.drained += n;
+                    if (connection.drained > maxDrainedBytes)
+                        return Next::close;
                     continue;
-                connection.buffer.append(chunk, n);
+                }
+                buffer.append(chunk, n);
                 assessed = false;
                 // A short read has usually emptied the socket: answer without asking it again.
                 if (n < room) {
-                    answer = server_.handler_.respond(connection.buffer);
+                    answer = server_.handler_.respond(connection.request);
                     assessed = true;
                     if (answer) {
                         drained = true;
@@ -269,14 +283,16 @@ private:
             return finished ? Next::close : Next::wait;
 
         if (!assessed)
-            answer = server_.handler_.respond(connection.buffer);
+            answer = server_.handler_.respond(connection.request);
         if (answer) {
-            connection.buffer.clear();
+            connection.request = {};
             // A fresh connection's send buffer holds the short answer whole; a failed send is not retried.
-            (void)::send(int(fd), answer->constData(), size_t(answer->size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (finished || drained)
+            (void)::send(int(fd), answer->response.constData(), size_t(answer->response.size()),
+                         MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (finished || (drained && answer->requestComplete))
                 return Next::close;
-            // Unread bytes remain: closing now would reset the connection and could lose the answer.
+            // The client may still be sending: closing now would reset the connection and could lose
+            // the answer.
             ::shutdown(int(fd), SHUT_WR);
             connection.draining = true;
             return Next::wait;
@@ -312,8 +328,13 @@ private:
         listener_ = -1;
     }
 
+    // What an answered client may still send, in all and in one turn of the bridge thread.
+    static constexpr qint64 maxDrainedBytes = 16 * 1024 * 1024;
+    static constexpr qint64 maxDrainPerTurn = 1024 * 1024;
+
     LocalBridgeServer& server_;
     const int epoll_;
+    const int maxConnections_ = server_.connectionCap();
     int listener_ = -1;
     Connections connections_;
     QSocketNotifier* events_ = nullptr;
@@ -336,7 +357,8 @@ LocalBridgeServer::Options LocalBridgeServer::defaultOptions(GoogleSheetsContext
 
 LocalBridgeServer::LocalBridgeServer(Options options)
     : options_(std::move(options))
-    , handler_(options_.port, options_.maxRequestBytes, options_.extraAllowedOrigins, options_.deliver)
+    , handler_(options_.port, options_.maxRequestBytes, options_.extraAllowedOrigins, options_.deliver,
+               options_.refusalLogInterval)
 {
     Log::line(QStringLiteral("LocalBridgeServer init"));
 }
@@ -385,6 +407,26 @@ void LocalBridgeServer::stop()
     hasListener_ = false;
     isRunning_ = false;
     Log::line(QStringLiteral("LocalBridgeServer stopped"));
+}
+
+int LocalBridgeServer::connectionCap() const
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return options_.maxConnections;
+    std::error_code error;
+    qint64 inUse = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ++inUse;
+    const qint64 free = qint64(limit.rlim_cur) - inUse;
+    const int cap = int(std::clamp<qint64>(free / 2, 1, options_.maxConnections));
+    if (cap < options_.maxConnections)
+        Log::line(QStringLiteral("LocalBridgeServer holds at most %1 connections at once: %2 of %3 file descriptors are free")
+                      .arg(cap)
+                      .arg(free)
+                      .arg(qint64(limit.rlim_cur)));
+    return cap;
 }
 
 void LocalBridgeServer::listenerFailed(const QString& error)

@@ -27,11 +27,16 @@ public:
         // Counted from the accept: a connection whose request is not complete by then is closed, however
         // it trickles, and so is an answered client that does not close.
         std::chrono::milliseconds requestTimeout = std::chrono::seconds(10);
-        // A request (head and body) larger than this is answered "413 Payload Too Large".
+        // A request (head and body) larger than this is answered "413 Payload Too Large" (a head larger
+        // than BridgeRequestHandler::maxHeadBytes, "431 Request Header Fields Too Large").
         qsizetype maxRequestBytes = 1024 * 1024;
-        // At most this many connections are held open at once. A request that has arrived whole is
+        // At most this many connections are held open at once, and never more than half the file
+        // descriptors the process has free when the bridge starts. A request that has arrived whole is
         // answered at any count; a further connection that must wait takes the place of the oldest one.
         int maxConnections = 128;
+        // A kind of refused request (a foreign Host or Origin) is logged at most once in this time;
+        // the next line says how many were left out.
+        std::chrono::milliseconds refusalLogInterval = std::chrono::seconds(10);
         // Further origins served besides the extensions and the spreadsheet site. Only test harnesses
         // that host their own bridge set this; the program never reads it from a setting.
         QStringList extraAllowedOrigins;
@@ -62,6 +67,9 @@ private:
     friend class Worker;
 
     void listenerFailed(const QString& error);
+    // The connections held open at once: the option's number, but at most half the descriptors still
+    // free under the process's limit, so that files, pipes and the display keep the other half.
+    int connectionCap() const;
 
     Options options_;
     BridgeRequestHandler handler_;

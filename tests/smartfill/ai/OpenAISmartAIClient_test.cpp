@@ -362,6 +362,39 @@ TEST_F(OpenAISmartAIClientTest, ServerTextInErrorsAndLogsIsOneLineCappedAndNever
     EXPECT_LT(statusLines[0].size(), 4200);
 }
 
+TEST_F(OpenAISmartAIClientTest, AJsonEscapedEchoOfTheTokenIsNeitherLoggedNorShown)
+{
+    // "test-token-8f2c61" with JSON escapes for some of its characters, in the body and in its message.
+    const QByteArray escaped = R"(\u0074est-token\u002d8f2c61)";
+    service.setReply(primary, HttpReply::withStatus(402, R"({"error":"payment_required","message":"no credits for )"
+                                                            + escaped + R"("})"));
+    auto client = clientFor(service);
+
+    const auto error = run(*client, rowRequest({"Price"})).errorAs<SmartAIClientError>();
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(), "no credits for [token]");
+    for (const QString& line : log.lines)
+        EXPECT_FALSE(line.contains(QString::fromLatin1(escaped))) << line.toStdString();
+    EXPECT_EQ(log.lines.filter(R"(body: {"error":"payment_required","message":"no credits for [token]"})").size(), 1);
+}
+
+TEST_F(OpenAISmartAIClientTest, TheProxyAddressIsLoggedWithoutItsUserInformation)
+{
+    service.setReply(primary, FakeAIService::previewReply({FakeAIService::item("Price", "¥1")}));
+    QUrl withPassword = service.url();
+    withPassword.setUserName("user");
+    withPassword.setPassword("s3cret-pass");
+    env.set("VENDRIGAL_SMART_PROXY_URL", withPassword.toEncoded());
+    OpenAISmartAIClient client(network, fixedToken(token));
+
+    ASSERT_TRUE(run(client, rowRequest({"Price"})).value);
+
+    EXPECT_TRUE(log.lines.contains("OpenAISmartAIClient proxy URL: " + service.url().toString()))
+        << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines.filter("s3cret-pass").isEmpty());
+}
+
 TEST_F(OpenAISmartAIClientTest, CallsRunSideBySideAndKeepTheirOwnResults)
 {
     // The answer to the first request is slow; a second call that had to wait for it would finish last.

@@ -23,7 +23,11 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 #include <mutex>
 
 using namespace std::chrono_literals;
@@ -123,6 +127,7 @@ const QByteArray invalidJson = R"({"error":"invalid json"})";
 const QByteArray forbidden = R"({"error":"forbidden"})";
 const QByteArray tooLarge = R"({"error":"request too large"})";
 const QByteArray badLength = R"({"error":"invalid content length"})";
+const QByteArray headTooLarge = R"({"error":"request head too large"})";
 
 const QByteArray context = R"({"activeCell":"B4","fieldName":"Email","neighboringHeaders":["Name","Email"]})";
 
@@ -144,6 +149,8 @@ protected:
         LocalBridgeServer::Options options;
         options.port = 0;
         options.requestTimeout = 1s;
+        // Every refusal's line, unless a test looks at their rate.
+        options.refusalLogInterval = 0ms;
         options.deliver = deliver ? std::move(deliver) : [this](const GoogleSheetsContext& context) {
             std::lock_guard lock(deliveredMutex);
             delivered.append(context);
@@ -373,9 +380,9 @@ TEST_F(LocalBridgeServerTest, BadClientsNeverStopTheListener)
     EXPECT_TRUE(shortBody.closed);
     EXPECT_TRUE(shortBody.bytes.isEmpty());
 
-    // A head that never ends, past the size limit.
-    const Reply endless = exchange(port, {"GET /health HTTP/1.1\r\nX-Filler: " + QByteArray(1024 * 1024 + 10, 'a')});
-    EXPECT_EQ(endless.bytes, expectedResponse("413 Payload Too Large", tooLarge));
+    // A head that never ends, past the head's limit.
+    const Reply endless = exchange(port, {"GET /health HTTP/1.1\r\nX-Filler: " + QByteArray(100 * 1024, 'a')});
+    EXPECT_EQ(endless.bytes, expectedResponse("431 Request Header Fields Too Large", headTooLarge));
 
     // A head that is not UTF-8.
     const Reply notText = exchange(port, {"GET /health HTTP/1.1\r\n" + host + "X-Name: \xc3\x28\r\n\r\n"});
@@ -554,40 +561,183 @@ TEST_F(LocalBridgeServerTest, WithoutFreeDescriptorsTheListenerRestsAndServesOnc
     ::setrlimit(RLIMIT_NOFILE, &saved);
 }
 
-TEST_F(LocalBridgeServerTest, AContextWithTooManyOrTooLongHeadersIsRefused)
+TEST_F(LocalBridgeServerTest, WideSheetsArePosted)
 {
-    const auto withHeaders = [](const QStringList& headers) {
-        QJsonObject object{{"activeCell", "B4"}, {"neighboringHeaders", QJsonArray::fromStringList(headers)}};
-        return QJsonDocument(object).toJson(QJsonDocument::Compact);
-    };
-    const auto headers = [](int count, const QString& text) { return QStringList(count, text); };
-    // 200 characters as the user sees them, each made of two code points.
-    const QString longest = QString(200, u'e').replace(u'e', QStringLiteral("e\u0301"));
-    struct Case {
-        const char* name;
-        QStringList headers;
-        QByteArray response;
-        QString log;
-    };
-    const QList<Case> cases = {
-        {"100 headers", headers(100, "Name"), expectedResponse("200 OK", ok),
-         "Google Sheets bridge payload received: bytes=%1, cell=B4, field=nil, headers=100"},
-        {"101 headers", headers(101, "Name"),
-         expectedResponse("400 Bad Request", R"({"error":"too many headers: at most 100"})"),
-         "Google Sheets bridge payload refused: headers=101, at most 100"},
-        {"a header of 200 characters", {"Name", longest}, expectedResponse("200 OK", ok),
-         "Google Sheets bridge payload received: bytes=%1, cell=B4, field=nil, headers=2"},
-        {"a header of 201 characters", {"Name", longest + "x"},
-         expectedResponse("400 Bad Request", R"({"error":"header too long: at most 200 characters"})"),
-         "Google Sheets bridge payload refused: header 1 has 201 characters, at most 200"},
-    };
-    for (const Case& c : cases) {
-        log.clear();
-        const QByteArray body = withHeaders(c.headers);
-        EXPECT_EQ(exchange(port, {post(body)}).bytes, c.response) << c.name;
-        EXPECT_EQ(text(log.lines()), text({c.log.contains("%1") ? c.log.arg(body.size()) : c.log})) << c.name;
+    // 200 columns with long header texts are ordinary; only the body's size bounds a context.
+    QStringList headers;
+    for (int column = 0; column < 200; ++column)
+        headers.append(QStringLiteral("Column %1 ").arg(column) + QString(300, u'h'));
+    headers.append(QString(1000, u'w'));
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{"activeCell", "B4"}, {"neighboringHeaders", QJsonArray::fromStringList(headers)}})
+            .toJson(QJsonDocument::Compact);
+
+    EXPECT_EQ(exchange(port, {post(body)}).bytes, expectedResponse("200 OK", ok));
+    ASSERT_EQ(deliveredContexts().size(), 1);
+    EXPECT_EQ(deliveredContexts().first().neighboringHeaders, headers);
+}
+
+TEST_F(LocalBridgeServerTest, ATrickleAfterALargeHeadCostsLittleAndEndsAtTheDeadline)
+{
+    // A head just under its limit, of many short lines, then a body announced long and sent a byte at a
+    // time, as often as the client can.
+    QByteArray head = "POST /google-sheets/live-selection HTTP/1.1\r\n" + host + "Content-Length: 100000\r\n";
+    while (head.size() < 60 * 1024)
+        head += "X-A: b\r\n";
+    head += "\r\n";
+    QTcpSocket trickler;
+    trickler.connectToHost(QStringLiteral("127.0.0.1"), port);
+    ASSERT_TRUE(trickler.waitForConnected(2000));
+    trickler.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    trickler.write(head);
+    QTimer drip;
+    drip.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&drip, &QTimer::timeout, [&] {
+        if (trickler.state() == QAbstractSocket::ConnectedState)
+            trickler.write("x");
+    });
+    drip.start(1ms);
+    const double cpuBefore = bridgeThreadCpuSeconds();
+    QElapsedTimer trickling;
+    trickling.start();
+
+    // Others are answered meanwhile, and the trickle is cut at its deadline (1 s from its accept).
+    EXPECT_EQ(exchange(port, {"GET /health HTTP/1.1\r\n" + host + "\r\n"}).bytes, expectedResponse("200 OK", health));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return trickler.state() != QAbstractSocket::ConnectedState; }, 5s));
+    const double seconds = double(trickling.elapsed()) / 1000.0;
+    EXPECT_LT(bridgeThreadCpuSeconds() - cpuBefore, 0.25 * seconds) << "over " << seconds << " s";
+    EXPECT_LT(seconds, 3.0);
+}
+
+TEST_F(LocalBridgeServerTest, AnAnswerBeforeTheBodyIsNotResetAway)
+{
+    // A 10 MB post: the 413 comes after the head, while the client still sends; the rest is read and
+    // dropped, and the client gets the answer and an orderly close, not a reset.
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const qsizetype bodySize = 10 * 1024 * 1024;
+    const QByteArray request = "POST /google-sheets/live-selection HTTP/1.1\r\n" + host
+        + "Content-Length: " + QByteArray::number(bodySize) + "\r\n\r\n" + QByteArray(bodySize, '{');
+    qsizetype sent = 0;
+    while (sent < request.size()) {
+        const ssize_t n = ::send(client, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+        ASSERT_GT(n, 0) << "sending stopped after " << sent << " bytes: " << std::strerror(errno);
+        sent += n;
     }
-    EXPECT_EQ(deliveredContexts().size(), 2) << "refused contexts never reach the store";
+    ::shutdown(client, SHUT_WR);
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(client, buffer, sizeof buffer, 0)) != 0;) {
+        ASSERT_GT(n, 0) << "after " << answer.size() << " bytes: " << std::strerror(errno);
+        answer.append(buffer, n);
+    }
+    ::close(client);
+    EXPECT_EQ(answer, expectedResponse("413 Payload Too Large", tooLarge));
+}
+
+TEST_F(LocalBridgeServerTest, RefusalsAreLoggedAtABoundedRate)
+{
+    server->stop();
+    LocalBridgeServer::Options options;
+    options.port = 0;
+    options.refusalLogInterval = 300ms;
+    LocalBridgeServer bridge(options);
+    bridge.start();
+    const QByteArray foreign = "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(bridge.port())
+        + "\r\nOrigin: https://pages.example\r\n\r\n";
+    const QString line = "LocalBridgeServer refused request: origin not allowed";
+    log.clear();
+
+    // Any open tab on another site can send these without end.
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(exchange(bridge.port(), {foreign}).bytes, expectedResponse("403 Forbidden", forbidden));
+    EXPECT_EQ(text(log.lines()), text({line}));
+
+    // Once the interval is over, the next line says how many were left out.
+    int more = 0;
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        exchange(bridge.port(), {foreign});
+        ++more;
+        return log.lines().size() == 2;
+    }, 5s));
+    EXPECT_EQ(log.lines().last(), line + QStringLiteral(" (%1 more since the last such line, not logged)").arg(99 + more - 1));
+    bridge.stop();
+}
+
+// Idle connections of another process (a browser's) cannot take the descriptors the program needs: the
+// bridge holds at most half of those free when it starts.
+TEST_F(LocalBridgeServerTest, IdleConnectionsLeaveDescriptorsForTheProgram)
+{
+    server->stop();
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, QDir(QStringLiteral("/proc/self/fd")).count() + 64);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    LocalBridgeServer::Options options;
+    options.port = 0;
+    options.requestTimeout = 30s;
+    LocalBridgeServer bridge(options);
+    bridge.start();
+    const quint16 bridgePort = bridge.port();
+    const QStringList capLines = log.lines().filter("LocalBridgeServer holds at most ");
+    EXPECT_EQ(capLines.size(), 1) << text(log.lines());
+
+    int ready[2];
+    int hold[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(hold, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only calls that are safe after a fork: open 60 idle connections, report, wait to be let go.
+        ::close(hold[1]);
+        ::close(ready[0]);
+        rlimit plenty{4096, 4096};
+        ::setrlimit(RLIMIT_NOFILE, &plenty);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(bridgePort);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int i = 0; i < 60; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                ::_exit(1);
+        }
+        const char done = 'r';
+        (void)::write(ready[1], &done, 1);
+        char wait;
+        (void)::read(hold[0], &wait, 1);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(hold[0]);
+    char done = 0;
+    ASSERT_EQ(::read(ready[0], &done, 1), 1);
+    // Others are still answered (after the idle ones, which came first, were taken in), and settings
+    // writes, pipes and the display still get descriptors.
+    EXPECT_EQ(exchange(bridgePort, {"GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(bridgePort) + "\r\n\r\n"}).bytes,
+              expectedResponse("200 OK", health));
+    std::vector<int> files;
+    for (int i = 0; i < 12; ++i)
+        files.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    EXPECT_TRUE(std::all_of(files.begin(), files.end(), [](int fd) { return fd >= 0; }));
+    for (int fd : files)
+        if (fd >= 0)
+            ::close(fd);
+
+    ::close(hold[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    bridge.stop();
+    ::setrlimit(RLIMIT_NOFILE, &saved);
 }
 
 TEST_F(LocalBridgeServerTest, ControlCharactersInLoggedValuesAreEscaped)
