@@ -247,7 +247,7 @@ int main(int argc, char* argv[])
     double hotKeyAt = -1;
     platform::Log::setSink([&](const QString& line) {
         // Other threads log too; only the GUI thread's hot key line looks at the clock.
-        if (line.startsWith(QStringLiteral("[ShortcutManager] Carbon hotkey fired: Copy to Queue")) && hotKeySent)
+        if (line.startsWith(QStringLiteral("[ShortcutManager] X11 hotkey fired: Copy to Queue")) && hotKeySent)
             hotKeyAt = double(sinceHotKey.nsecsElapsed()) / 1e6;
         std::fprintf(stdout, "%s\n", line.toUtf8().constData());
     });

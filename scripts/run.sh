@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/setup.sh
-scripts/build.sh
+# The program alone: the tests and benchmarks are built by scripts/test.sh and scripts/bench.sh.
+VENDRIGAL_BUILD_TARGET=vendrigal scripts/build.sh
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec build/src/vendrigal

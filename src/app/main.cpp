@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/ColourEmojiFallback.h"
 #include "platform/InstanceLock.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vendrigal"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setFont(ColourEmojiFallback::apply(QApplication::font()));
     platform::Platform::install(platform::x11::makeX11Platform());
 
     AppDelegate delegate;

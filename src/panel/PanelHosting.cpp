@@ -61,14 +61,14 @@ bool PanelHosting::isOpen() const
 
 void PanelHosting::openPastePanel()
 {
-    Log::line(QStringLiteral("[AppDelegate] handleOptionV called. isOpen=") + Log::boolText(isOpen()));
+    Log::line(QStringLiteral("[AppDelegate] openPastePanel called. isOpen=") + Log::boolText(isOpen()));
     if (isOpen()) {
         controller_.moveSelection(false);
         return;
     }
     const PopupMode mode = CandidateRows::openingMode(history_.items().isEmpty(), snippets_.snippets.isEmpty(),
                                                       sources_.sources.isEmpty());
-    Log::line(QStringLiteral("[AppDelegate] handleOptionV: opening with mode ")
+    Log::line(QStringLiteral("[AppDelegate] openPastePanel: opening with mode ")
               + (mode == PopupMode::queue ? QStringLiteral("Queue") : QStringLiteral("Smart")));
     controller_.open(mode, mode == PopupMode::queue ? CandidateRows::queueRows(history_.items())
                                                     : CandidateRows::sourceRows(sources_.sources));

@@ -39,7 +39,7 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes)
 SecretServiceSecureStore::SecretServiceSecureStore()
     : queue_(QString::fromLatin1(queueLabel))
 {
-    Log::line(QStringLiteral("[Keychain] Initialized."));
+    Log::line(QStringLiteral("[SecretService] Initialized."));
 }
 
 // Each future is made in a statement of its own: GCC 12 destroys a lambda's captures twice when the
@@ -73,11 +73,11 @@ std::optional<QString> SecretServiceSecureStore::readOnWorker(const QString& key
 
 std::optional<QString> SecretServiceSecureStore::directRead(const QString& key)
 {
-    Log::line(QStringLiteral("[Keychain] ACCESS: SecItemCopyMatching (READ) for '%1' from service '%2'.")
+    Log::line(QStringLiteral("[SecretService] ACCESS: secret lookup (READ) for '%1' from service '%2'.")
                   .arg(key, serviceName()));
     const SecretResult result = platform::secrets().lookup(serviceName(), key);
     if (result.outcome == SecretResult::Outcome::notFound) {
-        Log::line(QStringLiteral("[Keychain] ACCESS: Item '%1' not found.").arg(key));
+        Log::line(QStringLiteral("[SecretService] ACCESS: Item '%1' not found.").arg(key));
         cacheLoaded_.insert(key);
         cache_.erase(key);
         return std::nullopt;
@@ -89,10 +89,10 @@ std::optional<QString> SecretServiceSecureStore::directRead(const QString& key)
         SecretResult failed = result;
         if (result.outcome == SecretResult::Outcome::success)
             failed.errorMessage = QStringLiteral("the stored value is not UTF-8 text");
-        Log::line(QStringLiteral("[Keychain] ACCESS: FAILED for '%1': %2").arg(key, describe(failed)));
+        Log::line(QStringLiteral("[SecretService] ACCESS: FAILED for '%1': %2").arg(key, describe(failed)));
         return std::nullopt;
     }
-    Log::line(QStringLiteral("[Keychain] ACCESS: Successfully retrieved '%1'.").arg(key));
+    Log::line(QStringLiteral("[SecretService] ACCESS: Successfully retrieved '%1'.").arg(key));
     setCached(key, *value);
     return value;
 }
@@ -109,36 +109,36 @@ bool SecretServiceSecureStore::saveOnWorker(const QString& value, const QString&
         return true;
     const std::optional<QString> current = readOnWorker(key);
     if (current == value) {
-        Log::line(QStringLiteral("[Keychain] SAVE: Value for '%1' matches current state. Skipping write.").arg(key));
+        Log::line(QStringLiteral("[SecretService] SAVE: Value for '%1' matches current state. Skipping write.").arg(key));
         setCached(key, value);
         return true;
     }
     const bool adding = !current.has_value();
     if (adding)
-        Log::line(QStringLiteral("[Keychain] ADD: Creating new item for '%1'.").arg(key));
+        Log::line(QStringLiteral("[SecretService] ADD: Creating new item for '%1'.").arg(key));
     else
-        Log::line(QStringLiteral("[Keychain] UPDATE: Changing '%1' value.").arg(key));
+        Log::line(QStringLiteral("[SecretService] UPDATE: Changing '%1' value.").arg(key));
     const SecretResult result = platform::secrets().store(serviceName(), key, value.toUtf8());
     const QString verb = adding ? QStringLiteral("ADD") : QStringLiteral("UPDATE");
     if (result.outcome != SecretResult::Outcome::success) {
-        Log::line(QStringLiteral("[Keychain] %1: FAILED for '%2': %3").arg(verb, key, describe(result)));
+        Log::line(QStringLiteral("[SecretService] %1: FAILED for '%2': %3").arg(verb, key, describe(result)));
         return false;
     }
-    Log::line(adding ? QStringLiteral("[Keychain] ADD: Successfully added '%1'.").arg(key)
-                     : QStringLiteral("[Keychain] UPDATE: Successfully updated '%1'.").arg(key));
+    Log::line(adding ? QStringLiteral("[SecretService] ADD: Successfully added '%1'.").arg(key)
+                     : QStringLiteral("[SecretService] UPDATE: Successfully updated '%1'.").arg(key));
     setCached(key, value);
     return true;
 }
 
 bool SecretServiceSecureStore::deleteOnWorker(const QString& key)
 {
-    Log::line(QStringLiteral("[Keychain] DELETE: Removing item '%1'.").arg(key));
+    Log::line(QStringLiteral("[SecretService] DELETE: Removing item '%1'.").arg(key));
     const SecretResult result = platform::secrets().remove(serviceName(), key);
     const bool removed = result.outcome != SecretResult::Outcome::failure;
     if (removed)
-        Log::line(QStringLiteral("[Keychain] DELETE: Successfully removed '%1' (or not found).").arg(key));
+        Log::line(QStringLiteral("[SecretService] DELETE: Successfully removed '%1' (or not found).").arg(key));
     else
-        Log::line(QStringLiteral("[Keychain] DELETE: FAILED for '%1': %2").arg(key, describe(result)));
+        Log::line(QStringLiteral("[SecretService] DELETE: FAILED for '%1': %2").arg(key, describe(result)));
     // A failed removal still counts as removed for the rest of the run: the token must not be used again.
     cache_.erase(key);
     cacheLoaded_.insert(key);

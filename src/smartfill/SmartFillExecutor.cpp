@@ -71,7 +71,7 @@ QCoro::Task<> SmartFillExecutor::execute(SmartFillMode mode, QList<PreviewItem> 
 {
     BusyScope busy(*this);
     if (!permissions_.hasDesktopAccess) {
-        Log::line(QStringLiteral("Smart Fill blocked: Accessibility permission missing"));
+        Log::line(QStringLiteral("Smart Fill blocked: X11 input access missing"));
         throw SmartFillExecutorError(SmartFillExecutorError::Kind::desktopAccessMissing);
     }
     Log::line(QStringLiteral("SmartFillExecutor started: mode=") + rawValue(mode) + QStringLiteral(", items=")
@@ -108,7 +108,7 @@ QCoro::Task<> SmartFillExecutor::advanceTargetAfterFill(SmartFillMode mode, Targ
 {
     BusyScope busy(*this);
     if (!permissions_.hasDesktopAccess) {
-        Log::line(QStringLiteral("Smart Fill next blocked: Accessibility permission missing"));
+        Log::line(QStringLiteral("Smart Fill next blocked: X11 input access missing"));
         throw SmartFillExecutorError(SmartFillExecutorError::Kind::desktopAccessMissing);
     }
     // The fill just left the keyboard with the target; a window the user chose since is not taken from them.

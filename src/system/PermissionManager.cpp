@@ -82,7 +82,7 @@ void PermissionManager::enterDegradedMode()
     if (!isOperational)
         return;
     isOperational = false;
-    Log::line(QStringLiteral("[PermissionManager] Entering degraded mode — accessibility lost"));
+    Log::line(QStringLiteral("[PermissionManager] Entering degraded mode — X11 input access lost"));
     platform::scheduler().after(std::chrono::milliseconds(0), [announce = onDegraded] {
         if (announce)
             announce();

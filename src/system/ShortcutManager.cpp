@@ -2,6 +2,7 @@
 
 #include "stores/AppSettings.h"
 #include "system/PermissionManager.h"
+#include "platform/KeyTable.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 
@@ -9,19 +10,23 @@ using platform::Log;
 
 namespace {
 
-// The modifier word the hot-key log lines report: Ctrl 256, Shift 512, Alt 2048, Super 4096.
-int modifierWord(quint64 modifiers)
+// The combination as the X server takes it: the keysym grabbed and the X modifiers held with it (Alt and
+// Super stand on whichever of Mod1 to Mod5 the keyboard map gives them).
+QString xCombination(const Shortcut& shortcut)
 {
-    int word = 0;
-    if (modifiers & Shortcut::ctrl)
-        word += 0x100;
-    if (modifiers & Shortcut::shift)
-        word += 0x200;
-    if (modifiers & Shortcut::alt)
-        word += 0x800;
-    if (modifiers & Shortcut::super)
-        word += 0x1000;
-    return word;
+    const std::optional<quint32> keysym = platform::KeyTable::keysym(shortcut.keyCode);
+    QStringList modifiers;
+    if (shortcut.modifiers & Shortcut::shift)
+        modifiers.append(QStringLiteral("Shift"));
+    if (shortcut.modifiers & Shortcut::ctrl)
+        modifiers.append(QStringLiteral("Control"));
+    if (shortcut.modifiers & Shortcut::alt)
+        modifiers.append(QStringLiteral("Alt"));
+    if (shortcut.modifiers & Shortcut::super)
+        modifiers.append(QStringLiteral("Super"));
+    return QStringLiteral("keysym=%1, mods=%2")
+        .arg(keysym ? QStringLiteral("0x") + QString::number(*keysym, 16) : QStringLiteral("none"),
+             modifiers.isEmpty() ? QStringLiteral("none") : modifiers.join(QLatin1Char('+')));
 }
 
 } // namespace
@@ -90,10 +95,7 @@ QList<ShortcutAction> ShortcutManager::registerGlobalHotKeys()
         const ShortcutAction action = actions.at(i);
         const platform::HotKeys::Id id = platform::HotKeys::Id(i + 1);
         const Shortcut shortcut = settings_.shortcut(action);
-        const QString combination = QStringLiteral("%1 (keyCode=%2, mods=%3)")
-                                        .arg(shortcut.displayString())
-                                        .arg(shortcut.keyCode)
-                                        .arg(modifierWord(shortcut.modifiers));
+        const QString combination = QStringLiteral("%1 (%2)").arg(shortcut.displayString(), xCombination(shortcut));
         if (registeredShortcuts_.count(action) > 0) {
             Log::line(QStringLiteral("[ShortcutManager] Kept '%1': %2").arg(title(action), combination));
             continue;
@@ -111,7 +113,7 @@ QList<ShortcutAction> ShortcutManager::registerGlobalHotKeys()
 
     hotKeys.onHotKeyPressed = [this](platform::HotKeys::Id id) { handleHotKey(id); };
     eventHandlerInstalled = true;
-    Log::line(QStringLiteral("[ShortcutManager] Carbon event handler installed successfully"));
+    Log::line(QStringLiteral("[ShortcutManager] X11 hot key handler installed successfully"));
     return failed;
 }
 
@@ -135,7 +137,7 @@ void ShortcutManager::handleHotKey(platform::HotKeys::Id id)
     if (id < 1 || id > platform::HotKeys::Id(actions.size()))
         return;
     const ShortcutAction action = actions.at(qsizetype(id) - 1);
-    Log::line(QStringLiteral("[ShortcutManager] Carbon hotkey fired: ") + title(action) + QStringLiteral(" | operational=")
+    Log::line(QStringLiteral("[ShortcutManager] X11 hotkey fired: ") + title(action) + QStringLiteral(" | operational=")
               + Log::boolText(permissions_.isOperational) + QStringLiteral(" terminating=") + Log::boolText(permissions_.isTerminating));
     if (permissions_.isTerminating || (!permissions_.isOperational && action != ShortcutAction::openPastePanel))
         return;

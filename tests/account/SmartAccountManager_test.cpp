@@ -106,7 +106,7 @@ TEST_F(SmartAccountManagerTest, SignOutWithNothingStoredStillAnnouncesAndLogs)
     EXPECT_TRUE(signOut());
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(log.lines.last(), "[SmartAccount] Signed out");
-    EXPECT_TRUE(log.lines.contains("[Keychain] DELETE: Successfully removed 'smartAccountToken' (or not found)."));
+    EXPECT_TRUE(log.lines.contains("[SecretService] DELETE: Successfully removed 'smartAccountToken' (or not found)."));
 }
 
 TEST_F(SmartAccountManagerTest, AFailedTokenSaveReportsItAndLeavesTheEarlierSessionAlone)

@@ -45,7 +45,7 @@ protected:
         app->start();
         ASSERT_TRUE(app->waitForLine("[PermissionManager] Operational mode restored, shortcuts reloaded"))
             << app->lines().join('\n').toStdString();
-        ASSERT_TRUE(app->waitForLine("[ShortcutManager] Carbon event handler installed successfully"));
+        ASSERT_TRUE(app->waitForLine("[ShortcutManager] X11 hot key handler installed successfully"));
         ASSERT_TRUE(app->linesStartingWith("[ShortcutManager] FAILED").isEmpty()) << app->lines().join('\n').toStdString();
     }
 
@@ -102,7 +102,7 @@ protected:
         app->start();
         ASSERT_TRUE(app->waitForLine("[PermissionManager] Operational mode restored, shortcuts reloaded"))
             << app->lines().join('\n').toStdString();
-        ASSERT_TRUE(app->waitForLine("[ShortcutManager] Carbon event handler installed successfully"));
+        ASSERT_TRUE(app->waitForLine("[ShortcutManager] X11 hot key handler installed successfully"));
     }
 
     std::unique_ptr<e2e::VendrigalProcess> earlierRun;

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString handlerInstalled = QStringLiteral("[ShortcutManager] Carbon event handler installed successfully");
+const QString handlerInstalled = QStringLiteral("[ShortcutManager] X11 hot key handler installed successfully");
 
 // Starts the program and waits until its hot keys are settled: registered at launch, and once more when
 // the permission monitor finds the program operational.
@@ -55,14 +55,14 @@ TEST(GlobalHotKeysTest, TheProgramRegistersTheSevenHotKeysAndHearsThem)
     EXPECT_EQ(atLaunch.filter(QStringLiteral("[ShortcutManager] Registered '")).size(), 7);
     EXPECT_TRUE(atLaunch.contains(QStringLiteral("[ShortcutManager] Registered 'Clear Queue': ")
                                   + defaultShortcut(ShortcutAction::clearQueue).displayString()
-                                  + QStringLiteral(" (keyCode=51, mods=2304)")));
+                                  + QStringLiteral(" (keysym=0xff08, mods=Control+Alt)")));
     // The permission monitor's reload right after the launch changes nothing: no hot key is let go, so
     // none pressed meanwhile is lost.
     EXPECT_EQ(lastRound(app.lines()).filter(QStringLiteral("[ShortcutManager] Kept '")).size(), 7)
         << app.lines().join('\n').toStdString();
 
     ASSERT_EQ(e2e::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+v")}), 0);
-    EXPECT_TRUE(app.waitForLineStartingWith(QStringLiteral("[ShortcutManager] Carbon hotkey fired: Open Paste Panel | operational=")))
+    EXPECT_TRUE(app.waitForLineStartingWith(QStringLiteral("[ShortcutManager] X11 hotkey fired: Open Paste Panel | operational=")))
         << app.lines().join('\n').toStdString();
     EXPECT_EQ(app.terminate(), 0);
 }
@@ -104,7 +104,7 @@ TEST(GlobalHotKeysTest, AfterALayoutSwitchTheHotKeysFireOnTheirNewKeys)
     EXPECT_TRUE(e2e::waitUntil(
         [&] {
             e2e::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+q")});
-            return app.waitForLineStartingWith(QStringLiteral("[ShortcutManager] Carbon hotkey fired: Copy to Queue | "), 500ms);
+            return app.waitForLineStartingWith(QStringLiteral("[ShortcutManager] X11 hotkey fired: Copy to Queue | "), 500ms);
         },
         10s))
         << app.lines().join('\n').toStdString();

@@ -85,7 +85,7 @@ TEST(PermissionManagerE2ETest, WithdrawnPermissionDegradesAndAGrantRestoresWitho
     const qint64 pid = app.pid();
 
     access.set(false);
-    ASSERT_TRUE(app.waitForLine("[PermissionManager] Entering degraded mode — accessibility lost", 5s));
+    ASSERT_TRUE(app.waitForLine("[PermissionManager] Entering degraded mode — X11 input access lost", 5s));
     EXPECT_TRUE(app.lines().contains("[PermissionManager] ax=false screen=true operational=true"));
 
     std::optional<HudWindow> hud;

@@ -72,11 +72,11 @@ TEST_F(SecureStoreSecretServiceTest, SaveReadUpdateDeleteAreSeenByTheKeyring)
     {
         SecretServiceSecureStore store;
         EXPECT_EQ(QCoro::waitFor(store.read(key)), std::nullopt);
-        EXPECT_TRUE(log.lines.contains(QStringLiteral("[Keychain] ACCESS: Item '%1' not found.").arg(key)))
+        EXPECT_TRUE(log.lines.contains(QStringLiteral("[SecretService] ACCESS: Item '%1' not found.").arg(key)))
             << log.lines.join('\n').toStdString();
 
         EXPECT_TRUE(QCoro::waitFor(store.save(first, key)));
-        EXPECT_TRUE(log.lines.contains(QStringLiteral("[Keychain] ADD: Successfully added '%1'.").arg(key)))
+        EXPECT_TRUE(log.lines.contains(QStringLiteral("[SecretService] ADD: Successfully added '%1'.").arg(key)))
             << log.lines.join('\n').toStdString();
         EXPECT_EQ(QCoro::waitFor(store.read(key)), first);
         EXPECT_EQ(lookup().output, first);
@@ -89,14 +89,14 @@ TEST_F(SecureStoreSecretServiceTest, SaveReadUpdateDeleteAreSeenByTheKeyring)
         // A new run reads the item from the keyring.
         SecretServiceSecureStore store;
         EXPECT_EQ(QCoro::waitFor(store.read(key)), first);
-        EXPECT_TRUE(log.lines.contains(QStringLiteral("[Keychain] ACCESS: Successfully retrieved '%1'.").arg(key)));
+        EXPECT_TRUE(log.lines.contains(QStringLiteral("[SecretService] ACCESS: Successfully retrieved '%1'.").arg(key)));
 
         EXPECT_TRUE(QCoro::waitFor(store.save(second, key)));
-        EXPECT_TRUE(log.lines.contains(QStringLiteral("[Keychain] UPDATE: Successfully updated '%1'.").arg(key)));
+        EXPECT_TRUE(log.lines.contains(QStringLiteral("[SecretService] UPDATE: Successfully updated '%1'.").arg(key)));
         EXPECT_EQ(lookup().output, second);
 
         EXPECT_TRUE(QCoro::waitFor(store.deleteValue(key)));
-        EXPECT_EQ(log.lines.last(), QStringLiteral("[Keychain] DELETE: Successfully removed '%1' (or not found).").arg(key));
+        EXPECT_EQ(log.lines.last(), QStringLiteral("[SecretService] DELETE: Successfully removed '%1' (or not found).").arg(key));
         EXPECT_EQ(QCoro::waitFor(store.read(key)), std::nullopt);
         EXPECT_NE(lookup().exitCode, 0);
         EXPECT_FALSE(search().output.contains(key));
@@ -118,13 +118,13 @@ TEST_F(SecureStoreSecretServiceTest, AnItemMadeByAnotherToolIsFoundAndDeleteOfNo
         SecretServiceSecureStore store;
         EXPECT_TRUE(QCoro::waitFor(store.save(secret, key)));
         EXPECT_EQ(log.lines.last(),
-                  QStringLiteral("[Keychain] SAVE: Value for '%1' matches current state. Skipping write.").arg(key));
+                  QStringLiteral("[SecretService] SAVE: Value for '%1' matches current state. Skipping write.").arg(key));
     }
     SecretServiceSecureStore store;
     EXPECT_EQ(QCoro::waitFor(store.read(key)), secret);
     EXPECT_TRUE(QCoro::waitFor(store.deleteValue(key)));
     EXPECT_TRUE(QCoro::waitFor(store.deleteValue(key)));
-    EXPECT_EQ(log.lines.last(), QStringLiteral("[Keychain] DELETE: Successfully removed '%1' (or not found).").arg(key));
+    EXPECT_EQ(log.lines.last(), QStringLiteral("[SecretService] DELETE: Successfully removed '%1' (or not found).").arg(key));
     EXPECT_NE(lookup().exitCode, 0);
     expectSecretNeverLogged(secret);
 }

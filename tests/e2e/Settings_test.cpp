@@ -85,7 +85,7 @@ protected:
         service.serveAccount(account);
         app.environment().insert("VENDRIGAL_SMART_API_BASE_URL", service.baseURL());
         app.start();
-        ASSERT_TRUE(app.waitForLine("[ShortcutManager] Carbon event handler installed successfully"))
+        ASSERT_TRUE(app.waitForLine("[ShortcutManager] X11 hot key handler installed successfully"))
             << app.lines().join('\n').toStdString();
         ASSERT_TRUE(e2e::waitUntil([this] { return !e2e::trayIcon(app.pid()).isEmpty(); }, 10s)) << "the icon never docked";
     }
@@ -156,7 +156,7 @@ TEST_F(SettingsE2ETest, TheLimitAndAShortcutAreSavedAndTheNewHotKeyWorks)
     clickIn(window, cutToQueueRecorder);
     e2e::key("alt+c");
     ASSERT_TRUE(app.waitForLine("[ShortcutManager] Hot keys resumed"));
-    EXPECT_TRUE(app.linesStartingWith("[ShortcutManager] Carbon hotkey fired").isEmpty())
+    EXPECT_TRUE(app.linesStartingWith("[ShortcutManager] X11 hotkey fired").isEmpty())
         << app.lines().join('\n').toStdString();
     windowShot(window, "settings-shortcuts-edited.png");
 

@@ -43,7 +43,7 @@ protected:
         app->start();
         ASSERT_TRUE(app->waitForLine("[PermissionManager] Operational mode restored, shortcuts reloaded"))
             << app->lines().join('\n').toStdString();
-        ASSERT_TRUE(app->waitForLine("[ShortcutManager] Carbon event handler installed successfully"));
+        ASSERT_TRUE(app->waitForLine("[ShortcutManager] X11 hot key handler installed successfully"));
     }
 
     // A window showing the text, without a text cursor: a second editor, off to the side, has the focus.

@@ -112,7 +112,7 @@ protected:
         file.write(QJsonDocument(QJsonObject{{"savedSnippets", QJsonArray::fromStringList(queue)}}).toJson());
         file.close();
         app->start();
-        ASSERT_TRUE(app->waitForLine("[ShortcutManager] Carbon event handler installed successfully"))
+        ASSERT_TRUE(app->waitForLine("[ShortcutManager] X11 hot key handler installed successfully"))
             << app->lines().join('\n').toStdString();
 
         terminal = std::make_unique<Terminal>(terminalProgram);

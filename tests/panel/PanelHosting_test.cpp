@@ -121,8 +121,8 @@ TEST_F(PanelHostingTest, OpensInTheModeTheStoresCallForAtTheMouse)
         open();
         EXPECT_EQ(controller.state.mode, c.mode);
         EXPECT_EQ(describe(controller.state.items), c.rows);
-        EXPECT_TRUE(log.lines.contains("[AppDelegate] handleOptionV called. isOpen=false"));
-        EXPECT_TRUE(log.lines.contains("[AppDelegate] handleOptionV: opening with mode " + c.logged));
+        EXPECT_TRUE(log.lines.contains("[AppDelegate] openPastePanel called. isOpen=false"));
+        EXPECT_TRUE(log.lines.contains("[AppDelegate] openPastePanel: opening with mode " + c.logged));
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(window.pos(), QPoint(304, 208));
         EXPECT_EQ(window.host(), &hosting);
@@ -143,7 +143,7 @@ TEST_F(PanelHostingTest, AltVWhileOpenSelectsTheNextRowAndWraps)
         hosting.openPastePanel();
         EXPECT_EQ(controller.state.selectedIndex, expected);
     }
-    EXPECT_EQ(log.count("[AppDelegate] handleOptionV called. isOpen=true"), 3);
+    EXPECT_EQ(log.count("[AppDelegate] openPastePanel called. isOpen=true"), 3);
 }
 
 TEST_F(PanelHostingTest, APressOutsideClosesThePanelOnlyOnTheHostWindow)

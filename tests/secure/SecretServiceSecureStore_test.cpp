@@ -53,12 +53,12 @@ private:
 
 TEST_F(SecretServiceSecureStoreTest, ReadOfAMissingItemAsksOnceAndThenAnswersFromTheCache)
 {
-    EXPECT_EQ(takeLog(), QStringList{"[Keychain] Initialized."});
+    EXPECT_EQ(takeLog(), QStringList{"[SecretService] Initialized."});
     EXPECT_EQ(read("token"), std::nullopt);
     EXPECT_EQ(takeCalls(), QStringList{"secret lookup com.vendrigal.secure token"});
-    EXPECT_EQ(takeLog(), QStringList({"[Keychain] ACCESS: SecItemCopyMatching (READ) for 'token' from service "
+    EXPECT_EQ(takeLog(), QStringList({"[SecretService] ACCESS: secret lookup (READ) for 'token' from service "
                                       "'com.vendrigal.secure'.",
-                                      "[Keychain] ACCESS: Item 'token' not found."}));
+                                      "[SecretService] ACCESS: Item 'token' not found."}));
     EXPECT_EQ(read("token"), std::nullopt);
     EXPECT_TRUE(takeCalls().isEmpty());
     EXPECT_TRUE(takeLog().isEmpty());
@@ -69,12 +69,12 @@ TEST_F(SecretServiceSecureStoreTest, SaveAddsThenSkipsAnEqualValueThenUpdates)
     EXPECT_TRUE(save("first", "token"));
     EXPECT_EQ(takeCalls(), QStringList({"secret lookup com.vendrigal.secure token",
                                         "secret store com.vendrigal.secure token"}));
-    EXPECT_EQ(takeLog(), QStringList({"[Keychain] Initialized.",
-                                      "[Keychain] ACCESS: SecItemCopyMatching (READ) for 'token' from service "
+    EXPECT_EQ(takeLog(), QStringList({"[SecretService] Initialized.",
+                                      "[SecretService] ACCESS: secret lookup (READ) for 'token' from service "
                                       "'com.vendrigal.secure'.",
-                                      "[Keychain] ACCESS: Item 'token' not found.",
-                                      "[Keychain] ADD: Creating new item for 'token'.",
-                                      "[Keychain] ADD: Successfully added 'token'."}));
+                                      "[SecretService] ACCESS: Item 'token' not found.",
+                                      "[SecretService] ADD: Creating new item for 'token'.",
+                                      "[SecretService] ADD: Successfully added 'token'."}));
     EXPECT_EQ(secrets().item(service, "token"), QByteArray("first"));
 
     EXPECT_TRUE(save("first", "token"));
@@ -83,8 +83,8 @@ TEST_F(SecretServiceSecureStoreTest, SaveAddsThenSkipsAnEqualValueThenUpdates)
 
     EXPECT_TRUE(save("second", "token"));
     EXPECT_EQ(takeCalls(), QStringList{"secret store com.vendrigal.secure token"});
-    EXPECT_EQ(takeLog(), QStringList({"[Keychain] UPDATE: Changing 'token' value.",
-                                      "[Keychain] UPDATE: Successfully updated 'token'."}));
+    EXPECT_EQ(takeLog(), QStringList({"[SecretService] UPDATE: Changing 'token' value.",
+                                      "[SecretService] UPDATE: Successfully updated 'token'."}));
     EXPECT_EQ(read("token"), QString("second"));
     EXPECT_TRUE(takeCalls().isEmpty());
 }
@@ -95,8 +95,8 @@ TEST_F(SecretServiceSecureStoreTest, ItemFromAnEarlierRunIsFoundOnFirstSave)
     EXPECT_TRUE(save("kept", "token"));
     EXPECT_EQ(takeCalls(), QStringList{"secret lookup com.vendrigal.secure token"});
     const QStringList lines = takeLog();
-    EXPECT_TRUE(lines.contains("[Keychain] ACCESS: Successfully retrieved 'token'."));
-    EXPECT_EQ(lines.last(), "[Keychain] SAVE: Value for 'token' matches current state. Skipping write.");
+    EXPECT_TRUE(lines.contains("[SecretService] ACCESS: Successfully retrieved 'token'."));
+    EXPECT_EQ(lines.last(), "[SecretService] SAVE: Value for 'token' matches current state. Skipping write.");
 
     save("kept", "token");
     EXPECT_TRUE(takeCalls().isEmpty());
@@ -106,8 +106,8 @@ TEST_F(SecretServiceSecureStoreTest, DeleteOfAMissingItemCountsAsRemoved)
 {
     EXPECT_TRUE(remove("token"));
     EXPECT_EQ(takeCalls(), QStringList{"secret remove com.vendrigal.secure token"});
-    EXPECT_EQ(takeLog(), QStringList({"[Keychain] Initialized.", "[Keychain] DELETE: Removing item 'token'.",
-                                      "[Keychain] DELETE: Successfully removed 'token' (or not found)."}));
+    EXPECT_EQ(takeLog(), QStringList({"[SecretService] Initialized.", "[SecretService] DELETE: Removing item 'token'.",
+                                      "[SecretService] DELETE: Successfully removed 'token' (or not found)."}));
     EXPECT_EQ(read("token"), std::nullopt);
     EXPECT_TRUE(takeCalls().isEmpty());
 }
@@ -128,7 +128,7 @@ TEST_F(SecretServiceSecureStoreTest, FailuresAreLoggedWithTheStatusAndNeverPasse
     secrets().setItem(service, "token", "old");
     secrets().failCalls(FakeSecretService::Call::lookup, 2, "The name is not activatable");
     EXPECT_EQ(read("token"), std::nullopt);
-    EXPECT_EQ(takeLog().last(), "[Keychain] ACCESS: FAILED for 'token': 2 (The name is not activatable)");
+    EXPECT_EQ(takeLog().last(), "[SecretService] ACCESS: FAILED for 'token': 2 (The name is not activatable)");
 
     // A failed read is not remembered: once the service answers, the item is found.
     secrets().clearFailures();
@@ -136,16 +136,16 @@ TEST_F(SecretServiceSecureStoreTest, FailuresAreLoggedWithTheStatusAndNeverPasse
 
     secrets().failCalls(FakeSecretService::Call::store, 4, "Locked");
     EXPECT_FALSE(save("new", "token"));
-    EXPECT_EQ(takeLog().last(), "[Keychain] UPDATE: FAILED for 'token': 4 (Locked)");
+    EXPECT_EQ(takeLog().last(), "[SecretService] UPDATE: FAILED for 'token': 4 (Locked)");
     EXPECT_EQ(read("token"), QString("old"));
 
     EXPECT_FALSE(save("fresh", "other"));
-    EXPECT_EQ(takeLog().last(), "[Keychain] ADD: FAILED for 'other': 4 (Locked)");
+    EXPECT_EQ(takeLog().last(), "[SecretService] ADD: FAILED for 'other': 4 (Locked)");
     EXPECT_EQ(read("other"), std::nullopt);
 
     secrets().failCalls(FakeSecretService::Call::remove, 9, "Denied");
     EXPECT_FALSE(remove("token"));
-    EXPECT_EQ(takeLog().last(), "[Keychain] DELETE: FAILED for 'token': 9 (Denied)");
+    EXPECT_EQ(takeLog().last(), "[SecretService] DELETE: FAILED for 'token': 9 (Denied)");
     EXPECT_EQ(read("token"), std::nullopt);
 }
 
@@ -153,7 +153,7 @@ TEST_F(SecretServiceSecureStoreTest, AStoredValueThatIsNotUtf8ReadsAsNone)
 {
     secrets().setItem(service, "token", QByteArray("\xff\xfe bad", 6));
     EXPECT_EQ(read("token"), std::nullopt);
-    EXPECT_EQ(takeLog().last(), "[Keychain] ACCESS: FAILED for 'token': 0 (the stored value is not UTF-8 text)");
+    EXPECT_EQ(takeLog().last(), "[SecretService] ACCESS: FAILED for 'token': 0 (the stored value is not UTF-8 text)");
 }
 
 TEST_F(SecretServiceSecureStoreTest, ValuesKeepEveryCharacterAndNeverReachTheLog)

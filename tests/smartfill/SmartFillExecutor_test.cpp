@@ -358,8 +358,8 @@ TEST_F(SmartFillExecutorTest, WithoutDesktopAccessNothingIsTouched)
     EXPECT_EQ(moved->errorKind(), Kind::desktopAccessMissing);
     EXPECT_TRUE(fakes.recorder->events().isEmpty());
     EXPECT_EQ(fakes.clipboard->contents, QStringLiteral("earlier"));
-    EXPECT_EQ(log.lines, QStringList({"Smart Fill blocked: Accessibility permission missing",
-                                      "Smart Fill next blocked: Accessibility permission missing"}));
+    EXPECT_EQ(log.lines, QStringList({"Smart Fill blocked: X11 input access missing",
+                                      "Smart Fill next blocked: X11 input access missing"}));
     EXPECT_EQ(SmartFillExecutorError(Kind::desktopAccessMissing).description(),
               "Accessibility permission is required for Smart Fill.");
 }

@@ -148,7 +148,7 @@ protected:
         moveMouse(windowGeometry(sheetWindow).topLeft() + QPoint(200, 300));
         // A key pressed while the browser is still busy starting may never reach the hot key; the user
         // presses it again.
-        const QString handled = QStringLiteral("[AppDelegate] handleOptionV called. isOpen=false");
+        const QString handled = QStringLiteral("[AppDelegate] openPastePanel called. isOpen=false");
         const qsizetype before = app->lines().count(handled);
         for (int attempt = 0; attempt < 3 && app->lines().count(handled) == before; ++attempt) {
             key("alt+v");

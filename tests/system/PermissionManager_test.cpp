@@ -56,7 +56,7 @@ TEST_F(PermissionManagerTest, GrantWithdrawRegrantAndTerminateSwitchTheModes)
     EXPECT_EQ(announced, QStringList({"operational", "degraded"}));
     EXPECT_EQ(log.lines.filter("[PermissionManager]"),
               QStringList({"[PermissionManager] ax=false screen=false operational=true",
-                           "[PermissionManager] Entering degraded mode — accessibility lost"}));
+                           "[PermissionManager] Entering degraded mode — X11 input access lost"}));
 
     // Granted again: operational without a restart.
     fakes().permissions->desktopAccess = true;

@@ -46,8 +46,34 @@ TEST_F(ShortcutManagerTest, SetupRegistersTheSevenDefaultHotKeysInOrder)
     EXPECT_EQ(log.lines.first(), QStringLiteral("[ShortcutManager] setup() called"));
     EXPECT_TRUE(log.lines.contains(QStringLiteral("[ShortcutManager] Registered 'Clear Queue': ")
                                    + defaultShortcut(ShortcutAction::clearQueue).displayString()
-                                   + QStringLiteral(" (keyCode=51, mods=2304)")));
-    EXPECT_EQ(log.lines.last(), QStringLiteral("[ShortcutManager] Carbon event handler installed successfully"));
+                                   + QStringLiteral(" (keysym=0xff08, mods=Control+Alt)")));
+    EXPECT_EQ(log.lines.last(), QStringLiteral("[ShortcutManager] X11 hot key handler installed successfully"));
+}
+
+TEST_F(ShortcutManagerTest, TheRegistrationLineNamesTheKeysymAndTheXModifiersOfTheGrab)
+{
+    struct Case {
+        ShortcutAction action;
+        Shortcut shortcut;
+        const char* grab;
+    };
+    const Case cases[] = {
+        {ShortcutAction::copyToQueue, Shortcut(8, Shortcut::alt | Shortcut::shift), "keysym=0x63, mods=Shift+Alt"},
+        {ShortcutAction::cutToQueue, Shortcut(96, Shortcut::super), "keysym=0xffc2, mods=Super"},  // F5
+        {ShortcutAction::openPastePanel, Shortcut(49, Shortcut::ctrl), "keysym=0x20, mods=Control"}, // Space
+        {ShortcutAction::snipToQueue, Shortcut(64, 0), "keysym=0xffce, mods=none"},                   // F17
+    };
+    for (const Case& c : cases)
+        settings.customShortcuts[c.action] = c.shortcut;
+
+    manager.setup();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grab);
+        EXPECT_TRUE(log.lines.contains(QStringLiteral("[ShortcutManager] Registered '%1': %2 (%3)")
+                                           .arg(title(c.action), c.shortcut.displayString(), QLatin1String(c.grab))))
+            << log.lines.join('\n').toStdString();
+    }
 }
 
 TEST_F(ShortcutManagerTest, AHotKeyHeldByAnotherClientIsLeftOutAndTheOthersStillWork)
@@ -82,8 +108,8 @@ TEST_F(ShortcutManagerTest, AReloadTouchesOnlyTheHotKeysWhoseCombinationChanged)
     EXPECT_EQ(log.lines.filter("[ShortcutManager] Kept '").size(), 14);
     EXPECT_TRUE(log.lines.contains(QStringLiteral("[ShortcutManager] Kept 'Clear Queue': ")
                                    + defaultShortcut(ShortcutAction::clearQueue).displayString()
-                                   + QStringLiteral(" (keyCode=51, mods=2304)")));
-    EXPECT_EQ(log.lines.count("[ShortcutManager] Carbon event handler installed successfully"), 2);
+                                   + QStringLiteral(" (keysym=0xff08, mods=Control+Alt)")));
+    EXPECT_EQ(log.lines.count("[ShortcutManager] X11 hot key handler installed successfully"), 2);
     EXPECT_TRUE(manager.eventHandlerInstalled);
 
     // Copy and Cut swap their keys, Open Paste Panel gets new ones: only those three are touched, and
@@ -122,13 +148,13 @@ TEST_F(ShortcutManagerTest, APressIsDispatchedOnALaterTurnUnlessTheGateRefusesIt
         const char* logLine;
     } cases[] = {
         {true, false, ShortcutAction::copyToQueue, true,
-         "[ShortcutManager] Carbon hotkey fired: Copy to Queue | operational=true terminating=false"},
+         "[ShortcutManager] X11 hotkey fired: Copy to Queue | operational=true terminating=false"},
         {false, false, ShortcutAction::copyToQueue, false,
-         "[ShortcutManager] Carbon hotkey fired: Copy to Queue | operational=false terminating=false"},
+         "[ShortcutManager] X11 hotkey fired: Copy to Queue | operational=false terminating=false"},
         {false, false, ShortcutAction::openPastePanel, true,
-         "[ShortcutManager] Carbon hotkey fired: Open Paste Panel | operational=false terminating=false"},
+         "[ShortcutManager] X11 hotkey fired: Open Paste Panel | operational=false terminating=false"},
         {true, true, ShortcutAction::openPastePanel, false,
-         "[ShortcutManager] Carbon hotkey fired: Open Paste Panel | operational=true terminating=true"},
+         "[ShortcutManager] X11 hotkey fired: Open Paste Panel | operational=true terminating=true"},
     };
     QList<ShortcutAction> handedOver;
     manager.onAction = [&handedOver](ShortcutAction action) { handedOver.append(action); };

@@ -3,6 +3,7 @@
 #include "common/LogText.h"
 
 #include "hud/HudPresenter.h"
+#include "app/menu/StatusIconEngine.h"
 #include "app/menu/StatusMenuModel.h"
 #include "paste/PasteService.h"
 #include "snippets/SnippetManager.h"
@@ -19,67 +20,10 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QFont>
-#include <QFontMetricsF>
-#include <QIcon>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
-#include <QRawFont>
 #include <QSystemTrayIcon>
 
 using platform::Log;
-
-namespace {
-
-const QString statusGlyph = QStringLiteral("\u29C9");
-
-// A font that draws the status glyph itself rather than through a fallback box, if one is installed.
-std::optional<QFont> fontWithStatusGlyph(int pixelSize)
-{
-    QFont font;
-    font.setPixelSize(pixelSize);
-    const char32_t glyph = statusGlyph.toUcs4().first();
-    if (QRawFont::fromFont(font).supportsCharacter(glyph))
-        return font;
-    for (const char* family : {"DejaVu Sans", "DejaVu Sans Mono", "Noto Sans Math", "Symbola", "FreeSerif"}) {
-        QFont candidate(QString::fromLatin1(family));
-        candidate.setPixelSize(pixelSize);
-        if (QRawFont::fromFont(candidate).supportsCharacter(glyph))
-            return candidate;
-    }
-    return std::nullopt;
-}
-
-// The tray icon: the "⧉" glyph (two overlapping squares) when a font has it, else the same drawn by hand.
-// Light strokes with a dark edge, so it reads on light and dark panels alike.
-QIcon statusIcon()
-{
-    constexpr int size = 64;
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    if (const std::optional<QFont> font = fontWithStatusGlyph(size - 6)) {
-        shape.addText(0, 0, *font, statusGlyph);
-        shape.translate(QRectF(0, 0, size, size).center() - shape.boundingRect().center());
-    } else {
-        QPainterPath front;
-        front.addRect(24, 24, 32, 32);
-        QPainterPath back;
-        back.addRect(8, 8, 32, 32);
-        const QPen outline(Qt::black, 6);
-        shape = QPainterPathStroker(outline).createStroke(back).united(QPainterPathStroker(outline).createStroke(front));
-    }
-    painter.setPen(QPen(QColor(0, 0, 0, 170), 3));
-    painter.setBrush(Qt::white);
-    painter.drawPath(shape);
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 StatusMenuController::StatusMenuController(Collaborators collaborators)
     : history_(collaborators.history)
@@ -103,7 +47,7 @@ void StatusMenuController::setupMenu()
     statusMenu = std::make_unique<QMenu>();
     QObject::connect(statusMenu.get(), &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(statusMenu.get()); });
 
-    trayIcon = new QSystemTrayIcon(statusIcon(), this);
+    trayIcon = new QSystemTrayIcon(StatusIconEngine::icon(), this);
     trayIcon->setToolTip(QStringLiteral("Vendrigal"));
     // The program opens the menu itself, on a left or a right click, so its custom rows work.
     QObject::connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

@@ -2,6 +2,7 @@
 #include "panel/window/CandidateWindow.h"
 
 #include "common/DevConfig.h"
+#include "common/ProgramMark.h"
 #include "panel/window/CandidateRowView.h"
 #include "panel/session/CandidateSessionController.h"
 #include "panel/widgets/ExtendedHitTestView.h"
@@ -65,6 +66,18 @@ constexpr int fillRingSide = 76;
 constexpr double shadowOpacity = 0.35;
 constexpr int shadowOffset = 6;
 constexpr double shadowRadius = 12;
+
+// The queue's mode icon: the program's mark, drawn rather than set in a font (few fonts have "⧉").
+const QString markIcon = QStringLiteral("\u29C9");
+
+QPixmap markPixmap(const QWidget* label)
+{
+    const qreal ratio = label->devicePixelRatioF();
+    const int side = qRound(modeIconRect.width() * ratio);
+    QPixmap pixmap = QPixmap::fromImage(ProgramMark::image(side, ProgramMark::Look::outline));
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
 
 QRect centredSquare(const QPoint& centre, int side)
 {
@@ -360,7 +373,10 @@ void CandidateWindow::applyHeader(const CandidateAppearance& look)
     views_.modeLabel->setText(look.modeLabelText);
     views_.modeLabel->setHoverColor(look.modeLabelHoverColor);
     views_.modeLabel->setVisible(look.modeLabelVisible);
-    views_.modeIconLabel->setText(look.modeIcon);
+    if (look.modeIcon == markIcon)
+        views_.modeIconLabel->setPixmap(markPixmap(views_.modeIconLabel));
+    else
+        views_.modeIconLabel->setText(look.modeIcon);
     views_.modeIconLabel->setVisible(look.modeIconVisible);
     views_.smartModeIconView->setVisible(look.smartIconVisible);
     views_.searchField->setVisible(look.searchVisible);

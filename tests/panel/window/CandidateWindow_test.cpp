@@ -1,6 +1,7 @@
 #include "panel/window/CandidateWindow.h"
 
 #include "panel/FakePanelHost.h"
+#include "common/ProgramMark.h"
 #include "panel/window/CandidateWindowProbe.h"
 #include "support/QtTestPrinters.h"
 #include "support/ShownText.h"
@@ -655,4 +656,17 @@ TEST(CandidateWindowShape, TheFillButtonsTitleReadsOnItsDiscWithAndWithoutACompo
                 << "the disc behind the " << (upper ? "upper" : "lower") << " half";
         }
     }
+}
+
+// The queue's icon is the program's mark, drawn: few fonts have the "⧉" it stands for.
+TEST_F(CandidateWindowTest, TheQueuesModeIconIsTheMarkDrawnAndTheSnippetsIconIsText)
+{
+    openQueue(numbered(2));
+    EXPECT_TRUE(views.modeIconLabel->text().isEmpty());
+    const QImage shown = views.modeIconLabel->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(shown, ProgramMark::image(18, ProgramMark::Look::outline));
+
+    host.controller().open(PopupMode::snippet, CandidateRows::queueRows(numbered(2)));
+    EXPECT_EQ(views.modeIconLabel->text(), "✦");
+    EXPECT_TRUE(views.modeIconLabel->pixmap().isNull());
 }
