@@ -1,5 +1,6 @@
 #include "common/DevConfig.h"
 
+#include "common/EnumTable.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
@@ -56,17 +57,17 @@ std::optional<QString> nonEmptyTrimmed(const std::optional<QString>& value)
     return trimmed;
 }
 
+constexpr auto clientModeNames = enumTable<SmartAIClientMode>({
+    {SmartAIClientMode::openai, "openai"},
+    {SmartAIClientMode::mock, "mock"},
+});
+static_assert(clientModeNames.listsEachValueOnceUpTo(SmartAIClientMode::mock));
+
 } // namespace
 
 QString rawValue(SmartAIClientMode mode)
 {
-    switch (mode) {
-    case SmartAIClientMode::openai:
-        return QStringLiteral("openai");
-    case SmartAIClientMode::mock:
-        return QStringLiteral("mock");
-    }
-    return {};
+    return clientModeNames.text(mode);
 }
 
 bool DevConfig::envFlag(const char* name)

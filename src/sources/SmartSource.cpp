@@ -1,30 +1,28 @@
 #include "sources/SmartSource.h"
 
+#include "common/EnumTable.h"
 #include "common/JsonObjectReader.h"
+
+namespace {
+
+constexpr auto typeNames = enumTable<SmartSourceType>({
+    {SmartSourceType::text, "text"},
+    {SmartSourceType::url, "url"},
+    {SmartSourceType::page, "page"},
+    {SmartSourceType::unknown, "unknown"},
+});
+static_assert(typeNames.listsEachValueOnceUpTo(SmartSourceType::unknown));
+
+} // namespace
 
 QString rawValue(SmartSourceType type)
 {
-    switch (type) {
-    case SmartSourceType::text:
-        return QStringLiteral("text");
-    case SmartSourceType::url:
-        return QStringLiteral("url");
-    case SmartSourceType::page:
-        return QStringLiteral("page");
-    case SmartSourceType::unknown:
-        return QStringLiteral("unknown");
-    }
-    return {};
+    return typeNames.text(type);
 }
 
 std::optional<SmartSourceType> smartSourceTypeFromRawValue(const QString& raw)
 {
-    for (SmartSourceType type : {SmartSourceType::text, SmartSourceType::url, SmartSourceType::page,
-                                 SmartSourceType::unknown}) {
-        if (rawValue(type) == raw)
-            return type;
-    }
-    return std::nullopt;
+    return typeNames.value(raw);
 }
 
 QJsonObject toJson(const SmartSource& source)

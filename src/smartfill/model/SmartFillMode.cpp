@@ -1,27 +1,28 @@
 #include "smartfill/model/SmartFillMode.h"
 
+#include "common/EnumTable.h"
+
 #include <QHashFunctions>
+
+namespace {
+
+constexpr auto modeNames = enumTable<SmartFillMode>({
+    {SmartFillMode::cell, "cell"},
+    {SmartFillMode::column, "column"},
+    {SmartFillMode::row, "row"},
+});
+static_assert(modeNames.listsEachValueOnceUpTo(SmartFillMode::row));
+
+} // namespace
 
 QString rawValue(SmartFillMode mode)
 {
-    switch (mode) {
-    case SmartFillMode::cell:
-        return QStringLiteral("cell");
-    case SmartFillMode::column:
-        return QStringLiteral("column");
-    case SmartFillMode::row:
-        return QStringLiteral("row");
-    }
-    return {};
+    return modeNames.text(mode);
 }
 
 std::optional<SmartFillMode> smartFillModeFromRawValue(const QString& raw)
 {
-    for (SmartFillMode mode : {SmartFillMode::cell, SmartFillMode::column, SmartFillMode::row}) {
-        if (rawValue(mode) == raw)
-            return mode;
-    }
-    return std::nullopt;
+    return modeNames.value(raw);
 }
 
 size_t qHash(SmartFillMode mode, size_t seed) noexcept
