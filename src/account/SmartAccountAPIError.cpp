@@ -1,10 +1,10 @@
 #include "account/SmartAccountAPIError.h"
 
 SmartAccountAPIError::SmartAccountAPIError(Kind kind, int status, QString message)
-    : kind_(kind)
+    : DescribedError(describe(kind, status, message))
+    , kind_(kind)
     , status_(status)
     , message_(std::move(message))
-    , what_(description().toStdString())
 {
 }
 
@@ -33,15 +33,15 @@ SmartAccountAPIError SmartAccountAPIError::invalidResponse()
     return SmartAccountAPIError(Kind::invalidResponse);
 }
 
-QString SmartAccountAPIError::description() const
+QString SmartAccountAPIError::describe(Kind kind, int status, const QString& message)
 {
-    switch (kind_) {
+    switch (kind) {
     case Kind::networkError:
-        return QStringLiteral("Network Error: ") + message_;
+        return QStringLiteral("Network Error: ") + message;
     case Kind::serverError:
-        return QStringLiteral("Server error (") + QString::number(status_) + QStringLiteral("): ") + message_;
+        return QStringLiteral("Server error (") + QString::number(status) + QStringLiteral("): ") + message;
     case Kind::otpFailed:
-        return message_;
+        return message;
     case Kind::invalidURL:
         return QStringLiteral("Invalid API URL.");
     case Kind::invalidResponse:

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "common/DescribedError.h"
+
 #include <QString>
-#include <exception>
-#include <string>
 
 // The one error of the account service client, thrown as an exception that carries its user-facing
 // description.
-class SmartAccountAPIError : public std::exception {
+class SmartAccountAPIError : public DescribedError {
 public:
     enum class Kind { networkError, serverError, otpFailed, invalidURL, invalidResponse };
 
@@ -24,14 +24,11 @@ public:
     // The underlying failure's text (networkError) or the message (serverError, otpFailed).
     const QString& message() const { return message_; }
 
-    QString description() const;
-    const char* what() const noexcept override { return what_.c_str(); }
-
 private:
     SmartAccountAPIError(Kind kind, int status = 0, QString message = {});
+    static QString describe(Kind kind, int status, const QString& message);
 
     Kind kind_;
     int status_;
     QString message_;
-    std::string what_;
 };

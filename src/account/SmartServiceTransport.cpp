@@ -23,9 +23,8 @@ bool isStatusError(QNetworkReply::NetworkError code)
 } // namespace
 
 SmartServiceTransportError::SmartServiceTransportError(QNetworkReply::NetworkError code, const QString& description)
-    : code_(code)
-    , description_(description)
-    , what_(description.toStdString())
+    : DescribedError(description)
+    , code_(code)
 {
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "common/DescribedError.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QNetworkReply>
 #include <QString>
 #include <chrono>
-#include <exception>
-#include <string>
 
 class QNetworkAccessManager;
 class QNetworkRequest;
@@ -20,18 +20,14 @@ struct SmartServiceResponse {
 };
 
 // A request that got no answer: no connection, a dropped connection, a time-out, a refused redirect.
-class SmartServiceTransportError : public std::exception {
+class SmartServiceTransportError : public DescribedError {
 public:
     SmartServiceTransportError(QNetworkReply::NetworkError code, const QString& description);
 
     QNetworkReply::NetworkError code() const { return code_; }
-    QString description() const { return description_; }
-    const char* what() const noexcept override { return what_.c_str(); }
 
 private:
     QNetworkReply::NetworkError code_;
-    QString description_;
-    std::string what_;
 };
 
 // One exchange with the maker's service, for the clients that send its bearer token.

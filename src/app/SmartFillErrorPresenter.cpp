@@ -1,5 +1,6 @@
 #include "app/SmartFillErrorPresenter.h"
 
+#include "common/DescribedError.h"
 #include "hud/HudPresenter.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -79,13 +80,12 @@ void SmartFillErrorPresenter::showSmartFillError(std::exception_ptr error, const
                 showSignIn();
         });
     };
+    Log::line(QStringLiteral("Smart Fill Failed: ") + DescribedError::text(error));
     try {
         std::rethrow_exception(error);
     } catch (const SmartFillUXError& uxError) {
-        Log::line(QStringLiteral("Smart Fill Failed: ") + uxError.description());
         showSmartFillUXError(uxError);
     } catch (const SmartAIClientError& clientError) {
-        Log::line(QStringLiteral("Smart Fill Failed: ") + clientError.description());
         switch (clientError.kind()) {
         case SmartAIClientError::Kind::authRequired:
             hud_.showFeedbackMessage(QStringLiteral("Smart Auth Required"));
@@ -107,11 +107,7 @@ void SmartFillErrorPresenter::showSmartFillError(std::exception_ptr error, const
             hud_.showFeedbackMessage(fallback);
             break;
         }
-    } catch (const std::exception& other) {
-        Log::line(QStringLiteral("Smart Fill Failed: ") + QString::fromUtf8(other.what()));
-        hud_.showFeedbackMessage(fallback);
     } catch (...) {
-        Log::line(QStringLiteral("Smart Fill Failed: unknown error"));
         hud_.showFeedbackMessage(fallback);
     }
 }

@@ -1,11 +1,11 @@
 #include "smartfill/SmartAIClientError.h"
 
 SmartAIClientError::SmartAIClientError(Kind kind, int status, QString message, std::optional<QString> upgradeURL)
-    : kind_(kind)
+    : DescribedError(describe(kind, status, message))
+    , kind_(kind)
     , status_(status)
     , message_(std::move(message))
     , upgradeURL_(std::move(upgradeURL))
-    , what_(description().toStdString())
 {
 }
 
@@ -40,16 +40,16 @@ SmartAIClientError SmartAIClientError::invalidMessageEncoding()
     return SmartAIClientError(Kind::invalidMessageEncoding);
 }
 
-QString SmartAIClientError::description() const
+QString SmartAIClientError::describe(Kind kind, int status, const QString& message)
 {
-    const QString status = QString::number(status_);
-    switch (kind_) {
+    const QString statusText = QString::number(status);
+    switch (kind) {
     case Kind::authRequired:
-        return QStringLiteral("Smart Fill authorization required. Status ") + status + QStringLiteral(". ") + message_;
+        return QStringLiteral("Smart Fill authorization required. Status ") + statusText + QStringLiteral(". ") + message;
     case Kind::subscriptionRequired:
-        return QStringLiteral("Smart Fill subscription required. Status ") + status + QStringLiteral(". ") + message_;
+        return QStringLiteral("Smart Fill subscription required. Status ") + statusText + QStringLiteral(". ") + message;
     case Kind::proxyStatus:
-        return QStringLiteral("Smart Fill proxy failed with status ") + status + QStringLiteral(". ") + message_;
+        return QStringLiteral("Smart Fill proxy failed with status ") + statusText + QStringLiteral(". ") + message;
     case Kind::invalidHTTPResponse:
         return QStringLiteral("Invalid response from Smart Fill proxy.");
     case Kind::missingMessageContent:

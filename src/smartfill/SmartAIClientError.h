@@ -1,12 +1,12 @@
 #pragma once
 
+#include "common/DescribedError.h"
+
 #include <QString>
-#include <exception>
 #include <optional>
-#include <string>
 
 // The errors of the AI proxy client, thrown as exceptions that carry their user-facing description.
-class SmartAIClientError : public std::exception {
+class SmartAIClientError : public DescribedError {
 public:
     enum class Kind {
         authRequired,
@@ -33,15 +33,12 @@ public:
     // The upgrade address of subscriptionRequired, as the server sent it.
     std::optional<QString> upgradeURL() const { return upgradeURL_; }
 
-    QString description() const;
-    const char* what() const noexcept override { return what_.c_str(); }
-
 private:
     SmartAIClientError(Kind kind, int status = 0, QString message = {}, std::optional<QString> upgradeURL = {});
+    static QString describe(Kind kind, int status, const QString& message);
 
     Kind kind_;
     int status_;
     QString message_;
     std::optional<QString> upgradeURL_;
-    std::string what_;
 };

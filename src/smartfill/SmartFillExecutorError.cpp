@@ -1,19 +1,20 @@
 #include "smartfill/SmartFillExecutorError.h"
 
-QString SmartFillExecutorError::description() const
+SmartFillExecutorError::SmartFillExecutorError(Kind kind)
+    : DescribedError(describe(kind))
+    , kind_(kind)
 {
-    return QString::fromUtf8(what());
 }
 
-const char* SmartFillExecutorError::what() const noexcept
+QString SmartFillExecutorError::describe(Kind kind)
 {
-    switch (kind_) {
+    switch (kind) {
     case Kind::desktopAccessMissing:
-        return "Accessibility permission is required for Smart Fill.";
+        return QStringLiteral("Accessibility permission is required for Smart Fill.");
     case Kind::fillInProgress:
-        return "Another Smart Fill is still typing.";
+        return QStringLiteral("Another Smart Fill is still typing.");
     case Kind::targetNotFocused:
-        return "The sheet's window does not have the keyboard focus.";
+        return QStringLiteral("The sheet's window does not have the keyboard focus.");
     }
-    return "";
+    return {};
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <exception>
+#include "common/DescribedError.h"
 
 // Why the Smart Fill executor typed nothing, or stopped typing; thrown as exceptions that carry their
 // user-facing description.
-class SmartFillExecutorError : public std::exception {
+class SmartFillExecutorError : public DescribedError {
 public:
     enum class Kind {
         // The desktop does not let the program send keys to other applications.
@@ -16,16 +15,13 @@ public:
         targetNotFocused,
     };
 
-    explicit SmartFillExecutorError(Kind kind)
-        : kind_(kind)
-    {
-    }
+    explicit SmartFillExecutorError(Kind kind);
     Kind kind() const { return kind_; }
-    QString description() const;
-    const char* what() const noexcept override;
 
     bool operator==(const SmartFillExecutorError& other) const { return kind_ == other.kind_; }
 
 private:
+    static QString describe(Kind kind);
+
     Kind kind_;
 };

@@ -1,16 +1,18 @@
 #include "sources/SmartSourceTitleGenerator.h"
 
+#include "account/SmartChatRequest.h"
+#include "account/SmartChatResponse.h"
 #include "account/SmartServiceEndpoints.h"
 #include "account/SmartServiceTransport.h"
+#include "common/DescribedError.h"
 #include "common/GraphemeText.h"
 #include "common/JsonObjectReader.h"
 #include "common/SecretRedaction.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "sources/SmartSourceManager.h"
-#include "sources/TitleChatRequest.h"
-#include "sources/TitleChatResponse.h"
 #include "sources/TitleError.h"
+#include "sources/TitleResponse.h"
 
 #include <QCoro/QCoroFuture>
 #include <QNetworkAccessManager>
@@ -63,13 +65,9 @@ QString skippedReason(const std::exception_ptr& error)
         std::rethrow_exception(error);
     } catch (const TitleError& e) {
         return e.caseText();
-    } catch (const TitleDecodingError& e) {
-        return e.description();
-    } catch (const SmartServiceTransportError& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+    } catch (...) {
     }
+    return DescribedError::text(error);
 }
 
 // Resolves once the platform's scheduler has waited the delay (fake time in tests).
@@ -128,7 +126,7 @@ QCoro::Task<QString> SmartSourceTitleGenerator::generateTitle(SmartSource source
     if (!SmartServiceEndpoints::authorize(request, token->value))
         throw SmartServiceTransportError(QNetworkReply::ProtocolInvalidOperationError,
                                          QStringLiteral("The proxy address may not receive the token."));
-    TitleChatRequest chat;
+    SmartChatRequest chat;
     chat.model = QString::fromLatin1(model);
     chat.messages = {{QStringLiteral("system"), systemMessage}, {QStringLiteral("user"), titlePrompt(source)}};
     const QByteArray body = encodedJson(chat);
@@ -139,7 +137,7 @@ QCoro::Task<QString> SmartSourceTitleGenerator::generateTitle(SmartSource source
         throw TitleError::invalidHTTPResponse();
     if (response.status < 200 || response.status > 299)
         throw TitleError::proxyStatus(response.status, loggableBody(response.body, token->value));
-    const TitleChatResponse reply = decodeTitleChatResponse(response.body);
+    const SmartChatResponse reply = decodeSmartChatResponse(response.body);
     if (reply.choices.isEmpty())
         throw TitleError::missingContent();
     // A title never holds the token: a model may repeat what it was sent.

@@ -33,7 +33,7 @@ public:
     // Asks for a title of the stored source with the id and returns at once; nothing happens when no
     // such source is stored.
     void generateAndApplyTitle(const QUuid& id);
-    // One title request for the source; throws TitleError, TitleDecodingError or
+    // One title request for the source; throws TitleError, SmartServiceDecodingError or
     // SmartServiceTransportError.
     QCoro::Task<QString> generateTitle(SmartSource source);
     // The user message for a source.

@@ -1,10 +1,25 @@
 #include "sources/TitleError.h"
 
+#include "common/EnumTable.h"
+
+namespace {
+
+constexpr auto caseNames = enumTable<TitleError::Kind>({
+    {TitleError::Kind::proxyStatus, "proxyStatus"},
+    {TitleError::Kind::authUnavailable, "authUnavailable"},
+    {TitleError::Kind::invalidHTTPResponse, "invalidHTTPResponse"},
+    {TitleError::Kind::missingContent, "missingContent"},
+    {TitleError::Kind::emptyTitle, "emptyTitle"},
+});
+static_assert(caseNames.listsEachValueOnceUpTo(TitleError::Kind::emptyTitle));
+
+} // namespace
+
 TitleError::TitleError(Kind kind, int status, QString body)
-    : kind_(kind)
+    : DescribedError(describe(kind, status, body))
+    , kind_(kind)
     , status_(status)
     , body_(std::move(body))
-    , what_(description().toStdString())
 {
 }
 
@@ -33,11 +48,11 @@ TitleError TitleError::emptyTitle()
     return TitleError(Kind::emptyTitle);
 }
 
-QString TitleError::description() const
+QString TitleError::describe(Kind kind, int status, const QString& body)
 {
-    switch (kind_) {
+    switch (kind) {
     case Kind::proxyStatus:
-        return QStringLiteral("Title generation proxy failed: %1 %2").arg(QString::number(status_), body_);
+        return QStringLiteral("Title generation proxy failed: %1 %2").arg(QString::number(status), body);
     case Kind::authUnavailable:
         return QStringLiteral("No Smart auth token available for title generation.");
     case Kind::invalidHTTPResponse:
@@ -52,17 +67,8 @@ QString TitleError::description() const
 
 QString TitleError::caseText() const
 {
-    switch (kind_) {
-    case Kind::proxyStatus:
-        return QStringLiteral("proxyStatus(%1, \"%2\")").arg(QString::number(status_), body_);
-    case Kind::authUnavailable:
-        return QStringLiteral("authUnavailable");
-    case Kind::invalidHTTPResponse:
-        return QStringLiteral("invalidHTTPResponse");
-    case Kind::missingContent:
-        return QStringLiteral("missingContent");
-    case Kind::emptyTitle:
-        return QStringLiteral("emptyTitle");
-    }
-    return {};
+    const QString name = caseNames.text(kind_);
+    if (kind_ == Kind::proxyStatus)
+        return name + QStringLiteral("(%1, \"%2\")").arg(QString::number(status_), body_);
+    return name;
 }

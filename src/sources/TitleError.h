@@ -1,11 +1,11 @@
 #pragma once
 
+#include "common/DescribedError.h"
+
 #include <QString>
-#include <exception>
-#include <string>
 
 // Why an AI title was not made; only ever logged.
-class TitleError : public std::exception {
+class TitleError : public DescribedError {
 public:
     enum class Kind { proxyStatus, authUnavailable, invalidHTTPResponse, missingContent, emptyTitle };
 
@@ -20,16 +20,14 @@ public:
     int status() const { return status_; }
     QString body() const { return body_; }
 
-    QString description() const;
     // The case and its values, as the log shows them: "authUnavailable", "proxyStatus(402, \"...\")".
     QString caseText() const;
-    const char* what() const noexcept override { return what_.c_str(); }
 
 private:
     explicit TitleError(Kind kind, int status = 0, QString body = {});
+    static QString describe(Kind kind, int status, const QString& body);
 
     Kind kind_;
     int status_;
     QString body_;
-    std::string what_;
 };

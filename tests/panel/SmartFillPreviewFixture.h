@@ -4,6 +4,7 @@
 // clock, for the Smart Fill preview's tests.
 
 #include "PanelFixtures.h"
+#include "common/DescribedError.h"
 #include "panel/session/CandidateSessionController.h"
 #include "smartfill/ai/SmartAIClient.h"
 #include "smartfill/model/SmartFillUXError.h"
@@ -17,7 +18,7 @@ protected:
     SmartFillPreviewTest()
     {
         controller.onUpdate = [this](const CandidatePopupState& state) { published.append(state); };
-        controller.onPreviewError = [this](std::exception_ptr error) { errors.append(SmartAIClient::errorText(error)); };
+        controller.onPreviewError = [this](std::exception_ptr error) { errors.append(DescribedError::text(error)); };
         stores.sources->sources = {invoice, receipt, memo};
         controller.open(PopupMode::smartSource, {});
         published.clear();

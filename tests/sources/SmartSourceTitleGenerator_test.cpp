@@ -3,7 +3,6 @@
 #include "account/SmartServiceEndpoints.h"
 #include "common/GraphemeText.h"
 #include "sources/SmartSourceManager.h"
-#include "sources/TitleChatResponse.h"
 #include "sources/TitleError.h"
 #include "support/FakeAIService.h"
 #include "support/GoldenFile.h"
@@ -222,12 +221,12 @@ TEST_F(SmartSourceTitleGeneratorTest, ErrorTable)
         {"a title that is the token", token, FakeAIService::chatReply(R"({"title":"title-secret-token"})"),
          QStringLiteral("emptyTitle")},
         {"not a chat reply", token, HttpReply::json(R"({"id":"x"})"),
-         QStringLiteral("TitleChatResponse: key \"choices\" is missing")},
+         QStringLiteral("The reply could not be decoded as SmartChatResponse: key \"choices\" is missing")},
         {"no choices", token, HttpReply::json(R"({"choices":[]})"), QStringLiteral("missingContent")},
         {"content that is no JSON", token, FakeAIService::chatReply(QStringLiteral("A title")),
-         QStringLiteral("TitleResponse: not a JSON object")},
+         QStringLiteral("The reply could not be decoded as TitleResponse: not JSON (illegal value)")},
         {"content without a title", token, FakeAIService::chatReply(QStringLiteral(R"({"name":"x"})")),
-         QStringLiteral("TitleResponse: key \"title\" is missing")},
+         QStringLiteral("The reply could not be decoded as TitleResponse: key \"title\" is missing")},
         {"a title of spaces", token, FakeAIService::chatReply(QStringLiteral(R"({"title":"  \n "})")),
          QStringLiteral("emptyTitle")},
         {"a dropped connection", token, HttpReply::dropped(), QStringLiteral("<transport>")},

@@ -2,6 +2,7 @@
 // answer, and the row and column extraction whose values are revealed strictly in row order.
 #include "panel/session/CandidateSessionController.h"
 
+#include "common/DescribedError.h"
 #include "common/LogText.h"
 #include "panel/session/PreviewRowMerge.h"
 #include "panel/session/SmartFillPreviewRequests.h"
@@ -182,7 +183,7 @@ QCoro::Task<> CandidateSessionController::runCellTask(SmartFillRequest request)
         displayPreview(*result);
         co_return;
     }
-    Log::line(QStringLiteral("Error generating preview: ") + SmartAIClient::errorText(error));
+    Log::line(QStringLiteral("Error generating preview: ") + DescribedError::text(error));
     // The failure is told to the user whichever preview is on display, but it ends only its own.
     if (isCurrent(request.id)) {
         failUnfinishedRows(SmartAIClient::userText(error));
@@ -336,7 +337,7 @@ QCoro::Task<> CandidateSessionController::runExtraction(SmartFillRequest subRequ
 
     if (error) {
         Log::line(QStringLiteral("SmartFill ") + kind + QStringLiteral(" extraction failed: ") + kind + u'='
-                  + Log::escaped(extraction.name) + QStringLiteral(", error=") + SmartAIClient::errorText(error));
+                  + Log::escaped(extraction.name) + QStringLiteral(", error=") + DescribedError::text(error));
         markPreviewItemFinished(requestID, index, SmartAIClient::userText(error));
     } else if (result->items.isEmpty()) {
         Log::line(QStringLiteral("SmartFill ") + kind + QStringLiteral(" returned no item: ") + Log::escaped(extraction.name));

@@ -1,6 +1,7 @@
 // The Smart Fill preview of the paste panel's window: its rows, its Close button and the format rules panel.
 #include "panel/window/CandidateWindow.h"
 
+#include "common/DescribedError.h"
 #include "common/DevConfig.h"
 #include "panel/session/CandidateSessionController.h"
 #include "panel/preview/FormatPanel.h"
@@ -178,7 +179,7 @@ QCoro::Task<> CandidateWindow::runFormatApply()
     isApplyingFormat_ = false;
     views_.formatButton->setEnabled(true);
     if (error) {
-        Log::line(QStringLiteral("Format Apply failed: error=") + SmartAIClient::errorText(error));
+        Log::line(QStringLiteral("Format Apply failed: error=") + DescribedError::text(error));
         if (views_.formatPanel)
             views_.formatPanel->setApplying(false);
         if (host_ && host_->controller().onFormatError)

@@ -1,7 +1,7 @@
 #include "smartfill/ai/OpenAIPreviewResponse.h"
 
+#include "account/SmartServiceDecodingError.h"
 #include "common/JsonObjectReader.h"
-#include "smartfill/ai/OpenAIDecodingError.h"
 
 namespace {
 
@@ -23,9 +23,9 @@ std::optional<OpenAIPreviewItem> itemFromJson(const QJsonValue& json, QString* e
 OpenAIPreviewResponse decodeOpenAIPreviewResponse(const QByteArray& data)
 {
     const QString record = QStringLiteral("OpenAIPreviewResponse");
-    JsonObjectReader reader(parsedJson(data, record));
+    JsonObjectReader reader(SmartServiceDecodingError::parsedJson(data, record));
     OpenAIPreviewResponse response{reader.list(QStringLiteral("items"), itemFromJson)};
     if (!reader.ok())
-        throw OpenAIDecodingError(record, reader.error());
+        throw SmartServiceDecodingError(record, reader.error());
     return response;
 }

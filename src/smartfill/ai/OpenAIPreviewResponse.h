@@ -25,5 +25,5 @@ struct OpenAIPreviewResponse {
     bool operator==(const OpenAIPreviewResponse&) const = default;
 };
 
-// Throws OpenAIDecodingError when the data is not such a preview.
+// Throws SmartServiceDecodingError when the data is not such a preview.
 OpenAIPreviewResponse decodeOpenAIPreviewResponse(const QByteArray& data);

@@ -1,6 +1,8 @@
 #include "smartfill/ai/OpenAISmartAIClient.h"
 
+#include "account/SmartChatResponse.h"
 #include "account/SmartServiceEndpoints.h"
+#include "common/DescribedError.h"
 #include "common/GraphemeText.h"
 #include "common/JsonObjectReader.h"
 #include "common/LogText.h"
@@ -8,8 +10,6 @@
 #include "smartfill/model/SmartFillUXError.h"
 #include "platform/Log.h"
 #include "smartfill/SmartAIClientError.h"
-#include "smartfill/ai/OpenAIChatResponse.h"
-#include "smartfill/ai/OpenAIDecodingError.h"
 #include "smartfill/ai/PreviewValidation.h"
 #include "smartfill/ai/SmartFillPrompt.h"
 #include "smartfill/ai/SmartProxyErrorResponse.h"
@@ -131,14 +131,14 @@ QCoro::Task<SmartFillResult> OpenAISmartAIClient::generatePreview(SmartFillReque
     const Outcome primary = co_await ask(request, QString::fromLatin1(primaryModel), *token);
     const QString fallback = QString::fromLatin1(fallbackModel);
     if (primary.error) {
-        Log::line(QStringLiteral("OpenAISmartAIClient primary model error: ") + serverText(SmartAIClient::errorText(primary.error), token->value));
+        Log::line(QStringLiteral("OpenAISmartAIClient primary model error: ") + serverText(DescribedError::text(primary.error), token->value));
         if (!shouldAttemptFallback(primary.error))
             std::rethrow_exception(primary.error);
         Log::line(QStringLiteral("OpenAISmartAIClient retrying with fallback model ") + fallback);
         const Outcome second = co_await ask(request, fallback, *token);
         if (second.error) {
             Log::line(QStringLiteral("OpenAISmartAIClient fallback model error: ")
-                      + serverText(SmartAIClient::errorText(second.error), token->value));
+                      + serverText(DescribedError::text(second.error), token->value));
             std::rethrow_exception(second.error);
         }
         co_return second.attempt->result;
@@ -151,15 +151,15 @@ QCoro::Task<SmartFillResult> OpenAISmartAIClient::generatePreview(SmartFillReque
     const Outcome second = co_await ask(request, fallback, *token);
     if (second.error) {
         Log::line(QStringLiteral("OpenAISmartAIClient fallback model error: ")
-                  + serverText(SmartAIClient::errorText(second.error), token->value) + QStringLiteral("; using primary preview"));
+                  + serverText(DescribedError::text(second.error), token->value) + QStringLiteral("; using primary preview"));
         co_return primary.attempt->result;
     }
     co_return second.attempt->result;
 }
 
-OpenAIChatRequest OpenAISmartAIClient::makeChatRequestBody(const SmartFillRequest& request, const QString& model)
+SmartChatRequest OpenAISmartAIClient::makeChatRequestBody(const SmartFillRequest& request, const QString& model)
 {
-    OpenAIChatRequest body;
+    SmartChatRequest body;
     body.model = model;
     if (!model.startsWith(QLatin1String("gpt-5")))
         body.temperature = 0.1;
@@ -254,7 +254,7 @@ void OpenAISmartAIClient::throwStatusError(const SmartServiceResponse& response,
 OpenAISmartAIClient::Attempt OpenAISmartAIClient::attemptFromReply(const SmartFillRequest& request,
                                                                    const QString& model, const QByteArray& body)
 {
-    const OpenAIChatResponse chat = decodeOpenAIChatResponse(body);
+    const SmartChatResponse chat = decodeSmartChatResponse(body);
     if (chat.choices.isEmpty())
         throw SmartAIClientError::missingMessageContent();
     // A QString always converts to UTF-8, so invalidMessageEncoding cannot arise here.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "account/SmartBearerToken.h"
+#include "account/SmartChatRequest.h"
 #include "account/SmartServiceTransport.h"
-#include "smartfill/ai/OpenAIChatRequest.h"
 #include "smartfill/ai/SmartAIClient.h"
 
 #include <QUrl>
@@ -32,7 +32,7 @@ public:
     QCoro::Task<SmartFillResult> generatePreview(SmartFillRequest request) override;
 
     // The chat body for one model: no temperature for the "gpt-5" models, 0.1 for the others.
-    static OpenAIChatRequest makeChatRequestBody(const SmartFillRequest& request, const QString& model);
+    static SmartChatRequest makeChatRequestBody(const SmartFillRequest& request, const QString& model);
     // Whether a source the prompt carries has raw text (column: any source; cell and row: the selected one).
     static bool hasPromptSourceText(const SmartFillRequest& request);
     // Whether the fallback model is asked after this failure: not after authorization or subscription

@@ -17,12 +17,10 @@ public:
     // expected labels. Runs on the calling thread's event loop and never blocks it; several calls may run
     // at once. Throws SmartAIClientError (authorization, subscription, proxy status, reply shape),
     // SmartFillUXError (no labels to fill), SmartServiceTransportError (no answer, time-out) or
-    // OpenAIDecodingError (a reply that does not decode).
+    // SmartServiceDecodingError (a reply that does not decode); DescribedError::text writes any of them
+    // for a log line.
     virtual QCoro::Task<SmartFillResult> generatePreview(SmartFillRequest request) = 0;
 
-    // An error a client threw, written as text for a log line: the description of the errors listed
-    // above, else what the exception says.
-    static QString errorText(const std::exception_ptr& error);
     // The few words the user reads for such an error: sign in, subscription, sheet not connected, no
     // values, else "Smart Fill Failed". The details belong in the log.
     static QString userText(const std::exception_ptr& error);

@@ -151,7 +151,7 @@ QByteArray BridgeRequestHandler::processRequest(const QString& requestLine, cons
         context = decodeGoogleSheetsContext(body);
     } catch (const GoogleSheetsContextDecodingError& error) {
         QString line = QStringLiteral("Invalid Google Sheets bridge JSON received: ")
-            + Log::escaped(QString::fromUtf8(error.what()));
+            + Log::escaped(error.description());
         if (DevConfig::isDebugMenuEnabled())
             line += QStringLiteral(", bodyPreview=") + Log::escaped(bodyPreview(body));
         Log::line(line);

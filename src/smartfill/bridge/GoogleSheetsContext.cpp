@@ -38,7 +38,7 @@ QString typeName(const QJsonValue& value)
 {
     const QString text = QStringLiteral("Type mismatch for key \"") + key + QStringLiteral("\": expected ")
         + QString::fromLatin1(expected) + QStringLiteral(", found ") + typeName(found);
-    throw GoogleSheetsContextDecodingError(text.toStdString());
+    throw GoogleSheetsContextDecodingError(text);
 }
 
 // The member's value, or none when it is absent or null.
@@ -359,10 +359,10 @@ GoogleSheetsContext GoogleSheetsContext::decode(const QByteArray& json)
     if (error.error != QJsonParseError::NoError) {
         const QString text = QStringLiteral("The data is not valid JSON: ") + error.errorString()
             + QStringLiteral(" at offset ") + QString::number(error.offset);
-        throw GoogleSheetsContextDecodingError(text.toStdString());
+        throw GoogleSheetsContextDecodingError(text);
     }
     if (!document.isObject())
-        throw GoogleSheetsContextDecodingError("Type mismatch: expected a JSON object at the top level");
+        throw GoogleSheetsContextDecodingError(QStringLiteral("Type mismatch: expected a JSON object at the top level"));
     const QJsonObject object = document.object();
 
     GoogleSheetsContext context;

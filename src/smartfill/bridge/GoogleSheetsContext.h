@@ -1,16 +1,20 @@
 #pragma once
 
+#include "common/DescribedError.h"
+
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <stdexcept>
 
-// Why a body is not a sheet context; what() is the description that goes into the log.
-class GoogleSheetsContextDecodingError : public std::runtime_error {
+// Why a body is not a sheet context; the description goes into the log.
+class GoogleSheetsContextDecodingError : public DescribedError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit GoogleSheetsContextDecodingError(const QString& description)
+        : DescribedError(description)
+    {
+    }
 };
 
 // The sheet context that the browser extension posts for the selected cell.

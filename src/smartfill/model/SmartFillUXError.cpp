@@ -1,21 +1,22 @@
 #include "smartfill/model/SmartFillUXError.h"
 
-QString SmartFillUXError::description() const
+SmartFillUXError::SmartFillUXError(Kind kind)
+    : DescribedError(describe(kind))
+    , kind_(kind)
 {
-    return QString::fromUtf8(what());
 }
 
-const char* SmartFillUXError::what() const noexcept
+QString SmartFillUXError::describe(Kind kind)
 {
-    switch (kind_) {
+    switch (kind) {
     case Kind::sheetContextRequired:
-        return "Sheet Context Required";
+        return QStringLiteral("Sheet Context Required");
     case Kind::selectSheetCellFirst:
-        return "Select a Sheet Cell First";
+        return QStringLiteral("Select a Sheet Cell First");
     case Kind::noPreviewItems:
-        return "No Preview Items";
+        return QStringLiteral("No Preview Items");
     case Kind::invalidPreviewItems:
-        return "Smart Fill Failed";
+        return QStringLiteral("Smart Fill Failed");
     }
-    return "";
+    return {};
 }

@@ -1,21 +1,17 @@
 #pragma once
 
-#include <QString>
-#include <exception>
+#include "common/DescribedError.h"
 
 // The refusals of Smart Fill, thrown as exceptions that carry their user-facing description.
-class SmartFillUXError : public std::exception {
+class SmartFillUXError : public DescribedError {
 public:
     enum class Kind { sheetContextRequired, selectSheetCellFirst, noPreviewItems, invalidPreviewItems };
 
-    explicit SmartFillUXError(Kind kind)
-        : kind_(kind)
-    {
-    }
+    explicit SmartFillUXError(Kind kind);
     Kind kind() const { return kind_; }
-    QString description() const;
-    const char* what() const noexcept override;
 
 private:
+    static QString describe(Kind kind);
+
     Kind kind_;
 };

@@ -126,7 +126,7 @@ TEST_F(FormatApplyTest, AFailedOrEmptyApplyLeavesTheRowsAsTheyAre)
         auto apply = startApply();
         testCase.answer(lastCall());
         const TaskOutcome<std::optional<int>> outcome = finished(apply);
-        EXPECT_EQ(SmartAIClient::errorText(outcome.error), testCase.error) << testCase.name;
+        EXPECT_EQ(DescribedError::text(outcome.error), testCase.error) << testCase.name;
         EXPECT_EQ(state().previewItems, before.previewItems) << testCase.name;
         EXPECT_EQ(controller.currentSmartFillRequest->id, shownRequest) << testCase.name;
         EXPECT_EQ(stores.formats->instructions({"Name"}).value("Name"), "full") << testCase.name << ": still saved";

@@ -3,11 +3,12 @@
 #include "SmartFillFixtures.h"
 #include "account/SmartServiceEndpoints.h"
 #include "account/SmartServiceTransport.h"
+#include "common/DescribedError.h"
 #include "common/JsonObjectReader.h"
 #include "support/QtTestPrinters.h"
 #include "smartfill/model/SmartFillUXError.h"
 #include "smartfill/SmartAIClientError.h"
-#include "smartfill/ai/OpenAIDecodingError.h"
+#include "account/SmartServiceDecodingError.h"
 #include "support/FakeAIService.h"
 #include "support/TaskOutcome.h"
 #include "support/TestEnvironment.h"
@@ -50,7 +51,7 @@ QStringList valuesOf(const SmartFillResult& result)
 
 QString thrownText(const std::exception_ptr& error)
 {
-    return SmartAIClient::errorText(error);
+    return DescribedError::text(error);
 }
 
 class OpenAISmartAIClientTest : public testing::Test {
@@ -191,10 +192,10 @@ TEST_F(OpenAISmartAIClientTest, StatusesAndRepliesMapToErrorsAndDecideTheFallbac
         {"a value of the wrong type", FakeAIService::chatReply(R"({"items":[{"label":"Price","value":3240}]})"),
          "The reply could not be decoded as OpenAIPreviewResponse: key \"items\": key \"value\" is not a string", true},
         {"a chat reply without content", HttpReply::json(R"({"choices":[{"message":{"content":null}}]})"),
-         "The reply could not be decoded as OpenAIChatResponse: key \"choices\": key \"message\": key \"content\" is missing",
+         "The reply could not be decoded as SmartChatResponse: key \"choices\": key \"message\": key \"content\" is missing",
          true},
         {"a body that is not JSON", HttpReply::ok("<html>gateway</html>", "text/html"),
-         "The reply could not be decoded as OpenAIChatResponse: not JSON", true},
+         "The reply could not be decoded as SmartChatResponse: not JSON", true},
         {"a dropped connection", HttpReply::dropped(), "", true},
         {"a hang past the time-out", HttpReply::hanging(), "The request timed out.", true, 300ms},
     };

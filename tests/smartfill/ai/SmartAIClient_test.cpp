@@ -1,8 +1,9 @@
 #include "smartfill/ai/SmartAIClient.h"
 
+#include "account/SmartServiceDecodingError.h"
 #include "account/SmartServiceTransport.h"
+#include "common/DescribedError.h"
 #include "smartfill/SmartAIClientError.h"
-#include "smartfill/ai/OpenAIDecodingError.h"
 #include "smartfill/model/SmartFillUXError.h"
 #include "support/QtTestPrinters.h"
 
@@ -20,13 +21,13 @@ TEST(SmartAIClientTest, ErrorsAreWrittenByTheirDescription)
         {std::make_exception_ptr(SmartFillUXError(SmartFillUXError::Kind::sheetContextRequired)), "Sheet Context Required"},
         {std::make_exception_ptr(SmartServiceTransportError(QNetworkReply::TimeoutError, "The request timed out.")),
          "The request timed out."},
-        {std::make_exception_ptr(OpenAIDecodingError("OpenAIChatResponse", "key \"choices\" is missing")),
-         "The reply could not be decoded as OpenAIChatResponse: key \"choices\" is missing"},
+        {std::make_exception_ptr(SmartServiceDecodingError("SmartChatResponse", "key \"choices\" is missing")),
+         "The reply could not be decoded as SmartChatResponse: key \"choices\" is missing"},
         {std::make_exception_ptr(std::runtime_error("plain failure")), "plain failure"},
         {std::make_exception_ptr(42), "unknown error"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SmartAIClient::errorText(c.error), QString(c.text));
+        EXPECT_EQ(DescribedError::text(c.error), QString(c.text));
 }
 
 // What the user reads: a few words per kind of error, never the service's text.
