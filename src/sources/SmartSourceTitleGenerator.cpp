@@ -66,8 +66,8 @@ QString skippedReason(const std::exception_ptr& error)
     } catch (const TitleError& e) {
         return e.caseText();
     } catch (...) {
+        return DescribedError::text(error);
     }
-    return DescribedError::text(error);
 }
 
 // Resolves once the platform's scheduler has waited the delay (fake time in tests).
