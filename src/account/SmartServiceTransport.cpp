@@ -1,12 +1,19 @@
 #include "account/SmartServiceTransport.h"
 
+#include "common/GraphemeText.h"
+#include "common/SecretRedaction.h"
+
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTimer>
 #include <memory>
 
 namespace {
+
+constexpr qsizetype loggableTextLimit = 4096;
 
 struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
@@ -53,4 +60,19 @@ QCoro::Task<SmartServiceResponse> SmartServiceTransport::send(QNetworkAccessMana
         throw SmartServiceTransportError(reply->error(), reply->errorString());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     co_return SmartServiceResponse{status.isValid() ? status.toInt() : 0, reply->readAll()};
+}
+
+QString SmartServiceTransport::loggableText(const QString& text, const QString& token)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
+    QString safe = SecretRedaction::redacted(text, token);
+    safe.replace(lineBreaks, QStringLiteral(" "));
+    return GraphemeText::truncated(safe, loggableTextLimit);
+}
+
+QString SmartServiceTransport::loggableBody(const QByteArray& body, const QString& token)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(body);
+    return decoder.hasError() ? QString() : loggableText(text, token);
 }

@@ -42,4 +42,10 @@ public:
     static QCoro::Task<SmartServiceResponse> send(QNetworkAccessManager& network, QNetworkRequest request,
                                                   QByteArray method, QByteArray body,
                                                   std::chrono::milliseconds timeout);
+
+    // Text from the service as errors keep it and log lines show it: never the token, in any form (a
+    // service may echo what it was sent), one line, and at most a few thousand characters.
+    static QString loggableText(const QString& text, const QString& token);
+    // A body as such text; empty when it is not UTF-8.
+    static QString loggableBody(const QByteArray& body, const QString& token);
 };

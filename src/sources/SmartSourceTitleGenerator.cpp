@@ -18,8 +18,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPromise>
-#include <QRegularExpression>
-#include <QStringDecoder>
 #include <memory>
 
 using platform::Log;
@@ -43,20 +41,6 @@ const QString promptRules = QStringLiteral(
     "- Maximum 40 characters.\n"
     "\n"
     "Current fallback title:\n");
-
-// A body from the service as a log line may show it: never the token, in any form (a service may echo
-// what it was sent), on one line, at most a few thousand characters; empty when it is not UTF-8.
-QString loggableBody(const QByteArray& body, const QString& token)
-{
-    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(body);
-    if (decoder.hasError())
-        return {};
-    text = SecretRedaction::redacted(text, token);
-    text.replace(lineBreaks, QStringLiteral(" "));
-    return GraphemeText::truncated(text, 4096);
-}
 
 // The error as the skipped line shows it.
 QString skippedReason(const std::exception_ptr& error)
@@ -136,7 +120,7 @@ QCoro::Task<QString> SmartSourceTitleGenerator::generateTitle(SmartSource source
     if (response.status == 0)
         throw TitleError::invalidHTTPResponse();
     if (response.status < 200 || response.status > 299)
-        throw TitleError::proxyStatus(response.status, loggableBody(response.body, token->value));
+        throw TitleError::proxyStatus(response.status, SmartServiceTransport::loggableBody(response.body, token->value));
     const SmartChatResponse reply = decodeSmartChatResponse(response.body);
     if (reply.choices.isEmpty())
         throw TitleError::missingContent();

@@ -6,7 +6,6 @@
 #include "common/GraphemeText.h"
 #include "common/JsonObjectReader.h"
 #include "common/LogText.h"
-#include "common/SecretRedaction.h"
 #include "smartfill/model/SmartFillUXError.h"
 #include "platform/Log.h"
 #include "smartfill/SmartAIClientError.h"
@@ -17,15 +16,11 @@
 #include <QCoro/QCoroFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QRegularExpression>
-#include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
 using platform::Log;
 
 namespace {
-
-constexpr qsizetype loggedServerTextLimit = 4096;
 
 QString orNil(const std::optional<QString>& value)
 {
@@ -37,22 +32,10 @@ QString orNil(const std::optional<int>& value)
     return value ? QString::number(*value) : QStringLiteral("nil");
 }
 
-// The body as UTF-8 text; empty when it is not valid UTF-8.
-QString utf8Text(const QByteArray& body)
+// A model's error as its log line shows it; the text may hold what the service sent.
+QString loggedError(const std::exception_ptr& error, const QString& token)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(body);
-    return decoder.hasError() ? QString() : text;
-}
-
-// Text from the service as errors keep it and log lines show it: the token never, in any form (a
-// service may echo what it was sent), one line, and at most a few thousand characters.
-QString serverText(const QString& text, const QString& token)
-{
-    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
-    QString safe = SecretRedaction::redacted(text, token);
-    safe.replace(lineBreaks, QStringLiteral(" "));
-    return GraphemeText::truncated(safe, loggedServerTextLimit);
+    return SmartServiceTransport::loggableText(DescribedError::text(error), token);
 }
 
 PreviewItem previewItem(const OpenAIPreviewItem& item)
@@ -131,14 +114,13 @@ QCoro::Task<SmartFillResult> OpenAISmartAIClient::generatePreview(SmartFillReque
     const Outcome primary = co_await ask(request, QString::fromLatin1(primaryModel), *token);
     const QString fallback = QString::fromLatin1(fallbackModel);
     if (primary.error) {
-        Log::line(QStringLiteral("OpenAISmartAIClient primary model error: ") + serverText(DescribedError::text(primary.error), token->value));
+        Log::line(QStringLiteral("OpenAISmartAIClient primary model error: ") + loggedError(primary.error, token->value));
         if (!shouldAttemptFallback(primary.error))
             std::rethrow_exception(primary.error);
         Log::line(QStringLiteral("OpenAISmartAIClient retrying with fallback model ") + fallback);
         const Outcome second = co_await ask(request, fallback, *token);
         if (second.error) {
-            Log::line(QStringLiteral("OpenAISmartAIClient fallback model error: ")
-                      + serverText(DescribedError::text(second.error), token->value));
+            Log::line(QStringLiteral("OpenAISmartAIClient fallback model error: ") + loggedError(second.error, token->value));
             std::rethrow_exception(second.error);
         }
         co_return second.attempt->result;
@@ -150,8 +132,8 @@ QCoro::Task<SmartFillResult> OpenAISmartAIClient::generatePreview(SmartFillReque
               + fallback);
     const Outcome second = co_await ask(request, fallback, *token);
     if (second.error) {
-        Log::line(QStringLiteral("OpenAISmartAIClient fallback model error: ")
-                  + serverText(DescribedError::text(second.error), token->value) + QStringLiteral("; using primary preview"));
+        Log::line(QStringLiteral("OpenAISmartAIClient fallback model error: ") + loggedError(second.error, token->value)
+                  + QStringLiteral("; using primary preview"));
         co_return primary.attempt->result;
     }
     co_return second.attempt->result;
@@ -234,7 +216,7 @@ QCoro::Task<OpenAISmartAIClient::Attempt> OpenAISmartAIClient::performPreviewReq
 
 void OpenAISmartAIClient::throwStatusError(const SmartServiceResponse& response, const QString& token)
 {
-    const QString bodyText = serverText(utf8Text(response.body), token);
+    const QString bodyText = SmartServiceTransport::loggableBody(response.body, token);
     Log::line(QStringLiteral("OpenAISmartAIClient proxy status: ") + QString::number(response.status)
               + QStringLiteral(", body: ") + bodyText);
     if (response.status == 401)
@@ -243,8 +225,8 @@ void OpenAISmartAIClient::throwStatusError(const SmartServiceResponse& response,
         const auto decoded = decodeSmartProxyErrorResponse(response.body);
         if (!decoded)
             throw SmartAIClientError::subscriptionRequired(response.status, bodyText, std::nullopt);
-        const QString message = decoded->message ? serverText(*decoded->message, token)
-            : decoded->error                     ? serverText(*decoded->error, token)
+        const QString message = decoded->message ? SmartServiceTransport::loggableText(*decoded->message, token)
+            : decoded->error                     ? SmartServiceTransport::loggableText(*decoded->error, token)
                                                  : bodyText;
         throw SmartAIClientError::subscriptionRequired(response.status, message, decoded->upgradeUrl);
     }
