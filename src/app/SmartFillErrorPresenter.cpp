@@ -2,7 +2,8 @@
 
 #include "hud/HudPresenter.h"
 #include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/Scheduler.h"
+#include "platform/Workspace.h"
 #include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
 #include "smartfill/model/SmartFillUXError.h"
 #include "smartfill/SmartAIClientError.h"

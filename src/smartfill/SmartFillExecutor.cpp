@@ -4,7 +4,9 @@
 #include "system/PermissionManager.h"
 #include "common/CallbackAwaiter.h"
 #include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/Clipboard.h"
+#include "platform/Clock.h"
+#include "platform/Windows.h"
 #include "smartfill/SmartFillExecutorError.h"
 
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "common/GraphemeText.h"
 #include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/Clock.h"
 #include "sources/LinkDetector.h"
 #include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"

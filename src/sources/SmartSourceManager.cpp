@@ -3,7 +3,7 @@
 #include "common/GraphemeText.h"
 #include "common/StoredEntries.h"
 #include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
 #include <QFuture>

@@ -6,7 +6,7 @@
 #include "common/JsonObjectReader.h"
 #include "common/SecretRedaction.h"
 #include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/Scheduler.h"
 #include "sources/SmartSourceManager.h"
 #include "sources/TitleChatRequest.h"
 #include "sources/TitleChatResponse.h"

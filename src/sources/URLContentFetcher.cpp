@@ -2,7 +2,7 @@
 
 #include "common/SecretRedaction.h"
 #include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/Clock.h"
 #include "sources/PageWorkPool.h"
 #include "sources/SmartSourceManager.h"
 

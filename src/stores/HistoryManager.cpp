@@ -3,7 +3,7 @@
 #include "stores/AppSettings.h"
 #include "common/StoredEntries.h"
 #include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
 #include <QJsonArray>

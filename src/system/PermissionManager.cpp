@@ -2,7 +2,8 @@
 
 #include "common/DevConfig.h"
 #include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/Permissions.h"
+#include "platform/Scheduler.h"
 
 using platform::Log;
 

@@ -4,7 +4,8 @@
 #include "system/PermissionManager.h"
 #include "platform/KeyTable.h"
 #include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/HotKeys.h"
+#include "platform/Scheduler.h"
 
 using platform::Log;
 

@@ -2,7 +2,6 @@
 
 #include "system/PermissionManager.h"
 #include "platform/KeyCodes.h"
-#include "platform/Platform.h"
 #include "support/KeyTimeline.h"
 #include "support/TestEnvironment.h"
 

@@ -8,7 +8,9 @@
 #include "common/GraphemeText.h"
 #include "platform/KeyCodes.h"
 #include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/Clipboard.h"
+#include "platform/Desktop.h"
+#include "platform/Scheduler.h"
 #include "sources/SmartSourceBuilder.h"
 #include "sources/SmartSourceManager.h"
 

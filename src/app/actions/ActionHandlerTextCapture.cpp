@@ -6,7 +6,9 @@
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
 #include "platform/KeyCodes.h"
-#include "platform/Platform.h"
+#include "platform/Clipboard.h"
+#include "platform/Desktop.h"
+#include "platform/Scheduler.h"
 
 using namespace std::chrono_literals;
 

@@ -4,7 +4,7 @@
 
 #include "panel/session/PreviewRowMerge.h"
 #include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/Clock.h"
 #include "smartfill/SmartFormatInstructionStore.h"
 #include "smartfill/model/SmartFillUXError.h"
 

@@ -5,7 +5,7 @@
 #include "panel/session/CandidatePanelHost.h"
 #include "panel/session/CandidateSessionController.h"
 #include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/Clock.h"
 #include "smartfill/SmartFillExecutor.h"
 #include "smartfill/SmartFillExecutorError.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"

@@ -1,7 +1,7 @@
 #include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
 
 #include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/Workspace.h"
 #include "platform/UserDefaults.h"
 
 QUrl GoogleSheetsBridgeInstaller::readStoreURL()

@@ -170,13 +170,4 @@ TEST_F(GoogleSheetsContextStoreTest, UnnamedApplicationIsLoggedAsUnknown)
     EXPECT_EQ(log.lines.last(), "Google Sheets context ignored: target app is not Google Sheets (unknown)");
 }
 
-TEST_F(GoogleSheetsContextStoreTest, MissingWindowsFacilityReadsAsNoTitle)
-{
-    platform::Platform bare = platform::Platform::current();
-    bare.windows.reset();
-    platform::Platform::install(bare);
-    store.update(context);
-    EXPECT_TRUE(store.takeSmartFillTargetContext(app("com.google.Chrome", "Google Chrome")).has_value());
-}
-
 } // namespace
