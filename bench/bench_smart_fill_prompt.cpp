@@ -1,7 +1,7 @@
 // Figures for the work a Smart Fill preview does on the GUI thread around its network wait, in the worst
 // case the panel can ask for: ten sources of 30,000 characters with emoji, and a row of 50 headers. The
 // aim is under 10 ms for the prompt and under 10 ms for the validation of an answer.
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "smartfill/ai/OpenAIChatRequest.h"
 #include "smartfill/ai/OpenAISmartAIClient.h"
 #include "smartfill/ai/PreviewValidation.h"

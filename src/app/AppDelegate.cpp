@@ -18,7 +18,7 @@
 #include "common/DevConfig.h"
 #include "panel/session/CandidateSessionController.h"
 #include "panel/window/CandidateWindow.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
 #include "settings/SettingsWindowController.h"

@@ -1,7 +1,7 @@
 #include "app/SmartFillErrorPresenter.h"
 
 #include "hud/HudPresenter.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/Scheduler.h"
 #include "platform/Workspace.h"
 #include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"

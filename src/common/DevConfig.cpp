@@ -1,7 +1,7 @@
 #include "common/DevConfig.h"
 
-#include "platform/Log.h"
-#include "platform/UserDefaults.h"
+#include "platform/runtime/Log.h"
+#include "platform/storage/UserDefaults.h"
 
 #include <QtGlobal>
 #include <atomic>

@@ -13,7 +13,7 @@
 #include "panel/window/CandidateWindow.h"
 #include "panel/window/PanelPlacement.h"
 #include "panel/window/OutsideClick.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/MouseMonitor.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"

@@ -1,8 +1,8 @@
 #include "paste/PasteManager.h"
 
 #include "system/PermissionManager.h"
-#include "platform/KeyCodes.h"
-#include "platform/Log.h"
+#include "platform/keys/KeyCodes.h"
+#include "platform/runtime/Log.h"
 #include "platform/Clipboard.h"
 #include "platform/Keyboard.h"
 #include "platform/Scheduler.h"

@@ -1,6 +1,6 @@
 #include "platform/Keyboard.h"
 
-#include "platform/KeyCodes.h"
+#include "platform/keys/KeyCodes.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
 #include "platform/Windows.h"

@@ -1,6 +1,6 @@
 #include "secure/SecretServiceSecureStore.h"
 
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/SecretService.h"
 
 #include <QCoro/QCoroFuture>

@@ -3,7 +3,7 @@
 #include "paste/PasteManager.h"
 #include "system/PermissionManager.h"
 #include "common/CallbackAwaiter.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/Windows.h"

@@ -4,7 +4,7 @@
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
 #include "system/ScreenHelper.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/Desktop.h"
 #include "platform/RegionCapture.h"
 #include "platform/TextRecognizer.h"

@@ -1,7 +1,7 @@
 #include "sources/SmartSourceBuilder.h"
 
 #include "common/GraphemeText.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/Clock.h"
 #include "sources/LinkDetector.h"
 #include "sources/SmartSourceFetchCache.h"

@@ -5,7 +5,7 @@
 #include "common/GraphemeText.h"
 #include "common/JsonObjectReader.h"
 #include "common/SecretRedaction.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/Scheduler.h"
 #include "sources/SmartSourceManager.h"
 #include "sources/TitleChatRequest.h"

@@ -1,7 +1,7 @@
 #include "sources/URLContentFetcher.h"
 
 #include "common/SecretRedaction.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/Clock.h"
 #include "sources/PageWorkPool.h"
 #include "sources/SmartSourceManager.h"

@@ -1,7 +1,7 @@
 #include "system/PermissionManager.h"
 
 #include "common/DevConfig.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/Permissions.h"
 #include "platform/Scheduler.h"
 

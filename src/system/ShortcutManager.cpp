@@ -2,8 +2,8 @@
 
 #include "stores/AppSettings.h"
 #include "system/PermissionManager.h"
-#include "platform/KeyTable.h"
-#include "platform/Log.h"
+#include "platform/keys/KeyTable.h"
+#include "platform/runtime/Log.h"
 #include "platform/HotKeys.h"
 #include "platform/Scheduler.h"
 

@@ -1,6 +1,6 @@
 #include "X11Display.h"
 
-#include "platform/KeyCodes.h"
+#include "platform/keys/KeyCodes.h"
 #include "platform/Keyboard.h"
 #include "platform/Windows.h"
 

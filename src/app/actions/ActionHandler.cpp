@@ -5,7 +5,7 @@
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
 #include "system/ScreenHelper.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/Clipboard.h"
 #include "platform/Screens.h"
 #include "platform/Windows.h"

@@ -5,7 +5,7 @@
 #include "common/LogText.h"
 #include "panel/session/PreviewRowMerge.h"
 #include "panel/session/SmartFillPreviewRequests.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
 #include "smartfill/ai/SmartAIClient.h"

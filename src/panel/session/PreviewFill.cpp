@@ -4,7 +4,7 @@
 #include "common/GraphemeText.h"
 #include "panel/session/CandidatePanelHost.h"
 #include "panel/session/CandidateSessionController.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/Clock.h"
 #include "smartfill/SmartFillExecutor.h"
 #include "smartfill/SmartFillExecutorError.h"

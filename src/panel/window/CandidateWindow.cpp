@@ -20,7 +20,7 @@
 #include "panel/preview/FormatPanel.h"
 #include "panel/preview/PreviewRowView.h"
 #include "panel/preview/PreviewRowsView.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/Desktop.h"
 #include "smartfill/SmartFillExecutor.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"

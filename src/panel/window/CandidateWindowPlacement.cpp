@@ -4,7 +4,7 @@
 #include "common/DevConfig.h"
 #include "panel/preview/FormatPanel.h"
 #include "panel/window/PanelPlacement.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/PanelFocus.h"
 #include "platform/Screens.h"
 

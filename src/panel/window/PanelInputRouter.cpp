@@ -11,9 +11,9 @@
 #include "panel/window/CandidateAppearance.h"
 #include "panel/window/CandidateRowView.h"
 #include "panel/window/CandidateWindowViews.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/KeyMap.h"
-#include "platform/QtKeyEvents.h"
+#include "platform/keys/QtKeyEvents.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>

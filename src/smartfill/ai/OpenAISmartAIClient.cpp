@@ -6,7 +6,7 @@
 #include "common/LogText.h"
 #include "common/SecretRedaction.h"
 #include "smartfill/model/SmartFillUXError.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "smartfill/SmartAIClientError.h"
 #include "smartfill/ai/OpenAIChatResponse.h"
 #include "smartfill/ai/OpenAIDecodingError.h"

@@ -3,7 +3,7 @@
 #include "system/PermissionManager.h"
 #include "common/DevConfig.h"
 #include "common/LogText.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/Clock.h"
 #include "platform/Windows.h"
 

@@ -1,7 +1,7 @@
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 
 #include "system/PermissionManager.h"
-#include "platform/AppIdentity.h"
+#include "platform/apps/AppIdentity.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
