@@ -5,9 +5,9 @@
 // measure the bridge itself.
 //   build/bench/bench_bridge [seconds-per-run]
 //   build/bench/bench_bridge --serve PORT     (only hosts the bridge, for an outside load tool such as wrk)
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/Platform.h"
-#include "platform/SystemClock.h"
+#include "platform/runtime/SystemClock.h"
 #include "smartfill/bridge/BridgeRequestHandler.h"
 #include "smartfill/bridge/LocalBridgeServer.h"
 

@@ -8,9 +8,9 @@
 #include "app/AppDelegate.h"
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/Platform.h"
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 #include "platform/x11/X11Platform.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "hud/FeedbackViewState.h"
 #include "hud/QueueFeedbackView.h"
 #include "platform/fake/FakePlatform.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 
 #include <QApplication>
 #include <QImage>

@@ -4,7 +4,7 @@
 // nested tags, long attributes, many scripts; 1 MB each, or VENDRIGAL_HOSTILE_PAGE_KB), then whole
 // fetches from a local server with the longest stall of the main event loop meanwhile, beside the
 // longest stall of an idle loop (the machine's load alone).
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/fake/FakePlatform.h"
 #include "sources/HTMLText.h"
 #include "sources/PageDecoder.h"

@@ -2,7 +2,7 @@
 // case the panel can ask for: ten sources of 30,000 characters with emoji, and a row of 50 headers. The
 // aim is under 10 ms for the prompt and under 10 ms for the validation of an answer.
 #include "account/SmartChatRequest.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "smartfill/ai/OpenAISmartAIClient.h"
 #include "smartfill/ai/PreviewValidation.h"
 

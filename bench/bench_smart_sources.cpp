@@ -1,6 +1,6 @@
 // Figures for the Smart Source text functions and the store's add on page-sized texts: a fetched page
 // runs through normalizeRawText, and every add compares its text with all stored ones.
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 #include "sources/SmartSourceManager.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "stores/AppSettings.h"
 #include "stores/HistoryManager.h"
 #include "platform/fake/FakePlatform.h"
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 #include "sources/SmartSourceManager.h"
 
 #include <QCoreApplication>

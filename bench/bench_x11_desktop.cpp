@@ -1,10 +1,10 @@
 // Figures for the desktop facilities on a real X display: the window queries the host-window monitor
 // makes every 0.2 s, and the wall time of a simulated Ctrl+V (three 10 ms waits plus the keyboard's work).
 // Run inside scripts/session.sh; without a display it says so and exits.
-#include "platform/KeyCodes.h"
+#include "platform/keys/KeyCodes.h"
 #include "platform/Platform.h"
-#include "platform/SystemClock.h"
-#include "platform/TimerScheduler.h"
+#include "platform/runtime/SystemClock.h"
+#include "platform/runtime/TimerScheduler.h"
 #include "platform/x11/X11KeyMap.h"
 #include "platform/x11/X11Keyboard.h"
 #include "platform/x11/X11Windows.h"

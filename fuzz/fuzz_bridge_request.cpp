@@ -2,9 +2,9 @@
 // the routing and limits, and both sheet context decodings.
 //   mkdir -p /tmp/bridge-corpus && build-fuzz/fuzz/fuzz_bridge_request -max_total_time=60 \
 //       -dict=fuzz/bridge.dict /tmp/bridge-corpus fuzz/corpus/bridge_request
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/Platform.h"
-#include "platform/SystemClock.h"
+#include "platform/runtime/SystemClock.h"
 #include "smartfill/bridge/BridgeRequestHandler.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "account/SmartServiceEndpoints.h"
 #include "common/SecretRedaction.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "account/SmartAccountAPIError.h"
 #include "account/SmartBillingPortalResponse.h"
 #include "account/SmartEmailChangeResponse.h"

@@ -1,8 +1,8 @@
 #include "account/SmartAccountManager.h"
 
 #include "secure/SecureStore.h"
-#include "platform/Log.h"
-#include "platform/UserDefaults.h"
+#include "platform/runtime/Log.h"
+#include "platform/storage/UserDefaults.h"
 
 #include <QCoro/QCoroFuture>
 

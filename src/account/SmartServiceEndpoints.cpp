@@ -1,7 +1,7 @@
 #include "account/SmartServiceEndpoints.h"
 
-#include "platform/Log.h"
-#include "platform/UserDefaults.h"
+#include "platform/runtime/Log.h"
+#include "platform/storage/UserDefaults.h"
 
 #include <QHostAddress>
 #include <QNetworkRequest>

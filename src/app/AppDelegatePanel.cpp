@@ -5,7 +5,7 @@
 #include "panel/PanelHosting.h"
 #include "app/menu/StatusMenuController.h"
 #include "snippets/SnippetWindowController.h"
-#include "platform/KeyCodes.h"
+#include "platform/keys/KeyCodes.h"
 #include "snip/SnipManager.h"
 
 #include <QWidget>

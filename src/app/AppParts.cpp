@@ -6,7 +6,7 @@
 #include "app/actions/ActionHandler.h"
 #include "paste/PasteManager.h"
 #include "paste/PasteService.h"
-#include "platform/Platform.h"
+#include "platform/Workspace.h"
 #include "secure/SecureStore.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/account/SmartAccountSession.h"

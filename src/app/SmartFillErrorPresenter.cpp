@@ -2,8 +2,9 @@
 
 #include "common/DescribedError.h"
 #include "hud/HudPresenter.h"
-#include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/runtime/Log.h"
+#include "platform/Scheduler.h"
+#include "platform/Workspace.h"
 #include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
 #include "smartfill/model/SmartFillUXError.h"
 #include "smartfill/SmartAIClientError.h"

@@ -1,6 +1,6 @@
 #include "common/CallbackAwaiter.h"
 
-#include "platform/Platform.h"
+#include "platform/Scheduler.h"
 
 CallbackAwaiter<bool> delayOnScheduler(std::chrono::milliseconds delay)
 {

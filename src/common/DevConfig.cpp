@@ -1,8 +1,8 @@
 #include "common/DevConfig.h"
 
 #include "common/EnumTable.h"
-#include "platform/Log.h"
-#include "platform/UserDefaults.h"
+#include "platform/runtime/Log.h"
+#include "platform/storage/UserDefaults.h"
 
 #include <QtGlobal>
 #include <atomic>

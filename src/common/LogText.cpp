@@ -1,6 +1,6 @@
 #include "common/LogText.h"
 
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 
 namespace LogText {
 

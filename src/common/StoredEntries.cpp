@@ -1,6 +1,6 @@
 #include "common/StoredEntries.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 
 StoredEntries::Load StoredEntries::load(const platform::UserDefaults& defaults, const QString& key, Shape shape,
                                         const Reader& read)

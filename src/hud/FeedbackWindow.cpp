@@ -2,7 +2,7 @@
 
 #include "hud/QueueFeedbackView.h"
 #include "system/ScreenHelper.h"
-#include "platform/Platform.h"
+#include "platform/Desktop.h"
 
 #include <QPainterPath>
 #include <QRegion>
@@ -32,8 +32,7 @@ void FeedbackWindow::setupUI()
     setWindowTitle(QStringLiteral("Vendrigal HUD"));
     // Without a compositor translucent pixels turn black, so there the window is cut to the card instead
     // (applyShape).
-    const platform::Platform& current = platform::Platform::current();
-    if (!current.desktop || current.desktop->hasCompositor())
+    if (platform::desktop().hasCompositor())
         setAttribute(Qt::WA_TranslucentBackground);
     view_->setGeometry(0, 0, width(), height());
     applyShape();

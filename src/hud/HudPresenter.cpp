@@ -2,7 +2,7 @@
 
 #include "hud/FeedbackWindow.h"
 #include "system/PermissionManager.h"
-#include "platform/Platform.h"
+#include "platform/Scheduler.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,7 +1,7 @@
 #include "hud/IndicatorRings.h"
 
 #include "hud/HudShadow.h"
-#include "platform/Platform.h"
+#include "platform/Scheduler.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -13,8 +13,11 @@
 #include "panel/window/CandidateWindow.h"
 #include "panel/window/PanelPlacement.h"
 #include "panel/window/OutsideClick.h"
-#include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/runtime/Log.h"
+#include "platform/MouseMonitor.h"
+#include "platform/Scheduler.h"
+#include "platform/Screens.h"
+#include "platform/Windows.h"
 #include "sources/SmartSourceManager.h"
 
 using platform::Log;
@@ -101,9 +104,7 @@ void PanelHosting::attachPanel(const std::optional<platform::RunningApp>& target
     if (!isWatchingMouse())
         startGlobalMouseMonitor();
     startHostWindowMonitor(snapshot);
-    const auto& screens = platform::Platform::current().screens;
-    const std::optional<QPointF> anchor
-        = screens ? std::optional(QPointF(screens->mouseLocation())) : std::nullopt;
+    const QPointF anchor(platform::screens().mouseLocation());
     window_.show(anchor, resolvePanelTargetScreen(snapshot));
 }
 
@@ -123,17 +124,13 @@ std::optional<platform::ScreenInfo> PanelHosting::resolvePanelTargetScreen(
 
 bool PanelHosting::isWatchingMouse() const
 {
-    const auto& monitor = platform::Platform::current().mouseMonitor;
-    return monitor && monitor->isWatching();
+    return platform::mouseMonitor().isWatching();
 }
 
 void PanelHosting::startGlobalMouseMonitor()
 {
-    const auto& monitor = platform::Platform::current().mouseMonitor;
-    if (!monitor)
-        return;
     const std::weak_ptr<int> alive = lifetime_;
-    monitor->start([this, alive](const platform::MousePress& press) {
+    platform::mouseMonitor().start([this, alive](const platform::MousePress& press) {
         if (!alive.expired())
             handleMousePress(press);
     });

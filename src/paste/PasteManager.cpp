@@ -1,9 +1,12 @@
 #include "paste/PasteManager.h"
 
 #include "system/PermissionManager.h"
-#include "platform/KeyCodes.h"
-#include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/keys/KeyCodes.h"
+#include "platform/runtime/Log.h"
+#include "platform/Clipboard.h"
+#include "platform/Keyboard.h"
+#include "platform/Scheduler.h"
+#include "platform/Windows.h"
 
 namespace {
 constexpr std::chrono::milliseconds clipboardPollInterval{50};

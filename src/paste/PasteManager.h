@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ClipboardKeys.h"
+#include "platform/keys/ClipboardKeys.h"
 #include "platform/Keyboard.h"
 #include "platform/RunningApp.h"
 

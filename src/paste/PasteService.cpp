@@ -1,7 +1,9 @@
 #include "paste/PasteService.h"
 
-#include "platform/KeyCodes.h"
-#include "platform/Platform.h"
+#include "platform/keys/KeyCodes.h"
+#include "platform/Clipboard.h"
+#include "platform/Scheduler.h"
+#include "platform/Windows.h"
 
 namespace {
 constexpr std::chrono::milliseconds activationDelay{50};

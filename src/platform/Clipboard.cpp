@@ -1,6 +1,6 @@
 #include "platform/Clipboard.h"
 
-#include "platform/Platform.h"
+#include "platform/Scheduler.h"
 
 namespace platform {
 

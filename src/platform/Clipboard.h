@@ -70,4 +70,7 @@ private:
     QList<std::function<void()>> waitingWrites_;
 };
 
+// The installed platform's clipboard (see Platform.h).
+Clipboard& clipboard();
+
 } // namespace platform

@@ -15,4 +15,7 @@ public:
     virtual std::chrono::milliseconds monotonic() const = 0;
 };
 
+// The installed platform's clock (see Platform.h).
+Clock& clock();
+
 } // namespace platform

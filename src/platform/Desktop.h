@@ -12,4 +12,7 @@ public:
     virtual bool hasCompositor() = 0;
 };
 
+// The installed platform's desktop (see Platform.h).
+Desktop& desktop();
+
 } // namespace platform

@@ -22,4 +22,7 @@ public:
     virtual void setEscapeGrabbed(bool grabbed) = 0;
 };
 
+// The installed platform's event tap (see Platform.h).
+EventTap& eventTap();
+
 } // namespace platform

@@ -26,4 +26,7 @@ public:
     std::function<void(Id)> onHotKeyPressed;
 };
 
+// The installed platform's hot keys (see Platform.h).
+HotKeys& hotKeys();
+
 } // namespace platform

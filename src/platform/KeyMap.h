@@ -15,4 +15,7 @@ public:
     virtual std::optional<int> digit(quint32 hardwareKeyCode) = 0;
 };
 
+// The installed platform's key map (see Platform.h).
+KeyMap& keyMap();
+
 } // namespace platform

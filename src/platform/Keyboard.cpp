@@ -1,7 +1,9 @@
 #include "platform/Keyboard.h"
 
-#include "platform/KeyCodes.h"
-#include "platform/Platform.h"
+#include "platform/keys/KeyCodes.h"
+#include "platform/Clock.h"
+#include "platform/Scheduler.h"
+#include "platform/Windows.h"
 
 #include <ranges>
 

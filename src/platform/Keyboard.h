@@ -74,4 +74,7 @@ private:
     std::optional<quint64> nextTimer_;
 };
 
+// The installed platform's keyboard (see Platform.h).
+Keyboard& keyboard();
+
 } // namespace platform

@@ -33,4 +33,7 @@ public:
     virtual bool isWatching() const = 0;
 };
 
+// The installed platform's mouse monitor (see Platform.h).
+MouseMonitor& mouseMonitor();
+
 } // namespace platform

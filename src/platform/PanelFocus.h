@@ -16,4 +16,7 @@ public:
     virtual bool holds(quint32 window) = 0;
 };
 
+// The installed platform's panel focus (see Platform.h).
+PanelFocus& panelFocus();
+
 } // namespace platform

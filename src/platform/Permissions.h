@@ -14,4 +14,7 @@ public:
     virtual bool canRecordScreen() = 0;
 };
 
+// The installed platform's permissions (see Platform.h).
+Permissions& permissions();
+
 } // namespace platform

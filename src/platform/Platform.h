@@ -22,9 +22,11 @@
 
 namespace platform {
 
-// The facilities the program uses of the desktop, behind interfaces. main() installs the X11 ones;
-// unit tests install the recording fakes of platform/fake. Each facility is reached through the
-// shorthand below it (platform::clock(), ...).
+// The facilities the program uses of the desktop, behind interfaces. The platforms' factories make every
+// one of them (main() installs the X11 ones; unit tests the recording fakes of platform/fake), so none is
+// ever null: a facility without a desktop session reports itself unavailable instead. Code reaches a
+// facility through the accessor its own header declares (platform::clock(), ...); only the factories and
+// main() include this header.
 class Platform {
 public:
     std::shared_ptr<Clock> clock;
@@ -36,7 +38,6 @@ public:
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<EventTap> eventTap;
     std::shared_ptr<Desktop> desktop;
-    // May be null; callers then see no screens.
     std::shared_ptr<Screens> screens;
     std::shared_ptr<SecretService> secrets;
     std::shared_ptr<Workspace> workspace;
@@ -49,21 +50,5 @@ public:
     static Platform& current();
     static void install(Platform platform);
 };
-
-inline Clock& clock() { return *Platform::current().clock; }
-inline Scheduler& scheduler() { return *Platform::current().scheduler; }
-inline Windows& windows() { return *Platform::current().windows; }
-inline Clipboard& clipboard() { return *Platform::current().clipboard; }
-inline Keyboard& keyboard() { return *Platform::current().keyboard; }
-inline HotKeys& hotKeys() { return *Platform::current().hotKeys; }
-inline Permissions& permissions() { return *Platform::current().permissions; }
-inline EventTap& eventTap() { return *Platform::current().eventTap; }
-inline Desktop& desktop() { return *Platform::current().desktop; }
-inline SecretService& secrets() { return *Platform::current().secrets; }
-inline Workspace& workspace() { return *Platform::current().workspace; }
-inline MouseMonitor& mouseMonitor() { return *Platform::current().mouseMonitor; }
-inline PanelFocus& panelFocus() { return *Platform::current().panelFocus; }
-inline KeyMap& keyMap() { return *Platform::current().keyMap; }
-inline RegionCapture& regionCapture() { return *Platform::current().regionCapture; }
 
 } // namespace platform

@@ -30,4 +30,7 @@ public:
     virtual std::unique_ptr<RegionCaptureProcess> prepare(const QString& outputPath) = 0;
 };
 
+// The installed platform's region capture (see Platform.h).
+RegionCapture& regionCapture();
+
 } // namespace platform

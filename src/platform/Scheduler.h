@@ -20,4 +20,7 @@ public:
     virtual void cancel(TaskId id) = 0;
 };
 
+// The installed platform's scheduler (see Platform.h).
+Scheduler& scheduler();
+
 } // namespace platform

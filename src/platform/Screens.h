@@ -33,4 +33,7 @@ public:
     virtual QPoint mouseLocation() = 0;
 };
 
+// The installed platform's screens (see Platform.h).
+Screens& screens();
+
 } // namespace platform

@@ -33,4 +33,7 @@ public:
     virtual SecretResult remove(const QString& service, const QString& account) = 0;
 };
 
+// The installed platform's secret service (see Platform.h).
+SecretService& secrets();
+
 } // namespace platform

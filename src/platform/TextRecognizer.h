@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -64,5 +65,9 @@ public:
     // A box in an image's pixels (top-left origin, y down) as the normalised y-up box observations carry.
     static QRectF normalizedBox(const QRect& pixelBox, const QSize& imageSize);
 };
+
+// The installed platform's recognizer, shared: a recognition runs on a worker thread and keeps its
+// engine alive until it ends.
+std::shared_ptr<TextRecognizer> textRecognizer();
 
 } // namespace platform

@@ -37,4 +37,7 @@ public:
     virtual bool isTerminal(const RunningApp& app) = 0;
 };
 
+// The installed platform's windows (see Platform.h).
+Windows& windows();
+
 } // namespace platform

@@ -25,4 +25,7 @@ public:
     virtual bool open(const QUrl& url, const QString& applicationLocation) = 0;
 };
 
+// The installed platform's workspace (see Platform.h).
+Workspace& workspace();
+
 } // namespace platform

@@ -2,7 +2,7 @@
 
 #if VENDRIGAL_DEV_SECURE_STORE
 
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 
 #include <QCoro/QCoroFuture>
 

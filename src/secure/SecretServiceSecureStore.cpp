@@ -1,7 +1,7 @@
 #include "secure/SecretServiceSecureStore.h"
 
-#include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/runtime/Log.h"
+#include "platform/SecretService.h"
 
 #include <QCoro/QCoroFuture>
 #include <QStringDecoder>

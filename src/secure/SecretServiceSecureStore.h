@@ -1,7 +1,7 @@
 #pragma once
 
 #include "secure/SecureStore.h"
-#include "platform/SerialQueue.h"
+#include "platform/runtime/SerialQueue.h"
 
 #include <map>
 #include <set>

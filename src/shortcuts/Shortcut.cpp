@@ -1,6 +1,6 @@
 #include "shortcuts/Shortcut.h"
 
-#include "platform/KeyTable.h"
+#include "platform/keys/KeyTable.h"
 
 #include <QStringList>
 #include <cmath>

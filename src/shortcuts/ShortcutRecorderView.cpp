@@ -1,7 +1,7 @@
 #include "shortcuts/ShortcutRecorderView.h"
 
-#include "platform/KeyCodes.h"
-#include "platform/QtKeyEvents.h"
+#include "platform/keys/KeyCodes.h"
+#include "platform/keys/QtKeyEvents.h"
 
 #include <QApplication>
 #include <QFontDatabase>

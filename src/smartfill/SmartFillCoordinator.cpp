@@ -1,7 +1,7 @@
 #include "smartfill/SmartFillCoordinator.h"
 
 #include "common/DevConfig.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "smartfill/SmartSourceHydrator.h"
 #include "smartfill/ai/OpenAISmartAIClient.h"
 

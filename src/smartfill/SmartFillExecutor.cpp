@@ -3,8 +3,10 @@
 #include "paste/PasteManager.h"
 #include "system/PermissionManager.h"
 #include "common/CallbackAwaiter.h"
-#include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/runtime/Log.h"
+#include "platform/Clipboard.h"
+#include "platform/Clock.h"
+#include "platform/Windows.h"
 #include "smartfill/SmartFillExecutorError.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "smartfill/SmartSourceHydrator.h"
 
 #include "common/LogText.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
 #include "sources/URLContentFetcher.h"

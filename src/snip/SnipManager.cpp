@@ -4,8 +4,10 @@
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
 #include "system/ScreenHelper.h"
-#include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/runtime/Log.h"
+#include "platform/Desktop.h"
+#include "platform/RegionCapture.h"
+#include "platform/TextRecognizer.h"
 #include "snip/OCRImageVariants.h"
 #include "snip/OCRPipeline.h"
 #include "sources/SmartSourceBuilder.h"
@@ -299,7 +301,7 @@ QCoro::Task<> SnipManager::performOCR(QImage image, std::shared_ptr<SnipTask> ta
                                       QPointer<QScreen> screen, SnipDestination destination)
 {
     const std::weak_ptr<int> alive = lifetime_;
-    const std::shared_ptr<platform::TextRecognizer> recognizer = platform::Platform::current().textRecognizer;
+    const std::shared_ptr<platform::TextRecognizer> recognizer = platform::textRecognizer();
     const std::shared_ptr<Session> session = session_;
     const OCRPipeline::IsCurrent isCurrent = [session, task, id] { return !task->cancelled && session->matches(id); };
     // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.

@@ -1,8 +1,8 @@
 #include "snippets/SnippetManager.h"
 
 #include "common/StoredEntries.h"
-#include "platform/Log.h"
-#include "platform/UserDefaults.h"
+#include "platform/runtime/Log.h"
+#include "platform/storage/UserDefaults.h"
 
 #include <QJsonArray>
 #include <algorithm>

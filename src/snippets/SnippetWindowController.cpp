@@ -1,7 +1,7 @@
 #include "snippets/SnippetWindowController.h"
 
 #include "shortcuts/Shortcut.h"
-#include "platform/Platform.h"
+#include "platform/Desktop.h"
 
 #include <QApplication>
 #include <QEvent>

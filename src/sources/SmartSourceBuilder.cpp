@@ -1,8 +1,8 @@
 #include "sources/SmartSourceBuilder.h"
 
 #include "common/GraphemeText.h"
-#include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/runtime/Log.h"
+#include "platform/Clock.h"
 #include "sources/LinkDetector.h"
 #include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"

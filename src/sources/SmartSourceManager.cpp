@@ -2,9 +2,9 @@
 
 #include "common/GraphemeText.h"
 #include "common/StoredEntries.h"
-#include "platform/Log.h"
-#include "platform/Platform.h"
-#include "platform/UserDefaults.h"
+#include "platform/runtime/Log.h"
+#include "platform/Clock.h"
+#include "platform/storage/UserDefaults.h"
 
 #include <QFuture>
 #include <QJsonArray>

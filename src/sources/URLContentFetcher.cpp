@@ -1,8 +1,8 @@
 #include "sources/URLContentFetcher.h"
 
 #include "common/SecretRedaction.h"
-#include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/runtime/Log.h"
+#include "platform/Clock.h"
 #include "sources/PageWorkPool.h"
 #include "sources/SmartSourceManager.h"
 

@@ -2,9 +2,9 @@
 
 #include "stores/AppSettings.h"
 #include "common/StoredEntries.h"
-#include "platform/Log.h"
-#include "platform/Platform.h"
-#include "platform/UserDefaults.h"
+#include "platform/runtime/Log.h"
+#include "platform/Scheduler.h"
+#include "platform/storage/UserDefaults.h"
 
 #include <QJsonArray>
 #include <QPointer>

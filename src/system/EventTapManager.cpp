@@ -1,6 +1,8 @@
 #include "system/EventTapManager.h"
 
-#include "platform/Platform.h"
+#include "platform/EventTap.h"
+#include "platform/Permissions.h"
+#include "platform/Scheduler.h"
 
 namespace {
 constexpr std::chrono::milliseconds recheckInterval{1000};

@@ -1,8 +1,9 @@
 #include "system/PermissionManager.h"
 
 #include "common/DevConfig.h"
-#include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/runtime/Log.h"
+#include "platform/Permissions.h"
+#include "platform/Scheduler.h"
 
 using platform::Log;
 

@@ -1,7 +1,8 @@
 #include "system/ScreenHelper.h"
 
 #include "system/PermissionManager.h"
-#include "platform/Platform.h"
+#include "platform/Screens.h"
+#include "platform/Windows.h"
 
 #include <QCoreApplication>
 
@@ -9,17 +10,14 @@ using platform::ScreenInfo;
 
 QList<ScreenInfo> ScreenHelper::screens()
 {
-    const auto& facility = platform::Platform::current().screens;
-    return facility ? facility->screens() : QList<ScreenInfo>();
+    return platform::screens().screens();
 }
 
 std::optional<ScreenInfo> ScreenHelper::resolveMouseScreen()
 {
-    const auto& facility = platform::Platform::current().screens;
-    if (!facility)
-        return std::nullopt;
-    const QPoint mouse = facility->mouseLocation();
-    for (const ScreenInfo& screen : facility->screens()) {
+    platform::Screens& facility = platform::screens();
+    const QPoint mouse = facility.mouseLocation();
+    for (const ScreenInfo& screen : facility.screens()) {
         if (screen.frame.contains(mouse))
             return screen;
     }
@@ -56,10 +54,7 @@ std::optional<ScreenInfo> ScreenHelper::resolveScreen(const std::optional<platfo
         return std::nullopt;
     if (app->pid <= 0 || app->pid == QCoreApplication::applicationPid())
         return std::nullopt;
-    const auto& windows = platform::Platform::current().windows;
-    if (!windows)
-        return std::nullopt;
-    if (const auto window = windows->focusedWindow(*app))
+    if (const auto window = platform::windows().focusedWindow(*app))
         return screenForFrame(window->frame);
     return std::nullopt;
 }
@@ -69,22 +64,16 @@ std::optional<ScreenInfo> ScreenHelper::resolveTargetScreen(const PermissionMana
     if (auto screen = resolveMouseScreen())
         return screen;
     if (permissions.hasDesktopAccess) {
-        const auto& windows = platform::Platform::current().windows;
-        if (windows) {
-            if (auto screen = resolveScreen(windows->frontApplication(), permissions))
-                return screen;
-        }
+        if (auto screen = resolveScreen(platform::windows().frontApplication(), permissions))
+            return screen;
     }
     return mainOrFirstScreen();
 }
 
 std::optional<ScreenInfo> ScreenHelper::mainOrFirstScreen()
 {
-    const auto& facility = platform::Platform::current().screens;
-    if (facility) {
-        if (auto main = facility->mainScreen())
-            return main;
-    }
+    if (auto main = platform::screens().mainScreen())
+        return main;
     const QList<ScreenInfo> all = screens();
     return all.isEmpty() ? std::nullopt : std::optional(all.first());
 }

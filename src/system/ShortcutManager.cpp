@@ -2,9 +2,10 @@
 
 #include "stores/AppSettings.h"
 #include "system/PermissionManager.h"
-#include "platform/KeyTable.h"
-#include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/keys/KeyTable.h"
+#include "platform/runtime/Log.h"
+#include "platform/HotKeys.h"
+#include "platform/Scheduler.h"
 
 using platform::Log;
 

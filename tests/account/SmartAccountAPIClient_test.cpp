@@ -2,7 +2,7 @@
 
 #include "account/SmartServiceEndpoints.h"
 #include "support/QtTestPrinters.h"
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 #include "account/SmartAccountAPIError.h"
 #include "support/FakeAccountService.h"
 #include "support/TaskOutcome.h"

@@ -1,7 +1,7 @@
 #include "account/SmartAccountManager.h"
 
 #include "secure/SecretServiceSecureStore.h"
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 #include "support/QtTestPrinters.h"
 #include "support/TestEnvironment.h"
 

@@ -1,6 +1,6 @@
 #include "account/SmartServiceEndpoints.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
 #include <QNetworkRequest>

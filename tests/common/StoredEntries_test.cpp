@@ -1,6 +1,6 @@
 #include "common/StoredEntries.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 #include "support/QtTestPrinters.h"
 #include "support/TestEnvironment.h"
 

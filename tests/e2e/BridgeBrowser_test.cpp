@@ -9,7 +9,7 @@
 #include "support/Chromium.h"
 #include "support/E2EHarness.h"
 
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "smartfill/bridge/LocalBridgeServer.h"
 #include "system/PermissionManager.h"

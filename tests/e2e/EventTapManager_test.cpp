@@ -3,7 +3,6 @@
 #include "support/E2EHarness.h"
 
 #include "system/EventTapManager.h"
-#include "platform/Platform.h"
 
 #include <QKeyEvent>
 #include <QWidget>

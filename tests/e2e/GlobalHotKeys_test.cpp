@@ -3,7 +3,7 @@
 
 #include "shortcuts/Shortcut.h"
 #include "shortcuts/ShortcutAction.h"
-#include "platform/KeyCodes.h"
+#include "platform/keys/KeyCodes.h"
 #include "platform/x11/X11HotKeys.h"
 
 #include <QDir>

@@ -1,7 +1,8 @@
 #include "X11Display.h"
 
 #include "paste/PasteService.h"
-#include "platform/Platform.h"
+#include "platform/Clipboard.h"
+#include "platform/Windows.h"
 #include "system/PermissionManager.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // session script provides; without a session bus the tests are skipped.
 #include "secure/SecretServiceSecureStore.h"
 #include "platform/Platform.h"
-#include "platform/x11/LibsecretService.h"
+#include "platform/libsecret/LibsecretService.h"
 #include "support/QtTestPrinters.h"
 #include "support/TestEnvironment.h"
 
@@ -39,7 +39,7 @@ protected:
             GTEST_SKIP() << "no D-Bus session: run inside the session script";
         saved_ = platform::Platform::current();
         platform::Platform real = saved_;
-        real.secrets = std::make_shared<platform::x11::LibsecretService>();
+        real.secrets = std::make_shared<platform::libsecret::LibsecretService>();
         platform::Platform::install(real);
     }
     void TearDown() override

@@ -4,7 +4,7 @@
 #include "snippets/SnippetManager.h"
 #include "stores/AppSettings.h"
 #include "stores/HistoryManager.h"
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // Fill does with the user's clipboard.
 #include "X11Display.h"
 
-#include "platform/Platform.h"
+#include "platform/Clipboard.h"
 
 #include <gtest/gtest.h>
 

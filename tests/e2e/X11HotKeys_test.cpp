@@ -1,6 +1,6 @@
 #include "X11Display.h"
 
-#include "platform/KeyCodes.h"
+#include "platform/keys/KeyCodes.h"
 #include "platform/x11/X11HotKeys.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 #include "X11Display.h"
 
-#include "platform/KeyCodes.h"
-#include "platform/Platform.h"
+#include "platform/keys/KeyCodes.h"
+#include "platform/Keyboard.h"
+#include "platform/Windows.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,6 @@
 #include "X11Display.h"
 #include "support/Desktop.h"
 
-#include "platform/Platform.h"
 #include "platform/x11/X11KeyMap.h"
 #include "platform/x11/X11MouseMonitor.h"
 #include "platform/x11/X11PanelFocus.h"

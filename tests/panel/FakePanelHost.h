@@ -8,7 +8,7 @@
 #include "panel/session/CandidateRows.h"
 #include "panel/session/CandidateSessionController.h"
 #include "panel/window/CandidateWindow.h"
-#include "platform/KeyCodes.h"
+#include "platform/keys/KeyCodes.h"
 
 #include <QStringList>
 

@@ -8,7 +8,7 @@
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
 #include "panel/session/CandidateSessionController.h"
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 #include "smartfill/SmartFillExecutor.h"
 #include "smartfill/SmartFormatInstructionStore.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"

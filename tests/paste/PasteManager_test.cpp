@@ -1,6 +1,5 @@
 #include "paste/PasteManager.h"
 #include "system/ScopedPermissions.h"
-#include "platform/Platform.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,7 @@
 #include "paste/PasteService.h"
 
 #include "system/PermissionManager.h"
-#include "platform/KeyCodes.h"
-#include "platform/Platform.h"
+#include "platform/keys/KeyCodes.h"
 #include "support/KeyTimeline.h"
 #include "support/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
-#include "platform/KeyCodes.h"
+#include "platform/keys/KeyCodes.h"
 #include "platform/Platform.h"
-#include "platform/SystemClock.h"
-#include "platform/TimerScheduler.h"
+#include "platform/runtime/SystemClock.h"
+#include "platform/runtime/TimerScheduler.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "secure/DevSecureStore.h"
 #include "secure/SecretServiceSecureStore.h"
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
 #include "system/ShortcutManager.h"
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 #include "settings/SettingsView.h"
 #include "settings/account/SmartAccountSession.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"

@@ -1,7 +1,7 @@
 #include "SettingsViewTestFixture.h"
 
 #include "shortcuts/ShortcutRecorderView.h"
-#include "platform/KeyCodes.h"
+#include "platform/keys/KeyCodes.h"
 #include "settings/pages/GoogleSheetsBridgeCard.h"
 #include "settings/pages/QueueSettingsCard.h"
 #include "settings/widgets/SettingsDivider.h"

@@ -2,7 +2,7 @@
 
 #include "paste/PasteManager.h"
 #include "system/ScopedPermissions.h"
-#include "platform/KeyCodes.h"
+#include "platform/keys/KeyCodes.h"
 #include "smartfill/SmartFillExecutorError.h"
 #include "support/KeyTimeline.h"
 #include "support/PasteTarget.h"

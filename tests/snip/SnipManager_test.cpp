@@ -8,7 +8,7 @@
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
 #include "system/ScopedPermissions.h"
-#include "platform/ToolRegionCapture.h"
+#include "platform/capture/ToolRegionCapture.h"
 #include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
 #include "support/QtTestPrinters.h"

@@ -1,6 +1,6 @@
 #include "snippets/SnippetManager.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonArray>

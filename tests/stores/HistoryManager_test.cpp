@@ -1,7 +1,7 @@
 #include "stores/HistoryManager.h"
 
 #include "stores/AppSettings.h"
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeyCodes.h"
+#include "platform/keys/KeyCodes.h"
 #include "platform/fake/KeyNames.h"
 #include "platform/fake/Recorder.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeyCodes.h"
+#include "platform/keys/KeyCodes.h"
 #include "platform/fake/FakePlatform.h"
 
 #include <chrono>

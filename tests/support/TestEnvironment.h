@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Log.h"
-#include "platform/UserDefaults.h"
+#include "platform/runtime/Log.h"
+#include "platform/storage/UserDefaults.h"
 #include "platform/fake/FakePlatform.h"
 
 #include <QStringList>

@@ -109,16 +109,17 @@ TEST_F(ScreenHelperTest, ScreenOfAnApplicationNeedsPermissionAReadableWindowAndA
     EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(appWithWindow(4242, onRight), permissions)), "none");
 }
 
-TEST_F(ScreenHelperTest, WorksWithoutAWindowsOrScreensFacility)
+// What a desktop without a session reports: no front application, then no screen at all.
+TEST_F(ScreenHelperTest, WorksWithoutAFrontApplicationOrAnyScreen)
 {
     permissions.hasDesktopAccess = true;
-    platform::Platform::current().windows = nullptr;
+    fakes().windows->front = std::nullopt;
     fakes().screens->mouse = QPoint(-50, -50);
     fakes().screens->mainIndex = 1;
     EXPECT_EQ(nameOf(ScreenHelper::resolveTargetScreen(permissions)), "right");
-    platform::Platform::current().screens = nullptr;
+    fakes().screens->list.clear();
+    fakes().screens->mainIndex = std::nullopt;
     EXPECT_EQ(nameOf(ScreenHelper::resolveTargetScreen(permissions)), "none");
-    fakes().install();
 }
 
 } // namespace

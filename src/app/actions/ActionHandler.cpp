@@ -5,8 +5,10 @@
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
 #include "system/ScreenHelper.h"
-#include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/runtime/Log.h"
+#include "platform/Clipboard.h"
+#include "platform/Screens.h"
+#include "platform/Windows.h"
 #include "snip/SnipManager.h"
 
 using namespace std::chrono_literals;
@@ -89,12 +91,10 @@ std::optional<platform::ScreenInfo> ActionHandler::targetScreen(const std::optio
         return screen;
     if (auto screen = ScreenHelper::resolveScreen(app, permissions_))
         return screen;
-    const auto& screens = platform::Platform::current().screens;
-    if (!screens)
-        return std::nullopt;
-    if (auto main = screens->mainScreen())
+    platform::Screens& screens = platform::screens();
+    if (auto main = screens.mainScreen())
         return main;
-    const QList<platform::ScreenInfo> all = screens->screens();
+    const QList<platform::ScreenInfo> all = screens.screens();
     return all.isEmpty() ? std::nullopt : std::optional(all.first());
 }
 

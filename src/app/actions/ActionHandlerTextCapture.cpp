@@ -5,8 +5,10 @@
 #include "paste/PasteManager.h"
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
-#include "platform/KeyCodes.h"
-#include "platform/Platform.h"
+#include "platform/keys/KeyCodes.h"
+#include "platform/Clipboard.h"
+#include "platform/Desktop.h"
+#include "platform/Scheduler.h"
 
 using namespace std::chrono_literals;
 

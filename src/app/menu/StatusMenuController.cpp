@@ -13,7 +13,7 @@
 #include "common/DevConfig.h"
 #include "panel/session/CandidateRows.h"
 #include "panel/session/CandidateSessionController.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "smartfill/bridge/LocalBridgeServer.h"
 #include "sources/SmartSourceManager.h"

@@ -1,7 +1,7 @@
 #include "panel/preview/FormatInstructionTextField.h"
 
 #include "panel/widgets/PanelText.h"
-#include "platform/Platform.h"
+#include "platform/PanelFocus.h"
 
 namespace {
 
@@ -26,9 +26,9 @@ FormatInstructionTextField::FormatInstructionTextField(QWidget* parent)
 void FormatInstructionTextField::mousePressEvent(QMouseEvent* event)
 {
     QWidget* panel = window();
-    const auto& focus = platform::Platform::current().panelFocus;
-    if (panel && focus && !focus->holds(quint32(panel->winId()))) {
-        focus->take(quint32(panel->winId()));
+    platform::PanelFocus& focus = platform::panelFocus();
+    if (panel && !focus.holds(quint32(panel->winId()))) {
+        focus.take(quint32(panel->winId()));
         panel->activateWindow();
     }
     setFocus(Qt::MouseFocusReason);

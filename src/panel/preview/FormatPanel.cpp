@@ -7,7 +7,8 @@
 #include "panel/preview/DotWaveLoadingView.h"
 #include "panel/preview/ElidedLabel.h"
 #include "panel/preview/FormatInstructionTextField.h"
-#include "platform/Platform.h"
+#include "platform/Desktop.h"
+#include "platform/PanelFocus.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -42,8 +43,7 @@ FormatPanel::FormatPanel()
 {
     setWindowTitle(QStringLiteral("Format Rules"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    const platform::Platform& current = platform::Platform::current();
-    if (!current.desktop || current.desktop->hasCompositor())
+    if (platform::desktop().hasCompositor())
         setAttribute(Qt::WA_TranslucentBackground);
     resize(panelSize);
 

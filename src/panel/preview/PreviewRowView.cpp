@@ -6,7 +6,7 @@
 #include "panel/preview/PreviewCheckboxView.h"
 #include "panel/preview/PreviewEditTextField.h"
 #include "panel/preview/SpinnerView.h"
-#include "platform/Platform.h"
+#include "platform/Scheduler.h"
 #include "smartfill/PreviewValueFormatter.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "stores/HistoryManager.h"
 #include "panel/session/CandidateRows.h"
 #include "panel/session/CandidateSelection.h"
-#include "platform/Platform.h"
+#include "platform/Scheduler.h"
 #include "sources/SmartSourceManager.h"
 
 CandidateSessionController::CandidateSessionController(HistoryManager& history, SnippetManager& snippets,

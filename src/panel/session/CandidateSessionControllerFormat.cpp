@@ -3,8 +3,8 @@
 #include "panel/session/CandidateSessionController.h"
 
 #include "panel/session/PreviewRowMerge.h"
-#include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/runtime/Log.h"
+#include "platform/Clock.h"
 #include "smartfill/SmartFormatInstructionStore.h"
 #include "smartfill/model/SmartFillUXError.h"
 

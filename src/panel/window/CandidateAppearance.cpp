@@ -4,7 +4,7 @@
 #include "common/GraphemeText.h"
 #include "panel/session/CandidateSelection.h"
 #include "panel/session/DisplayFormatter.h"
-#include "platform/KeyCodes.h"
+#include "platform/keys/KeyCodes.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "panel/window/CandidateHostWindowSnapshot.h"
 
-#include "platform/Platform.h"
+#include "platform/Windows.h"
 
 #include <QCoreApplication>
 
@@ -9,8 +9,7 @@ std::optional<CandidateHostWindowSnapshot> CandidateHostWindowSnapshot::capture(
 {
     if (!app || !hasDesktopAccess || app->pid <= 0 || app->pid == QCoreApplication::applicationPid())
         return std::nullopt;
-    const auto& windows = platform::Platform::current().windows;
-    const std::optional<platform::WindowInfo> window = windows ? windows->focusedWindow(*app) : std::nullopt;
+    const std::optional<platform::WindowInfo> window = platform::windows().focusedWindow(*app);
     if (!window)
         return std::nullopt;
     return CandidateHostWindowSnapshot{app->pid, window->id, window->frame};

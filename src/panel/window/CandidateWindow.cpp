@@ -20,8 +20,8 @@
 #include "panel/preview/FormatPanel.h"
 #include "panel/preview/PreviewRowView.h"
 #include "panel/preview/PreviewRowsView.h"
-#include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/runtime/Log.h"
+#include "platform/Desktop.h"
 #include "smartfill/SmartFillExecutor.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 
@@ -106,8 +106,7 @@ CandidateWindow::CandidateWindow(SmartFillExecutor& executor, GoogleSheetsContex
     // Shown without activation; show() hands the panel the keyboard itself.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::StrongFocus);
-    const platform::Platform& current = platform::Platform::current();
-    if (!current.desktop || current.desktop->hasCompositor())
+    if (platform::desktop().hasCompositor())
         setAttribute(Qt::WA_TranslucentBackground);
     buildViews();
     wireCallbacks();

@@ -4,8 +4,9 @@
 #include "common/DevConfig.h"
 #include "panel/preview/FormatPanel.h"
 #include "panel/window/PanelPlacement.h"
-#include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/runtime/Log.h"
+#include "platform/PanelFocus.h"
+#include "platform/Screens.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,8 +30,7 @@ QString rectText(const QRect& rect)
 
 QList<platform::ScreenInfo> CandidateWindow::screens() const
 {
-    const auto& facility = platform::Platform::current().screens;
-    return facility ? facility->screens() : QList<platform::ScreenInfo>();
+    return platform::screens().screens();
 }
 
 void CandidateWindow::show(std::optional<QPointF> anchorPoint, std::optional<platform::ScreenInfo> preferredScreen)
@@ -44,8 +44,8 @@ void CandidateWindow::show(std::optional<QPointF> anchorPoint, std::optional<pla
     QList<QRect> frames;
     for (const platform::ScreenInfo& screen : all)
         frames.append(screen.frame);
-    const auto& screenFacility = platform::Platform::current().screens;
-    const QPoint mouse = screenFacility ? screenFacility->mouseLocation() : QPoint();
+    platform::Screens& screenFacility = platform::screens();
+    const QPoint mouse = screenFacility.mouseLocation();
     const std::optional<QPoint> anchor = PanelPlacement::chooseAnchor(anchorPoint, mouse, frames);
 
     std::optional<QRect> visible;
@@ -53,8 +53,8 @@ void CandidateWindow::show(std::optional<QPointF> anchorPoint, std::optional<pla
         visible = all.at(*index).visibleFrame;
     else if (preferredScreen)
         visible = preferredScreen->visibleFrame;
-    else if (screenFacility && screenFacility->mainScreen())
-        visible = screenFacility->mainScreen()->visibleFrame;
+    else if (const auto main = screenFacility.mainScreen())
+        visible = main->visibleFrame;
     else if (!all.isEmpty())
         visible = all.first().visibleFrame;
 
@@ -89,9 +89,8 @@ QRect CandidateWindow::visibleFrameForCurrentWindow() const
     }
     if (QScreen* own = QWidget::screen())
         return own->availableGeometry();
-    const auto& facility = platform::Platform::current().screens;
-    if (facility && facility->mainScreen())
-        return facility->mainScreen()->visibleFrame;
+    if (const auto main = platform::screens().mainScreen())
+        return main->visibleFrame;
     if (!all.isEmpty())
         return all.first().visibleFrame;
     return frameGeometry();

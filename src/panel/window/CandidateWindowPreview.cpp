@@ -7,7 +7,7 @@
 #include "panel/preview/FormatPanel.h"
 #include "panel/preview/PreviewRowView.h"
 #include "panel/preview/PreviewRowsView.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "smartfill/PreviewValueFormatter.h"
 #include "smartfill/ai/SmartAIClient.h"
 

@@ -11,9 +11,9 @@
 #include "panel/window/CandidateAppearance.h"
 #include "panel/window/CandidateRowView.h"
 #include "panel/window/CandidateWindowViews.h"
-#include "platform/Log.h"
-#include "platform/Platform.h"
-#include "platform/QtKeyEvents.h"
+#include "platform/runtime/Log.h"
+#include "platform/KeyMap.h"
+#include "platform/keys/QtKeyEvents.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -45,9 +45,8 @@ constexpr quint64 scrollGesturePauseMs = 200;
 // in use; for a key event with no hardware key code, the model's key codes of the number row.
 std::optional<int> digitOf(const QKeyEvent& event, quint16 keyCode)
 {
-    const auto& keyMap = platform::Platform::current().keyMap;
-    if (event.nativeScanCode() != 0 && keyMap)
-        return keyMap->digit(event.nativeScanCode());
+    if (event.nativeScanCode() != 0)
+        return platform::keyMap().digit(event.nativeScanCode());
     static constexpr quint16 digitKeyCodes[] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
     for (int digit = 1; digit <= 9; ++digit) {
         if (digitKeyCodes[digit - 1] == keyCode)

@@ -1,6 +1,6 @@
 #include "panel/window/PanelKeyRouter.h"
 
-#include "platform/KeyCodes.h"
+#include "platform/keys/KeyCodes.h"
 
 namespace PanelKeyRouter {
 

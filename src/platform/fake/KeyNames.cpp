@@ -1,7 +1,7 @@
 #include "platform/fake/KeyNames.h"
 
-#include "platform/KeyCodes.h"
-#include "platform/KeyTable.h"
+#include "platform/keys/KeyCodes.h"
+#include "platform/keys/KeyTable.h"
 
 #include <QHash>
 #include <QStringList>

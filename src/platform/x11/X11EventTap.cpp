@@ -1,7 +1,7 @@
 #include "platform/x11/X11EventTap.h"
 
-#include "platform/KeyCodes.h"
-#include "platform/KeyTable.h"
+#include "platform/keys/KeyCodes.h"
+#include "platform/keys/KeyTable.h"
 #include "platform/x11/X11KeyMap.h"
 #include "platform/x11/X11Session.h"
 

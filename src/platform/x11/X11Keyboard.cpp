@@ -1,6 +1,6 @@
 #include "platform/x11/X11Keyboard.h"
 
-#include "platform/KeyTable.h"
+#include "platform/keys/KeyTable.h"
 #include "platform/x11/X11KeyMap.h"
 
 #include <QCoreApplication>

@@ -1,14 +1,14 @@
 #include "platform/x11/X11Platform.h"
 
-#include "platform/SystemClock.h"
-#include "platform/TimerScheduler.h"
-#include "platform/ToolRegionCapture.h"
+#include "platform/capture/ToolRegionCapture.h"
+#include "platform/libsecret/LibsecretService.h"
+#include "platform/runtime/SystemClock.h"
+#include "platform/runtime/TimerScheduler.h"
 #include "platform/tesseract/TesseractRecognizer.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11EventTap.h"
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11Screens.h"
-#include "platform/x11/LibsecretService.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11HotKeys.h"
 #include "platform/x11/X11KeyMap.h"
@@ -30,7 +30,7 @@ Platform makeX11Platform()
     platform.eventTap = std::make_shared<X11EventTap>();
     platform.desktop = std::make_shared<X11Desktop>();
     platform.screens = std::make_shared<X11Screens>();
-    platform.secrets = std::make_shared<LibsecretService>();
+    platform.secrets = std::make_shared<libsecret::LibsecretService>();
     platform.workspace = std::make_shared<X11Workspace>();
     platform.mouseMonitor = std::make_shared<X11MouseMonitor>();
     platform.regionCapture = ToolRegionCapture::fromEnvironment();

@@ -1,7 +1,7 @@
 #include "platform/x11/X11Windows.h"
 
-#include "platform/AppIdentity.h"
-#include "platform/PseudoTerminal.h"
+#include "platform/apps/AppIdentity.h"
+#include "platform/apps/PseudoTerminal.h"
 #include "platform/x11/XcbReply.h"
 
 #include <QSysInfo>

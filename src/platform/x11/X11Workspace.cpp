@@ -1,6 +1,6 @@
 #include "platform/x11/X11Workspace.h"
 
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 
 #include <QDesktopServices>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "settings/pages/ShortcutSettingsPage.h"
 
 #include "shortcuts/ShortcutRecorderView.h"
-#include "platform/KeyCodes.h"
+#include "platform/keys/KeyCodes.h"
 #include "settings/widgets/RoundedPanel.h"
 #include "settings/widgets/SettingsCard.h"
 #include "settings/widgets/SettingsDivider.h"

@@ -7,7 +7,7 @@
 #include "common/JsonObjectReader.h"
 #include "common/LogText.h"
 #include "smartfill/model/SmartFillUXError.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "smartfill/SmartAIClientError.h"
 #include "smartfill/ai/PreviewValidation.h"
 #include "smartfill/ai/SmartFillPrompt.h"

@@ -2,7 +2,7 @@
 
 #include "common/JsonObjectReader.h"
 #include "smartfill/model/SmartFillUXError.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "smartfill/PreviewValueFormatter.h"
 #include "smartfill/ai/LocalValueExtractor.h"
 #include "smartfill/ai/SmartFillPrompt.h"

@@ -1,7 +1,7 @@
 #include "smartfill/bridge/BridgeRequestHandler.h"
 
 #include "common/DevConfig.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
 
-#include "platform/Log.h"
-#include "platform/Platform.h"
-#include "platform/UserDefaults.h"
+#include "platform/runtime/Log.h"
+#include "platform/Workspace.h"
+#include "platform/storage/UserDefaults.h"
 
 QUrl GoogleSheetsBridgeInstaller::readStoreURL()
 {

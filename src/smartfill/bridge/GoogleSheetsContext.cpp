@@ -1,6 +1,6 @@
 #include "smartfill/bridge/GoogleSheetsContext.h"
 
-#include "platform/Platform.h"
+#include "platform/Clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,8 +3,9 @@
 #include "system/PermissionManager.h"
 #include "common/DevConfig.h"
 #include "common/LogText.h"
-#include "platform/Log.h"
-#include "platform/Platform.h"
+#include "platform/runtime/Log.h"
+#include "platform/Clock.h"
+#include "platform/Windows.h"
 
 #include <QCoreApplication>
 
@@ -90,11 +91,7 @@ std::optional<QString> GoogleSheetsContextStore::focusedWindowTitle(const platfo
     if (!permissions_.hasDesktopAccess || app.pid <= 0
         || app.pid == QCoreApplication::applicationPid())
         return std::nullopt;
-    // The windows facility may not be installed (yet); that reads as no title.
-    const auto& windows = platform::Platform::current().windows;
-    if (!windows)
-        return std::nullopt;
-    const auto window = windows->focusedWindow(app);
+    const auto window = platform::windows().focusedWindow(app);
     if (!window)
         return std::nullopt;
     return window->title;

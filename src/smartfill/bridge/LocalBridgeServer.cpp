@@ -1,6 +1,6 @@
 #include "smartfill/bridge/LocalBridgeServer.h"
 
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 
 #include <QCoreApplication>

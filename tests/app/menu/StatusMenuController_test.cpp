@@ -9,7 +9,7 @@
 #include "system/PermissionManager.h"
 #include "panel/session/CandidateSessionController.h"
 #include "paste/PasteService.h"
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 #include "smartfill/SmartFormatInstructionStore.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "smartfill/bridge/LocalBridgeServer.h"

@@ -3,7 +3,7 @@
 #include "panel/FakePanelHost.h"
 #include "paste/PasteManager.h"
 #include "system/ScopedPermissions.h"
-#include "platform/KeyCodes.h"
+#include "platform/keys/KeyCodes.h"
 #include "smartfill/SmartAIClientError.h"
 #include "smartfill/SmartFillExecutor.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"

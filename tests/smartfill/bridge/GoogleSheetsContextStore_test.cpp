@@ -1,7 +1,7 @@
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 
 #include "system/PermissionManager.h"
-#include "platform/AppIdentity.h"
+#include "platform/apps/AppIdentity.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -168,15 +168,6 @@ TEST_F(GoogleSheetsContextStoreTest, UnnamedApplicationIsLoggedAsUnknown)
     store.update(context);
     EXPECT_EQ(store.takeSmartFillTargetContext(app("org.example.tool", "")), std::nullopt);
     EXPECT_EQ(log.lines.last(), "Google Sheets context ignored: target app is not Google Sheets (unknown)");
-}
-
-TEST_F(GoogleSheetsContextStoreTest, MissingWindowsFacilityReadsAsNoTitle)
-{
-    platform::Platform bare = platform::Platform::current();
-    bare.windows.reset();
-    platform::Platform::install(bare);
-    store.update(context);
-    EXPECT_TRUE(store.takeSmartFillTargetContext(app("com.google.Chrome", "Google Chrome")).has_value());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "platform/InstanceLock.h"
+#include "platform/runtime/InstanceLock.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "platform/SystemClock.h"
+#include "platform/runtime/SystemClock.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/TimerScheduler.h"
+#include "platform/runtime/TimerScheduler.h"
 
 #include <QTimer>
 

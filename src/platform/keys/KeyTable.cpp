@@ -1,6 +1,6 @@
-#include "platform/KeyTable.h"
+#include "platform/keys/KeyTable.h"
 
-#include "platform/KeyCodes.h"
+#include "platform/keys/KeyCodes.h"
 
 #include <QHash>
 #include <Qt>

@@ -1,6 +1,6 @@
-#include "platform/ClipboardKeys.h"
+#include "platform/keys/ClipboardKeys.h"
 
-#include "platform/KeyCodes.h"
+#include "platform/keys/KeyCodes.h"
 
 #include <QSet>
 

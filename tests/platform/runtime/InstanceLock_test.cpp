@@ -1,4 +1,4 @@
-#include "platform/InstanceLock.h"
+#include "platform/runtime/InstanceLock.h"
 
 #include "support/TestEnvironment.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/SecretService.h"
 
-namespace platform::x11 {
+namespace platform::libsecret {
 
 // Items of the Secret Service (gnome-keyring, KWallet, ...) in the default collection, found by the
 // attributes "service" and "account", through libsecret's blocking calls.
@@ -13,4 +13,4 @@ public:
     SecretResult remove(const QString& service, const QString& account) override;
 };
 
-} // namespace platform::x11
+} // namespace platform::libsecret

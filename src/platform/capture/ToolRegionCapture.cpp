@@ -1,4 +1,4 @@
-#include "platform/ToolRegionCapture.h"
+#include "platform/capture/ToolRegionCapture.h"
 
 #include <QProcess>
 

@@ -1,4 +1,4 @@
-#include "platform/AppIdentity.h"
+#include "platform/apps/AppIdentity.h"
 
 #include <QHash>
 

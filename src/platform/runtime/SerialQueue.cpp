@@ -1,4 +1,4 @@
-#include "platform/SerialQueue.h"
+#include "platform/runtime/SerialQueue.h"
 
 #include <pthread.h>
 

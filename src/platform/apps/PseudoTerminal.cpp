@@ -1,4 +1,4 @@
-#include "platform/PseudoTerminal.h"
+#include "platform/apps/PseudoTerminal.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "platform/x11/LibsecretService.h"
+#include "platform/libsecret/LibsecretService.h"
 
 #include <libsecret/secret.h>
 
-namespace platform::x11 {
+namespace platform::libsecret {
 
 namespace {
 
@@ -89,4 +89,4 @@ SecretResult LibsecretService::remove(const QString& service, const QString& acc
     return result;
 }
 
-} // namespace platform::x11
+} // namespace platform::libsecret

@@ -1,7 +1,7 @@
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 
-#include "platform/Log.h"
-#include "platform/SerialQueue.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/SerialQueue.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "platform/KeyCodes.h"
-#include "platform/KeyTable.h"
+#include "platform/keys/KeyCodes.h"
+#include "platform/keys/KeyTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/KeyCodes.h"
-#include "platform/QtKeyEvents.h"
+#include "platform/keys/KeyCodes.h"
+#include "platform/keys/QtKeyEvents.h"
 
 #include <QKeyEvent>
 
