@@ -19,7 +19,8 @@ const BridgeRequestHandler& bridge()
         platform.clock = std::make_shared<platform::SystemClock>();
         platform::Platform::install(platform);
         platform::Log::setSink([](const QString&) {});
-        return new BridgeRequestHandler(48231, 64 * 1024, {}, [](const GoogleSheetsContext&) {});
+        return new BridgeRequestHandler(48231, 64 * 1024, {}, [](const GoogleSheetsContext&) {},
+                                        std::chrono::seconds(10));
     }();
     return *handler;
 }
@@ -30,10 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const BridgeRequestHandler& handler = bridge();
-    // As the pieces of one connection arrive: the first half, then everything.
-    (void)handler.respond(bytes.left(bytes.size() / 2));
-    const auto answer = handler.respond(bytes);
-    if (answer && !answer->startsWith("HTTP/1.1 "))
+    // As the pieces of one connection arrive: the first half, then the rest.
+    BridgeRequestHandler::Request request{bytes.left(bytes.size() / 2)};
+    auto answer = handler.respond(request);
+    if (!answer) {
+        request.received.append(bytes.mid(bytes.size() / 2));
+        answer = handler.respond(request);
+    }
+    if (answer && !answer->response.startsWith("HTTP/1.1 "))
         __builtin_trap();
     // The body decodings on their own, so the fuzzer need not find a valid head first.
     try {
