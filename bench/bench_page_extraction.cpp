@@ -6,12 +6,12 @@
 // longest stall of an idle loop (the machine's load alone).
 #include "platform/runtime/Log.h"
 #include "platform/fake/FakePlatform.h"
-#include "sources/HTMLText.h"
-#include "sources/PageDecoder.h"
-#include "sources/PageExtractor.h"
-#include "sources/PageMarkup.h"
-#include "sources/StructuredData.h"
-#include "sources/URLContentFetcher.h"
+#include "sources/pages/HTMLText.h"
+#include "sources/pages/PageDecoder.h"
+#include "sources/pages/PageExtractor.h"
+#include "sources/pages/PageMarkup.h"
+#include "sources/pages/StructuredData.h"
+#include "sources/pages/URLContentFetcher.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

@@ -6,7 +6,7 @@
 #include "platform/runtime/TerminationSignals.h"
 #include "platform/storage/UserDefaults.h"
 #include "platform/x11/X11Platform.h"
-#include "sources/PageWorkPool.h"
+#include "sources/pages/PageWorkPool.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -4,7 +4,7 @@
 #include "platform/runtime/Log.h"
 #include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
-#include "sources/URLContentFetcher.h"
+#include "sources/pages/URLContentFetcher.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "sources/SmartSourceFetchCache.h"
 
-#include "sources/URLContentFetcher.h"
+#include "sources/pages/URLContentFetcher.h"
 
 #include <QCoro/QCoroFuture>
 

@@ -7,7 +7,7 @@
 #include "smartfill/ai/OpenAISmartAIClient.h"
 #include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
-#include "sources/URLContentFetcher.h"
+#include "sources/pages/URLContentFetcher.h"
 #include "support/FakeAIService.h"
 #include "support/FakeSmartAIClient.h"
 #include "support/QtTestPrinters.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sources/URLContentFetcher.h"
+#include "sources/pages/URLContentFetcher.h"
 #include "support/FakeHttpServer.h"
 
 #include <QCoro/QCoroTask>

@@ -1,4 +1,4 @@
-#include "sources/PageDecoder.h"
+#include "sources/pages/PageDecoder.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
-#include "sources/PageMarkup.h"
+#include "sources/pages/PageMarkup.h"
 
-#include "sources/HTMLText.h"
-#include "sources/MarkupTokenizer.h"
+#include "sources/pages/HTMLText.h"
+#include "sources/pages/MarkupTokenizer.h"
 
 namespace {
 

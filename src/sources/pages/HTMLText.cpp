@@ -1,7 +1,7 @@
-#include "sources/HTMLText.h"
+#include "sources/pages/HTMLText.h"
 
 #include "common/GraphemeText.h"
-#include "sources/MarkupReducer.h"
+#include "sources/pages/MarkupReducer.h"
 #include "sources/SmartSourceManager.h"
 
 #include <gumbo.h>

@@ -1,11 +1,11 @@
-#include "sources/PageExtractor.h"
+#include "sources/pages/PageExtractor.h"
 
 #include "common/GraphemeText.h"
-#include "sources/HTMLText.h"
-#include "sources/PageDecoder.h"
-#include "sources/PageMarkup.h"
+#include "sources/pages/HTMLText.h"
+#include "sources/pages/PageDecoder.h"
+#include "sources/pages/PageMarkup.h"
 #include "sources/SmartSourceManager.h"
-#include "sources/StructuredData.h"
+#include "sources/pages/StructuredData.h"
 
 #include <QUuid>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "sources/PageWorkPool.h"
+#include "sources/pages/PageWorkPool.h"
 
 #include "sources/PageServer.h"
 #include "support/QtTestPrinters.h"

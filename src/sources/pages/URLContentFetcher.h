@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sources/PageWorkPool.h"
+#include "sources/pages/PageWorkPool.h"
 #include "sources/SmartSource.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sources/PageExtractor.h"
+#include "sources/pages/PageExtractor.h"
 
 #include <QByteArray>
 #include <QDateTime>

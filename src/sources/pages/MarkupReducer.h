@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sources/WorkBudget.h"
+#include "sources/pages/WorkBudget.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "sources/MarkupTokenizer.h"
+#include "sources/pages/MarkupTokenizer.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "sources/WorkBudget.h"
+#include "sources/pages/WorkBudget.h"
 
 const WorkBudget& WorkBudget::unlimited()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sources/SmartSource.h"
-#include "sources/WorkBudget.h"
+#include "sources/pages/WorkBudget.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,8 +1,8 @@
-#include "sources/URLContentFetcher.h"
+#include "sources/pages/URLContentFetcher.h"
 
 #include "common/GraphemeText.h"
-#include "sources/PageExtractor.h"
-#include "sources/PageMarkup.h"
+#include "sources/pages/PageExtractor.h"
+#include "sources/pages/PageMarkup.h"
 #include "sources/SmartSourceManager.h"
 #include "support/QtTestPrinters.h"
 #include "support/TestEnvironment.h"

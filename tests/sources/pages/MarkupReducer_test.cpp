@@ -1,6 +1,6 @@
-#include "sources/MarkupReducer.h"
+#include "sources/pages/MarkupReducer.h"
 
-#include "sources/HTMLText.h"
+#include "sources/pages/HTMLText.h"
 #include "support/QtTestPrinters.h"
 
 #include <QStringList>

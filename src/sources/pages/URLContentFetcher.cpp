@@ -1,9 +1,9 @@
-#include "sources/URLContentFetcher.h"
+#include "sources/pages/URLContentFetcher.h"
 
 #include "common/SecretRedaction.h"
 #include "platform/runtime/Log.h"
 #include "platform/Clock.h"
-#include "sources/PageWorkPool.h"
+#include "sources/pages/PageWorkPool.h"
 #include "sources/SmartSourceManager.h"
 
 #include <QCoro/QCoroFuture>

@@ -1,7 +1,7 @@
-#include "sources/StructuredData.h"
+#include "sources/pages/StructuredData.h"
 
-#include "sources/HTMLText.h"
-#include "sources/PageMarkup.h"
+#include "sources/pages/HTMLText.h"
+#include "sources/pages/PageMarkup.h"
 #include "sources/SmartSourceManager.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
-#include "sources/MarkupReducer.h"
+#include "sources/pages/MarkupReducer.h"
 
-#include "sources/MarkupTokenizer.h"
+#include "sources/pages/MarkupTokenizer.h"
 
 #include <gumbo.h>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "sources/HTMLText.h"
+#include "sources/pages/HTMLText.h"
 
 #include "common/GraphemeText.h"
 #include "support/QtTestPrinters.h"

@@ -1,6 +1,6 @@
-#include "sources/PageWorkPool.h"
+#include "sources/pages/PageWorkPool.h"
 
-#include "sources/WorkBudget.h"
+#include "sources/pages/WorkBudget.h"
 
 #include <QElapsedTimer>
 #include <QPromise>

@@ -1,4 +1,4 @@
-#include "sources/PageMarkup.h"
+#include "sources/pages/PageMarkup.h"
 
 #include "support/QtTestPrinters.h"
 
