@@ -99,8 +99,11 @@ bool OCRScoring::shouldAcceptPrimaryResult(const OCRPassResult& result)
     const float confidence = result.averageConfidence;
     const double score = scorePassResult(result);
     const double length = characterCount(text);
-    return (confidence >= 0.86f && score >= 6) || (suspicious <= 0.04 && confidence >= 0.70f && length >= 80)
-        || (confidence >= 0.93f && length <= 12 && score >= 4) || (score >= 11 && confidence >= 0.76f);
+    const AcceptFloors& floors = acceptFloors;
+    return (confidence >= floors.confident && score >= 6)
+        || (suspicious <= 0.04 && confidence >= floors.longText && length >= 80)
+        || (confidence >= floors.shortText && length <= 12 && score >= 4)
+        || (score >= 11 && confidence >= floors.highScore);
 }
 
 bool OCRScoring::shouldRunTranscriptFallback(const std::optional<OCRPassResult>& best)

@@ -15,6 +15,18 @@ public:
     // The label of the transcript passes and the word the score looks for in it.
     static const QString transcriptLabel;
 
+    // The confidence floors of the primary phase's acceptance rules, in the rules' order: a confident text
+    // with a fair score, a long text, a short text, a text with a high score.
+    struct AcceptFloors {
+        float confident = 0;
+        float longText = 0;
+        float shortText = 0;
+        float highScore = 0;
+
+        bool operator==(const AcceptFloors&) const = default;
+    };
+    static constexpr AcceptFloors acceptFloors{0.86f, 0.70f, 0.93f, 0.76f};
+
     // How well a candidate string fits the pass that produced it (its label chooses the formula).
     static double candidateScore(const QString& candidate, const QString& passLabel);
     // A candidate's total: its score plus twice its confidence.
