@@ -275,8 +275,7 @@ std::optional<QList<TextObservation>> TesseractRecognizer::reading(const QImage&
 
 int TesseractRecognizer::threadsFor(double freeCores, int threadsInUse)
 {
-    // One core stays for the desktop.
-    return freeCores - threadsInUse >= engineThreads + 1 ? engineThreads : 1;
+    return freeCores - threadsInUse >= engineThreads ? engineThreads : 1;
 }
 
 int TesseractRecognizer::claimThreads()

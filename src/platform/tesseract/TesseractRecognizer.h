@@ -45,7 +45,8 @@ public:
     int engineCount();
 
     // How many threads one recognition may use: Tesseract's own four when that many cores are free of
-    // other programs' work and of the recognitions already running, else one.
+    // other programs' work and of the recognitions already running (so on an idle machine of eight cores
+    // the two primary passes both have them), else one.
     static int threadsFor(double freeCores, int threadsInUse);
 
 private:

@@ -173,9 +173,10 @@ TEST(TesseractRecognizerTest, TesseractsOwnThreadsOnlyOnIdleCores)
         int threads;
     } cases[] = {
         {8, 0, 4},   // an idle machine
-        {8, 4, 1},   // another recognition has taken four
-        {7.9, 3, 1}, // not quite five left
-        {5, 0, 4},   {4.9, 0, 1}, {0, 0, 1}, // a loaded machine
+        {8, 4, 4},   // the second recognition on it
+        {8, 8, 1},   // a third
+        {7.9, 4, 1}, // not quite four left
+        {4, 0, 4},   {3.9, 0, 1}, {0, 0, 1}, // a loaded machine
     };
     for (const auto& c : cases)
         EXPECT_EQ(TesseractRecognizer::threadsFor(c.freeCores, c.threadsInUse), c.threads)
