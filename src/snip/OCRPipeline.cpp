@@ -4,6 +4,7 @@
 #include "snip/OCRScoring.h"
 #include "snip/OCRTextLayout.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -82,10 +83,11 @@ OCRPipeline::OCRPipeline(std::shared_ptr<platform::TextRecognizer> recognizer, I
 
 QThreadPool& OCRPipeline::recognitionWorkers()
 {
-    // Made once and never destroyed: snips may still be stopping when the program ends.
+    // Made once; the program's end waits for its passes (stopped by then) before anything they use goes.
     static QThreadPool* const workers = [] {
         auto* pool = new QThreadPool;
         pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        qAddPostRoutine([] { recognitionWorkers().waitForDone(); });
         return pool;
     }();
     return *workers;

@@ -1,6 +1,7 @@
 #include "platform/tesseract/TesseractRecognizer.h"
 
 #include <QTemporaryFile>
+#include <QtConcurrent>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
@@ -63,7 +64,10 @@ TesseractRecognizer::TesseractRecognizer(QString dataPath)
 {
 }
 
-TesseractRecognizer::~TesseractRecognizer() = default;
+TesseractRecognizer::~TesseractRecognizer()
+{
+    preparing_.waitForFinished();
+}
 
 QStringList TesseractRecognizer::installedLanguages()
 {
@@ -188,9 +192,9 @@ void TesseractRecognizer::giveBack(const QString& key, std::unique_ptr<Engine> e
 
 void TesseractRecognizer::prepare(const QList<TextRecognitionOptions>& options)
 {
-    if (preparing_.valid() && preparing_.wait_for(0s) != std::future_status::ready)
+    if (preparing_.isRunning())
         return;
-    preparing_ = std::async(std::launch::async, [this, options] {
+    preparing_ = QtConcurrent::run([this, options] {
         for (const TextRecognitionOptions& option : options) {
             const std::optional<EngineSpec> spec = engineSpec(option);
             if (!spec)

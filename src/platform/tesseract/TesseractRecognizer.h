@@ -3,9 +3,9 @@
 #include "platform/TextRecognizer.h"
 #include "platform/tesseract/CpuLoad.h"
 
+#include <QFuture>
 #include <QStringList>
 #include <condition_variable>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -91,8 +91,9 @@ private:
     QList<std::shared_ptr<Reading>> readings_;
     CpuLoad load_;
     int threadsInUse_ = 0;
-    // Last, so that it ends first: the engines it makes go into the members above.
-    std::future<void> preparing_;
+    // On Qt's shared workers, which the program's end waits for: an engine half made when the statics
+    // Tesseract uses go would crash it.
+    QFuture<void> preparing_;
 };
 
 } // namespace platform::tesseract
