@@ -80,8 +80,7 @@ std::optional<OCRPassResult> OCRScoring::selectBestOCRResult(const QList<OCRPass
     return best ? std::optional(*best) : std::nullopt;
 }
 
-// Confidences are compared as 32-bit floats, so 0.7f and 0.76f (slightly below their decimal values)
-// let a confidence of exactly 0.7 or 0.76 pass.
+// Confidences are compared as 32-bit floats: a confidence of exactly 0.92 or 0.93 passes.
 bool OCRScoring::passesEarlyStop(const OCRPassResult& result)
 {
     const QString& text = result.cleanedText;

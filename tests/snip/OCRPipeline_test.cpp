@@ -137,11 +137,12 @@ TEST_F(OCRPipelineTest, AClearCaptureIsReadOnceWithoutVariants)
 TEST_F(OCRPipelineTest, AnAcceptedPrimaryResultWithoutEarlyStopRunsBothPrimaryPasses)
 {
     read = [](const QString&, const QString& pass) {
-        return std::optional(lineOf(pass == "UI and code" ? "The quick brown fox jumps" : "The quick brown fox", 0.88f));
+        // One suspicious symbol keeps it from the early stop, not from acceptance.
+        return std::optional(lineOf(pass == "UI and code" ? "The quick brown fox jumps|" : "The quick brown fox|", 0.93f));
     };
     const OCRPipeline::Outcome outcome = run();
     EXPECT_EQ(ran, QStringList({"original|Japanese + English accurate", "original|UI and code"}));
-    EXPECT_EQ(outcome.best->cleanedText, "The quick brown fox jumps");
+    EXPECT_EQ(outcome.best->cleanedText, "The quick brown fox jumps|");
 }
 
 TEST_F(OCRPipelineTest, AWeakPrimaryPhaseRunsTheTenFallbackPairsInOrder)
@@ -377,8 +378,8 @@ TEST(OCRPipelineSideBySide, ChoosesWhatOnePassAfterTheOtherChooses)
          {original + ui, original + jaEn}},
         {"an accepted primary result without early stop, first pass ending last",
          [](const QString& key) {
-             return std::optional(lineOf(key.endsWith("UI and code") ? "The quick brown fox jumps" : "The quick brown fox",
-                                         0.88f));
+             return std::optional(lineOf(key.endsWith("UI and code") ? "The quick brown fox jumps|" : "The quick brown fox|",
+                                         0.93f));
          },
          {original + ui, original + jaEn}},
         {"an early stop on the second primary pass",
@@ -436,7 +437,7 @@ TEST(OCRPipelineSideBySide, ThePassesOfAPhaseRunAtTheSameTime)
         ++begun;
         changed.notify_all();
         together = changed.wait_for(lock, 10s, [&] { return begun >= 2; }) && together;
-        return std::optional(lineOf("The quick brown fox", 0.88f));
+        return std::optional(lineOf("The quick brown fox|", 0.93f));
     };
     QThreadPool workers;
     workers.setMaxThreadCount(2);
