@@ -2,9 +2,11 @@
 
 #include <QRunnable>
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 // Shared by the batch and its passes, so that it lasts as long as either needs it.
 struct OCRPassBatch::State {
