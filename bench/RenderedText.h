@@ -30,6 +30,26 @@ struct Palette {
 
 inline const Palette light{"light", QColor(255, 255, 255), QColor(20, 20, 20)};
 inline const Palette dark{"dark", QColor(30, 30, 30), QColor(220, 220, 220)};
+// Grey text on a light grey ground, as hints and disabled labels are drawn.
+inline const Palette muted{"muted", QColor(242, 242, 242), QColor(120, 120, 120)};
+
+// How a page's text is drawn: the font family and weight.
+struct Face {
+    const char* family;
+    bool bold = false;
+};
+
+inline const Face dejaVuSans{"DejaVu Sans"};
+inline const Face faces[] = {
+    {"DejaVu Sans"},     {"DejaVu Sans", true},     {"DejaVu Serif"}, {"DejaVu Sans Mono"},
+    {"Liberation Sans"}, {"Liberation Sans", true}, {"Liberation Serif"}, {"Liberation Mono"},
+};
+inline const Palette palettes[] = {light, dark, muted};
+
+inline QString faceName(const Face& face)
+{
+    return QString::fromLatin1(face.family).remove(u' ') + (face.bold ? QStringLiteral(" bold") : QString());
+}
 
 // The licence's paragraphs, each on one line, long ones only.
 inline QStringList paragraphs(const QString& licence)
@@ -80,9 +100,9 @@ inline QString drawColumn(QPainter& painter, const QFont& font, const QRectF& ar
     return drawn.join(u' ').simplified();
 }
 
-inline QFont textFont(int pixelSize, bool bold = false)
+inline QFont textFont(int pixelSize, bool bold = false, const char* family = "DejaVu Sans")
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font(QString::fromLatin1(family));
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
@@ -97,15 +117,17 @@ inline QImage canvas(const QSize& size, const Palette& palette)
 
 // The licence's paragraphs from the `skip`th on, as many as fit, in one column of the page's size.
 inline Page textPage(const QString& licence, int skip, int pixelSize, const Palette& palette,
-                     const QSize& size = QSize(800, 400))
+                     const QSize& size = QSize(800, 400), const Face& face = dejaVuSans)
 {
     Page page;
     page.name = QStringLiteral("%1 %2px %3").arg(licence).arg(pixelSize).arg(QLatin1String(palette.name));
+    if (QLatin1String(face.family) != QLatin1String(dejaVuSans.family) || face.bold)
+        page.name += u' ' + faceName(face);
     page.image = canvas(size, palette);
     QPainter painter(&page.image);
     painter.setPen(palette.text);
-    page.reference = drawColumn(painter, textFont(pixelSize), QRectF(12, 10, size.width() - 24, size.height() - 20),
-                                paragraphs(licence).mid(skip));
+    page.reference = drawColumn(painter, textFont(pixelSize, face.bold, face.family),
+                                QRectF(12, 10, size.width() - 24, size.height() - 20), paragraphs(licence).mid(skip));
     return page;
 }
 

@@ -64,6 +64,34 @@ void HudPresenter::showFeedbackUI(std::optional<int> count, std::optional<QStrin
                                   std::chrono::milliseconds duration, std::optional<QString> actionTitle,
                                   std::function<void()> action)
 {
+    present(count, std::move(message), style, screen, duration, std::move(actionTitle), std::move(action),
+            std::nullopt);
+}
+
+quint64 HudPresenter::showProgressMessage(const QString& message, std::optional<FeedbackStyle> style, QScreen* screen)
+{
+    const quint64 id = ++lastProgress_;
+    present(std::nullopt, message, style, screen, std::nullopt, std::nullopt, nullptr, id);
+    return id;
+}
+
+void HudPresenter::withdrawProgress(quint64 id)
+{
+    QPointer<HudPresenter> weak(this);
+    // After every call made before it, so that content shown by then has replaced the progress.
+    onMainQueue([weak, id] {
+        if (weak && weak->shownProgress_ == id) {
+            weak->shownProgress_.reset();
+            weak->hide();
+        }
+    });
+}
+
+void HudPresenter::present(std::optional<int> count, std::optional<QString> message,
+                           std::optional<FeedbackStyle> style, QScreen* screen,
+                           std::optional<std::chrono::milliseconds> duration, std::optional<QString> actionTitle,
+                           std::function<void()> action, std::optional<quint64> progress)
+{
     const bool isPermissionMessage = message && (*message == permissionRemovedText || *message == accessibilityRequiredText);
     const FeedbackStyle resolvedStyle = style.value_or(feedbackStyle(message, count));
     QPointer<HudPresenter> weak(this);
@@ -77,6 +105,7 @@ void HudPresenter::showFeedbackUI(std::optional<int> count, std::optional<QStrin
             return;
         if (weak->feedbackCloseWorkItem)
             platform::scheduler().cancel(*weak->feedbackCloseWorkItem);
+        weak->shownProgress_ = progress;
 
         if (weak->feedbackWindow) {
             if (message)
@@ -96,8 +125,10 @@ void HudPresenter::showFeedbackUI(std::optional<int> count, std::optional<QStrin
         window->show();
         window->raise();
 
+        if (!duration)
+            return;
         QPointer<FeedbackWindow> hideTarget(window);
-        weak->feedbackCloseWorkItem = platform::scheduler().after(duration, [hideTarget] {
+        weak->feedbackCloseWorkItem = platform::scheduler().after(*duration, [hideTarget] {
             if (hideTarget)
                 hideTarget->hide();
         });

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -32,6 +33,11 @@ public:
     void showFeedbackUI(std::optional<int> count, std::optional<QString> message, std::optional<FeedbackStyle> style,
                         QScreen* screen, std::chrono::milliseconds duration, std::optional<QString> actionTitle,
                         std::function<void()> action);
+    // A message for work under way: it stays until something else is shown or withdrawProgress() takes it
+    // away. Gives the identifier to withdraw it with.
+    quint64 showProgressMessage(const QString& message, std::optional<FeedbackStyle> style, QScreen* screen);
+    // Hides the progress message while the HUD still shows it; whatever was shown after it stays.
+    void withdrawProgress(quint64 id);
     // Cancels the pending hide and hides the window at once; the next message shows it again.
     void hide();
     // Cancels the pending hide and drops the window, so the next message makes a new one.
@@ -41,9 +47,17 @@ public:
     FeedbackWindow* window() const;
 
 private:
+    // Shows the content; hidden after `duration`, or kept without one. `progress` marks a progress message.
+    void present(std::optional<int> count, std::optional<QString> message, std::optional<FeedbackStyle> style,
+                 QScreen* screen, std::optional<std::chrono::milliseconds> duration,
+                 std::optional<QString> actionTitle, std::function<void()> action,
+                 std::optional<quint64> progress);
     static FeedbackStyle feedbackStyle(const std::optional<QString>& message, std::optional<int> count);
 
     const PermissionManager& permissions_;
     QPointer<FeedbackWindow> feedbackWindow;
     std::optional<platform::Scheduler::TaskId> feedbackCloseWorkItem;
+    // The progress message the HUD shows now, if it shows one (main thread).
+    std::optional<quint64> shownProgress_;
+    std::atomic<quint64> lastProgress_ = 0;
 };

@@ -61,6 +61,9 @@ public:
     virtual bool supportsTranscripts() = 0;
     // The image's text as one transcript; none when it cannot be read.
     virtual std::optional<QString> transcript(const QImage& image, const ShouldStop& shouldStop) = 0;
+    // Gets ready, off the calling thread, whatever reading with these options needs (an engine that is slow
+    // to load), so that the first recognition does not wait for it. Returns at once.
+    virtual void prepare(const QList<TextRecognitionOptions>& options) { (void)options; }
 
     // A box in an image's pixels (top-left origin, y down) as the normalised y-up box observations carry.
     static QRectF normalizedBox(const QRect& pixelBox, const QSize& imageSize);

@@ -3,7 +3,9 @@
 #include <QColorSpace>
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -187,18 +189,32 @@ QImage OCRImageVariants::sharpenLuminance(const QImage& image, double sharpness)
 
 QList<OCRImageVariant> OCRImageVariants::makeOCRImageVariants(const QImage& image)
 {
-    QList<OCRImageVariant> variants = {{QStringLiteral("original"), image}};
-    const auto add = [&variants](const QString& label, const QImage& made) {
-        if (made.isNull())
-            return;
-        const auto copy = materializedImageCopy(made);
-        if (const QImage* materialized = std::get_if<QImage>(&copy))
-            variants.append({label, *materialized});
+    // The grey copy is made beside the upscaled one; the sharpened copy starts from the upscaled one.
+    const auto made = [](const QImage& copy) -> std::optional<QImage> {
+        if (copy.isNull())
+            return std::nullopt;
+        std::variant<QImage, SnipCaptureError> materialized = materializedImageCopy(copy);
+        if (QImage* bitmap = std::get_if<QImage>(&materialized))
+            return std::move(*bitmap);
+        return std::nullopt;
     };
+    std::future<std::optional<QImage>> grey =
+        std::async(std::launch::async, [&] { return made(colorControls(image, 0.0, 1.35, 0.02)); });
     const QImage upscaled = lanczosScale(image, 2.0);
-    add(QStringLiteral("upscaled-2x"), upscaled);
-    add(QStringLiteral("grayscale-contrast"), colorControls(image, 0.0, 1.35, 0.02));
-    if (!upscaled.isNull())
-        add(QStringLiteral("upscaled-contrast-sharpen"), sharpenLuminance(colorControls(upscaled, 0.0, 1.45, 0.03), 0.45));
+    std::future<std::optional<QImage>> sharpened = std::async(std::launch::async, [&] {
+        return upscaled.isNull() ? std::nullopt : made(sharpenLuminance(colorControls(upscaled, 0.0, 1.45, 0.03), 0.45));
+    });
+    const std::optional<QImage> upscaledCopy = made(upscaled);
+
+    QList<OCRImageVariant> variants = {{QStringLiteral("original"), image}};
+    const std::pair<QString, std::optional<QImage>> copies[] = {
+        {QStringLiteral("upscaled-2x"), upscaledCopy},
+        {QStringLiteral("grayscale-contrast"), grey.get()},
+        {QStringLiteral("upscaled-contrast-sharpen"), sharpened.get()},
+    };
+    for (const auto& [label, copy] : copies) {
+        if (copy)
+            variants.append({label, *copy});
+    }
     return variants;
 }

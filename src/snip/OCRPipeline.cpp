@@ -4,8 +4,12 @@
 #include "snip/OCRScoring.h"
 #include "snip/OCRTextLayout.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
+#include <QThreadPool>
 
 namespace {
 
@@ -65,9 +69,36 @@ const T* findByLabel(const QList<T>& items, const QString& label)
 } // namespace
 
 OCRPipeline::OCRPipeline(std::shared_ptr<platform::TextRecognizer> recognizer, IsCurrent isCurrent)
+    : OCRPipeline(std::move(recognizer), std::move(isCurrent), &recognitionWorkers())
+{
+}
+
+OCRPipeline::OCRPipeline(std::shared_ptr<platform::TextRecognizer> recognizer, IsCurrent isCurrent,
+                         QThreadPool* workers)
     : recognizer_(std::move(recognizer))
     , isCurrent_(std::move(isCurrent))
+    , workers_(workers)
 {
+}
+
+QThreadPool& OCRPipeline::recognitionWorkers()
+{
+    // Made once; the program's end waits for its passes (stopped by then) before anything they use goes.
+    static QThreadPool* const workers = [] {
+        auto* pool = new QThreadPool;
+        pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        qAddPostRoutine([] { recognitionWorkers().waitForDone(); });
+        return pool;
+    }();
+    return *workers;
+}
+
+void OCRPipeline::prepare(platform::TextRecognizer& recognizer)
+{
+    QList<platform::TextRecognitionOptions> options;
+    for (const OCRPassConfig& pass : makeOCRPasses())
+        options.append(pass.recognition);
+    recognizer.prepare(options);
 }
 
 QList<OCRPassConfig> OCRPipeline::makeOCRPasses()
@@ -132,62 +163,102 @@ QString OCRPipeline::cleanText(const QString& text)
 OCRPipeline::Outcome OCRPipeline::run(const QImage& image)
 {
     Outcome outcome;
-    QList<OCRPassResult>& results = outcome.results;
     QSet<QString> keys;
-    const auto runOnce = [&](const OCRWorkItem& item) {
-        keys.insert(item.key());
-        if (std::optional<OCRPassResult> result = runTextPass(item.variant, item.config))
-            results.append(std::move(*result));
-    };
-
-    // Primary phase: a superseded snip skips its passes; the delivery then drops whatever is left.
-    const OCRImageVariant captured{original, image};
-    for (const OCRPassConfig& config : makePrimaryOCRPasses()) {
-        const OCRWorkItem item{captured, config};
-        if (!keys.contains(item.key())) {
-            if (stopped())
-                keys.insert(item.key());
-            else
-                runOnce(item);
-        }
-        const std::optional<OCRPassResult> best = OCRScoring::selectBestOCRResult(results);
-        if (best && OCRScoring::passesEarlyStop(*best))
-            break;
-    }
-    outcome.best = OCRScoring::selectBestOCRResult(results);
-    if (outcome.best && OCRScoring::shouldAcceptPrimaryResult(*outcome.best))
+    if (runPrimaryPhase({original, image}, outcome, keys))
         return outcome;
 
     // Fallback phase: every remaining pair runs, unless the snip is superseded.
-    if (stopped()) {
+    QList<OCRImageVariant> variants;
+    if (stopped() || !runFallbackPhase(image, outcome, keys, variants)) {
         outcome.abandoned = true;
         return outcome;
     }
-    const QList<OCRImageVariant> variants = OCRImageVariants::makeOCRImageVariants(image);
-    for (const OCRWorkItem& item : makeFallbackOCRWorkItems(variants)) {
-        if (stopped()) {
-            outcome.abandoned = true;
-            return outcome;
-        }
-        if (!keys.contains(item.key()))
-            runOnce(item);
-    }
-    outcome.best = OCRScoring::selectBestOCRResult(results);
+    outcome.best = OCRScoring::selectBestOCRResult(outcome.results);
 
     if (OCRScoring::shouldRunTranscriptFallback(outcome.best)) {
-        results.append(runTranscriptPasses(selectTranscriptVariants(variants)));
-        outcome.best = OCRScoring::selectBestOCRResult(results);
+        outcome.results.append(runTranscriptPasses(selectTranscriptVariants(variants)));
+        outcome.best = OCRScoring::selectBestOCRResult(outcome.results);
     }
     return outcome;
 }
 
+OCRPassBatch::RunPass OCRPipeline::passRunner() const
+{
+    return [recognizer = recognizer_](const OCRWorkItem& item, const OCRPassBatch::ShouldStop& shouldStop) {
+        return runTextPass(*recognizer, item, shouldStop);
+    };
+}
+
+bool OCRPipeline::runPrimaryPhase(const OCRImageVariant& captured, Outcome& outcome, QSet<QString>& keys)
+{
+    // Both passes start at once; a superseded snip's passes end at once with nothing, as skipped ones.
+    OCRPassBatch batch(workers_, passRunner(), [this] { return stopped(); });
+    QList<std::optional<qsizetype>> started;
+    for (const OCRPassConfig& config : makePrimaryOCRPasses()) {
+        const OCRWorkItem item{captured, config};
+        if (keys.contains(item.key())) {
+            started.append(std::nullopt);
+            continue;
+        }
+        keys.insert(item.key());
+        started.append(batch.add(item));
+    }
+    for (const std::optional<qsizetype>& index : started) {
+        if (index) {
+            if (std::optional<OCRPassResult> result = batch.take(*index))
+                outcome.results.append(std::move(*result));
+        }
+        const std::optional<OCRPassResult> best = OCRScoring::selectBestOCRResult(outcome.results);
+        if (best && OCRScoring::passesEarlyStop(*best))
+            break;
+    }
+    outcome.best = OCRScoring::selectBestOCRResult(outcome.results);
+    return outcome.best && OCRScoring::shouldAcceptPrimaryResult(*outcome.best);
+}
+
+bool OCRPipeline::runFallbackPhase(const QImage& image, Outcome& outcome, QSet<QString>& keys,
+                                   QList<OCRImageVariant>& variants)
+{
+    OCRPassBatch batch(workers_, passRunner(), [this] { return stopped(); });
+    QHash<QString, qsizetype> started;
+    const auto start = [&](const QList<OCRWorkItem>& items) {
+        for (const OCRWorkItem& item : items) {
+            if (!keys.contains(item.key()) && !started.contains(item.key()))
+                started.insert(item.key(), batch.add(item));
+        }
+    };
+    // The captured image's pairs read while its copies are made.
+    start(makeFallbackOCRWorkItems({{original, image}}));
+    variants = OCRImageVariants::makeOCRImageVariants(image);
+    const QList<OCRWorkItem> items = makeFallbackOCRWorkItems(variants);
+    start(items);
+    for (const OCRWorkItem& item : items) {
+        if (stopped())
+            return false;
+        const auto index = started.constFind(item.key());
+        if (index == started.cend())
+            continue;
+        keys.insert(item.key());
+        if (std::optional<OCRPassResult> result = batch.take(*index))
+            outcome.results.append(std::move(*result));
+    }
+    return true;
+}
+
 std::optional<OCRPassResult> OCRPipeline::runTextPass(const OCRImageVariant& variant, const OCRPassConfig& config)
 {
+    return runTextPass(*recognizer_, {variant, config}, [this] { return stopped(); });
+}
+
+std::optional<OCRPassResult> OCRPipeline::runTextPass(platform::TextRecognizer& recognizer, const OCRWorkItem& item,
+                                                      const platform::TextRecognizer::ShouldStop& shouldStop)
+{
+    const OCRImageVariant& variant = item.variant;
+    const OCRPassConfig& config = item.config;
     const std::optional<QList<platform::TextObservation>> observations =
-        recognizer_->recognizeText(variant.image, config.recognition, [this] { return stopped(); });
+        recognizer.recognizeText(variant.image, config.recognition, shouldStop);
     if (!observations)
         return std::nullopt;
-
     const double aspectRatio = double(variant.image.width()) / double(std::max(1, variant.image.height()));
     QList<RecognizedFragment> fragments;
     float confidenceSum = 0;

@@ -2,20 +2,26 @@
 
 #include "platform/TextRecognizer.h"
 #include "snip/OCRImageVariant.h"
+#include "snip/OCRPassBatch.h"
 #include "snip/OCRPassConfig.h"
 #include "snip/OCRPassResult.h"
 #include "snip/OCRWorkItem.h"
 
 #include <QList>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QThreadPool;
+
 // The recognition of one snip's image in up to three phases, each only when the one before gave no
 // good enough text: two primary passes on the image as captured, then up to ten pairs of prepared
 // copies and passes, then the engine's transcript of the image and its upscaled copy. Every pass's
-// text is rebuilt into reading order and scored; the best one wins. Runs on a worker thread; the
-// passes run one after the other.
+// text is rebuilt into reading order and scored; the best one wins. Runs on a worker thread and waits
+// there; the passes of a phase run side by side on the recognition workers, and their results are taken
+// in the phase's order, so that the scores, the early stop and the winner are those of one pass after the
+// other.
 class OCRPipeline {
 public:
     // True while the snip is still the current one.
@@ -29,9 +35,17 @@ public:
         bool abandoned = false;
     };
 
+    // The passes run on the shared recognition workers.
     OCRPipeline(std::shared_ptr<platform::TextRecognizer> recognizer, IsCurrent isCurrent);
+    // The passes run on `workers`; without a pool, one after the other on the calling thread.
+    OCRPipeline(std::shared_ptr<platform::TextRecognizer> recognizer, IsCurrent isCurrent, QThreadPool* workers);
 
     Outcome run(const QImage& image);
+
+    // The shared recognition workers: as many as the cores, less one for the desktop.
+    static QThreadPool& recognitionWorkers();
+    // Lets the recogniser get ready for the passes ahead of the first snip's image.
+    static void prepare(platform::TextRecognizer& recognizer);
 
     static QList<OCRPassConfig> makeOCRPasses();
     // "Japanese + English accurate" and "UI and code".
@@ -46,12 +60,21 @@ public:
 
     // One pass; none when the recognition failed or was stopped.
     std::optional<OCRPassResult> runTextPass(const OCRImageVariant& variant, const OCRPassConfig& config);
+    static std::optional<OCRPassResult> runTextPass(platform::TextRecognizer& recognizer, const OCRWorkItem& item,
+                                                    const platform::TextRecognizer::ShouldStop& shouldStop);
     // The transcripts of the first, second and last of the variants (each label once) that have text.
     QList<OCRPassResult> runTranscriptPasses(const QList<OCRImageVariant>& variants);
 
 private:
     bool stopped() const { return !isCurrent_(); }
+    // Runs the primary passes; true when they gave a result to deliver.
+    bool runPrimaryPhase(const OCRImageVariant& captured, Outcome& outcome, QSet<QString>& keys);
+    // Runs the fallback pairs; the variants made. False when the snip was superseded meanwhile.
+    bool runFallbackPhase(const QImage& image, Outcome& outcome, QSet<QString>& keys,
+                          QList<OCRImageVariant>& variants);
+    OCRPassBatch::RunPass passRunner() const;
 
     std::shared_ptr<platform::TextRecognizer> recognizer_;
     IsCurrent isCurrent_;
+    QThreadPool* workers_;
 };

@@ -80,8 +80,7 @@ std::optional<OCRPassResult> OCRScoring::selectBestOCRResult(const QList<OCRPass
     return best ? std::optional(*best) : std::nullopt;
 }
 
-// Confidences are compared as 32-bit floats, so 0.7f and 0.76f (slightly below their decimal values)
-// let a confidence of exactly 0.7 or 0.76 pass.
+// Confidences are compared as 32-bit floats: a confidence of exactly 0.92 or 0.93 passes.
 bool OCRScoring::passesEarlyStop(const OCRPassResult& result)
 {
     const QString& text = result.cleanedText;
@@ -99,8 +98,11 @@ bool OCRScoring::shouldAcceptPrimaryResult(const OCRPassResult& result)
     const float confidence = result.averageConfidence;
     const double score = scorePassResult(result);
     const double length = characterCount(text);
-    return (confidence >= 0.86f && score >= 6) || (suspicious <= 0.04 && confidence >= 0.70f && length >= 80)
-        || (confidence >= 0.93f && length <= 12 && score >= 4) || (score >= 11 && confidence >= 0.76f);
+    const AcceptFloors& floors = acceptFloors;
+    return (confidence >= floors.confident && score >= 6)
+        || (suspicious <= 0.04 && confidence >= floors.longText && length >= 80)
+        || (confidence >= floors.shortText && length <= 12 && score >= 4)
+        || (score >= 11 && confidence >= floors.highScore);
 }
 
 bool OCRScoring::shouldRunTranscriptFallback(const std::optional<OCRPassResult>& best)

@@ -28,7 +28,12 @@ using platform::Log;
 
 namespace {
 
+using namespace std::chrono_literals;
+
 const QString noTextDetected = QStringLiteral("No text detected");
+const QString readingText = QStringLiteral("Reading text…");
+// A snip that has not delivered by then shows that it is still reading.
+constexpr auto progressDelay = 1000ms;
 const QString noSmartSource = QStringLiteral("No Smart Source");
 const QString smartCaptureTag = QStringLiteral("[SnipSmartCapture] ");
 
@@ -191,6 +196,9 @@ std::optional<QPointer<QScreen>> SnipManager::resolveFeedbackScreen()
 void SnipManager::startSystemInteractiveCapture(QPointer<QScreen> feedbackScreen, SnipDestination destination)
 {
     const QUuid id = session_->renew();
+    // The recogniser loads its engines while the user draws the region.
+    if (const std::shared_ptr<platform::TextRecognizer> recognizer = platform::Platform::current().textRecognizer)
+        OCRPipeline::prepare(*recognizer);
     // An earlier snip still recognising is not cancelled: its identifier no longer matches.
     activeTask_ = std::make_shared<SnipTask>();
     runSnip(activeTask_, id, feedbackScreen, destination);
@@ -304,16 +312,33 @@ QCoro::Task<> SnipManager::performOCR(QImage image, std::shared_ptr<SnipTask> ta
     const std::shared_ptr<platform::TextRecognizer> recognizer = platform::textRecognizer();
     const std::shared_ptr<Session> session = session_;
     const OCRPipeline::IsCurrent isCurrent = [session, task, id] { return !task->cancelled && session->matches(id); };
+    const auto progress = std::make_shared<std::optional<quint64>>();
+    const platform::Scheduler::TaskId progressTimer = platform::scheduler().after(
+        progressDelay, [this, alive, isCurrent, progress, screen, destination] {
+            if (!alive.expired() && isCurrent() && hud_)
+                *progress = hud_->showProgressMessage(readingText, feedbackStyle(destination), screen);
+        });
     // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
     QFuture<OCRPipeline::Outcome> recognition =
         QtConcurrent::run([recognizer, isCurrent, image] { return OCRPipeline(recognizer, isCurrent).run(image); });
     const OCRPipeline::Outcome outcome = co_await recognition;
-    if (alive.expired() || outcome.abandoned || !session_->matches(id))
+    if (alive.expired())
         co_return;
-    if (outcome.best && !outcome.best->cleanedText.isEmpty())
-        deliver(outcome.best->cleanedText, destination, screen);
-    else
-        showNoTextDetected(screen);
+    platform::scheduler().cancel(progressTimer);
+    if (!outcome.abandoned && session_->matches(id)) {
+        if (outcome.best && !outcome.best->cleanedText.isEmpty())
+            deliver(outcome.best->cleanedText, destination, screen);
+        else
+            showNoTextDetected(screen);
+    }
+    // What the delivery showed has replaced it; otherwise it goes.
+    if (*progress && hud_)
+        hud_->withdrawProgress(**progress);
+}
+
+FeedbackStyle SnipManager::feedbackStyle(SnipDestination destination)
+{
+    return destination == SnipDestination::smartSource ? FeedbackStyle::smart : FeedbackStyle::queue;
 }
 
 void SnipManager::deliver(const QString& text, SnipDestination destination, QScreen* screen)

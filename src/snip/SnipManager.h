@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hud/FeedbackStyle.h"
 #include "snip/SnipCaptureError.h"
 #include "snip/SnipDestination.h"
 #include "sources/SmartSourceServices.h"
@@ -82,6 +83,8 @@ private:
     // The number of Smart Sources, once the store's file holds the new one when it is slow to write.
     void showSmartSourceCount(QScreen* screen);
     void showNoTextDetected(QScreen* screen);
+    // The HUD's colours for a snip's messages: those of where its text goes.
+    static FeedbackStyle feedbackStyle(SnipDestination destination);
     void showNoSmartSource(QScreen* screen);
 
     HistoryManager& history_;

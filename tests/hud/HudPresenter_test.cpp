@@ -89,6 +89,37 @@ TEST_F(HudPresenterTest, HidesAfterTheFullDurationOfTheLatestCall)
     EXPECT_FALSE(visible());
 }
 
+TEST_F(HudPresenterTest, AProgressMessageStaysUntilReplacedOrWithdrawn)
+{
+    const quint64 first = hud.showProgressMessage("Reading text…", FeedbackStyle::smart, nullptr);
+    settle();
+    fakes().time->advance(60s);
+    EXPECT_EQ(shownMessage(), "Reading text…") << "no time limit";
+    EXPECT_EQ(window()->state.style(), FeedbackStyle::smart);
+    hud.withdrawProgress(first);
+    settle();
+    EXPECT_FALSE(visible());
+
+    // Replaced by a message: withdrawing it later leaves that message, which hides in its own time.
+    const quint64 second = hud.showProgressMessage("Reading text…", std::nullopt, nullptr);
+    EXPECT_NE(second, first);
+    hud.showFeedbackMessage("No text detected");
+    hud.withdrawProgress(second);
+    settle();
+    EXPECT_EQ(shownMessage(), "No text detected");
+    fakes().time->advance(1200ms);
+    EXPECT_FALSE(visible());
+
+    // An older progress withdrawn while a newer one shows leaves the newer one.
+    const quint64 third = hud.showProgressMessage("Reading text…", std::nullopt, nullptr);
+    hud.withdrawProgress(second);
+    settle();
+    EXPECT_EQ(shownMessage(), "Reading text…");
+    hud.withdrawProgress(third);
+    settle();
+    EXPECT_FALSE(visible());
+}
+
 TEST_F(HudPresenterTest, StyleComesFromTheMessageMarkers)
 {
     struct Case {

@@ -4,8 +4,14 @@
 #include "snip/OCRScoring.h"
 #include "support/QtTestPrinters.h"
 
+#include <QDeadlineTimer>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+using namespace std::chrono_literals;
 
 using platform::TextCandidate;
 using platform::TextObservation;
@@ -56,12 +62,19 @@ protected:
     OCRPipelineTest()
     {
         recognizer->reader = [this](const QImage& image, const TextRecognitionOptions& options) {
-            ran.append(variantLabel(image) + u'|' + passLabel(options));
+            {
+                std::lock_guard lock(ranMutex);
+                ran.append(variantLabel(image) + u'|' + passLabel(options));
+            }
             return read ? read(variantLabel(image), passLabel(options)) : std::optional(QList<TextObservation>());
         };
     }
 
-    OCRPipeline::Outcome run() { return OCRPipeline(recognizer, [this] { return current.load(); }).run(capture()); }
+    // One pass after the other, so that the order they ran in is known.
+    OCRPipeline::Outcome run()
+    {
+        return OCRPipeline(recognizer, [this] { return current.load(); }, nullptr).run(capture());
+    }
     // One "English prose" pass over an image of the size, read as the observations.
     std::optional<OCRPassResult> passReading(const QList<TextObservation>& observations, const QSize& size)
     {
@@ -76,6 +89,7 @@ protected:
         std::make_shared<platform::fake::FakeTextRecognizer>();
     // What a pass reads, by variant and pass label.
     std::function<std::optional<QList<TextObservation>>(const QString&, const QString&)> read;
+    std::mutex ranMutex;
     QStringList ran;
     std::atomic<bool> current = true;
 };
@@ -123,11 +137,12 @@ TEST_F(OCRPipelineTest, AClearCaptureIsReadOnceWithoutVariants)
 TEST_F(OCRPipelineTest, AnAcceptedPrimaryResultWithoutEarlyStopRunsBothPrimaryPasses)
 {
     read = [](const QString&, const QString& pass) {
-        return std::optional(lineOf(pass == "UI and code" ? "The quick brown fox jumps" : "The quick brown fox", 0.88f));
+        // One suspicious symbol keeps it from the early stop, not from acceptance.
+        return std::optional(lineOf(pass == "UI and code" ? "The quick brown fox jumps|" : "The quick brown fox|", 0.93f));
     };
     const OCRPipeline::Outcome outcome = run();
     EXPECT_EQ(ran, QStringList({"original|Japanese + English accurate", "original|UI and code"}));
-    EXPECT_EQ(outcome.best->cleanedText, "The quick brown fox jumps");
+    EXPECT_EQ(outcome.best->cleanedText, "The quick brown fox jumps|");
 }
 
 TEST_F(OCRPipelineTest, AWeakPrimaryPhaseRunsTheTenFallbackPairsInOrder)
@@ -244,6 +259,192 @@ TEST_F(OCRPipelineTest, ColumnGapsAreMeasuredInLineHeightsWhateverTheImageShape)
     const std::optional<OCRPassResult> result = passReading(observations, QSize(1000, 400));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->cleanedText, "Left 0\nLeft 1\nLeft 2\nLeft 3\n\nRight 0\nRight 1\nRight 2\nRight 3");
+}
+
+// A recogniser whose passes end in a given order: a pass waits until those listed before it have ended
+// (or it is asked to stop); passes not listed end at once. Reads by variant and pass label.
+class OrderedRecognizer final : public platform::TextRecognizer {
+public:
+    using Read = std::function<std::optional<QList<TextObservation>>(const QString& key)>;
+
+    OrderedRecognizer(Read read, QStringList endOrder)
+        : read_(std::move(read))
+        , endOrder_(std::move(endOrder))
+    {
+    }
+
+    std::optional<QList<TextObservation>> recognizeText(const QImage& image, const TextRecognitionOptions& options,
+                                                        const ShouldStop& shouldStop) override
+    {
+        const QString key = variantLabel(image) + u'|' + passLabel(options);
+        const qsizetype rank = endOrder_.indexOf(key);
+        bool stopped = false;
+        {
+            std::unique_lock lock(mutex_);
+            ++running_;
+            const QDeadlineTimer deadline(10s);
+            const auto turnCome = [&] {
+                for (qsizetype before = 0; before < rank; ++before) {
+                    if (!ended_.contains(endOrder_[before]))
+                        return false;
+                }
+                return true;
+            };
+            while (!turnCome() && !(stopped = shouldStop())) {
+                if (deadline.hasExpired()) {
+                    timedOut_ = true;
+                    break;
+                }
+                changed_.wait_for(lock, 5ms);
+            }
+        }
+        const std::optional<QList<TextObservation>> result = stopped ? std::nullopt : read_(key);
+        {
+            std::lock_guard lock(mutex_);
+            ended_.append(key);
+            if (stopped)
+                stopped_.append(key);
+            --running_;
+        }
+        changed_.notify_all();
+        return result;
+    }
+    bool supportsTranscripts() override { return false; }
+    std::optional<QString> transcript(const QImage&, const ShouldStop&) override { return std::nullopt; }
+
+    // The passes in the order they ended, those stopped, how many still run, and whether a pass waited
+    // in vain for one listed before it.
+    QStringList ended() const
+    {
+        std::lock_guard lock(mutex_);
+        return ended_;
+    }
+    QStringList stopped() const
+    {
+        std::lock_guard lock(mutex_);
+        return stopped_;
+    }
+    int running() const
+    {
+        std::lock_guard lock(mutex_);
+        return running_;
+    }
+    bool timedOut() const { return timedOut_; }
+
+private:
+    Read read_;
+    QStringList endOrder_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    QStringList ended_;
+    QStringList stopped_;
+    int running_ = 0;
+    std::atomic<bool> timedOut_ = false;
+};
+
+TEST(OCRPipelineSideBySide, ChoosesWhatOnePassAfterTheOtherChooses)
+{
+    const QString jaEn = QStringLiteral("|Japanese + English accurate");
+    const QString ui = QStringLiteral("|UI and code");
+    const QString multi = QStringLiteral("|Auto multi-language accurate");
+    const QString cjk = QStringLiteral("|CJK no correction");
+    const QString prose = QStringLiteral("|English prose");
+    const QString tiny = QStringLiteral("|Tiny text broad scan");
+    // The fallback pairs that run, last to first.
+    const QStringList fallbackBackwards = {sharpened + tiny, sharpened + multi, grey + cjk,   grey + jaEn,
+                                           upscaled + ui,    upscaled + jaEn,   upscaled + multi, original + prose,
+                                           original + cjk,   original + multi};
+    const auto weakPrimary = [](const QString& key) -> std::optional<QList<TextObservation>> {
+        if (key.startsWith(original))
+            return lineOf("t1ny |ext", 0.5f);
+        if (key.endsWith("CJK no correction"))
+            return std::nullopt;
+        // Both upscaled copies read as well: the earlier pair wins the tie.
+        if (key.endsWith("Auto multi-language accurate"))
+            return lineOf("tiny text read well", 0.6f);
+        return lineOf("tiny text read", 0.6f);
+    };
+    std::atomic<bool> current = true;
+
+    const struct {
+        const char* name;
+        OrderedRecognizer::Read read;
+        QStringList endOrder;
+        // The pair whose reading supersedes the snip.
+        QString supersededBy;
+    } cases[] = {
+        {"an early stop on the first primary pass, which ends last",
+         [](const QString&) { return std::optional(lineOf("The quick brown fox", 0.96f)); },
+         {original + ui, original + jaEn}},
+        {"an accepted primary result without early stop, first pass ending last",
+         [](const QString& key) {
+             return std::optional(lineOf(key.endsWith("UI and code") ? "The quick brown fox jumps|" : "The quick brown fox|",
+                                         0.93f));
+         },
+         {original + ui, original + jaEn}},
+        {"an early stop on the second primary pass",
+         [](const QString& key) {
+             return std::optional(key.endsWith("UI and code") ? lineOf("The quick brown fox", 0.97f) : lineOf("t1ny", 0.3f));
+         },
+         {original + ui, original + jaEn}},
+        {"every fallback pair ending in reverse order", weakPrimary, QStringList{original + ui} + fallbackBackwards},
+        {"the fallback pairs ending in table order", weakPrimary, {}},
+        {"superseded midway through the fallback", weakPrimary, fallbackBackwards, upscaled + jaEn},
+    };
+    QThreadPool workers;
+    workers.setMaxThreadCount(12);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OrderedRecognizer::Read read = [&](const QString& key) {
+            if (key == c.supersededBy)
+                current = false;
+            return c.read(key);
+        };
+        current = true;
+        auto serialRecognizer = std::make_shared<OrderedRecognizer>(read, QStringList());
+        const OCRPipeline::Outcome serial =
+            OCRPipeline(serialRecognizer, [&] { return current.load(); }, nullptr).run(capture());
+        current = true;
+        auto parallelRecognizer = std::make_shared<OrderedRecognizer>(read, c.endOrder);
+        const OCRPipeline::Outcome parallel =
+            OCRPipeline(parallelRecognizer, [&] { return current.load(); }, &workers).run(capture());
+
+        EXPECT_EQ(parallel.abandoned, serial.abandoned);
+        // An abandoned run delivers nothing: what it had read by then does not matter.
+        if (!serial.abandoned) {
+            EXPECT_EQ(parallel.results, serial.results);
+            EXPECT_EQ(parallel.best, serial.best);
+        }
+        EXPECT_FALSE(parallelRecognizer->timedOut()) << "a pass waited for one that never ran";
+        EXPECT_EQ(parallelRecognizer->running(), 0) << "no pass of the snip still runs once it has ended";
+        if (!c.supersededBy.isEmpty()) {
+            EXPECT_TRUE(parallel.abandoned);
+            EXPECT_FALSE(parallelRecognizer->stopped().isEmpty()) << "the passes still waiting were stopped";
+        }
+    }
+}
+
+TEST(OCRPipelineSideBySide, ThePassesOfAPhaseRunAtTheSameTime)
+{
+    // Each primary pass ends only once the other has begun: one after the other they would never end.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int begun = 0;
+    bool together = true;
+    auto recognizer = std::make_shared<platform::fake::FakeTextRecognizer>();
+    recognizer->reader = [&](const QImage&, const TextRecognitionOptions&) {
+        std::unique_lock lock(mutex);
+        ++begun;
+        changed.notify_all();
+        together = changed.wait_for(lock, 10s, [&] { return begun >= 2; }) && together;
+        return std::optional(lineOf("The quick brown fox|", 0.93f));
+    };
+    QThreadPool workers;
+    workers.setMaxThreadCount(2);
+    const OCRPipeline::Outcome outcome = OCRPipeline(recognizer, [] { return true; }, &workers).run(capture());
+    EXPECT_TRUE(together);
+    EXPECT_EQ(outcome.results.size(), 2);
+    EXPECT_GE(OCRPipeline::recognitionWorkers().maxThreadCount(), std::max(1, QThread::idealThreadCount() - 1));
 }
 
 TEST(OCRPipelineCleanText, TrimsAndKeepsAtMostOneBlankLine)

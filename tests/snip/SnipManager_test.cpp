@@ -15,6 +15,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -279,6 +280,64 @@ TEST_F(SnipManagerTest, ACancelDuringTheRecognitionDropsTheText)
     fakes().time->advance(2s);
     EXPECT_FALSE(shown());
     EXPECT_TRUE(history.items().isEmpty());
+}
+
+TEST_F(SnipManagerTest, ALongReadShowsItIsReadingUntilItsOutcomeReplacesIt)
+{
+    enum class End { text, noText, cancel, superseded };
+    const struct {
+        const char* name;
+        End end;
+        std::optional<QString> shownAfter;
+    } cases[] = {
+        {"the text arrives", End::text, QStringLiteral("1")},
+        {"nothing is read", End::noText, QStringLiteral("No text detected")},
+        {"the snip is cancelled", End::cancel, std::nullopt},
+        {"a new snip starts", End::superseded, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hud.close();
+        history.clear();
+        std::atomic<bool> release = false;
+        recognizer().reader = [&](const QImage&, const platform::TextRecognitionOptions&) {
+            const QDeadlineTimer deadline(10s);
+            while (!release && !deadline.hasExpired())
+                QThread::yieldCurrentThread();
+            return std::optional(c.end == End::noText ? QList<TextObservation>() : line(QStringLiteral("A slow read")));
+        };
+        const qsizetype callsBefore = recognizer().calls().size();
+        snips.start(c.end == End::noText ? SnipDestination::smartSource : SnipDestination::queue);
+        capture().finish(0, png(QSize(200, 60)));
+        ASSERT_TRUE(settleUntil([&] { return recognizer().calls().size() > callsBefore; }));
+        fakes().time->advance(999ms);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(shown()) << "nothing within the first second";
+        fakes().time->advance(1ms);
+        ASSERT_TRUE(settleUntil([this] { return shown() == QStringLiteral("Reading text…"); }));
+        EXPECT_EQ(hud.window()->state.style(), c.end == End::noText ? FeedbackStyle::smart : FeedbackStyle::queue);
+        if (c.end == End::cancel)
+            snips.cancel();
+        if (c.end == End::superseded)
+            snips.start(SnipDestination::queue);
+        release = true;
+        drain();
+        ASSERT_TRUE(settleUntil([&] { return shown() == c.shownAfter; }));
+        fakes().time->advance(1s);
+        if (c.end == End::superseded)
+            snips.cancel();
+        drain();
+        EXPECT_EQ(history.items().size(), c.end == End::text ? 1 : 0);
+    }
+}
+
+TEST_F(SnipManagerTest, AQuickReadShowsOnlyItsOutcome)
+{
+    snip(SnipDestination::queue, QStringLiteral("Quick"));
+    EXPECT_EQ(shown(), "1");
+    fakes().time->advance(1s);
+    drain();
+    EXPECT_NE(shown(), QStringLiteral("Reading text…"));
 }
 
 TEST_F(SnipManagerTest, QueueDeliveryOfTheNewestTextAddsNothing)

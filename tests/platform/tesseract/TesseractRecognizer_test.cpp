@@ -1,8 +1,14 @@
 #include "platform/tesseract/TesseractRecognizer.h"
 
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QPainter>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <future>
+#include <thread>
+
+using namespace std::chrono_literals;
 
 using platform::TextObservation;
 using platform::TextRecognitionOptions;
@@ -106,6 +112,97 @@ TEST(TesseractRecognizerTest, AStoppedRecognitionGivesNothing)
     TesseractRecognizer recognizer;
     EXPECT_FALSE(recognizer.recognizeText(twoLines(), english(), [] { return true; }));
     EXPECT_TRUE(recognizer.recognizeText(twoLines(), english(), [] { return false; })) << "the engine still works";
+}
+
+TEST(TesseractRecognizerTest, ReadingsAtTheSameTimeShareTheSameImagesAndTakeAnEngineEachOtherwise)
+{
+    TesseractRecognizer recognizer;
+    const QImage image = twoLines();
+    TextRecognitionOptions tall = english();
+    tall.minimumTextHeight = 0.15f;
+    // Two requests the engine cannot tell apart, at once: one reading, one engine.
+    std::future<std::optional<QList<TextObservation>>> all =
+        std::async(std::launch::async, [&] { return recognizer.recognizeText(image, english(), {}); });
+    const std::optional<QList<TextObservation>> tallOnly = recognizer.recognizeText(image, tall, {});
+    ASSERT_TRUE(all.get());
+    ASSERT_TRUE(tallOnly);
+    EXPECT_EQ(tallOnly->size(), 1);
+    EXPECT_EQ(recognizer.engineCount(), 1);
+
+    // Different images at once: an engine each, kept for later.
+    QImage other = twoLines();
+    other.setPixelColor(0, 0, Qt::black);
+    std::future<std::optional<QList<TextObservation>>> first =
+        std::async(std::launch::async, [&] { return recognizer.recognizeText(other, english(), {}); });
+    QImage third = twoLines();
+    third.setPixelColor(1, 0, Qt::black);
+    std::future<std::optional<QList<TextObservation>>> second =
+        std::async(std::launch::async, [&] { return recognizer.recognizeText(third, english(), {}); });
+    ASSERT_TRUE(first.get());
+    ASSERT_TRUE(second.get());
+    EXPECT_LE(recognizer.engineCount(), 2);
+    const int engines = recognizer.engineCount();
+    EXPECT_TRUE(recognizer.recognizeText(twoLines().mirrored(), english(), {}));
+    EXPECT_EQ(recognizer.engineCount(), engines) << "an idle engine is used again";
+}
+
+TEST(TesseractRecognizerTest, PrepareMakesTheEnginesAhead)
+{
+    TesseractRecognizer recognizer;
+    TextRecognitionOptions words = english();
+    words.usesLanguageCorrection = false;
+    words.customWords = {QStringLiteral("Vendrigal")};
+    TextRecognitionOptions tall = english();
+    tall.minimumTextHeight = 0.1f;
+    TextRecognitionOptions unknown = english();
+    unknown.languages = {QStringLiteral("xx-XX")};
+    recognizer.prepare({english(), words, tall, unknown});
+    const QDeadlineTimer deadline(30s);
+    while (recognizer.engineCount() < 2 && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    EXPECT_EQ(recognizer.engineCount(), 2) << "one per combination of languages, dictionary and words";
+    EXPECT_TRUE(recognizer.recognizeText(twoLines(), words, {}));
+    EXPECT_EQ(recognizer.engineCount(), 2) << "the prepared engine reads";
+}
+
+TEST(TesseractRecognizerTest, TesseractsOwnThreadsOnlyOnIdleCores)
+{
+    const struct {
+        double freeCores;
+        int threadsInUse;
+        int threads;
+    } cases[] = {
+        {8, 0, 4},   // an idle machine
+        {8, 4, 4},   // the second recognition on it
+        {8, 8, 1},   // a third
+        {7.9, 4, 1}, // not quite four left
+        {4, 0, 4},   {3.9, 0, 1}, {0, 0, 1}, // a loaded machine
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TesseractRecognizer::threadsFor(c.freeCores, c.threadsInUse), c.threads)
+            << c.freeCores << " free, " << c.threadsInUse << " in use";
+}
+
+TEST(CpuLoadTest, OthersBusyCoresLeaveOutThisProcess)
+{
+    using Sample = platform::tesseract::CpuLoad::Sample;
+    const struct {
+        Sample before;
+        Sample after;
+        double busy;
+    } cases[] = {
+        {{0, 0, 0}, {0, 800, 0}, 0},       // idle
+        {{0, 0, 0}, {800, 800, 0}, 8},     // every core busy with others' work
+        {{0, 0, 0}, {400, 800, 300}, 1},   // half busy, three of those four cores ours
+        {{0, 0, 0}, {400, 800, 400}, 0},   // all of it ours
+        {{100, 800, 0}, {100, 800, 0}, 8}, // no time passed: counted as busy
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(platform::tesseract::CpuLoad::othersBusyCores(c.before, c.after, 8), c.busy);
+    platform::tesseract::CpuLoad load;
+    const double now = load.othersBusyCores();
+    EXPECT_GE(now, 0);
+    EXPECT_LE(now, std::thread::hardware_concurrency());
 }
 
 } // namespace
