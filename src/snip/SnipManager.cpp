@@ -197,7 +197,7 @@ void SnipManager::startSystemInteractiveCapture(QPointer<QScreen> feedbackScreen
 {
     const QUuid id = session_->renew();
     // The recogniser loads its engines while the user draws the region.
-    if (const std::shared_ptr<platform::TextRecognizer> recognizer = platform::Platform::current().textRecognizer)
+    if (const std::shared_ptr<platform::TextRecognizer> recognizer = platform::textRecognizer())
         OCRPipeline::prepare(*recognizer);
     // An earlier snip still recognising is not cancelled: its identifier no longer matches.
     activeTask_ = std::make_shared<SnipTask>();
