@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails on a lambda made inside a co_await expression: GCC 12 destroys such a lambda twice (see
-# src/common/DetachedTask.h). The statement around every co_await is read with comments and literals
+# src/common/Coroutines.h). The statement around every co_await is read with comments and literals
 # blanked out; a lambda introducer anywhere in it is reported. Name the lambda, future or awaiter first.
 #   scripts/check-coroutines.sh [FILE...]   (every source file below src/ when none is given)
 set -euo pipefail

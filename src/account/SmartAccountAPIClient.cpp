@@ -1,6 +1,7 @@
 #include "account/SmartAccountAPIClient.h"
 
 #include "account/SmartServiceEndpoints.h"
+#include "common/Cancelled.h"
 #include "common/SecretRedaction.h"
 #include "platform/Log.h"
 #include "account/SmartAccountAPIError.h"
@@ -106,7 +107,14 @@ SmartAccountAPIClient::SmartAccountAPIClient(Timeouts timeouts)
 {
 }
 
-SmartAccountAPIClient::~SmartAccountAPIClient() = default;
+// A call still waiting for its answer ends now, with Cancelled.
+SmartAccountAPIClient::~SmartAccountAPIClient()
+{
+    ending_ = true;
+    const QList<QNetworkReply*> waiting = network_->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply* reply : waiting)
+        reply->abort();
+}
 
 QCoro::Task<SmartAccountAPIClient::Response> SmartAccountAPIClient::send(QString path, Method method,
                                                                          std::optional<QString> token,
@@ -134,6 +142,8 @@ QCoro::Task<SmartAccountAPIClient::Response> SmartAccountAPIClient::send(QString
             guard->abort();
     });
     co_await qCoro(reply.get()).waitForFinished();
+    if (ending_)
+        throw Cancelled();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();

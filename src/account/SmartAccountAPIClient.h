@@ -59,4 +59,6 @@ private:
 
     Timeouts timeouts_;
     std::unique_ptr<QNetworkAccessManager> network_;
+    // Set once the client is being destroyed: the calls it aborts end with Cancelled.
+    bool ending_ = false;
 };

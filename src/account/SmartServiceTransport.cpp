@@ -1,5 +1,7 @@
 #include "account/SmartServiceTransport.h"
 
+#include "common/Cancelled.h"
+
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -34,6 +36,14 @@ QCoro::Task<SmartServiceResponse> SmartServiceTransport::send(QNetworkAccessMana
                                                               std::chrono::milliseconds timeout)
 {
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network.sendCustomRequest(request, method, body));
+    // The reply is this call's own: the manager's end aborts it (the call ends with Cancelled) instead of
+    // deleting it under the wait.
+    reply->setParent(nullptr);
+    bool managerGone = false;
+    QObject::connect(&network, &QObject::destroyed, reply.get(), [&managerGone, &reply] {
+        managerGone = true;
+        reply->abort();
+    });
     bool timedOut = false;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -44,6 +54,8 @@ QCoro::Task<SmartServiceResponse> SmartServiceTransport::send(QNetworkAccessMana
     deadline.start(timeout);
     co_await reply.get();
 
+    if (managerGone)
+        throw Cancelled();
     if (timedOut)
         throw SmartServiceTransportError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
     if (reply->error() == QNetworkReply::InsecureRedirectError)

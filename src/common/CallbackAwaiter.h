@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Cancelled.h"
+
 #include <chrono>
 #include <coroutine>
 #include <functional>
@@ -11,7 +13,8 @@
 // sequence's done callback). `start` is given the function that hands the result over; the coroutine
 // resumes inside that call, so the steps after the wait run at the callback's own moment (on the fake
 // clock, at the exact fake time). A result handed over before `start` returns does not suspend at all;
-// a second hand-over is ignored.
+// a second hand-over is ignored. When every copy of the function is dropped without handing anything over
+// (its owner was destroyed), the wait ends with Cancelled.
 template <typename T>
 class CallbackAwaiter {
 public:
@@ -28,25 +31,58 @@ public:
     bool await_suspend(std::coroutine_handle<> handle)
     {
         const std::shared_ptr<State> state = state_;
-        start_([state](T value) {
-            if (state->value)
-                return;
-            state->value = std::move(value);
-            if (std::coroutine_handle<> waiting = std::exchange(state->handle, {}))
-                waiting.resume();
-        });
-        if (state->value)
+        const auto handover = std::make_shared<Handover>(state);
+        start_([handover](T value) { handover->deliver(std::move(value)); });
+        if (state->ended)
             return false;
         state->handle = handle;
         return true;
     }
 
-    T await_resume() { return std::move(*state_->value); }
+    T await_resume()
+    {
+        if (!state_->value)
+            throw Cancelled();
+        return std::move(*state_->value);
+    }
 
 private:
     struct State {
         std::optional<T> value;
+        bool ended = false;
         std::coroutine_handle<> handle;
+
+        void end()
+        {
+            ended = true;
+            if (std::coroutine_handle<> waiting = std::exchange(handle, {}))
+                waiting.resume();
+        }
+    };
+
+    // Shared by every copy of the hand-over function; the last copy dropped ends a wait still open.
+    struct Handover {
+        explicit Handover(std::shared_ptr<State> state)
+            : state(std::move(state))
+        {
+        }
+        Handover(const Handover&) = delete;
+        Handover& operator=(const Handover&) = delete;
+        ~Handover()
+        {
+            if (!state->ended)
+                state->end();
+        }
+
+        void deliver(T value)
+        {
+            if (state->ended)
+                return;
+            state->value = std::move(value);
+            state->end();
+        }
+
+        std::shared_ptr<State> state;
     };
 
     Start start_;

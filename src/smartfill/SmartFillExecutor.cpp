@@ -244,8 +244,8 @@ QCoro::Task<> SmartFillExecutor::clipboardWritable()
 QCoro::Task<> SmartFillExecutor::pressKey(quint16 keyCode, const Target& target)
 {
     requireFocusKept(target);
-    // A named awaiter: GCC 12 destroys a temporary one twice here (and with it the target's copy its
-    // callback holds), freeing text the caller still uses.
+    // A named awaiter (see common/Coroutines.h): a temporary one would be destroyed twice, and with it
+    // the target's copy its callback holds, freeing text the caller still uses.
     CallbackAwaiter<bool> pressed([this, keyCode, target](CallbackAwaiter<bool>::Deliver deliver) {
         pasteManager.simulateKeyPress(keyCode, target, std::move(deliver));
     });

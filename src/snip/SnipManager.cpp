@@ -1,5 +1,6 @@
 #include "snip/SnipManager.h"
 
+#include "common/Coroutines.h"
 #include "hud/HudPresenter.h"
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
@@ -36,44 +37,81 @@ struct ToolEnd {
     std::optional<QString> launchError;
 };
 
+QString uuidText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+// A snip's wait for its capture tool: ended once, by the tool's report or by the manager's end.
+struct SnipManager::ToolWait {
+    ToolEnd end;
+    // Whether the tool's report came.
+    bool reported = false;
+    bool ended = false;
+    std::coroutine_handle<> waiting;
+
+    void finish()
+    {
+        if (ended)
+            return;
+        ended = true;
+        if (std::coroutine_handle<> handle = std::exchange(waiting, {}))
+            handle.resume();
+    }
+};
+
+namespace {
+
 // Suspends a snip until its capture tool has ended. The tool's report resumes it on a later turn of the
 // main loop, never from inside the call that started the tool.
 class ToolEndAwaiter {
 public:
-    explicit ToolEndAwaiter(platform::RegionCaptureProcess& process)
+    ToolEndAwaiter(platform::RegionCaptureProcess& process, std::shared_ptr<SnipManager::ToolWait> wait)
         : process_(process)
+        , wait_(std::move(wait))
     {
     }
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle)
     {
+        wait_->waiting = handle;
+        const std::weak_ptr<SnipManager::ToolWait> wait = wait_;
         process_.start(
-            [this, handle](int status) {
-                end_.status = status;
-                resumeLater(handle);
+            [wait](int status) {
+                if (const auto open = wait.lock())
+                    open->end.status = status, open->reported = true;
+                finishLater(wait);
             },
-            [this, handle](const QString& reason) {
-                end_.launchError = reason;
-                resumeLater(handle);
+            [wait](const QString& reason) {
+                if (const auto open = wait.lock())
+                    open->end.launchError = reason, open->reported = true;
+                finishLater(wait);
             });
     }
-    ToolEnd await_resume() const { return end_; }
+    // Nothing when the wait was ended by the manager's end.
+    std::optional<ToolEnd> await_resume() const
+    {
+        return wait_->reported ? std::optional(wait_->end) : std::nullopt;
+    }
 
 private:
-    static void resumeLater(std::coroutine_handle<> handle)
+    static void finishLater(std::weak_ptr<SnipManager::ToolWait> wait)
     {
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [handle] { handle.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app,
+                [wait] {
+                    if (const auto open = wait.lock())
+                        open->finish();
+                },
+                Qt::QueuedConnection);
     }
 
     platform::RegionCaptureProcess& process_;
-    ToolEnd end_;
+    std::shared_ptr<SnipManager::ToolWait> wait_;
 };
-
-QString uuidText(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
 
 } // namespace
 
@@ -109,7 +147,15 @@ SnipManager::SnipManager(HistoryManager& history, SmartSourceServices sources, c
 {
 }
 
-SnipManager::~SnipManager() = default;
+// A snip still waiting for its tool ends here: it finds its manager gone, and the tool is stopped with the
+// end of its process object.
+SnipManager::~SnipManager()
+{
+    lifetime_.reset();
+    for (const std::weak_ptr<ToolWait>& wait : std::exchange(toolWaits_, {}))
+        if (const std::shared_ptr<ToolWait> open = wait.lock())
+            open->finish();
+}
 
 QUuid SnipManager::sessionID() const
 {
@@ -191,7 +237,7 @@ void SnipManager::startSystemInteractiveCapture(QPointer<QScreen> feedbackScreen
     const QUuid id = session_->renew();
     // An earlier snip still recognising is not cancelled: its identifier no longer matches.
     activeTask_ = std::make_shared<SnipTask>();
-    runSnip(activeTask_, id, feedbackScreen, destination);
+    startDetached(runSnip(activeTask_, id, feedbackScreen, destination), QStringLiteral("SnipManager"));
 }
 
 QCoro::Task<> SnipManager::runSnip(std::shared_ptr<SnipTask> task, QUuid id, QPointer<QScreen> screen,
@@ -243,10 +289,14 @@ QCoro::Task<SnipManager::CaptureResult> SnipManager::captureImageWithSystemSelec
             activeCaptureProcess_ = nullptr;
         co_return cancelled();
     }
-    ToolEndAwaiter toolEnd(*process);
-    const ToolEnd end = co_await toolEnd;
-    if (alive.expired())
+    const auto wait = std::make_shared<ToolWait>();
+    std::erase_if(toolWaits_, [](const std::weak_ptr<ToolWait>& old) { return old.expired(); });
+    toolWaits_.push_back(wait);
+    ToolEndAwaiter toolEnd(*process, wait);
+    const std::optional<ToolEnd> ended = co_await toolEnd;
+    if (alive.expired() || !ended)
         co_return cancelled();
+    const ToolEnd& end = *ended;
     if (activeCaptureProcess_ == process.get())
         activeCaptureProcess_ = nullptr;
     if (end.launchError) {
@@ -302,7 +352,7 @@ QCoro::Task<> SnipManager::performOCR(QImage image, std::shared_ptr<SnipTask> ta
     const std::shared_ptr<platform::TextRecognizer> recognizer = platform::Platform::current().textRecognizer;
     const std::shared_ptr<Session> session = session_;
     const OCRPipeline::IsCurrent isCurrent = [session, task, id] { return !task->cancelled && session->matches(id); };
-    // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+    // Named first: see common/Coroutines.h on lambdas inside co_await.
     QFuture<OCRPipeline::Outcome> recognition =
         QtConcurrent::run([recognizer, isCurrent, image] { return OCRPipeline(recognizer, isCurrent).run(image); });
     const OCRPipeline::Outcome outcome = co_await recognition;
@@ -366,7 +416,8 @@ void SnipManager::addURLPlaceholder(const QUrl& url, QScreen* screen)
         return;
     }
     showSmartSourceCount(screen);
-    SmartSourceBuilder::fetchPlaceholderContent(sources_, url, placeholder.id, smartCaptureTag);
+    startDetached(SmartSourceBuilder::fetchPlaceholderContent(sources_, url, placeholder.id, smartCaptureTag),
+                  QStringLiteral("SmartSourceBuilder"));
 }
 
 void SnipManager::showNoTextDetected(QScreen* screen)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 class HistoryManager;
 class HudPresenter;
@@ -58,6 +59,7 @@ public:
 private:
     struct Session;
     struct SnipTask;
+    struct ToolWait;
     // What the capture stage gives: the loaded image, a capture error, or the system's message.
     using CaptureResult = std::variant<QImage, SnipCaptureError, QString>;
 
@@ -94,6 +96,8 @@ private:
     // The running capture tool; owned by the snip's capture stage.
     platform::RegionCaptureProcess* activeCaptureProcess_ = nullptr;
     std::unique_ptr<QTemporaryDir> captureDirectory_;
+    // The snips waiting for their capture tool to end; the manager's end ends their waits.
+    std::vector<std::weak_ptr<ToolWait>> toolWaits_;
     // Lets a suspended snip notice that its manager is gone.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

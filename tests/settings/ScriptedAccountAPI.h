@@ -2,6 +2,7 @@
 
 #include "account/SmartAccountAPIClient.h"
 #include "account/SmartAccountAPIError.h"
+#include "common/Cancelled.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoreApplication>
@@ -61,9 +62,16 @@ private:
     }
 };
 
-// The account client with every call held until the test answers it; calls are recorded in order.
+// The account client with every call held until the test answers it; calls are recorded in order. A call
+// still open when the client goes ends with Cancelled, as the real client's calls do.
 class ScriptedAccountAPI : public SmartAccountAPIClient {
 public:
+    ~ScriptedAccountAPI() override
+    {
+        for (const auto& open : pending())
+            open->fail(Cancelled());
+    }
+
     QCoro::Task<SmartOTPResponse> requestOTP(QString email) override
     {
         ScriptedCall* answered = co_await held(call("requestOTP", QStringList() << email));

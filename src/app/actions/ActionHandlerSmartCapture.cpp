@@ -5,6 +5,7 @@
 
 #include "paste/PasteManager.h"
 #include "system/PermissionManager.h"
+#include "common/Coroutines.h"
 #include "common/GraphemeText.h"
 #include "platform/KeyCodes.h"
 #include "platform/Log.h"
@@ -114,7 +115,9 @@ void ActionHandler::addURLSource(const Capture& capture, const QUrl& url)
     SmartSourceManager& store = sources_.store;
     if (store.add(placeholder)) {
         showSmartSourceCount(capture);
-        SmartSourceBuilder::fetchPlaceholderContent(sources_, url, placeholder.id, QStringLiteral("[SmartCapture] "));
+        startDetached(SmartSourceBuilder::fetchPlaceholderContent(sources_, url, placeholder.id,
+                                                                  QStringLiteral("[SmartCapture] ")),
+                      QStringLiteral("SmartSourceBuilder"));
     } else {
         refuseSmartCapture(capture);
     }

@@ -1,5 +1,7 @@
 #include "panel/session/PreviewFill.h"
 
+#include "common/Coroutines.h"
+
 #include "common/CallbackAwaiter.h"
 #include "common/GraphemeText.h"
 #include "panel/session/CandidatePanelHost.h"
@@ -110,7 +112,7 @@ void PreviewFill::executeFill(bool shouldContinueToNextSource, bool triggeredByA
     isClosingForFill = true;
     host->cancelCandidateMode();
     isClosingForFill = false;
-    runFill(std::move(task));
+    startDetached(runFill(std::move(task)), QStringLiteral("PreviewFill"));
 }
 
 std::optional<QString> PreviewFill::everyRowFailed(const CandidatePopupState& state)
