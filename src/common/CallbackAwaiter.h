@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Cancelled.h"
+#include "common/WaitScope.h"
 
 #include <chrono>
 #include <coroutine>
@@ -14,15 +15,17 @@
 // resumes inside that call, so the steps after the wait run at the callback's own moment (on the fake
 // clock, at the exact fake time). A result handed over before `start` returns does not suspend at all;
 // a second hand-over is ignored. When every copy of the function is dropped without handing anything over
-// (its owner was destroyed), the wait ends with Cancelled.
+// (its owner was destroyed), the wait ends with Cancelled; so does it when the scope it was started in ends
+// first.
 template <typename T>
 class CallbackAwaiter {
 public:
     using Deliver = std::function<void(T)>;
     using Start = std::function<void(Deliver)>;
 
-    explicit CallbackAwaiter(Start start)
+    explicit CallbackAwaiter(Start start, WaitScope* scope = nullptr)
         : start_(std::move(start))
+        , scope_(scope)
     {
     }
 
@@ -31,11 +34,15 @@ public:
     bool await_suspend(std::coroutine_handle<> handle)
     {
         const std::shared_ptr<State> state = state_;
-        const auto handover = std::make_shared<Handover>(state);
-        start_([handover](T value) { handover->deliver(std::move(value)); });
+        if (scope_ && scope_->isEnding())
+            return false;
+        // No copy of the hand-over is kept here: a start that keeps none ends the wait before the check.
+        start_([handover = std::make_shared<Handover>(state)](T value) { handover->deliver(std::move(value)); });
         if (state->ended)
             return false;
         state->handle = handle;
+        if (scope_)
+            scope_->add(state);
         return true;
     }
 
@@ -47,11 +54,16 @@ public:
     }
 
 private:
-    struct State {
+    struct State final : WaitScope::Wait {
         std::optional<T> value;
         bool ended = false;
         std::coroutine_handle<> handle;
 
+        void cancel() override
+        {
+            if (!ended)
+                end();
+        }
         void end()
         {
             ended = true;
@@ -86,8 +98,9 @@ private:
     };
 
     Start start_;
+    WaitScope* scope_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // Resumes the awaiting coroutine after the delay, on the platform's scheduler (fake time in tests).
-CallbackAwaiter<bool> delayOnScheduler(std::chrono::milliseconds delay);
+CallbackAwaiter<bool> delayOnScheduler(std::chrono::milliseconds delay, WaitScope* scope = nullptr);

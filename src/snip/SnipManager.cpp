@@ -62,13 +62,11 @@ struct SnipManager::ToolWait {
     }
 };
 
-namespace {
-
 // Suspends a snip until its capture tool has ended. The tool's report resumes it on a later turn of the
 // main loop, never from inside the call that started the tool.
-class ToolEndAwaiter {
+class SnipManager::ToolEndAwaiter {
 public:
-    ToolEndAwaiter(platform::RegionCaptureProcess& process, std::shared_ptr<SnipManager::ToolWait> wait)
+    ToolEndAwaiter(platform::RegionCaptureProcess& process, std::shared_ptr<ToolWait> wait)
         : process_(process)
         , wait_(std::move(wait))
     {
@@ -77,7 +75,7 @@ public:
     void await_suspend(std::coroutine_handle<> handle)
     {
         wait_->waiting = handle;
-        const std::weak_ptr<SnipManager::ToolWait> wait = wait_;
+        const std::weak_ptr<ToolWait> wait = wait_;
         process_.start(
             [wait](int status) {
                 if (const auto open = wait.lock())
@@ -97,7 +95,7 @@ public:
     }
 
 private:
-    static void finishLater(std::weak_ptr<SnipManager::ToolWait> wait)
+    static void finishLater(std::weak_ptr<ToolWait> wait)
     {
         if (QCoreApplication* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(
@@ -110,10 +108,8 @@ private:
     }
 
     platform::RegionCaptureProcess& process_;
-    std::shared_ptr<SnipManager::ToolWait> wait_;
+    std::shared_ptr<ToolWait> wait_;
 };
-
-} // namespace
 
 // The identifier of the current snip, read by the recognition worker while the main thread renews it.
 struct SnipManager::Session {

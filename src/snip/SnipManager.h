@@ -60,6 +60,7 @@ private:
     struct Session;
     struct SnipTask;
     struct ToolWait;
+    class ToolEndAwaiter;
     // What the capture stage gives: the loaded image, a capture error, or the system's message.
     using CaptureResult = std::variant<QImage, SnipCaptureError, QString>;
 

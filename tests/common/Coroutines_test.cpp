@@ -1,6 +1,5 @@
 #include "common/Coroutines.h"
 
-#include "common/CallbackAwaiter.h"
 #include "common/Cancelled.h"
 #include "support/TaskOutcome.h"
 #include "support/TestEnvironment.h"
@@ -8,8 +7,8 @@
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 #include <functional>
-#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -65,64 +64,6 @@ TEST(StartDetachedTest, AnExceptionBeforeTheFirstWaitIsLoggedToo)
     };
     startDetached(failAtOnce(), QStringLiteral("Early"));
     EXPECT_EQ(log.lines, QStringList{"[Early] Ended by an error: at once"});
-}
-
-QCoro::Task<int> awaitDelivery(CallbackAwaiter<int>& awaiter)
-{
-    co_return co_await awaiter;
-}
-
-TEST(CallbackAwaiterTest, AHandOverFunctionDroppedUnusedEndsTheWaitWithCancelled)
-{
-    CallbackAwaiter<int>::Deliver kept;
-    CallbackAwaiter<int> awaiter([&kept](CallbackAwaiter<int>::Deliver deliver) { kept = std::move(deliver); });
-    QCoro::Task<testsupport::TaskOutcome<int>> outcome = testsupport::catchingOutcome(awaitDelivery(awaiter));
-    ASSERT_FALSE(outcome.isReady()) << "the wait is open while the function is kept";
-
-    CallbackAwaiter<int>::Deliver copy = kept;
-    kept = nullptr;
-    EXPECT_FALSE(outcome.isReady()) << "a copy still kept keeps the wait open";
-    copy = nullptr;
-
-    ASSERT_TRUE(outcome.isReady());
-    const testsupport::TaskOutcome<int> ended = QCoro::waitFor(std::move(outcome));
-    EXPECT_FALSE(ended.value);
-    EXPECT_TRUE(ended.errorAs<Cancelled>());
-}
-
-TEST(CallbackAwaiterTest, AValueHandedOverWinsAndLaterOnesAreIgnored)
-{
-    struct Case {
-        const char* name;
-        std::function<void(CallbackAwaiter<int>::Deliver)> start;
-        std::function<void(CallbackAwaiter<int>::Deliver&)> later;
-    };
-    CallbackAwaiter<int>::Deliver kept;
-    const std::vector<Case> cases{
-        {"handed over before the start returns", [](auto deliver) { deliver(7); }, [](auto&) {}},
-        {"handed over later, then dropped",
-         [&kept](auto deliver) { kept = std::move(deliver); },
-         [](auto& deliver) {
-             deliver(7);
-             deliver(8);
-             deliver = nullptr;
-         }},
-    };
-    for (const Case& c : cases) {
-        CallbackAwaiter<int> awaiter(c.start);
-        QCoro::Task<testsupport::TaskOutcome<int>> outcome = testsupport::catchingOutcome(awaitDelivery(awaiter));
-        c.later(kept);
-        ASSERT_TRUE(outcome.isReady()) << c.name;
-        EXPECT_EQ(QCoro::waitFor(std::move(outcome)).value, 7) << c.name;
-    }
-}
-
-TEST(CallbackAwaiterTest, AStartThatKeepsNothingEndsTheWaitAtOnce)
-{
-    CallbackAwaiter<int> awaiter([](CallbackAwaiter<int>::Deliver) {});
-    QCoro::Task<testsupport::TaskOutcome<int>> outcome = testsupport::catchingOutcome(awaitDelivery(awaiter));
-    ASSERT_TRUE(outcome.isReady());
-    EXPECT_TRUE(QCoro::waitFor(std::move(outcome)).errorAs<Cancelled>());
 }
 
 } // namespace

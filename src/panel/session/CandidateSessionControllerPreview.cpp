@@ -3,7 +3,6 @@
 #include "panel/session/CandidateSessionController.h"
 
 #include "common/Coroutines.h"
-
 #include "common/LogText.h"
 #include "panel/session/PreviewRowMerge.h"
 #include "panel/session/SmartFillPreviewRequests.h"

@@ -1,8 +1,8 @@
 #include "panel/session/PreviewFill.h"
 
 #include "common/Coroutines.h"
-
 #include "common/CallbackAwaiter.h"
+#include "common/Cancelled.h"
 #include "common/GraphemeText.h"
 #include "panel/session/CandidatePanelHost.h"
 #include "panel/session/CandidateSessionController.h"
@@ -157,6 +157,9 @@ QCoro::Task<> PreviewFill::runFill(FillTask task)
         if (!alive.expired())
             failFill(task.triggeredByAutoFill, failureMessage(error));
         co_return;
+    } catch (const Cancelled&) {
+        // The keyboard or clock that the fill waited on is gone: nothing failed that anyone will see.
+        co_return;
     } catch (const std::exception& error) {
         Log::line(QStringLiteral("Smart Fill Failed: ") + QString::fromUtf8(error.what()));
         if (!alive.expired())
@@ -227,7 +230,7 @@ QCoro::Task<> PreviewFill::waitForSheetContextAdvance(std::optional<GoogleSheets
             Log::line(QStringLiteral("Fill & Next context advanced: mode=") + rawValue(mode));
             co_return;
         }
-        co_await delayOnScheduler(advancePollInterval);
+        co_await delayOnScheduler(advancePollInterval, &waits_);
         if (alive.expired())
             co_return;
         if (platform::clock().monotonic() >= deadline) {

@@ -2,7 +2,6 @@
 #include "panel/window/CandidateWindow.h"
 
 #include "common/Coroutines.h"
-
 #include "common/DevConfig.h"
 #include "panel/session/CandidateSessionController.h"
 #include "panel/preview/FormatPanel.h"

@@ -1,7 +1,6 @@
 #include "settings/account/AccountSectionModel.h"
 
 #include "common/Coroutines.h"
-
 #include "platform/Workspace.h"
 #include "account/SmartAccountAPIClient.h"
 #include "account/SmartAccountAPIError.h"

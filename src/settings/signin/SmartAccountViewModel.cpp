@@ -1,7 +1,6 @@
 #include "settings/signin/SmartAccountViewModel.h"
 
 #include "common/Coroutines.h"
-
 #include "account/SmartAccountAPIClient.h"
 #include "account/SmartAccountAPIError.h"
 #include "settings/account/SmartAccountSession.h"
