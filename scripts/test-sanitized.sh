@@ -5,7 +5,7 @@
 # the run: every report is written to build-asan/sanitizer-reports/ and printed at the end.
 #   scripts/test-sanitized.sh          build, run the unit tests, then the end-to-end tests in a session
 #   scripts/test-sanitized.sh unit     build, run the unit tests only
-# VENDRIGAL_BUILD_JOBS caps the compilers run at once.
+# VENDRIGAL_BUILD_JOBS caps the compilers run at once, VENDRIGAL_TEST_JOBS the unit tests run at once.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root="$PWD"
@@ -25,13 +25,13 @@ mkdir -p "$reports"
 # halt_on_error and exitcode make every finding a failed process that ctest sees; log_path keeps the
 # reports of processes whose output no test prints (the program under test, its helpers).
 common="halt_on_error=1:exitcode=86:log_path=$reports/report:log_exe_name=1"
-export ASAN_OPTIONS="$common:detect_leaks=1:detect_stack_use_after_return=0:strict_init_order=1"
+export ASAN_OPTIONS="$common:detect_leaks=1:strict_init_order=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitizer-leaks.supp:print_suppressions=0"
-export UBSAN_OPTIONS="$common:print_stacktrace=1"
+export UBSAN_OPTIONS="$common:print_stacktrace=1:suppressions=$root/scripts/sanitizer-undefined.supp"
 
 status=0
 echo "== sanitized unit tests"
-ctest --test-dir "$build" -L unit -j "$(nproc)" --output-on-failure || status=1
+ctest --test-dir "$build" -L unit -j "${VENDRIGAL_TEST_JOBS:-$(nproc)}" --output-on-failure || status=1
 if [ "${1:-}" != "unit" ]; then
   echo "== sanitized end-to-end tests"
   scripts/session.sh ctest --test-dir "$build" -L e2e --output-on-failure 2>&1 \

@@ -1,7 +1,7 @@
 #include "account/SmartAccountAPIClient.h"
 
 #include "account/SmartServiceEndpoints.h"
-#include "common/Cancelled.h"
+#include "common/CallbackAwaiter.h"
 #include "common/SecretRedaction.h"
 #include "platform/Log.h"
 #include "account/SmartAccountAPIError.h"
@@ -107,14 +107,7 @@ SmartAccountAPIClient::SmartAccountAPIClient(Timeouts timeouts)
 {
 }
 
-// A call still waiting for its answer ends now, with Cancelled.
-SmartAccountAPIClient::~SmartAccountAPIClient()
-{
-    ending_ = true;
-    const QList<QNetworkReply*> waiting = network_->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
-    for (QNetworkReply* reply : waiting)
-        reply->abort();
-}
+SmartAccountAPIClient::~SmartAccountAPIClient() = default;
 
 QCoro::Task<SmartAccountAPIClient::Response> SmartAccountAPIClient::send(QString path, Method method,
                                                                          std::optional<QString> token,
@@ -141,9 +134,15 @@ QCoro::Task<SmartAccountAPIClient::Response> SmartAccountAPIClient::send(QString
         if (guard && guard->isRunning())
             guard->abort();
     });
-    co_await qCoro(reply.get()).waitForFinished();
-    if (ending_)
-        throw Cancelled();
+    // Resumed from the reply's own signal, at once: a call still waiting when the client goes ends with
+    // Cancelled before the client's network is taken down.
+    QNetworkReply* const sent = reply.get();
+    CallbackAwaiter<bool> finished(
+        [sent](CallbackAwaiter<bool>::Deliver deliver) {
+            QObject::connect(sent, &QNetworkReply::finished, sent, [deliver] { deliver(true); });
+        },
+        &waits_);
+    co_await finished;
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();

@@ -37,10 +37,11 @@ QCoro::Task<SmartServiceResponse> SmartServiceTransport::send(QNetworkAccessMana
 {
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network.sendCustomRequest(request, method, body));
     // The reply is this call's own: the manager's end aborts it (the call ends with Cancelled) instead of
-    // deleting it under the wait.
+    // deleting it under the wait. The watch ends with the call, the reply itself only later.
     reply->setParent(nullptr);
     bool managerGone = false;
-    QObject::connect(&network, &QObject::destroyed, reply.get(), [&managerGone, &reply] {
+    QObject watch;
+    QObject::connect(&network, &QObject::destroyed, &watch, [&managerGone, &reply] {
         managerGone = true;
         reply->abort();
     });

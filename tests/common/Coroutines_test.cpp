@@ -12,17 +12,17 @@
 
 namespace {
 
-// A wait that the test ends by hand.
+// A wait that the test ends by hand. QCoro copies an awaiter, so the handle is kept outside it.
 struct Held {
-    std::coroutine_handle<> waiting;
+    std::coroutine_handle<>& waiting;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) noexcept { waiting = handle; }
     void await_resume() const noexcept {}
 };
 
-QCoro::Task<> throwingAfter(Held& held, std::function<void()> raise, bool& reachedEnd)
+QCoro::Task<> throwingAfter(std::coroutine_handle<>& waiting, std::function<void()> raise, bool& reachedEnd)
 {
-    co_await held;
+    co_await Held{waiting};
     raise();
     reachedEnd = true;
 }
@@ -44,12 +44,12 @@ TEST(StartDetachedTest, AnExceptionThatEscapesIsLoggedUnderTheNameAndACancellati
     };
     for (const Case& c : cases) {
         testsupport::LogCapture log;
-        Held held;
+        std::coroutine_handle<> waiting;
         bool reachedEnd = false;
-        startDetached(throwingAfter(held, c.raise, reachedEnd), QStringLiteral("Owner"));
-        ASSERT_TRUE(held.waiting) << c.name;
+        startDetached(throwingAfter(waiting, c.raise, reachedEnd), QStringLiteral("Owner"));
+        ASSERT_TRUE(waiting) << c.name;
         EXPECT_TRUE(log.lines.isEmpty()) << c.name << ": nothing is logged while the task waits";
-        held.waiting.resume();
+        waiting.resume();
         EXPECT_EQ(log.lines, c.logged) << c.name;
         EXPECT_EQ(reachedEnd, c.reachesEnd) << c.name;
     }

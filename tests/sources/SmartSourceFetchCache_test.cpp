@@ -104,7 +104,8 @@ TEST_F(SmartSourceFetchCacheTest, AFetchThatThrowsEndsTheWaitOfEveryCallerWithou
     for (QCoro::Task<testsupport::TaskOutcome<Page>>* caller : {&first, &second}) {
         const testsupport::TaskOutcome<Page> outcome = QCoro::waitFor(std::move(*caller));
         EXPECT_FALSE(outcome.error);
-        EXPECT_EQ(outcome.value, std::optional<Page>(std::nullopt));
+        ASSERT_TRUE(outcome.value) << "the wait ended with an answer";
+        EXPECT_EQ(*outcome.value, std::nullopt) << "and no page";
     }
     EXPECT_EQ(throwing.inFlightCount(), 0);
     EXPECT_EQ(log.lines, QStringList{"[SmartSourceFetchCache] Ended by an error: the reader broke"});
