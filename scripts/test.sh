@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that every include runs downwards between the source folders, builds,
 # and runs every test: the unit tests, a 60 s fuzz run of the local bridge's request handling, then the
-# end-to-end tests inside a private desktop session (Xvfb, openbox, tray host, D-Bus, unlocked keyring).
+# end-to-end tests inside a private desktop session (Xvfb, openbox, tray host, D-Bus, unlocked keyring),
+# and last the same tests again on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/setup.sh
 echo "== layers"
 scripts/check-layers.sh
+scripts/check-coroutines.sh
 scripts/build.sh
 
 results="$(mktemp)"
@@ -37,3 +39,5 @@ while read -r ran failures; do
   failed=$((failed + failures))
 done < <(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2 \1/p' "$results")
 echo "$passed passed, $failed failed"
+
+scripts/test-sanitized.sh

@@ -1,6 +1,7 @@
 #include "account/SmartAccountAPIClient.h"
 
 #include "account/SmartServiceEndpoints.h"
+#include "common/CallbackAwaiter.h"
 #include "common/SecretRedaction.h"
 #include "platform/runtime/Log.h"
 #include "account/SmartAccountAPIError.h"
@@ -133,7 +134,15 @@ QCoro::Task<SmartAccountAPIClient::Response> SmartAccountAPIClient::send(QString
         if (guard && guard->isRunning())
             guard->abort();
     });
-    co_await qCoro(reply.get()).waitForFinished();
+    // Resumed from the reply's own signal, at once: a call still waiting when the client goes ends with
+    // Cancelled before the client's network is taken down.
+    QNetworkReply* const sent = reply.get();
+    CallbackAwaiter<bool> finished(
+        [sent](CallbackAwaiter<bool>::Deliver deliver) {
+            QObject::connect(sent, &QNetworkReply::finished, sent, [deliver] { deliver(true); });
+        },
+        &waits_);
+    co_await finished;
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();

@@ -3,6 +3,7 @@
 #include "account/SmartAccountInfo.h"
 #include "account/SmartOTPResponse.h"
 #include "account/SmartVerifyResponse.h"
+#include "common/WaitScope.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -59,4 +60,6 @@ private:
 
     Timeouts timeouts_;
     std::unique_ptr<QNetworkAccessManager> network_;
+    // Last, so that it goes first: the calls still waiting end while the network stands.
+    WaitScope waits_;
 };

@@ -1,5 +1,6 @@
 #include "account/SmartServiceTransport.h"
 
+#include "common/Cancelled.h"
 #include "common/GraphemeText.h"
 #include "common/SecretRedaction.h"
 
@@ -40,6 +41,15 @@ QCoro::Task<SmartServiceResponse> SmartServiceTransport::send(QNetworkAccessMana
                                                               std::chrono::milliseconds timeout)
 {
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network.sendCustomRequest(request, method, body));
+    // The reply is this call's own: the manager's end aborts it (the call ends with Cancelled) instead of
+    // deleting it under the wait. The watch ends with the call, the reply itself only later.
+    reply->setParent(nullptr);
+    bool managerGone = false;
+    QObject watch;
+    QObject::connect(&network, &QObject::destroyed, &watch, [&managerGone, &reply] {
+        managerGone = true;
+        reply->abort();
+    });
     bool timedOut = false;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -50,6 +60,8 @@ QCoro::Task<SmartServiceResponse> SmartServiceTransport::send(QNetworkAccessMana
     deadline.start(timeout);
     co_await reply.get();
 
+    if (managerGone)
+        throw Cancelled();
     if (timedOut)
         throw SmartServiceTransportError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
     if (reply->error() == QNetworkReply::InsecureRedirectError)

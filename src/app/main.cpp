@@ -37,6 +37,9 @@ int main(int argc, char* argv[])
     platform::TerminationSignals::install([] { QCoreApplication::quit(); });
     QTimer::singleShot(0, &delegate, &AppDelegate::launch);
     const int status = app.exec();
+    // The text recognizer goes now, while the recognition library's own caches still stand: left to the
+    // end of the program it would go after them, and what they hold for it would be lost.
+    platform::Platform::current().textRecognizer.reset();
     // Settings are written in the background: nothing changed before the end may be lost.
     platform::UserDefaults::flushAll();
     // A page still being read is not waited for: its thread would go on using what the program's end

@@ -42,8 +42,7 @@ SecretServiceSecureStore::SecretServiceSecureStore()
     Log::line(QStringLiteral("[SecretService] Initialized."));
 }
 
-// Each future is made in a statement of its own: GCC 12 destroys a lambda's captures twice when the
-// lambda is made inside a co_await expression.
+// Each future is made in a statement of its own: see common/Coroutines.h on lambdas inside co_await.
 QCoro::Task<std::optional<QString>> SecretServiceSecureStore::read(QString key)
 {
     QFuture<std::optional<QString>> value = queue_.async([this, key] { return readOnWorker(key); });

@@ -32,11 +32,13 @@ qsizetype enabledCount(const QList<PreviewItem>& items)
 
 // Resumes once no pasted text waits to be read by its target (or the clipboard's time limit for that has
 // passed): the clipboard is written right after, so a text is never replaced before its target fetched it.
-CallbackAwaiter<bool> pendingReadDone()
+CallbackAwaiter<bool> pendingReadDone(WaitScope* scope)
 {
-    return CallbackAwaiter<bool>([](CallbackAwaiter<bool>::Deliver deliver) {
-        platform::clipboard().afterPendingRead([deliver = std::move(deliver)] { deliver(true); });
-    });
+    return CallbackAwaiter<bool>(
+        [](CallbackAwaiter<bool>::Deliver deliver) {
+            platform::clipboard().afterPendingRead([deliver = std::move(deliver)] { deliver(true); });
+        },
+        scope);
 }
 
 } // namespace
@@ -87,7 +89,7 @@ QCoro::Task<> SmartFillExecutor::execute(SmartFillMode mode, QList<PreviewItem> 
     const platform::ClipboardContents saved = platform::clipboard().snapshot();
     if (targetApp)
         platform::windows().activate(*targetApp);
-    co_await delayOnScheduler(activationDelay);
+    co_await delayOnScheduler(activationDelay, &waits_);
 
     std::exception_ptr failure;
     QString failureText;
@@ -116,7 +118,7 @@ QCoro::Task<> SmartFillExecutor::advanceTargetAfterFill(SmartFillMode mode, Targ
     // The fill just left the keyboard with the target; a window the user chose since is not taken from them.
     targetHasTakenFocus_ = true;
     requireFocusKept(targetApp);
-    co_await delayOnScheduler(advanceDelay);
+    co_await delayOnScheduler(advanceDelay, &waits_);
     switch (mode) {
     case SmartFillMode::cell:
         Log::line(QStringLiteral("SmartFillExecutor next target skipped for cell mode"));
@@ -130,7 +132,7 @@ QCoro::Task<> SmartFillExecutor::advanceTargetAfterFill(SmartFillMode mode, Targ
         co_await pressKey(downArrowKeyCode, targetApp);
         break;
     }
-    co_await delayOnScheduler(advanceSettleDelay);
+    co_await delayOnScheduler(advanceSettleDelay, &waits_);
 }
 
 // Every mode types something only for checked rows: an unchecked row never changes its cell.
@@ -199,7 +201,7 @@ QCoro::Task<> SmartFillExecutor::fillSequence(const QList<PreviewItem>& items, b
         if (index < lastChecked) {
             Log::line(QStringLiteral("Moving ") + moveLabel);
             co_await pressKey(moveKey, target);
-            co_await delayOnScheduler(moveDelay);
+            co_await delayOnScheduler(moveDelay, &waits_);
         }
     }
 
@@ -208,7 +210,7 @@ QCoro::Task<> SmartFillExecutor::fillSequence(const QList<PreviewItem>& items, b
     Log::line(QStringLiteral("SmartFillExecutor returning to first cell: moves=") + number(lastChecked));
     for (qsizetype step = 0; step < lastChecked; ++step) {
         co_await pressKey(isColumn ? upArrowKeyCode : leftArrowKeyCode, target);
-        co_await delayOnScheduler(moveDelay);
+        co_await delayOnScheduler(moveDelay, &waits_);
     }
 }
 
@@ -219,18 +221,18 @@ QCoro::Task<> SmartFillExecutor::paste(const QString& text, const Target& target
     clipboard.setText(text);
     // Other writers keep off the value until the sheet has read it (or the clipboard's limit passed).
     clipboard.awaitRead(clipboard.readCount());
-    co_await delayOnScheduler(clipboardSettleDelay);
+    co_await delayOnScheduler(clipboardSettleDelay, &waits_);
     requireFocusKept(target);
     // Named, as in pressKey.
     CallbackAwaiter<bool> pasted([this, target](CallbackAwaiter<bool>::Deliver deliver) {
         pasteManager.simulatePaste(target, std::move(deliver));
-    });
+    }, &waits_);
     const bool sent = co_await pasted;
     if (!sent)
         throw SmartFillExecutorError(SmartFillExecutorError::Kind::targetNotFocused);
     targetHasTakenFocus_ = true;
     lastPasteAt_ = platform::clock().monotonic();
-    co_await delayOnScheduler(pasteDelay);
+    co_await delayOnScheduler(pasteDelay, &waits_);
 }
 
 QCoro::Task<> SmartFillExecutor::clipboardWritable()
@@ -238,19 +240,19 @@ QCoro::Task<> SmartFillExecutor::clipboardWritable()
     if (lastPasteAt_) {
         const auto held = platform::clock().monotonic() - *lastPasteAt_;
         if (held < pasteHoldTime)
-            co_await delayOnScheduler(pasteHoldTime - held);
+            co_await delayOnScheduler(pasteHoldTime - held, &waits_);
     }
-    co_await pendingReadDone();
+    co_await pendingReadDone(&waits_);
 }
 
 QCoro::Task<> SmartFillExecutor::pressKey(quint16 keyCode, const Target& target)
 {
     requireFocusKept(target);
-    // A named awaiter: GCC 12 destroys a temporary one twice here (and with it the target's copy its
-    // callback holds), freeing text the caller still uses.
+    // A named awaiter (see common/Coroutines.h): a temporary one would be destroyed twice, and with it
+    // the target's copy its callback holds, freeing text the caller still uses.
     CallbackAwaiter<bool> pressed([this, keyCode, target](CallbackAwaiter<bool>::Deliver deliver) {
         pasteManager.simulateKeyPress(keyCode, target, std::move(deliver));
-    });
+    }, &waits_);
     const bool sent = co_await pressed;
     if (!sent)
         throw SmartFillExecutorError(SmartFillExecutorError::Kind::targetNotFocused);

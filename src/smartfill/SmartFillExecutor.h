@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/WaitScope.h"
 #include "platform/RunningApp.h"
 #include "smartfill/model/PreviewItem.h"
 #include "smartfill/model/SmartFillMode.h"
@@ -90,4 +91,6 @@ private:
     bool targetHasTakenFocus_ = false;
     // When this fill's last Ctrl+V went out.
     std::optional<std::chrono::milliseconds> lastPasteAt_;
+    // Last, so that it goes first: a fill still waiting ends (with Cancelled) while the executor stands.
+    WaitScope waits_;
 };

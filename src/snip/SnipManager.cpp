@@ -1,5 +1,6 @@
 #include "snip/SnipManager.h"
 
+#include "common/Coroutines.h"
 #include "hud/HudPresenter.h"
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
@@ -43,46 +44,79 @@ struct ToolEnd {
     std::optional<QString> launchError;
 };
 
-// Suspends a snip until its capture tool has ended. The tool's report resumes it on a later turn of the
-// main loop, never from inside the call that started the tool.
-class ToolEndAwaiter {
-public:
-    explicit ToolEndAwaiter(platform::RegionCaptureProcess& process)
-        : process_(process)
-    {
-    }
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        process_.start(
-            [this, handle](int status) {
-                end_.status = status;
-                resumeLater(handle);
-            },
-            [this, handle](const QString& reason) {
-                end_.launchError = reason;
-                resumeLater(handle);
-            });
-    }
-    ToolEnd await_resume() const { return end_; }
-
-private:
-    static void resumeLater(std::coroutine_handle<> handle)
-    {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [handle] { handle.resume(); }, Qt::QueuedConnection);
-    }
-
-    platform::RegionCaptureProcess& process_;
-    ToolEnd end_;
-};
-
 QString uuidText(const QUuid& id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
 } // namespace
+
+// A snip's wait for its capture tool: ended once, by the tool's report or by the manager's end.
+struct SnipManager::ToolWait {
+    ToolEnd end;
+    // Whether the tool's report came.
+    bool reported = false;
+    bool ended = false;
+    std::coroutine_handle<> waiting;
+
+    void finish()
+    {
+        if (ended)
+            return;
+        ended = true;
+        if (std::coroutine_handle<> handle = std::exchange(waiting, {}))
+            handle.resume();
+    }
+};
+
+// Suspends a snip until its capture tool has ended. The tool's report resumes it on a later turn of the
+// main loop, never from inside the call that started the tool.
+class SnipManager::ToolEndAwaiter {
+public:
+    ToolEndAwaiter(platform::RegionCaptureProcess& process, std::shared_ptr<ToolWait> wait)
+        : process_(process)
+        , wait_(std::move(wait))
+    {
+    }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        wait_->waiting = handle;
+        const std::weak_ptr<ToolWait> wait = wait_;
+        process_.start(
+            [wait](int status) {
+                if (const auto open = wait.lock())
+                    open->end.status = status, open->reported = true;
+                finishLater(wait);
+            },
+            [wait](const QString& reason) {
+                if (const auto open = wait.lock())
+                    open->end.launchError = reason, open->reported = true;
+                finishLater(wait);
+            });
+    }
+    // Nothing when the wait was ended by the manager's end.
+    std::optional<ToolEnd> await_resume() const
+    {
+        return wait_->reported ? std::optional(wait_->end) : std::nullopt;
+    }
+
+private:
+    static void finishLater(std::weak_ptr<ToolWait> wait)
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [wait] {
+                    if (const auto open = wait.lock())
+                        open->finish();
+                },
+                Qt::QueuedConnection);
+    }
+
+    platform::RegionCaptureProcess& process_;
+    std::shared_ptr<ToolWait> wait_;
+};
 
 // The identifier of the current snip, read by the recognition worker while the main thread renews it.
 struct SnipManager::Session {
@@ -116,7 +150,15 @@ SnipManager::SnipManager(HistoryManager& history, SmartSourceServices sources, c
 {
 }
 
-SnipManager::~SnipManager() = default;
+// A snip still waiting for its tool ends here: it finds its manager gone, and the tool is stopped with the
+// end of its process object.
+SnipManager::~SnipManager()
+{
+    lifetime_.reset();
+    for (const std::weak_ptr<ToolWait>& wait : std::exchange(toolWaits_, {}))
+        if (const std::shared_ptr<ToolWait> open = wait.lock())
+            open->finish();
+}
 
 QUuid SnipManager::sessionID() const
 {
@@ -201,7 +243,7 @@ void SnipManager::startSystemInteractiveCapture(QPointer<QScreen> feedbackScreen
         OCRPipeline::prepare(*recognizer);
     // An earlier snip still recognising is not cancelled: its identifier no longer matches.
     activeTask_ = std::make_shared<SnipTask>();
-    runSnip(activeTask_, id, feedbackScreen, destination);
+    startDetached(runSnip(activeTask_, id, feedbackScreen, destination), QStringLiteral("SnipManager"));
 }
 
 QCoro::Task<> SnipManager::runSnip(std::shared_ptr<SnipTask> task, QUuid id, QPointer<QScreen> screen,
@@ -253,10 +295,14 @@ QCoro::Task<SnipManager::CaptureResult> SnipManager::captureImageWithSystemSelec
             activeCaptureProcess_ = nullptr;
         co_return cancelled();
     }
-    ToolEndAwaiter toolEnd(*process);
-    const ToolEnd end = co_await toolEnd;
-    if (alive.expired())
+    const auto wait = std::make_shared<ToolWait>();
+    std::erase_if(toolWaits_, [](const std::weak_ptr<ToolWait>& old) { return old.expired(); });
+    toolWaits_.push_back(wait);
+    ToolEndAwaiter toolEnd(*process, wait);
+    const std::optional<ToolEnd> ended = co_await toolEnd;
+    if (alive.expired() || !ended)
         co_return cancelled();
+    const ToolEnd& end = *ended;
     if (activeCaptureProcess_ == process.get())
         activeCaptureProcess_ = nullptr;
     if (end.launchError) {
@@ -318,7 +364,7 @@ QCoro::Task<> SnipManager::performOCR(QImage image, std::shared_ptr<SnipTask> ta
             if (!alive.expired() && isCurrent() && hud_)
                 *progress = hud_->showProgressMessage(readingText, feedbackStyle(destination), screen);
         });
-    // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+    // Named first: see common/Coroutines.h on lambdas inside co_await.
     QFuture<OCRPipeline::Outcome> recognition =
         QtConcurrent::run([recognizer, isCurrent, image] { return OCRPipeline(recognizer, isCurrent).run(image); });
     const OCRPipeline::Outcome outcome = co_await recognition;
@@ -393,7 +439,8 @@ void SnipManager::addURLPlaceholder(const QUrl& url, QScreen* screen)
         return;
     }
     showSmartSourceCount(screen);
-    SmartSourceBuilder::fetchPlaceholderContent(sources_, url, placeholder.id, smartCaptureTag);
+    startDetached(SmartSourceBuilder::fetchPlaceholderContent(sources_, url, placeholder.id, smartCaptureTag),
+                  QStringLiteral("SmartSourceBuilder"));
 }
 
 void SnipManager::showNoTextDetected(QScreen* screen)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 class HistoryManager;
 class HudPresenter;
@@ -59,6 +60,8 @@ public:
 private:
     struct Session;
     struct SnipTask;
+    struct ToolWait;
+    class ToolEndAwaiter;
     // What the capture stage gives: the loaded image, a capture error, or the system's message.
     using CaptureResult = std::variant<QImage, SnipCaptureError, QString>;
 
@@ -97,6 +100,8 @@ private:
     // The running capture tool; owned by the snip's capture stage.
     platform::RegionCaptureProcess* activeCaptureProcess_ = nullptr;
     std::unique_ptr<QTemporaryDir> captureDirectory_;
+    // The snips waiting for their capture tool to end; the manager's end ends their waits.
+    std::vector<std::weak_ptr<ToolWait>> toolWaits_;
     // Lets a suspended snip notice that its manager is gone.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

@@ -1,8 +1,10 @@
 #include "sources/SmartSourceFetchCache.h"
 
+#include "common/Coroutines.h"
 #include "sources/pages/URLContentFetcher.h"
 
 #include <QCoro/QCoroFuture>
+#include <QScopeGuard>
 
 SmartSourceFetchCache& SmartSourceFetchCache::shared()
 {
@@ -30,14 +32,20 @@ QFuture<std::optional<SmartSource>> SmartSourceFetchCache::start(const QString& 
     QFuture<std::optional<SmartSource>> page = promise.future();
     // Registered before the fetch starts, since a fetch may end without ever suspending.
     inFlight_.insert(key, page);
-    run(key, url, std::move(promise));
+    startDetached(run(key, url, std::move(promise)), QStringLiteral("SmartSourceFetchCache"));
     return page;
 }
 
 QCoro::Task<> SmartSourceFetchCache::run(QString key, QUrl url, PagePromise promise)
 {
-    const std::optional<SmartSource> page = co_await fetchPage(url);
-    inFlight_.remove(key);
-    promise.addResult(page);
-    promise.finish();
+    const std::weak_ptr<int> alive = lifetime_;
+    std::optional<SmartSource> page;
+    // Every caller waiting for this address gets an answer, no page when the fetch throws.
+    const auto handOver = qScopeGuard([&] {
+        if (!alive.expired())
+            inFlight_.remove(key);
+        promise.addResult(page);
+        promise.finish();
+    });
+    page = co_await fetchPage(url);
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Fetches web pages into new URL sources with at most one fetch in flight per address: a caller that
@@ -39,4 +40,6 @@ private:
 
     // By absolute address: the running fetch's result.
     QHash<QString, QFuture<std::optional<SmartSource>>> inFlight_;
+    // A fetch that ends after the cache is gone hands its page over and leaves the cache alone.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

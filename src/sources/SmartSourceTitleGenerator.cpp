@@ -4,6 +4,7 @@
 #include "account/SmartChatResponse.h"
 #include "account/SmartServiceEndpoints.h"
 #include "account/SmartServiceTransport.h"
+#include "common/Coroutines.h"
 #include "common/DescribedError.h"
 #include "common/GraphemeText.h"
 #include "common/JsonObjectReader.h"
@@ -80,13 +81,16 @@ SmartSourceTitleGenerator::SmartSourceTitleGenerator(SmartSourceManager& store, 
 void SmartSourceTitleGenerator::generateAndApplyTitle(const QUuid& id)
 {
     if (const std::optional<SmartSource> stored = store_.source(id))
-        generateAndApply(id, *stored);
+        startDetached(generateAndApply(id, *stored), QStringLiteral("SmartSourceTitleGenerator"));
 }
 
 QCoro::Task<> SmartSourceTitleGenerator::generateAndApply(QUuid id, SmartSource source)
 {
+    const std::weak_ptr<int> alive = lifetime_;
     const QFuture<void> waited = delay(generationDelay);
     co_await waited;
+    if (alive.expired() || waited.isCanceled())
+        co_return;
     QString title;
     try {
         title = co_await requestTitle(std::move(source));
@@ -94,7 +98,8 @@ QCoro::Task<> SmartSourceTitleGenerator::generateAndApply(QUuid id, SmartSource 
         Log::line(QStringLiteral("SmartSourceTitleGenerator skipped: ") + skippedReason(std::current_exception()));
         co_return;
     }
-    store_.updateTitle(id, title);
+    if (!alive.expired())
+        store_.updateTitle(id, title);
 }
 
 QCoro::Task<QString> SmartSourceTitleGenerator::generateTitle(SmartSource source)

@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QNetworkAccessManager;
 class SmartSourceManager;
@@ -50,4 +51,6 @@ private:
     StoredTokenReader readStoredToken_;
     std::chrono::milliseconds timeout_;
     QUrl proxyURL_;
+    // Lets a title that comes after the generator is gone go unapplied.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

@@ -7,6 +7,8 @@
 #include "support/FakeAccountService.h"
 #include "support/TaskOutcome.h"
 #include "support/TestEnvironment.h"
+#include "support/WaitUntil.h"
+#include "common/Cancelled.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -386,4 +388,19 @@ TEST_F(SmartAccountAPIClientTest, ARedirectIsFollowedWithinTheServiceButNeverToA
     EXPECT_EQ(ended(awaitOutcome(client.billingPortalURL("tok-secret"))).kind, Kind::networkError);
     EXPECT_EQ(ended(awaitOutcome(client.verifyOTP("a@b.c", "123456"))).kind, Kind::networkError);
     EXPECT_EQ(elsewhere.requestCount(), 0);
+}
+
+TEST_F(SmartAccountAPIClientTest, ACallStillWaitingWhenTheClientGoesEndsWithCancelled)
+{
+    service.server.setReply("GET", FakeAccountService::accountPath, HttpReply::hanging());
+    auto owned = std::make_unique<SmartAccountAPIClient>();
+    QCoro::Task<testsupport::TaskOutcome<SmartAccountInfo>> call =
+        testsupport::catchingOutcome(owned->accountInfo(QStringLiteral("tok-held")));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return service.server.requests().size() == 1; }, 5s));
+    ASSERT_FALSE(call.isReady());
+
+    owned.reset();
+
+    ASSERT_TRUE(call.isReady()) << "the call ended with its client";
+    EXPECT_TRUE(QCoro::waitFor(std::move(call)).errorAs<Cancelled>());
 }

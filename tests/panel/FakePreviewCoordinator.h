@@ -1,8 +1,10 @@
 #pragma once
 
 // A Smart Fill coordinator for the panel's tests: every request waits until the test answers it, in any
-// order the test chooses; the answer reaches the waiting task at once, inside succeed() or fail().
+// order the test chooses; the answer reaches the waiting task at once, inside succeed() or fail(). A
+// request still open when the fake goes ends with Cancelled, as every awaited event does.
 
+#include "common/Cancelled.h"
 #include "smartfill/model/SmartFillRequest.h"
 #include "smartfill/model/SmartFillResult.h"
 
@@ -17,6 +19,16 @@ namespace panelfixtures {
 
 class FakePreviewCoordinator {
 public:
+    FakePreviewCoordinator() = default;
+    FakePreviewCoordinator(const FakePreviewCoordinator&) = delete;
+    FakePreviewCoordinator& operator=(const FakePreviewCoordinator&) = delete;
+    ~FakePreviewCoordinator()
+    {
+        for (Call& call : calls_)
+            if (!call.answered)
+                fail(call, std::make_exception_ptr(Cancelled()));
+    }
+
     std::function<QCoro::Task<SmartFillResult>(SmartFillRequest)> generator()
     {
         return [this](SmartFillRequest request) { return answer(std::move(request)); };
@@ -36,9 +48,7 @@ public:
     }
     void fail(int index, std::exception_ptr error)
     {
-        Call& call = calls_.at(std::size_t(index));
-        call.error = std::move(error);
-        resume(call);
+        fail(calls_.at(std::size_t(index)), std::move(error));
     }
 
     // One answered item as the AI client builds it.
@@ -69,6 +79,12 @@ private:
         if (call.error)
             std::rethrow_exception(call.error);
         co_return *call.result;
+    }
+
+    static void fail(Call& call, std::exception_ptr error)
+    {
+        call.error = std::move(error);
+        resume(call);
     }
 
     static void resume(Call& call)

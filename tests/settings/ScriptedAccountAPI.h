@@ -2,13 +2,15 @@
 
 #include "account/SmartAccountAPIClient.h"
 #include "account/SmartAccountAPIError.h"
+#include "common/Cancelled.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
+#include <coroutine>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -50,6 +52,23 @@ public:
         finish();
     }
 
+    // Ends a call nobody answered, as the client's end does: the waiting task goes on at once.
+    void cancel()
+    {
+        error = std::make_exception_ptr(Cancelled());
+        finished = true;
+        resumeWaiting();
+    }
+    // Hands an answer that still waits for its turn of the event loop over now.
+    void resumeWaiting()
+    {
+        if (std::coroutine_handle<> handle = std::exchange(waiting, {}))
+            handle.resume();
+    }
+
+    // The task waiting for the answer; an answer reaches it on a later turn of the event loop.
+    std::coroutine_handle<> waiting;
+
 Q_SIGNALS:
     void done();
 
@@ -58,12 +77,21 @@ private:
     {
         finished = true;
         Q_EMIT done();
+        QMetaObject::invokeMethod(this, [this] { resumeWaiting(); }, Qt::QueuedConnection);
     }
 };
 
-// The account client with every call held until the test answers it; calls are recorded in order.
+// The account client with every call held until the test answers it; calls are recorded in order. When the
+// client goes, a call still open ends with Cancelled and an answer not yet handed over is handed over, so
+// that no task is left waiting.
 class ScriptedAccountAPI : public SmartAccountAPIClient {
 public:
+    ~ScriptedAccountAPI() override
+    {
+        for (const auto& call : calls)
+            call->finished ? call->resumeWaiting() : call->cancel();
+    }
+
     QCoro::Task<SmartOTPResponse> requestOTP(QString email) override
     {
         ScriptedCall* answered = co_await held(call("requestOTP", QStringList() << email));
@@ -121,11 +149,18 @@ private:
         calls.push_back(std::make_unique<ScriptedCall>(QString::fromLatin1(name), std::move(arguments)));
         return calls.back().get();
     }
+    // The wait for one call's answer (QCoro copies an awaiter: it holds the call, not the handle).
+    struct Answer {
+        ScriptedCall* call;
+        bool await_ready() const noexcept { return call->finished; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { call->waiting = handle; }
+        void await_resume() const noexcept {}
+    };
+
     // Waits for the call's answer and throws its error.
     static QCoro::Task<ScriptedCall*> held(ScriptedCall* call)
     {
-        if (!call->finished)
-            co_await qCoro(call, &ScriptedCall::done);
+        co_await Answer{call};
         if (call->error)
             std::rethrow_exception(call->error);
         co_return call;

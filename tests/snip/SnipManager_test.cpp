@@ -188,6 +188,22 @@ TEST_F(SnipManagerTest, CancelDuringTheCaptureEndsTheToolAndShowsNothing)
     EXPECT_TRUE(captureFolderIsEmpty());
 }
 
+TEST_F(SnipManagerTest, AManagerDestroyedWhileTheToolRunsEndsItsSnipAtOnce)
+{
+    auto manager = std::make_unique<SnipManager>(
+        history, SmartSourceServices{sources, fetchCache, [](const QUuid&) {}}, PermissionManager::shared());
+    manager->start(SnipDestination::queue);
+    ASSERT_EQ(capture().runs.size(), 1);
+    ASSERT_TRUE(capture().latest()->onExit) << "the tool runs";
+
+    manager.reset();
+
+    EXPECT_FALSE(capture().latest()->onExit) << "the snip ended without a turn of the main loop, and its tool with it";
+    capture().finish(0, png(QSize(20, 20)));
+    drain();
+    EXPECT_TRUE(history.items().isEmpty());
+}
+
 TEST_F(SnipManagerTest, ACancelWhileTheToolIsPreparedNeverStartsIt)
 {
     capture().onPrepare = [this] { snips.cancel(); };

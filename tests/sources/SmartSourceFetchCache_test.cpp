@@ -3,8 +3,12 @@
 #include "sources/PageServer.h"
 #include "support/AwaitBoth.h"
 #include "support/QtTestPrinters.h"
+#include "support/TaskOutcome.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <coroutine>
+#include <stdexcept>
 
 using testsupport::HttpReply;
 using testsupport::PageServer;
@@ -72,6 +76,39 @@ TEST_F(SmartSourceFetchCacheTest, AFetchThatEndsAtOnceLeavesNothingBehind)
 
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(immediate.inFlightCount(), 0);
+}
+
+// A fetch that waits until the test lets it go on.
+struct Gate {
+    std::coroutine_handle<>& waiting;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { waiting = handle; }
+    void await_resume() const noexcept {}
+};
+
+TEST_F(SmartSourceFetchCacheTest, AFetchThatThrowsEndsTheWaitOfEveryCallerWithoutAPage)
+{
+    testsupport::LogCapture log;
+    std::coroutine_handle<> waiting;
+    SmartSourceFetchCache throwing([&waiting](QUrl) -> QCoro::Task<Page> {
+        co_await Gate{waiting};
+        throw std::runtime_error("the reader broke");
+    });
+    const QUrl url(QStringLiteral("https://example.com/"));
+    QCoro::Task<testsupport::TaskOutcome<Page>> first = testsupport::catchingOutcome(throwing.fetch(url));
+    QCoro::Task<testsupport::TaskOutcome<Page>> second = testsupport::catchingOutcome(throwing.fetch(url));
+    ASSERT_TRUE(waiting);
+
+    waiting.resume();
+
+    for (QCoro::Task<testsupport::TaskOutcome<Page>>* caller : {&first, &second}) {
+        const testsupport::TaskOutcome<Page> outcome = QCoro::waitFor(std::move(*caller));
+        EXPECT_FALSE(outcome.error);
+        ASSERT_TRUE(outcome.value) << "the wait ended with an answer";
+        EXPECT_EQ(*outcome.value, std::nullopt) << "and no page";
+    }
+    EXPECT_EQ(throwing.inFlightCount(), 0);
+    EXPECT_EQ(log.lines, QStringList{"[SmartSourceFetchCache] Ended by an error: the reader broke"});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "paste/PasteManager.h"
 #include "system/PermissionManager.h"
+#include "common/Coroutines.h"
 #include "common/GraphemeText.h"
 #include "platform/keys/KeyCodes.h"
 #include "platform/runtime/Log.h"
@@ -116,7 +117,9 @@ void ActionHandler::addURLSource(const Capture& capture, const QUrl& url)
     SmartSourceManager& store = sources_.store;
     if (store.add(placeholder)) {
         showSmartSourceCount(capture);
-        SmartSourceBuilder::fetchPlaceholderContent(sources_, url, placeholder.id, QStringLiteral("[SmartCapture] "));
+        startDetached(SmartSourceBuilder::fetchPlaceholderContent(sources_, url, placeholder.id,
+                                                                  QStringLiteral("[SmartCapture] ")),
+                      QStringLiteral("SmartSourceBuilder"));
     } else {
         refuseSmartCapture(capture);
     }

@@ -2,6 +2,7 @@
 // answer, and the row and column extraction whose values are revealed strictly in row order.
 #include "panel/session/CandidateSessionController.h"
 
+#include "common/Coroutines.h"
 #include "common/DescribedError.h"
 #include "common/LogText.h"
 #include "panel/session/PreviewRowMerge.h"
@@ -119,7 +120,7 @@ void CandidateSessionController::requestPreview(SmartFillMode mode, const SmartS
         generateColumnPreviewBySource(request);
         break;
     case SmartFillMode::cell:
-        runCellTask(request);
+        startDetached(runCellTask(request), QStringLiteral("CandidateSessionController"));
         break;
     }
 }
@@ -293,8 +294,10 @@ void CandidateSessionController::generateRowPreviewByHeader(const SmartFillReque
         = request.selectedSource ? std::optional(request.selectedSource->id) : std::nullopt;
     for (int index = 0; index < total; ++index) {
         const QString& header = headers.at(index);
-        runExtraction(Requests::headerSubRequest(request, header, platform::clock().now()), request.id, index, total,
-                      Extraction{true, header, header, selectedID});
+        SmartFillRequest subRequest = Requests::headerSubRequest(request, header, platform::clock().now());
+        startDetached(runExtraction(std::move(subRequest), request.id, index, total,
+                                    Extraction{true, header, header, selectedID}),
+                      QStringLiteral("CandidateSessionController"));
     }
 }
 
@@ -314,8 +317,10 @@ void CandidateSessionController::generateColumnPreviewBySource(const SmartFillRe
               + QStringLiteral(", field=") + Log::escaped(field));
     for (int index = 0; index < total; ++index) {
         const SmartSource& source = request.sources.at(index);
-        runExtraction(Requests::sourceSubRequest(request, source, field, platform::clock().now()), request.id, index,
-                      total, Extraction{false, source.title, field, source.id});
+        SmartFillRequest subRequest = Requests::sourceSubRequest(request, source, field, platform::clock().now());
+        startDetached(runExtraction(std::move(subRequest), request.id, index, total,
+                                    Extraction{false, source.title, field, source.id}),
+                      QStringLiteral("CandidateSessionController"));
     }
 }
 

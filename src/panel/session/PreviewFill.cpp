@@ -1,6 +1,8 @@
 #include "panel/session/PreviewFill.h"
 
+#include "common/Coroutines.h"
 #include "common/CallbackAwaiter.h"
+#include "common/Cancelled.h"
 #include "common/GraphemeText.h"
 #include "panel/session/CandidatePanelHost.h"
 #include "panel/session/CandidateSessionController.h"
@@ -110,7 +112,7 @@ void PreviewFill::executeFill(bool shouldContinueToNextSource, bool triggeredByA
     isClosingForFill = true;
     host->cancelCandidateMode();
     isClosingForFill = false;
-    runFill(std::move(task));
+    startDetached(runFill(std::move(task)), QStringLiteral("PreviewFill"));
 }
 
 std::optional<QString> PreviewFill::everyRowFailed(const CandidatePopupState& state)
@@ -154,6 +156,9 @@ QCoro::Task<> PreviewFill::runFill(FillTask task)
     } catch (const SmartFillExecutorError& error) {
         if (!alive.expired())
             failFill(task.triggeredByAutoFill, failureMessage(error));
+        co_return;
+    } catch (const Cancelled&) {
+        // The keyboard or clock that the fill waited on is gone: nothing failed that anyone will see.
         co_return;
     } catch (const std::exception& error) {
         Log::line(QStringLiteral("Smart Fill Failed: ") + QString::fromUtf8(error.what()));
@@ -225,7 +230,7 @@ QCoro::Task<> PreviewFill::waitForSheetContextAdvance(std::optional<GoogleSheets
             Log::line(QStringLiteral("Fill & Next context advanced: mode=") + rawValue(mode));
             co_return;
         }
-        co_await delayOnScheduler(advancePollInterval);
+        co_await delayOnScheduler(advancePollInterval, &waits_);
         if (alive.expired())
             co_return;
         if (platform::clock().monotonic() >= deadline) {

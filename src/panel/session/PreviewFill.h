@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/WaitScope.h"
 #include "panel/session/CandidatePopupState.h"
 #include "platform/RunningApp.h"
 #include "smartfill/bridge/GoogleSheetsContext.h"
@@ -92,6 +93,8 @@ private:
     Window window_;
     SmartFillExecutor& executor_;
     GoogleSheetsContextStore& contexts_;
+    // A poll still waiting ends when the fill goes, after lifetime_ has told it so.
+    WaitScope waits_;
     // Delayed steps do nothing once the window is gone.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

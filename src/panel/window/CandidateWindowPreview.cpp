@@ -1,6 +1,7 @@
 // The Smart Fill preview of the paste panel's window: its rows, its Close button and the format rules panel.
 #include "panel/window/CandidateWindow.h"
 
+#include "common/Coroutines.h"
 #include "common/DescribedError.h"
 #include "common/DevConfig.h"
 #include "panel/session/CandidateSessionController.h"
@@ -161,7 +162,7 @@ void CandidateWindow::applyFormatInstructions()
     views_.formatButton->setEnabled(false);
     if (views_.formatPanel)
         views_.formatPanel->setApplying(true);
-    runFormatApply();
+    startDetached(runFormatApply(), QStringLiteral("CandidateWindow"));
 }
 
 QCoro::Task<> CandidateWindow::runFormatApply()

@@ -1,5 +1,6 @@
 #include "settings/account/AccountSectionModel.h"
 
+#include "common/Coroutines.h"
 #include "platform/Workspace.h"
 #include "account/SmartAccountAPIClient.h"
 #include "account/SmartAccountAPIError.h"
@@ -64,7 +65,7 @@ void AccountSectionModel::loadSmartAccountInfo(bool force)
     isLoadingSmartAccount = true;
     smartAccountError.reset();
     Q_EMIT changed();
-    runLoad(*token, collaborators_.session.generation());
+    startDetached(runLoad(*token, collaborators_.session.generation()), QStringLiteral("AccountSectionModel"));
 }
 
 QCoro::Task<> AccountSectionModel::runLoad(QString token, quint64 generation)
@@ -129,7 +130,7 @@ void AccountSectionModel::openBillingPortal()
     isOpeningBillingPortal = true;
     smartAccountError.reset();
     Q_EMIT changed();
-    runBillingPortal(*token, collaborators_.session.generation());
+    startDetached(runBillingPortal(*token, collaborators_.session.generation()), QStringLiteral("AccountSectionModel"));
 }
 
 QCoro::Task<> AccountSectionModel::runBillingPortal(QString token, quint64 generation)
@@ -183,7 +184,8 @@ void AccountSectionModel::requestSmartEmailCode()
     isRequestingSmartEmailCode = true;
     smartAccountError.reset();
     Q_EMIT changed();
-    runRequestEmailCode(*token, address, collaborators_.session.generation());
+    startDetached(runRequestEmailCode(*token, address, collaborators_.session.generation()),
+                  QStringLiteral("AccountSectionModel"));
 }
 
 QCoro::Task<> AccountSectionModel::runRequestEmailCode(QString token, QString address, quint64 generation)
@@ -218,7 +220,8 @@ void AccountSectionModel::confirmSmartEmailChange()
     isConfirmingSmartEmailChange = true;
     smartAccountError.reset();
     Q_EMIT changed();
-    runConfirmEmailChange(*token, address, code, collaborators_.session.generation());
+    startDetached(runConfirmEmailChange(*token, address, code, collaborators_.session.generation()),
+                  QStringLiteral("AccountSectionModel"));
 }
 
 QCoro::Task<> AccountSectionModel::runConfirmEmailChange(QString token, QString address, QString code, quint64 generation)

@@ -1,6 +1,7 @@
 #include "settings/account/SmartAccountSession.h"
 
 #include "account/SmartAccountManager.h"
+#include "common/Coroutines.h"
 
 #include <QPointer>
 
@@ -8,8 +9,8 @@ SmartAccountSession::SmartAccountSession(SmartAccountManager& manager, QObject* 
     : QObject(parent)
     , manager_(manager)
 {
-    connect(&manager_, &SmartAccountManager::sessionDidChange, this, [this] { reload(); });
-    reload();
+    connect(&manager_, &SmartAccountManager::sessionDidChange, this, [this] { startReload(); });
+    startReload();
 }
 
 std::optional<QString> SmartAccountSession::email() const
@@ -37,6 +38,11 @@ void SmartAccountSession::signOut()
 void SmartAccountSession::updateEmail(const QString& email)
 {
     manager_.updateEmail(email);
+}
+
+void SmartAccountSession::startReload()
+{
+    startDetached(reload(), QStringLiteral("SmartAccountSession"));
 }
 
 QCoro::Task<> SmartAccountSession::reload()

@@ -38,6 +38,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void startReload();
     QCoro::Task<> reload();
     void setToken(const std::optional<QString>& token);
 

@@ -1,5 +1,6 @@
 #include "settings/signin/SmartAccountViewModel.h"
 
+#include "common/Coroutines.h"
 #include "account/SmartAccountAPIClient.h"
 #include "account/SmartAccountAPIError.h"
 #include "settings/account/SmartAccountSession.h"
@@ -86,7 +87,7 @@ void SmartAccountViewModel::requestOTP()
     ++codeAttempt_;
     const quint64 request = startRequest();
     Q_EMIT changed();
-    runRequestOTP(address, request);
+    startDetached(runRequestOTP(address, request), QStringLiteral("SmartAccountViewModel"));
 }
 
 QCoro::Task<> SmartAccountViewModel::runRequestOTP(QString address, quint64 request)
@@ -122,7 +123,7 @@ void SmartAccountViewModel::verifyOTP()
     state = SmartAccountState::verifying;
     const quint64 request = startRequest();
     Q_EMIT changed();
-    runVerifyOTP(email.trimmed(), code, request, codeAttempt_);
+    startDetached(runVerifyOTP(email.trimmed(), code, request, codeAttempt_), QStringLiteral("SmartAccountViewModel"));
 }
 
 QCoro::Task<> SmartAccountViewModel::runVerifyOTP(QString address, QString code, quint64 request, quint64 attempt)

@@ -62,7 +62,7 @@ template <typename Result>
 using WorkerOutcome = std::pair<std::optional<Result>, std::exception_ptr>;
 
 // Starts pure work on a worker thread. Not a coroutine itself: a lambda handed to a coroutine by value is
-// destroyed twice by this compiler.
+// a temporary inside the caller's co_await (see common/Coroutines.h).
 template <typename Work>
 QFuture<WorkerOutcome<std::invoke_result_t<Work>>> onWorker(Work work)
 {

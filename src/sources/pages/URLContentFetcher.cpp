@@ -231,7 +231,7 @@ QCoro::Task<std::optional<SmartSource>> URLContentFetcher::fetchSmartSource(QUrl
         fail(QStringLiteral("not a web page (") + QString::fromLatin1(mediaType(page->contentType)) + QStringLiteral(")"));
         co_return std::nullopt;
     }
-    // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
+    // Named first: see common/Coroutines.h on lambdas inside co_await.
     const QFuture<PageReading> reading = pages.read(url, page->body, page->contentType, platform::clock().now());
     const PageReading read = co_await reading;
     if (!read.abandoned.isEmpty()) {
