@@ -14,7 +14,9 @@ namespace platform {
 // Simulated key presses. A press sends the modifier keys down (Ctrl, Alt, Shift, Super, as
 // far as they are asked for), the key down and up, and the modifiers up in reverse order, 10 ms apart.
 // Keys the user still holds (the modifiers of the hot key that started the work, above all) are released
-// first, so they do not join the combination.
+// first, so they do not join the combination. Every program that sends keys this way shares one keyboard with
+// us, so its release of a modifier (a remote desktop passing on the user's keys, a script) releases ours
+// too: a modifier found up again when the key is due is pressed again first.
 //
 // X has no way to post keys to one process: with a target, its window is activated unless it already has
 // the input focus, and the keys are sent only once the focus is there (looked at every 10 ms for up to
@@ -46,6 +48,8 @@ protected:
     virtual bool isAvailable() const { return true; }
     // Releases every key that is still held down.
     virtual void releaseHeldKeys() = 0;
+    // Whether the key is down, whichever program pressed it.
+    virtual bool isDown(quint16 keyCode) = 0;
     // Posts one key event to the window with the input focus; a key without a mapping is skipped.
     virtual void post(quint16 keyCode, bool down) = 0;
 
@@ -55,6 +59,8 @@ private:
         quint32 modifierFlags = 0;
         std::optional<RunningApp> target;
         Done done;
+        // The modifier keys in the order they go down; the key's own down event follows them.
+        QList<quint16> modifiers;
         QList<std::pair<quint16, bool>> events;
     };
     using SequencePtr = std::shared_ptr<Sequence>;
@@ -63,6 +69,7 @@ private:
     void awaitFocus(const SequencePtr& sequence, std::chrono::milliseconds deadline);
     void send(const SequencePtr& sequence);
     void postFrom(const SequencePtr& sequence, qsizetype index);
+    void pressReleasedModifiers(const Sequence& sequence);
     void finish(const SequencePtr& sequence, bool sent);
 
     QList<SequencePtr> waiting_;

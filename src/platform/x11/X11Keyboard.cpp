@@ -2,6 +2,7 @@
 
 #include "platform/keys/KeyTable.h"
 #include "platform/x11/X11KeyMap.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QCoreApplication>
 #include <xcb/xtest.h>
@@ -35,14 +36,31 @@ void X11Keyboard::releaseHeldKeys()
     std::free(keymap);
 }
 
+bool X11Keyboard::isDown(quint16 keyCode)
+{
+    const std::optional<xcb_keycode_t> keycode = keycodeOf(keyCode);
+    if (!keycode)
+        return false;
+    const XcbReply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr));
+    return keymap && (keymap->keys[*keycode / 8] & (1 << (*keycode % 8)));
+}
+
 void X11Keyboard::post(quint16 keyCode, bool down)
+{
+    if (const std::optional<xcb_keycode_t> keycode = keycodeOf(keyCode))
+        fakeKey(*keycode, down);
+}
+
+std::optional<xcb_keycode_t> X11Keyboard::keycodeOf(quint16 keyCode)
 {
     const std::optional<quint32> keysym = KeyTable::keysym(keyCode);
     if (!keysym || !keyMap_)
-        return;
+        return std::nullopt;
     const QList<xcb_keycode_t> keycodes = keyMap_->keycodes(*keysym);
-    if (!keycodes.isEmpty())
-        fakeKey(keycodes.first(), down);
+    if (keycodes.isEmpty())
+        return std::nullopt;
+    return keycodes.first();
 }
 
 void X11Keyboard::fakeKey(xcb_keycode_t keycode, bool down)

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 
 namespace platform::x11 {
 
@@ -21,9 +22,12 @@ public:
 protected:
     bool isAvailable() const override { return connection_ != nullptr; }
     void releaseHeldKeys() override;
+    bool isDown(quint16 keyCode) override;
     void post(quint16 keyCode, bool down) override;
 
 private:
+    // The keycode that types the key in the session's mapping, when one does.
+    std::optional<xcb_keycode_t> keycodeOf(quint16 keyCode);
     void fakeKey(xcb_keycode_t keycode, bool down);
 
     xcb_connection_t* connection_;
