@@ -97,21 +97,13 @@ void Keyboard::postFrom(const SequencePtr& sequence, qsizetype index)
     nextTimer_.reset();
     const auto& [keyCode, down] = sequence->events.at(index);
     if (index == sequence->modifiers.size())
-        pressReleasedModifiers(*sequence);
-    post(keyCode, down);
+        postDownHolding(keyCode, sequence->modifiers);
+    else
+        post(keyCode, down);
     sent_ = index + 1;
     if (sent_ == sequence->events.size())
         return finish(sequence, true);
     nextTimer_ = scheduler().after(eventSpacing, [this, sequence, index] { postFrom(sequence, index + 1); });
-}
-
-// Another program's release of the same modifier key lifts ours as well; the key would then arrive bare.
-void Keyboard::pressReleasedModifiers(const Sequence& sequence)
-{
-    for (const quint16 modifier : sequence.modifiers) {
-        if (!isDown(modifier))
-            post(modifier, true);
-    }
 }
 
 void Keyboard::finish(const SequencePtr& sequence, bool sent)

@@ -16,7 +16,7 @@ namespace platform {
 // Keys the user still holds (the modifiers of the hot key that started the work, above all) are released
 // first, so they do not join the combination. Every program that sends keys this way shares one keyboard with
 // us, so its release of a modifier (a remote desktop passing on the user's keys, a script) releases ours
-// too: a modifier found up again when the key is due is pressed again first.
+// too: the key goes down together with a fresh press of its modifiers, which restores one released meanwhile.
 //
 // X has no way to post keys to one process: with a target, its window is activated unless it already has
 // the input focus, and the keys are sent only once the focus is there (looked at every 10 ms for up to
@@ -48,10 +48,11 @@ protected:
     virtual bool isAvailable() const { return true; }
     // Releases every key that is still held down.
     virtual void releaseHeldKeys() = 0;
-    // Whether the key is down, whichever program pressed it.
-    virtual bool isDown(quint16 keyCode) = 0;
     // Posts one key event to the window with the input focus; a key without a mapping is skipped.
     virtual void post(quint16 keyCode, bool down) = 0;
+    // Posts the key's down event with the modifiers held: any of them that is up again (released by another
+    // program) goes down first, in one go with the key, so nothing can come between.
+    virtual void postDownHolding(quint16 keyCode, const QList<quint16>& modifiers) = 0;
 
 private:
     struct Sequence {
@@ -69,7 +70,6 @@ private:
     void awaitFocus(const SequencePtr& sequence, std::chrono::milliseconds deadline);
     void send(const SequencePtr& sequence);
     void postFrom(const SequencePtr& sequence, qsizetype index);
-    void pressReleasedModifiers(const Sequence& sequence);
     void finish(const SequencePtr& sequence, bool sent);
 
     QList<SequencePtr> waiting_;

@@ -25,9 +25,13 @@ void FakeKeyboard::releaseElsewhere(quint16 keyCode)
     down_.removeAll(keyCode);
 }
 
-bool FakeKeyboard::isDown(quint16 keyCode)
+void FakeKeyboard::postDownHolding(quint16 keyCode, const QList<quint16>& modifiers)
 {
-    return down_.contains(keyCode) || heldKeys.contains(keyCode);
+    for (const quint16 modifier : modifiers) {
+        if (!down_.contains(modifier))
+            post(modifier, true);
+    }
+    post(keyCode, true);
 }
 
 void FakeKeyboard::post(quint16 keyCode, bool down)

@@ -31,8 +31,9 @@ public:
 
 protected:
     void releaseHeldKeys() override;
-    bool isDown(quint16 keyCode) override;
     void post(quint16 keyCode, bool down) override;
+    // Like the server, which drops the press of a modifier still down, it records only the ones pressed again.
+    void postDownHolding(quint16 keyCode, const QList<quint16>& modifiers) override;
 
 private:
     std::shared_ptr<Recorder> recorder_;
