@@ -21,19 +21,25 @@ constexpr struct {
     {ModifierFlag::super, KeyCode::super},
 };
 
-QList<std::pair<quint16, bool>> eventsFor(quint16 keyCode, quint32 modifierFlags)
+QList<quint16> modifiersOf(quint32 modifierFlags)
 {
-    QList<std::pair<quint16, bool>> events;
+    QList<quint16> modifiers;
     for (const auto& modifier : modifierOrder) {
         if (modifierFlags & modifier.flag)
-            events.append({modifier.keyCode, true});
+            modifiers.append(modifier.keyCode);
     }
+    return modifiers;
+}
+
+QList<std::pair<quint16, bool>> eventsFor(quint16 keyCode, const QList<quint16>& modifiers)
+{
+    QList<std::pair<quint16, bool>> events;
+    for (const quint16 modifier : modifiers)
+        events.append({modifier, true});
     events.append({keyCode, true});
     events.append({keyCode, false});
-    for (const auto& modifier : std::views::reverse(modifierOrder)) {
-        if (modifierFlags & modifier.flag)
-            events.append({modifier.keyCode, false});
-    }
+    for (const quint16 modifier : std::views::reverse(modifiers))
+        events.append({modifier, false});
     return events;
 }
 } // namespace
@@ -80,7 +86,8 @@ void Keyboard::awaitFocus(const SequencePtr& sequence, std::chrono::milliseconds
 void Keyboard::send(const SequencePtr& sequence)
 {
     releaseHeldKeys();
-    sequence->events = eventsFor(sequence->keyCode, sequence->modifierFlags);
+    sequence->modifiers = modifiersOf(sequence->modifierFlags);
+    sequence->events = eventsFor(sequence->keyCode, sequence->modifiers);
     sending_ = sequence;
     postFrom(sequence, 0);
 }
@@ -89,7 +96,10 @@ void Keyboard::postFrom(const SequencePtr& sequence, qsizetype index)
 {
     nextTimer_.reset();
     const auto& [keyCode, down] = sequence->events.at(index);
-    post(keyCode, down);
+    if (index == sequence->modifiers.size())
+        postDownHolding(keyCode, sequence->modifiers);
+    else
+        post(keyCode, down);
     sent_ = index + 1;
     if (sent_ == sequence->events.size())
         return finish(sequence, true);

@@ -14,7 +14,9 @@ namespace platform {
 // Simulated key presses. A press sends the modifier keys down (Ctrl, Alt, Shift, Super, as
 // far as they are asked for), the key down and up, and the modifiers up in reverse order, 10 ms apart.
 // Keys the user still holds (the modifiers of the hot key that started the work, above all) are released
-// first, so they do not join the combination.
+// first, so they do not join the combination. Every program that sends keys this way shares one keyboard with
+// us, so its release of a modifier (a remote desktop passing on the user's keys, a script) releases ours
+// too: the key goes down together with a fresh press of its modifiers, which restores one released meanwhile.
 //
 // X has no way to post keys to one process: with a target, its window is activated unless it already has
 // the input focus, and the keys are sent only once the focus is there (looked at every 10 ms for up to
@@ -48,6 +50,9 @@ protected:
     virtual void releaseHeldKeys() = 0;
     // Posts one key event to the window with the input focus; a key without a mapping is skipped.
     virtual void post(quint16 keyCode, bool down) = 0;
+    // Posts the key's down event with the modifiers held: any of them that is up again (released by another
+    // program) goes down first, in one go with the key, so nothing can come between.
+    virtual void postDownHolding(quint16 keyCode, const QList<quint16>& modifiers) = 0;
 
 private:
     struct Sequence {
@@ -55,6 +60,8 @@ private:
         quint32 modifierFlags = 0;
         std::optional<RunningApp> target;
         Done done;
+        // The modifier keys in the order they go down; the key's own down event follows them.
+        QList<quint16> modifiers;
         QList<std::pair<quint16, bool>> events;
     };
     using SequencePtr = std::shared_ptr<Sequence>;

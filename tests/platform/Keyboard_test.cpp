@@ -90,6 +90,43 @@ TEST_F(KeyboardTest, KeysStillHeldByTheUserAreReleasedBeforeTheCombination)
     EXPECT_TRUE(fakes.keyboard->heldKeys.isEmpty());
 }
 
+// Another program sending keys (a remote desktop, a script) shares the keyboard: its release of Ctrl
+// lifts ours too, and V would be typed bare.
+TEST_F(KeyboardTest, AModifierReleasedElsewhereIsPressedAgainRightBeforeTheKey)
+{
+    const struct {
+        const char* name;
+        quint32 modifierFlags;
+        std::chrono::milliseconds releasedAt;
+        quint16 releasedKey;
+        QStringList expected;
+    } cases[] = {
+        {"Ctrl released before V", ModifierFlag::ctrl, 5ms, platform::KeyCode::ctrl,
+         {"key down Control_L -> editor", "released elsewhere Control_L", "key down Control_L -> editor",
+          "key down v -> editor", "key up v -> editor", "key up Control_L -> editor"}},
+        {"Shift of Ctrl+Shift released before V", ModifierFlag::ctrl | ModifierFlag::shift, 15ms,
+         platform::KeyCode::shift,
+         {"key down Control_L -> editor", "key down Shift_L -> editor", "released elsewhere Shift_L",
+          "key down Shift_L -> editor", "key down v -> editor", "key up v -> editor", "key up Shift_L -> editor",
+          "key up Control_L -> editor"}},
+        {"Ctrl released once V is down", ModifierFlag::ctrl, 15ms, platform::KeyCode::ctrl,
+         {"key down Control_L -> editor", "key down v -> editor", "released elsewhere Control_L",
+          "key up v -> editor", "key up Control_L -> editor"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes.recorder->clear();
+        fakes.windows->focused = editor;
+        bool sent = false;
+        platform::keyboard().press(platform::KeyCode::v, c.modifierFlags, std::nullopt, [&sent](bool s) { sent = s; });
+        fakes.time->advance(c.releasedAt);
+        fakes.keyboard->releaseElsewhere(c.releasedKey);
+        ASSERT_TRUE(fakes.time->runUntilIdle());
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(fakes.recorder->descriptions(), c.expected);
+    }
+}
+
 TEST_F(KeyboardTest, ATargetWithTheFocusReceivesTheKeysWithoutBeingActivatedAgain)
 {
     fakes.windows->focused = editor;

@@ -19,8 +19,26 @@ void FakeKeyboard::releaseHeldKeys()
     heldKeys.clear();
 }
 
+void FakeKeyboard::releaseElsewhere(quint16 keyCode)
+{
+    recorder_->record(clock_->monotonic(), QStringLiteral("released elsewhere ") + KeyNames::key(keyCode));
+    down_.removeAll(keyCode);
+}
+
+void FakeKeyboard::postDownHolding(quint16 keyCode, const QList<quint16>& modifiers)
+{
+    for (const quint16 modifier : modifiers) {
+        if (!down_.contains(modifier))
+            post(modifier, true);
+    }
+    post(keyCode, true);
+}
+
 void FakeKeyboard::post(quint16 keyCode, bool down)
 {
+    down_.removeAll(keyCode);
+    if (down)
+        down_.append(keyCode);
     const QString receiver = windows_->focused ? windows_->focused->wmClass : QStringLiteral("none");
     recorder_->record(clock_->monotonic(), QStringLiteral("key %1 %2 -> %3")
                                                .arg(down ? QStringLiteral("down") : QStringLiteral("up"))

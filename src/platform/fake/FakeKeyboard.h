@@ -13,7 +13,8 @@ namespace platform::fake {
 
 // Records each key event with its fake time and the application that has the input focus, as
 // "key down Control_L -> <wmClass>" (or "-> none"), and each release of a held key as "release held Alt_L";
-// keys go by their X keysym names.
+// keys go by their X keysym names. It keeps which of the keys it pressed are still down; another program's
+// release of one of them is played with releaseElsewhere(), recorded as "released elsewhere Control_L".
 class FakeKeyboard final : public Keyboard {
 public:
     FakeKeyboard(std::shared_ptr<Recorder> recorder, std::shared_ptr<Clock> clock,
@@ -25,14 +26,20 @@ public:
     // (one that reads the clipboard when Ctrl+V arrives, say).
     std::function<void(quint16 keyCode, bool down)> onPost;
 
+    // Another program releases the key: every program sending keys shares them with us.
+    void releaseElsewhere(quint16 keyCode);
+
 protected:
     void releaseHeldKeys() override;
     void post(quint16 keyCode, bool down) override;
+    // Like the server, which drops the press of a modifier still down, it records only the ones pressed again.
+    void postDownHolding(quint16 keyCode, const QList<quint16>& modifiers) override;
 
 private:
     std::shared_ptr<Recorder> recorder_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<FakeWindows> windows_;
+    QList<quint16> down_;
 };
 
 } // namespace platform::fake

@@ -33,23 +33,43 @@ void X11Keyboard::releaseHeldKeys()
         }
     }
     std::free(keymap);
+    xcb_flush(connection_);
 }
 
 void X11Keyboard::post(quint16 keyCode, bool down)
 {
+    if (const std::optional<xcb_keycode_t> keycode = keycodeOf(keyCode))
+        fakeKey(*keycode, down);
+    // Sent now, so the pause to the next event starts once the server has this one.
+    xcb_flush(connection_);
+}
+
+// The server drops the press of a modifier key that is still down, so pressing them all again changes
+// nothing unless one was released. All requests go out in one write, which the server reads together and
+// carries out back to back: another program's keys do not come between the modifiers and the key.
+void X11Keyboard::postDownHolding(quint16 keyCode, const QList<quint16>& modifiers)
+{
+    for (const quint16 modifier : modifiers) {
+        if (const std::optional<xcb_keycode_t> keycode = keycodeOf(modifier))
+            fakeKey(*keycode, true);
+    }
+    post(keyCode, true);
+}
+
+std::optional<xcb_keycode_t> X11Keyboard::keycodeOf(quint16 keyCode)
+{
     const std::optional<quint32> keysym = KeyTable::keysym(keyCode);
     if (!keysym || !keyMap_)
-        return;
+        return std::nullopt;
     const QList<xcb_keycode_t> keycodes = keyMap_->keycodes(*keysym);
-    if (!keycodes.isEmpty())
-        fakeKey(keycodes.first(), down);
+    if (keycodes.isEmpty())
+        return std::nullopt;
+    return keycodes.first();
 }
 
 void X11Keyboard::fakeKey(xcb_keycode_t keycode, bool down)
 {
     xcb_test_fake_input(connection_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, root_, 0, 0, 0);
-    // Sent now, so the pause to the next event starts once the server has this one.
-    xcb_flush(connection_);
 }
 
 } // namespace platform::x11

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 
 namespace platform::x11 {
 
@@ -22,8 +23,12 @@ protected:
     bool isAvailable() const override { return connection_ != nullptr; }
     void releaseHeldKeys() override;
     void post(quint16 keyCode, bool down) override;
+    void postDownHolding(quint16 keyCode, const QList<quint16>& modifiers) override;
 
 private:
+    // The keycode that types the key in the session's mapping, when one does.
+    std::optional<xcb_keycode_t> keycodeOf(quint16 keyCode);
+    // Queues the event; xcb_flush sends it.
     void fakeKey(xcb_keycode_t keycode, bool down);
 
     xcb_connection_t* connection_;
