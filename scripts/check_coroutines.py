@@ -44,32 +44,21 @@ def tokens(text):
     return result
 
 
-def matching(toks, i):
-    """The index of the bracket that closes the one at i (len(toks) when it is never closed)."""
-    depth = 0
-    for j in range(i, len(toks)):
-        t = toks[j][1]
-        if toks[j][0] == "punct" and t in OPENERS:
+def partner(toks, i, step):
+    """The index of the bracket that pairs with the one at i, looking forward (step 1) for a closing one
+    or back (step -1) for an opening one; past the end (len(toks) or -1) when there is none."""
+    inward, outward = (OPENERS, CLOSERS) if step > 0 else (CLOSERS, OPENERS)
+    depth, j = 0, i
+    while 0 <= j < len(toks):
+        kind, t, _ = toks[j]
+        if kind == "punct" and t in inward:
             depth += 1
-        elif toks[j][0] == "punct" and t in CLOSERS:
+        elif kind == "punct" and t in outward:
             depth -= 1
             if depth == 0:
                 return j
-    return len(toks)
-
-
-def opening(toks, j):
-    """The index of the bracket that opens the one closing at j (-1 when there is none)."""
-    depth = 0
-    for i in range(j, -1, -1):
-        t = toks[i][1]
-        if toks[i][0] == "punct" and t in CLOSERS:
-            depth += 1
-        elif toks[i][0] == "punct" and t in OPENERS:
-            depth -= 1
-            if depth == 0:
-                return i
-    return -1
+        j += step
+    return j
 
 
 def expression_start(toks, at):
@@ -91,7 +80,7 @@ def expression_start(toks, at):
             i -= 1  # an enclosing call or subscript is part of the expression
             continue
         if t in CLOSERS:
-            start = opening(toks, i)
+            start = partner(toks, i, -1)
             ends_block = t == "}" and toks[i + 1][1] not in (",", ")", "]", ".", "(", "->", "[", ";")
             ends_control = t == ")" and start > 0 and toks[start - 1][1] in CONTROL
             if start < 0 or ends_block or ends_control:
@@ -135,7 +124,7 @@ def opens_lambda(toks, i):
         return False
     if before[0] == "punct" and before[1] in (")", "]", "}"):
         return False
-    close = matching(toks, i)
+    close = partner(toks, i, 1)
     return close + 1 < len(toks) and toks[close + 1][1] in AFTER_CAPTURES
 
 

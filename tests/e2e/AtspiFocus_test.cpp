@@ -19,9 +19,9 @@ TEST(AtspiFocusTest, FollowsTheFocusFromADocumentToATerminalTab)
         GTEST_SKIP() << "needs an X display and a session bus";
     platform::AccessibleFocus& focus = platform::accessibleFocus();
     e2e::Geany geany(true);
-    ASSERT_FALSE(geany.window.isEmpty()) << "Geany showed no window";
-    const qint64 pid = geany.process.processId();
-    e2e::xdotool({"windowactivate", geany.window});
+    ASSERT_FALSE(geany.window().isEmpty()) << "Geany showed no window";
+    const qint64 pid = geany.editor.process.processId();
+    e2e::xdotool({"windowactivate", geany.window()});
     EXPECT_TRUE(e2e::waitUntil([&] { return focus.focusedRole(pid) == "text"; }, 10s))
         << focus.focusedRole(pid).value_or("nothing").toStdString();
 

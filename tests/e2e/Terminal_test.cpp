@@ -216,23 +216,23 @@ TEST_F(TerminalE2ETest, AnEditorWithATerminalTabIsAnEditorUntilTheTabHasTheFocus
         ASSERT_TRUE(app->waitForLine("[AccessibleFocus] Following the keyboard focus on the accessibility bus"))
             << lines().toStdString();
         e2e::Geany geany(accessible);
-        ASSERT_FALSE(geany.window.isEmpty()) << "Geany showed no window";
-        e2e::xdotool({"windowactivate", geany.window});
-        ASSERT_TRUE(e2e::waitUntil([&] { return e2e::activeWindow() == geany.window; }, 10s));
-        e2e::moveMouse(e2e::clientOrigin(geany.window) + QPoint(200, 150));
+        ASSERT_FALSE(geany.window().isEmpty()) << "Geany showed no window";
+        e2e::xdotool({"windowactivate", geany.window()});
+        ASSERT_TRUE(e2e::waitUntil([&] { return e2e::activeWindow() == geany.window(); }, 10s));
+        e2e::moveMouse(e2e::clientOrigin(geany.window()) + QPoint(200, 150));
 
         ASSERT_NO_FATAL_FAILURE(pasteFirstRow());
-        EXPECT_TRUE(geany.waitForDocument("pasted into the document")) << geany.document().toStdString() << "\n"
+        EXPECT_TRUE(geany.editor.waitForSavedText("pasted into the document")) << geany.editor.savedText().toStdString() << "\n"
                                                                       << lines().toStdString();
 
         // A text the queue does not hold yet, cut whole.
         e2e::xdotool({"type", "--delay", "5", " and typed"});
-        ASSERT_TRUE(geany.waitForDocument("pasted into the document and typed")) << geany.document().toStdString();
+        ASSERT_TRUE(geany.editor.waitForSavedText("pasted into the document and typed")) << geany.editor.savedText().toStdString();
         e2e::key("ctrl+a");
         e2e::key("alt+x");
         EXPECT_TRUE(e2e::waitUntil([&] { return queue().value(0) == "pasted into the document and typed"; }, 5s))
             << queue().join('|').toStdString() << "\n" << lines().toStdString();
-        EXPECT_TRUE(geany.waitForDocument("")) << geany.document().toStdString();
+        EXPECT_TRUE(geany.editor.waitForSavedText("")) << geany.editor.savedText().toStdString();
         app->terminate();
     }
 }
@@ -243,16 +243,16 @@ TEST_F(TerminalE2ETest, APasteIntoAnEditorsTerminalTabReachesItsShell)
     ASSERT_NO_FATAL_FAILURE(startProgram({"echo pasted into the shell > " + geany->shellFile("pasted.txt") + "\n"}));
     ASSERT_TRUE(app->waitForLine("[AccessibleFocus] Following the keyboard focus on the accessibility bus"))
         << lines().toStdString();
-    ASSERT_FALSE(geany->window.isEmpty()) << "Geany showed no window";
-    e2e::xdotool({"windowactivate", geany->window});
-    ASSERT_TRUE(e2e::waitUntil([&] { return e2e::activeWindow() == geany->window; }, 10s));
+    ASSERT_FALSE(geany->window().isEmpty()) << "Geany showed no window";
+    e2e::xdotool({"windowactivate", geany->window()});
+    ASSERT_TRUE(e2e::waitUntil([&] { return e2e::activeWindow() == geany->window(); }, 10s));
     ASSERT_TRUE(geany->focusTerminal()) << "the terminal tab took no keys";
-    e2e::moveMouse(e2e::clientOrigin(geany->window) + QPoint(200, 150));
+    e2e::moveMouse(e2e::clientOrigin(geany->window()) + QPoint(200, 150));
 
     ASSERT_NO_FATAL_FAILURE(pasteFirstRow());
 
     EXPECT_TRUE(geany->waitForShellFile("pasted.txt", "pasted into the shell\n")) << lines().toStdString();
     // The document was not touched: Geany marks a changed one in its title.
-    const QString title = e2e::xdotool({"getwindowname", geany->window});
+    const QString title = e2e::xdotool({"getwindowname", geany->window()});
     EXPECT_TRUE(title.startsWith("document.txt")) << title.toStdString();
 }
