@@ -11,6 +11,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # Lowest first.
 ranks='
 platform         0
+platform/atspi   1
 platform/libsecret 1
 platform/tesseract 1
 platform/x11     2

@@ -8,6 +8,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/setup.sh
 echo "== layers"
 scripts/check-layers.sh
+scripts/check-coroutines.sh --cases
 scripts/check-coroutines.sh
 scripts/build.sh
 

@@ -1,6 +1,7 @@
 #include "paste/PasteManager.h"
 
 #include "system/PermissionManager.h"
+#include "platform/apps/TerminalRule.h"
 #include "platform/keys/KeyCodes.h"
 #include "platform/runtime/Log.h"
 #include "platform/Clipboard.h"
@@ -60,10 +61,7 @@ PasteManager::Target PasteManager::receiverOf(const Target& target)
 
 platform::ClipboardKeys PasteManager::keysOf(const Target& receiver)
 {
-    if (!receiver)
-        return platform::ClipboardKeys::forApplication(QString(), {});
-    return platform::ClipboardKeys::forApplication(receiver->wmClass,
-                                                   [&receiver] { return platform::windows().isTerminal(*receiver); });
+    return platform::ClipboardKeys::of(receiver ? platform::TerminalRule::kindOf(*receiver) : platform::TerminalKind::none);
 }
 
 void PasteManager::sendClipboardKey(KeyChoice choice, const QString& name, const Target& target, Done done)

@@ -24,8 +24,8 @@ public:
     // The clipboard watch stops while the program is not operational.
     explicit PasteManager(const PermissionManager& permissions);
 
-    // Paste, copy and cut with the keys the target (without one, the front application) takes for them:
-    // Ctrl+V, Ctrl+C and Ctrl+X, or a terminal's Ctrl+Shift+V (and no cut). An application without such
+    // Paste, copy and cut with the keys the target (without one, the front application) takes for them
+    // where its keyboard focus is: Ctrl+V, Ctrl+C and Ctrl+X, or a terminal's Ctrl+Shift+V (and no cut). An application without such
     // a key is sent nothing. A terminal's copy sends no key: its selection, the PRIMARY selection, is put
     // on the clipboard as its own copy would. After a paste key, writes to the clipboard made through
     // Clipboard::afterPendingRead wait until the target has read it (at most a second).

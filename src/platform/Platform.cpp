@@ -37,5 +37,6 @@ PanelFocus& panelFocus() { return *Platform::current().panelFocus; }
 KeyMap& keyMap() { return *Platform::current().keyMap; }
 RegionCapture& regionCapture() { return *Platform::current().regionCapture; }
 std::shared_ptr<TextRecognizer> textRecognizer() { return Platform::current().textRecognizer; }
+AccessibleFocus& accessibleFocus() { return *Platform::current().accessibleFocus; }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AccessibleFocus.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/HotKeys.h"
@@ -46,6 +47,7 @@ public:
     std::shared_ptr<KeyMap> keyMap;
     std::shared_ptr<RegionCapture> regionCapture;
     std::shared_ptr<TextRecognizer> textRecognizer;
+    std::shared_ptr<AccessibleFocus> accessibleFocus;
 
     static Platform& current();
     static void install(Platform platform);

@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace platform {
@@ -32,9 +33,12 @@ public:
     virtual bool hasInputFocus(const RunningApp& app) = 0;
     // The frame of one window now (decoration included); none once it is gone or cannot be read.
     virtual std::optional<QRect> windowFrame(quint32 window) = 0;
-    // Whether the application is a terminal emulator: a process of this machine that holds the master
-    // side of a pseudo-terminal.
-    virtual bool isTerminal(const RunningApp& app) = 0;
+    // Whether the application's process runs on this machine and holds the master side of a
+    // pseudo-terminal, as a terminal emulator does for its shell (and so does an editor with a terminal
+    // pane, or a program that runs a subprocess on a pseudo-terminal).
+    virtual bool holdsPseudoTerminal(const RunningApp& app) = 0;
+    // The window classes (WM_CLASS class names) of every window of the application's process.
+    virtual QStringList windowClasses(const RunningApp& app) = 0;
 };
 
 // The installed platform's windows (see Platform.h).

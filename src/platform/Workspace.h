@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/apps/ApplicationKind.h"
+
 #include <QString>
 #include <QUrl>
 #include <optional>
 
 namespace platform {
 
-// Opening addresses in a browser. Only http and https addresses are ever opened.
+// The installed applications, and opening addresses in a browser. Only http and https addresses are
+// ever opened.
 class Workspace {
 public:
     virtual ~Workspace() = default;
@@ -19,6 +22,9 @@ public:
 
     // Where the application with the identifier is installed (its executable), or none.
     virtual std::optional<QString> applicationLocation(const QString& bundleIdentifier) = 0;
+    // What the desktop's application entries declare the application whose windows carry that window
+    // class (WM_CLASS class name, any case) to be. Answers at once: unknown while they are still read.
+    virtual ApplicationKind declaredKind(const QString& wmClass) = 0;
     // Opens the address in the user's default browser; false when it was refused or could not be handed on.
     virtual bool open(const QUrl& url) = 0;
     // Opens the address with the application installed at `applicationLocation`.

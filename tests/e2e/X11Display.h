@@ -276,13 +276,20 @@ public:
 class GtkEditor {
 public:
     explicit GtkEditor(const QByteArray& text)
+        : GtkEditor(text, QStringLiteral("mousepad"), {QStringLiteral("--disable-server")})
+    {
+    }
+    // Another GTK editor, started with the arguments and then the file's path.
+    GtkEditor(const QByteArray& text, const QString& program, const QStringList& arguments,
+              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
         : path_(QDir(folder_.path()).filePath(QStringLiteral("document.txt")))
     {
         QFile file(path_);
         if (file.open(QIODevice::WriteOnly))
             file.write(text);
         file.close();
-        process.start(QStringLiteral("mousepad"), {QStringLiteral("--disable-server"), path_});
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments + QStringList{path_});
         waitUntil(
             [&] {
                 QProcess search;

@@ -2,6 +2,7 @@
 
 #include "platform/x11/X11Windows.h"
 
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 using platform::RunningApp;
@@ -111,6 +112,52 @@ TEST_F(X11WindowsTest, AWindowThatClosedCannotBeReadOrActivated)
     // The window manager may still name the quit window active; it is no front application.
     const auto front = windows.frontApplication();
     EXPECT_TRUE(!front || front->window != gone.window);
+}
+
+// The windows of one process, as the window manager lists them: a process is known by its id and its
+// machine.
+TEST_F(X11WindowsTest, ListsTheClassesOfAllTheWindowsOfAProcess)
+{
+    xcb_connection_t* c = display.connection;
+    xcb_intern_atom_reply_t* pidReply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 11, "_NET_WM_PID"), nullptr);
+    ASSERT_NE(pidReply, nullptr);
+    const xcb_atom_t pidAtom = pidReply->atom;
+    free(pidReply);
+    const auto show = [&](const QByteArray& wmClass, uint32_t pid, const QByteArray& machine) {
+        const xcb_window_t window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, display.root, 10, 10, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, wmClass.size(),
+                            wmClass.constData());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, pidAtom, XCB_ATOM_CARDINAL, 32, 1, &pid);
+        if (!machine.isEmpty())
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8,
+                                machine.size(), machine.constData());
+        xcb_map_window(c, window);
+        return window;
+    };
+    const uint32_t pid = 0x7ffffff0;
+    const QByteArray here = QSysInfo::machineHostName().toLocal8Bit();
+    const QList<xcb_window_t> shown = {
+        show(QByteArray("editor\0Editor", 14), pid, here),
+        show(QByteArray("panel\0Editor-panel", 19), pid, {}),
+        show(QByteArray("other\0Other", 12), pid + 1, here),
+        show(QByteArray("remote\0Remote", 14), pid, "another-machine"),
+    };
+    xcb_flush(c);
+
+    X11Windows windows(display.connection, display.root);
+    RunningApp app;
+    app.pid = pid;
+    app.window = shown.first();
+    app.wmClass = QStringLiteral("Editor");
+    QStringList classes;
+    EXPECT_TRUE(e2e::waitUntil([&] { return (classes = windows.windowClasses(app)).size() == 2; }, newWindowTimeout))
+        << classes.join(", ").toStdString();
+    EXPECT_EQ(classes, QStringList({"Editor", "Editor-panel"}));
+    for (const xcb_window_t window : shown)
+        xcb_destroy_window(c, window);
+    xcb_flush(c);
 }
 
 TEST(X11WindowsWithoutWindowManagerTest, TheInputFocusStandsInForTheActiveWindow)

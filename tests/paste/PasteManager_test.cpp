@@ -92,8 +92,9 @@ TEST_F(PasteManagerTest, KeysForATargetThatNeverTakesTheFocusAreNotSent)
     EXPECT_EQ(log.lines, QStringList({"[PasteManager] Keys not sent: editor did not take the input focus"}));
 }
 
-// A terminal runs a program that Ctrl+C would interrupt and takes Ctrl+V as a literal character. It is
-// known by its class, else by the pseudo-terminal its process holds; its copy takes the PRIMARY selection.
+// A terminal runs a program that Ctrl+C would interrupt and takes Ctrl+V as a literal character; its copy
+// takes the PRIMARY selection. What has the keyboard focus decides: an editor with a terminal tab is a
+// terminal only while that tab has the focus.
 TEST_F(PasteManagerTest, CopyCutAndPasteUseTheKeysOfTheTargetsKind)
 {
     const QStringList ctrlC = {"Control_L down", "c down", "c up", "Control_L up"};
@@ -101,28 +102,36 @@ TEST_F(PasteManagerTest, CopyCutAndPasteUseTheKeysOfTheTargetsKind)
     const QStringList ctrlV = {"Control_L down", "v down", "v up", "Control_L up"};
     const QStringList ctrlShiftV = {"Control_L down", "Shift_L down", "v down", "v up", "Shift_L up", "Control_L up"};
     const QStringList fromSelection = {"clipboard set selected words"};
+    const std::optional<QString> unknown;
     const struct {
         const char* wmClass;
+        std::optional<QString> focusedRole;
         bool holdsPseudoTerminal;
         QStringList copy;
         QStringList cut;
         QStringList paste;
     } cases[] = {
-        {"Mousepad", false, ctrlC, ctrlX, ctrlV},
-        {"Sakura", true, fromSelection, {}, ctrlShiftV},
-        {"Gnome-terminal", false, fromSelection, {}, ctrlShiftV},
-        {"Termit", true, fromSelection, {}, ctrlShiftV},
-        {"XTerm", true, fromSelection, {}, {}},
+        {"Mousepad", unknown, false, ctrlC, ctrlX, ctrlV},
+        {"Sakura", unknown, true, fromSelection, {}, ctrlShiftV},
+        {"Gnome-terminal", unknown, false, fromSelection, {}, ctrlShiftV},
+        {"Termit", unknown, true, fromSelection, {}, ctrlShiftV},
+        {"XTerm", unknown, true, fromSelection, {}, {}},
+        {"Geany", QStringLiteral("text"), true, ctrlC, ctrlX, ctrlV},
+        {"Geany", QStringLiteral("terminal"), true, fromSelection, {}, ctrlShiftV},
+        {"Geany", unknown, true, ctrlC, ctrlX, ctrlV},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.wmClass);
+        SCOPED_TRACE(std::string(c.wmClass) + " " + c.focusedRole.value_or("?").toStdString());
         testsupport::FakeEnvironment fresh;
         RunningApp app = editorApp();
         app.wmClass = QString::fromLatin1(c.wmClass);
         fresh.fakes.windows->front = app;
         fresh.fakes.windows->focused = app;
         if (c.holdsPseudoTerminal)
-            fresh.fakes.windows->terminalPids.insert(app.pid);
+            fresh.fakes.windows->pseudoTerminalPids.insert(app.pid);
+        if (c.focusedRole)
+            fresh.fakes.accessibleFocus->rolesByPid.insert(app.pid, *c.focusedRole);
+        fresh.fakes.workspace->declaredKinds.insert("geany", platform::ApplicationKind::other);
         fresh.fakes.clipboard->selection = QStringLiteral("selected words");
         const auto actionsOf = [&](void (PasteManager::*simulate)(const PasteManager::Target&, PasteManager::Done),
                                    const PasteManager::Target& target) {
@@ -151,7 +160,7 @@ TEST_F(PasteManagerTest, ATerminalWithoutASelectionCopiesNothing)
 {
     RunningApp terminal = editorApp();
     terminal.wmClass = QStringLiteral("Termit");
-    fakes.windows->terminalPids.insert(terminal.pid);
+    fakes.windows->pseudoTerminalPids.insert(terminal.pid);
     for (const std::optional<QString>& selection : {std::optional<QString>(), std::optional<QString>("")}) {
         fakes.clipboard->selection = selection;
         std::optional<bool> copied;

@@ -22,6 +22,7 @@ void FakePlatform::install()
     platform.keyMap = keyMap;
     platform.regionCapture = regionCapture;
     platform.textRecognizer = textRecognizer;
+    platform.accessibleFocus = accessibleFocus;
     Platform::install(std::move(platform));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/fake/FakeAccessibleFocus.h"
 #include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeHotKeys.h"
 #include "platform/fake/FakeKeyMap.h"
@@ -44,6 +45,7 @@ public:
     std::shared_ptr<FakePanelFocus> panelFocus = std::make_shared<FakePanelFocus>(recorder, time, windows);
     std::shared_ptr<FakeRegionCapture> regionCapture = std::make_shared<FakeRegionCapture>(recorder, time);
     std::shared_ptr<FakeTextRecognizer> textRecognizer = std::make_shared<FakeTextRecognizer>();
+    std::shared_ptr<FakeAccessibleFocus> accessibleFocus = std::make_shared<FakeAccessibleFocus>();
 
     // Makes these fakes the current platform.
     void install();

@@ -39,4 +39,9 @@ std::optional<QRect> FakeWindows::windowFrame(quint32 window)
     return it.value();
 }
 
+QStringList FakeWindows::windowClasses(const RunningApp& app)
+{
+    return QStringList{app.wmClass} + otherWindowClasses.value(app.pid);
+}
+
 } // namespace platform::fake

@@ -21,7 +21,8 @@ public:
     bool activate(const RunningApp& app) override;
     bool hasInputFocus(const RunningApp& app) override;
     std::optional<QRect> windowFrame(quint32 window) override;
-    bool isTerminal(const RunningApp& app) override { return terminalPids.contains(app.pid); }
+    bool holdsPseudoTerminal(const RunningApp& app) override { return pseudoTerminalPids.contains(app.pid); }
+    QStringList windowClasses(const RunningApp& app) override;
 
     std::optional<RunningApp> front;
     // Focused window per process id; a missing entry means the window cannot be read.
@@ -31,8 +32,10 @@ public:
     std::optional<RunningApp> focused;
     // Frames by window id; a missing entry is a window that is gone.
     QHash<quint32, QRect> framesByWindow;
-    // The processes that hold a pseudo-terminal's master side: terminal emulators.
-    QSet<qint64> terminalPids;
+    // The processes that hold a pseudo-terminal's master side.
+    QSet<qint64> pseudoTerminalPids;
+    // The classes of a process's other windows, besides the class of the application asked about.
+    QHash<qint64, QStringList> otherWindowClasses;
 
 private:
     std::shared_ptr<Recorder> recorder_;

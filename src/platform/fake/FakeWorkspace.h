@@ -16,11 +16,17 @@ public:
     FakeWorkspace(std::shared_ptr<Recorder> recorder, std::shared_ptr<Clock> clock);
 
     std::optional<QString> applicationLocation(const QString& bundleIdentifier) override;
+    ApplicationKind declaredKind(const QString& wmClass) override
+    {
+        return declaredKinds.value(wmClass.toLower(), ApplicationKind::unknown);
+    }
     bool open(const QUrl& url) override;
     bool open(const QUrl& url, const QString& applicationLocation) override;
 
     // Identifier to location.
     QHash<QString, QString> installedApplications;
+    // What the application entries declare, by lower-case window class.
+    QHash<QString, ApplicationKind> declaredKinds;
 
 private:
     bool record(const QUrl& url, const QString& suffix);

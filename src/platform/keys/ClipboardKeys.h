@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "platform/apps/TerminalRule.h"
+
 #include <QtGlobal>
-#include <functional>
 #include <optional>
 
 namespace platform {
@@ -28,9 +28,8 @@ struct ClipboardKeys {
 
     bool operator==(const ClipboardKeys&) const = default;
 
-    // The keys of the application with that WM_CLASS class name (any case): a terminal known by its class
-    // first, else a terminal as `isTerminal` finds it (asked only then), else the common keys.
-    static ClipboardKeys forApplication(const QString& wmClass, const std::function<bool()>& isTerminal);
+    // The keys where the focus is: in a terminal (see TerminalRule), else the common keys.
+    static ClipboardKeys of(TerminalKind kind);
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/x11/X11Platform.h"
 
+#include "platform/atspi/AtspiFocus.h"
 #include "platform/capture/ToolRegionCapture.h"
 #include "platform/libsecret/LibsecretService.h"
 #include "platform/runtime/SystemClock.h"
@@ -35,6 +36,7 @@ Platform makeX11Platform()
     platform.mouseMonitor = std::make_shared<X11MouseMonitor>();
     platform.regionCapture = ToolRegionCapture::fromEnvironment();
     platform.textRecognizer = std::make_shared<tesseract::TesseractRecognizer>();
+    platform.accessibleFocus = std::make_shared<atspi::AtspiFocus>();
     // Without an X11 session every facility still exists and reports itself unavailable: no front
     // application, no keys sent, no hot keys.
     X11Session* session = X11Session::instance();

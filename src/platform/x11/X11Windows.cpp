@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 
 namespace platform::x11 {
 
@@ -87,6 +88,13 @@ std::optional<uint32_t> firstValue(const QByteArray& raw)
     uint32_t value = 0;
     std::memcpy(&value, raw.constData(), sizeof value);
     return value;
+}
+
+// Whether a WM_CLIENT_MACHINE value names this machine (taken as yes when unset).
+bool isThisMachine(const QByteArray& machine)
+{
+    const QByteArray name = machine.left(machine.indexOf('\0'));
+    return name.isEmpty() || QString::fromLocal8Bit(name) == QSysInfo::machineHostName();
 }
 
 bool containsAtom(const QByteArray& atoms, xcb_atom_t wanted)
@@ -369,17 +377,55 @@ std::optional<QRect> X11Windows::windowFrame(quint32 window)
     return frameOf(window);
 }
 
-bool X11Windows::isTerminal(const RunningApp& app)
+bool X11Windows::holdsPseudoTerminal(const RunningApp& app)
 {
     // A process id names a process of the client's own machine only.
     return connection_ && app.pid > 0 && runsHere(app.window) && PseudoTerminal::masterHeldBy(app.pid);
 }
 
+QStringList X11Windows::windowClasses(const RunningApp& app)
+{
+    if (!connection_)
+        return {};
+    if (app.pid <= 0)
+        return app.wmClass.isEmpty() ? QStringList() : QStringList{app.wmClass};
+    const QByteArray clients = property(root_, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    const auto* windows = reinterpret_cast<const xcb_window_t*>(clients.constData());
+    const int count = clients.size() / int(sizeof(xcb_window_t));
+    // Every window's process id, machine and class asked for at once: one round trip. (A deque: the
+    // pending replies never move.)
+    struct Window {
+        Window(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t pidAtom)
+            : pid(connection, window, pidAtom, XCB_ATOM_CARDINAL, 1)
+            , machine(connection, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 64)
+            , wmClass(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 64)
+        {
+        }
+        PendingProperty pid;
+        PendingProperty machine;
+        PendingProperty wmClass;
+    };
+    std::deque<Window> replies;
+    const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+    for (int i = 0; i < count; ++i)
+        replies.emplace_back(connection_, windows[i], pidAtom);
+    QStringList classes{app.wmClass};
+    for (Window& window : replies) {
+        const bool sameProcess = firstValue(window.pid.value()) == uint32_t(app.pid);
+        if (!isThisMachine(window.machine.value()) || !sameProcess)
+            continue;
+        const auto [instance, className] = splitWmClass(window.wmClass.value());
+        const QString name = className.isEmpty() ? instance : className;
+        if (!classes.contains(name))
+            classes.append(name);
+    }
+    classes.removeAll(QString());
+    return classes;
+}
+
 bool X11Windows::runsHere(xcb_window_t window)
 {
-    const QByteArray machine = property(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 64);
-    const QByteArray name = machine.left(machine.indexOf('\0'));
-    return name.isEmpty() || QString::fromLocal8Bit(name) == QSysInfo::machineHostName();
+    return isThisMachine(property(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 64));
 }
 
 bool X11Windows::hasInputFocus(const RunningApp& app)

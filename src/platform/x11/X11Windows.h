@@ -24,7 +24,8 @@ public:
     bool activate(const RunningApp& app) override;
     bool hasInputFocus(const RunningApp& app) override;
     std::optional<QRect> windowFrame(quint32 window) override;
-    bool isTerminal(const RunningApp& app) override;
+    bool holdsPseudoTerminal(const RunningApp& app) override;
+    QStringList windowClasses(const RunningApp& app) override;
 
     // The program's floating panel holds the keyboard over another application's window. While the
     // input focus stays on the panel, that application counts as the one in front (the window manager

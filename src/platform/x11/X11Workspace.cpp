@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace platform::x11 {
 
@@ -33,6 +34,19 @@ bool refuse(const QUrl& url)
 }
 
 } // namespace
+
+X11Workspace::X11Workspace()
+    : entries_(QtConcurrent::run([folders = DesktopEntries::dataFolders()] { return DesktopEntries::read(folders); }))
+{
+}
+
+ApplicationKind X11Workspace::declaredKind(const QString& wmClass)
+{
+    // Some hundred small files: never read on the GUI thread, never waited for.
+    if (!entries_.isFinished())
+        return ApplicationKind::unknown;
+    return entries_.result().kindOf(wmClass);
+}
 
 std::optional<QString> X11Workspace::applicationLocation(const QString& bundleIdentifier)
 {
