@@ -21,6 +21,7 @@
 #include "platform/runtime/Log.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
+#include "platform/storage/UserDefaults.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/signin/SmartAccountWindowController.h"
 #include "smartfill/SmartFillCoordinator.h"
@@ -34,6 +35,14 @@
 #include <QPointer>
 
 using platform::Log;
+
+namespace {
+
+const QString notSavedText = QStringLiteral("Could not save to disk");
+// Longer than a count: the user has to learn of it.
+constexpr std::chrono::milliseconds notSavedDuration{4000};
+
+} // namespace
 
 AppDelegate::AppDelegate()
     : historyManager(HistoryManager::shared())
@@ -59,6 +68,13 @@ AppDelegate::AppDelegate()
 {
     AppParts::actions().setHost(this);
     makePanelHosting();
+    // Told as soon as the HUD stands: a change that cannot reach its settings file (a full disk, a
+    // read-only folder), once until a write succeeds again, and every Smart Source capture left unconfirmed.
+    const auto tellNotSaved = [hud = hudPresenter.get()] {
+        hud->showFeedbackUI(std::nullopt, notSavedText, std::nullopt, nullptr, notSavedDuration, std::nullopt, nullptr);
+    };
+    platform::UserDefaults::setWriteFailureHandler([tellNotSaved](const QString&) { tellNotSaved(); });
+    SmartSourceManager::shared().onNotSaved = tellNotSaved;
 }
 
 void AppDelegate::makePanelHosting()
@@ -92,6 +108,8 @@ void AppDelegate::makePanelHosting()
 
 AppDelegate::~AppDelegate()
 {
+    platform::UserDefaults::setWriteFailureHandler({});
+    SmartSourceManager::shared().onNotSaved = nullptr;
     if (AppParts::actions().host() == this)
         AppParts::actions().setHost(nullptr);
 }
