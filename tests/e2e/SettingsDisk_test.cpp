@@ -74,6 +74,19 @@ protected:
         ASSERT_TRUE(app->waitForLine("[ShortcutManager] X11 hot key handler installed successfully"));
     }
 
+    // A tmpfs of the size with a settings file of about 51 KB in it (`path`, holding `before`); the test
+    // is skipped where no file system can be mounted.
+    void mountWithSettings(const QString& size)
+    {
+        mounted = std::make_unique<SmallFileSystem>(size);
+        if (!mounted->mounted())
+            GTEST_SKIP() << "needs root to mount a small file system (tmpfs)";
+        path = mounted->path() + "/" + settingsName;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(before), before.size());
+    }
+
     // Alt+C on the text, selected in the fixture editor in front.
     void copy(const QString& text)
     {
@@ -102,6 +115,9 @@ protected:
     }
 
     std::unique_ptr<e2e::FixtureEditor> editor;
+    std::unique_ptr<SmallFileSystem> mounted;
+    QString path;
+    const QByteArray before = settingsOfFiftyKilobytes();
 };
 
 } // namespace
@@ -110,24 +126,18 @@ protected:
 // entry reaches the file once there is room.
 TEST_F(SettingsDiskE2ETest, AFullDiskKeepsTheOldFileWholeTellsTheUserAndWritesOnceThereIsRoom)
 {
-    SmallFileSystem disk(QStringLiteral("96k"));
-    if (!disk.mounted())
-        GTEST_SKIP() << "needs root to mount a small file system (tmpfs)";
-    const QString path = disk.path() + "/" + settingsName;
-    const QByteArray before = settingsOfFiftyKilobytes();
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(before), before.size());
-    }
+    mountWithSettings(QStringLiteral("96k"));
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    SmallFileSystem& disk = *mounted;
     startProgram(disk.path());
 
     copy(QStringLiteral("copied onto a full disk"));
 
     expectHudSays(notSaved);
-    ASSERT_TRUE(app->waitForLineStartingWith("[UserDefaults] could not write " + path));
     EXPECT_EQ(readFile(path), before) << "the old file stays whole";
     EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{settingsName, "vendrigal.lock"}));
+    ASSERT_TRUE(app->waitForLineStartingWith("[UserDefaults] could not write " + path));
 
     // Room again: the kept entry is written by a retry, without another change.
     ASSERT_TRUE(disk.remount(QStringLiteral("size=1m")));
@@ -140,16 +150,10 @@ TEST_F(SettingsDiskE2ETest, AFullDiskKeepsTheOldFileWholeTellsTheUserAndWritesOn
 
 TEST_F(SettingsDiskE2ETest, AReadOnlyFolderTellsTheUserThatACopyIsNotSaved)
 {
-    SmallFileSystem disk(QStringLiteral("1m"));
-    if (!disk.mounted())
-        GTEST_SKIP() << "needs root to mount a small file system (tmpfs)";
-    const QString path = disk.path() + "/" + settingsName;
-    const QByteArray before = settingsOfFiftyKilobytes();
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(before), before.size());
-    }
+    mountWithSettings(QStringLiteral("1m"));
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    SmallFileSystem& disk = *mounted;
     ASSERT_TRUE(disk.remount(QStringLiteral("ro")));
     startProgram(disk.path());
     EXPECT_FALSE(app->linesStartingWith("[AppDelegate] could not take the instance lock").isEmpty());
