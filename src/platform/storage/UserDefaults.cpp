@@ -406,13 +406,7 @@ bool UserDefaults::writeFile(const QJsonObject& values) const
         return failed(file.errorString());
     if (::fsync(file.handle()) != 0)
         return failed(errnoText(errno));
-    if (file.error() != QFileDevice::NoError)
-        return failed(file.errorString());
-    if (!file.commit()) {
-        Log::line(QStringLiteral("[UserDefaults] could not write %1: %2").arg(path_, file.errorString()));
-        return false;
-    }
-    return true;
+    return file.commit() || failed(file.errorString());
 }
 
 QFuture<bool> UserDefaults::written()
