@@ -32,15 +32,20 @@
 #include "sources/SmartSourceManager.h"
 
 #include <QCoreApplication>
+#include <QFuture>
 #include <QPointer>
 
 using platform::Log;
 
 namespace {
 
-const QString notSavedText = QStringLiteral("Could not save to disk");
-// Longer than a count: the user has to learn of it.
-constexpr std::chrono::milliseconds notSavedDuration{4000};
+// What the HUD says when a change could not reach its settings file (a full disk, a read-only folder):
+// longer than a count, since the user has to learn of it.
+void showNotSaved(HudPresenter& hud)
+{
+    hud.showFeedbackUI(std::nullopt, QStringLiteral("Could not save to disk"), std::nullopt, nullptr,
+                       std::chrono::milliseconds(4000), std::nullopt, nullptr);
+}
 
 } // namespace
 
@@ -68,13 +73,10 @@ AppDelegate::AppDelegate()
 {
     AppParts::actions().setHost(this);
     makePanelHosting();
-    // Told as soon as the HUD stands: a change that cannot reach its settings file (a full disk, a
-    // read-only folder), once until a write succeeds again, and every Smart Source capture left unconfirmed.
-    const auto tellNotSaved = [hud = hudPresenter.get()] {
-        hud->showFeedbackUI(std::nullopt, notSavedText, std::nullopt, nullptr, notSavedDuration, std::nullopt, nullptr);
-    };
-    platform::UserDefaults::setWriteFailureHandler([tellNotSaved](const QString&) { tellNotSaved(); });
-    SmartSourceManager::shared().onNotSaved = tellNotSaved;
+    // Told as soon as the HUD stands: a change that cannot reach its settings file, once until a write
+    // succeeds again, and every capture left unconfirmed.
+    platform::UserDefaults::setWriteFailureHandler([hud = hudPresenter.get()](const QString&) { showNotSaved(*hud); });
+    SmartSourceManager::shared().onNotSaved = [hud = hudPresenter.get()] { showNotSaved(*hud); };
 }
 
 void AppDelegate::makePanelHosting()
@@ -226,9 +228,17 @@ void AppDelegate::wireCallbacks()
         if (weak)
             weak->eventTapManager->setEscapeWatched(snipping);
     };
+    // The count once the settings file holds the entry, as for a Smart Source.
     historyManager.onAdded = [weak](int count, QScreen* screen) {
-        if (weak)
-            weak->hudPresenter->showFeedback(count, std::nullopt, screen);
+        if (!weak)
+            return;
+        QFuture<bool> written = platform::UserDefaults::standard().written();
+        written.then(weak.data(), [weak, count, where = QPointer<QScreen>(screen)](bool saved) {
+            if (weak && saved)
+                weak->hudPresenter->showFeedback(count, std::nullopt, where);
+            else if (weak)
+                showNotSaved(*weak->hudPresenter);
+        });
     };
     SmartSourceManager::shared().onChanged = [weak] {
         if (weak && weak->controller->state.isOpen)

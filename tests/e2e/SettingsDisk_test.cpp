@@ -103,7 +103,8 @@ protected:
     void expectHudSays(const QString& text)
     {
         QString seen;
-        EXPECT_TRUE(e2e::hudShows(text, 8s, seen)) << "the HUD read \"" << seen.toStdString() << "\"";
+        EXPECT_TRUE(e2e::hudShows(text, 8s, seen))
+            << "the HUD read \"" << seen.toStdString() << "\"\n" << app->lines().join('\n').toStdString();
     }
 
     static QStringList queueIn(const QByteArray& settings)
