@@ -3,11 +3,12 @@
 #include <QString>
 
 // Takes a secret out of text that came from a peer, in every form a body can carry it: as written,
-// JSON-escaped (\uXXXX for any of its characters, \/ for a slash), percent-encoded, or written with
-// HTML character references (with or without their closing ';'), each character in any of these forms,
-// and with characters that show nothing (zero-width characters, soft hyphens, direction marks) between
-// its characters. A service may echo the token it was sent, in an error, a title or a message; such text
-// is logged, stored and shown.
+// JSON-escaped (\uXXXX for any of its characters, \/, \\ and \"), percent-encoded, or written with
+// numeric HTML character references (with or without their closing ';'), each character in any of these
+// forms, and with characters that show nothing (zero-width characters, soft hyphens, direction marks,
+// in any of these forms too) between its characters. A service may echo the token it was sent, in an
+// error, a title or a message; such text is logged, stored and shown. One scan of the text per pass,
+// whatever the secret's length.
 class SecretRedaction {
 public:
     SecretRedaction() = delete;

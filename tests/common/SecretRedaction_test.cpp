@@ -59,6 +59,19 @@ TEST(SecretRedactionTest, NothingOfTheSecretIsLeftWhateverTheMark)
     }
 }
 
+// A bearer token of a few kilobytes (a signed token with its claims) is no harder to find than a short one.
+TEST(SecretRedactionTest, ALongSecretIsTakenOutToo)
+{
+    QString token;
+    for (int i = 0; i < 4096; ++i)
+        token += QChar(u'a' + (i * 7) % 26);
+    EXPECT_EQ(SecretRedaction::redacted("bad token " + token + " here", token), QStringLiteral("bad token [token] here"));
+    QString escaped;
+    for (const QChar c : token.left(2048))
+        escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    EXPECT_EQ(SecretRedaction::redacted(escaped + token.mid(2048), token), QStringLiteral("[token]"));
+}
+
 TEST(SecretRedactionTest, ATextOfNothingButTheSecret)
 {
     const QString token = QStringLiteral("sk-Ab/9");
