@@ -1,6 +1,7 @@
 // Figures for the persistent stores: one queue addition with a full queue (which has the whole defaults
 // file written), one queue addition while ten page-sized Smart Sources are stored (on the calling thread,
-// and until the file holds it), and the paste panel's snippet searches over a thousand snippets.
+// and until the file holds it), a captured Smart Source until its count may be shown, and the paste
+// panel's snippet searches over a thousand snippets.
 #include "snippets/SnippetManager.h"
 #include "stores/AppSettings.h"
 #include "stores/HistoryManager.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -110,6 +112,40 @@ void BM_HistoryAddUntilWrittenWithTenLargeSmartSources(benchmark::State& state)
     historyAddWithTenLargeSmartSources(state, true);
 }
 BENCHMARK(BM_HistoryAddUntilWrittenWithTenLargeSmartSources)->Unit(benchmark::kMicrosecond);
+
+// A captured Smart Source from its addition until its count may be shown: once the file holds it, with
+// one small source stored before it (range 0) or nine fetched pages (range 9).
+void BM_SmartSourceConfirmedOnceWritten(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    qputenv("VENDRIGAL_CONFIG_DIR", dir.path().toLocal8Bit());
+    platform::UserDefaults::resetAll();
+    SmartSourceManager sources;
+    const int pages = int(state.range(0));
+    for (int i = 0; i < std::max(pages, 1); ++i)
+        sources.add(SmartSource{QUuid::createUuid(), SmartSourceType::url, {}, {},
+                                pages > 0 ? pageText(i) : QStringLiteral("A short captured sentence."),
+                                QStringLiteral("https://example.com/%1").arg(i), QDateTime::currentDateTimeUtc()});
+    platform::UserDefaults::flushAll();
+    int n = 0;
+    for (auto _ : state) {
+        const SmartSource captured{QUuid::createUuid(), SmartSourceType::text, {}, {}, entryText(n++), std::nullopt,
+                                   QDateTime::currentDateTimeUtc()};
+        sources.add(captured);
+        bool confirmed = false;
+        sources.afterSaved([&] { confirmed = true; });
+        while (!confirmed)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.PauseTiming();
+        sources.remove(captured.id);
+        platform::UserDefaults::flushAll();
+        state.ResumeTiming();
+    }
+    state.counters["file bytes"] = double(QFileInfo(SmartSourceManager::defaults().filePath()).size());
+    platform::UserDefaults::resetAll();
+    qunsetenv("VENDRIGAL_CONFIG_DIR");
+}
+BENCHMARK(BM_SmartSourceConfirmedOnceWritten)->Arg(0)->Arg(9)->Unit(benchmark::kMillisecond);
 
 SnippetManager& thousandSnippets()
 {

@@ -21,6 +21,7 @@
 #include "platform/runtime/Log.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
+#include "platform/storage/UserDefaults.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/signin/SmartAccountWindowController.h"
 #include "smartfill/SmartFillCoordinator.h"
@@ -31,9 +32,22 @@
 #include "sources/SmartSourceManager.h"
 
 #include <QCoreApplication>
+#include <QFuture>
 #include <QPointer>
 
 using platform::Log;
+
+namespace {
+
+// What the HUD says when a change could not reach its settings file (a full disk, a read-only folder):
+// longer than a count, since the user has to learn of it.
+void showNotSaved(HudPresenter& hud)
+{
+    hud.showFeedbackUI(std::nullopt, QStringLiteral("Could not save to disk"), std::nullopt, nullptr,
+                       std::chrono::milliseconds(4000), std::nullopt, nullptr);
+}
+
+} // namespace
 
 AppDelegate::AppDelegate()
     : historyManager(HistoryManager::shared())
@@ -59,6 +73,10 @@ AppDelegate::AppDelegate()
 {
     AppParts::actions().setHost(this);
     makePanelHosting();
+    // Told as soon as the HUD stands: a change that cannot reach its settings file, once until a write
+    // succeeds again, and every capture left unconfirmed.
+    platform::UserDefaults::setWriteFailureHandler([hud = hudPresenter.get()](const QString&) { showNotSaved(*hud); });
+    SmartSourceManager::shared().onNotSaved = [hud = hudPresenter.get()] { showNotSaved(*hud); };
 }
 
 void AppDelegate::makePanelHosting()
@@ -92,6 +110,8 @@ void AppDelegate::makePanelHosting()
 
 AppDelegate::~AppDelegate()
 {
+    platform::UserDefaults::setWriteFailureHandler({});
+    SmartSourceManager::shared().onNotSaved = nullptr;
     if (AppParts::actions().host() == this)
         AppParts::actions().setHost(nullptr);
 }
@@ -208,9 +228,17 @@ void AppDelegate::wireCallbacks()
         if (weak)
             weak->eventTapManager->setEscapeWatched(snipping);
     };
+    // The count once the settings file holds the entry, as for a Smart Source.
     historyManager.onAdded = [weak](int count, QScreen* screen) {
-        if (weak)
-            weak->hudPresenter->showFeedback(count, std::nullopt, screen);
+        if (!weak)
+            return;
+        QFuture<bool> written = platform::UserDefaults::standard().written();
+        written.then(weak.data(), [weak, count, where = QPointer<QScreen>(screen)](bool saved) {
+            if (weak && saved)
+                weak->hudPresenter->showFeedback(count, std::nullopt, where);
+            else if (weak)
+                showNotSaved(*weak->hudPresenter);
+        });
     };
     SmartSourceManager::shared().onChanged = [weak] {
         if (weak && weak->controller->state.isOpen)

@@ -67,13 +67,13 @@ SmartSourceManager::SmartSourceManager()
 
 void SmartSourceManager::afterSaved(std::function<void()> then)
 {
-    platform::UserDefaults& file = defaults();
-    if (file.lastWriteDuration() < slowWrite) {
-        then();
-        return;
-    }
-    QFuture<bool> written = file.written();
-    written.then(context_.get(), [then = std::move(then)](bool) { then(); });
+    QFuture<bool> written = defaults().written();
+    written.then(context_.get(), [this, then = std::move(then)](bool saved) {
+        if (saved)
+            then();
+        else if (onNotSaved)
+            onNotSaved();
+    });
 }
 
 namespace {

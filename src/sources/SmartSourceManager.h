@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,12 +37,13 @@ public:
     // The store's settings file; values still in the standard settings file move there on first use.
     static platform::UserDefaults& defaults();
 
-    // A last write of the file that took this long makes afterSaved() wait for the file.
-    static constexpr std::chrono::milliseconds slowWrite{100};
-    // Runs `then` on this thread once the file holds every change made so far when writing the file
-    // takes long (sources of many megabytes), at once otherwise: a confirmation shown earlier would
-    // promise what a crash could still lose. Dropped if the store is destroyed first.
+    // Runs `then` on this thread once the file holds every change made so far: a confirmation shown
+    // earlier would promise what a crash could still lose (a file of many megabytes takes a while to
+    // write). When the file could not be written, runs onNotSaved instead. Dropped if the store is
+    // destroyed first.
     void afterSaved(std::function<void()> then);
+    // Runs in place of a confirmation that afterSaved() holds back because the file could not be written.
+    std::function<void()> onNotSaved;
 
     // Stores the source first; false (after a log line) when its text is empty or duplicates a stored
     // source's text or address.

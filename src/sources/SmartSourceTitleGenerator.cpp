@@ -129,12 +129,12 @@ QCoro::Task<QString> SmartSourceTitleGenerator::generateTitle(SmartSource source
     const SmartChatResponse reply = decodeSmartChatResponse(response.body);
     if (reply.choices.isEmpty())
         throw TitleError::missingContent();
-    // A title never holds the token: a model may repeat what it was sent.
-    QString title = SecretRedaction::redacted(decodeTitleResponse(reply.choices.first().message.content.toUtf8()).title,
-                                              token->value, QString())
-                        .trimmed();
+    // A title never holds the token: a model may repeat what it was sent. One that is nothing else is no
+    // title.
+    const QString answered = decodeTitleResponse(reply.choices.first().message.content.toUtf8()).title;
+    QString title = SecretRedaction::redacted(answered, token->value).trimmed();
     title.replace(u'\n', u' ');
-    if (title.isEmpty())
+    if (title.isEmpty() || SecretRedaction::holdsNothingElse(answered, token->value))
         throw TitleError::emptyTitle();
     Log::line(QStringLiteral("SmartSourceTitleGenerator result: ") + title);
     co_return title;

@@ -5,8 +5,12 @@
 #include "app/menu/StatusMenuController.h"
 #include "stores/AppSettings.h"
 #include "stores/HistoryManager.h"
+#include "hud/HudText.h"
+#include "support/WaitUntil.h"
 #include "panel/session/CandidateSessionController.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -103,6 +107,36 @@ TEST_F(LaunchedDelegateTest, MenuItemsAndHotKeysReachTheDispatcher)
         fakes().time->runUntilIdle();
         EXPECT_TRUE(HistoryManager::shared().items().isEmpty());
     }
+}
+
+// A copy's count is shown once the settings file holds the entry; a copy the file could not take says so
+// instead, and is not counted as kept.
+TEST_F(LaunchedDelegateTest, ACopyIsCountedOnceItsFileHoldsItAndOneItCouldNotTakeSaysSo)
+{
+    const auto hudAfterCopy = [this](const QString& text) {
+        delegate.hud().hide();
+        HistoryManager::shared().add(text);
+        testsupport::waitUntil(
+            [this] {
+                fakes().time->advance(0ms);
+                return testsupport::hudText(delegate.hud()).has_value();
+            },
+            10s);
+        return testsupport::hudText(delegate.hud());
+    };
+    const qsizetype before = HistoryManager::shared().items().size();
+    EXPECT_EQ(hudAfterCopy(QStringLiteral("kept on the disk")), QString::number(before + 1));
+
+    // A file where the settings folder was: no write can succeed.
+    const QString folder = config.path();
+    ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(hudAfterCopy(QStringLiteral("not kept on the disk")), QStringLiteral("Could not save to disk"));
+    EXPECT_EQ(delegate.hud().window()->state.style(), FeedbackStyle::queue);
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(folder + ".away", folder));
 }
 
 } // namespace

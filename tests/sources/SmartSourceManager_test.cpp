@@ -555,35 +555,57 @@ TEST_F(SmartSourceManagerTest, DebugSampleSource)
 
 namespace {
 
-TEST_F(SmartSourceManagerTest, ACountIsConfirmedOnceASlowFileHoldsTheSource)
+// The first capture after the start too: its file of several megabytes, read at the start, has not been
+// written yet when the count would be shown.
+TEST_F(SmartSourceManagerTest, ACountIsConfirmedOnlyOnceTheFileHoldsTheSource)
 {
-    const std::unique_ptr<SmartSourceManager> store = makeStore();
-    // A small file: at once.
-    ASSERT_TRUE(store->add(textSource(QStringLiteral("small first source"))));
-    ASSERT_TRUE(defaults().flush());
-    bool confirmed = false;
-    store->afterSaved([&] { confirmed = true; });
-    EXPECT_TRUE(confirmed);
-
-    // Pages of several megabytes make the file slow to write.
+    QJsonArray pages;
     for (int page = 0; page < 3; ++page)
-        ASSERT_TRUE(store->add(textSource(QStringLiteral("page %1 ").arg(page) + QString(8 * 1024 * 1024, u'p'))));
-    ASSERT_TRUE(defaults().flush());
-    ASSERT_GE(defaults().lastWriteDuration(), SmartSourceManager::slowWrite);
+        pages.append(toJson(textSource(QStringLiteral("page %1 ").arg(page) + QString(8 * 1024 * 1024, u'p'))));
+    QFile file(defaults().filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{{key, pages}}).toJson());
+    file.close();
+    platform::UserDefaults::resetAll();
+    const std::unique_ptr<SmartSourceManager> store = makeStore();
+    ASSERT_EQ(store->sources.size(), 3);
 
-    const SmartSource captured = textSource(QStringLiteral("captured right now"));
+    const SmartSource captured = textSource(QStringLiteral("captured right after the start"));
     ASSERT_TRUE(store->add(captured));
+    bool confirmed = false;
     bool inTheFile = false;
-    confirmed = false;
     store->afterSaved([&] {
         confirmed = true;
-        QFile file(defaults().filePath());
-        inTheFile = file.open(QIODevice::ReadOnly) && file.readAll().contains(captured.rawText.toUtf8());
+        QFile written(defaults().filePath());
+        inTheFile = written.open(QIODevice::ReadOnly) && written.readAll().contains(captured.rawText.toUtf8());
     });
 
     EXPECT_FALSE(confirmed) << "not before the file holds it";
     EXPECT_TRUE(testsupport::waitUntil([&] { return confirmed; }, 60s));
     EXPECT_TRUE(inTheFile);
+}
+
+TEST_F(SmartSourceManagerTest, ACaptureTheFileCouldNotTakeIsNotConfirmed)
+{
+    // A file where the settings folder would be: no write can succeed.
+    QFile blocker(config.path() + "/blocker");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    testsupport::ScopedEnv env;
+    env.set("VENDRIGAL_CONFIG_DIR", (config.path() + "/blocker/inner").toLocal8Bit());
+    platform::UserDefaults::resetAll();
+    const std::unique_ptr<SmartSourceManager> store = makeStore();
+    bool confirmed = false;
+    int notSaved = 0;
+    store->onNotSaved = [&] { ++notSaved; };
+
+    ASSERT_TRUE(store->add(textSource(QStringLiteral("captured onto a disk that takes nothing"))));
+    store->afterSaved([&] { confirmed = true; });
+
+    EXPECT_TRUE(testsupport::waitUntil([&] { return notSaved == 1; }, 10s));
+    EXPECT_FALSE(confirmed);
+    EXPECT_EQ(store->sources.size(), 1) << "kept in memory";
+    platform::UserDefaults::resetAll();
 }
 
 } // namespace

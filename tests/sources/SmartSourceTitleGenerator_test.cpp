@@ -157,7 +157,36 @@ TEST_F(SmartSourceTitleGeneratorTest, LongTitleIsStoredCutAt72Characters)
 
 TEST_F(SmartSourceTitleGeneratorTest, AnEchoedTokenIsNeitherLoggedNorStored)
 {
-    service.setReply(model, FakeAIService::chatReply(QStringLiteral(R"({"title":"Kettle \u0074itle-secret-token"})")));
+    const struct {
+        const char* name;
+        QString answered;
+        QString stored;
+    } cases[] = {
+        {"JSON-escaped", QStringLiteral(R"({"title":"Kettle \u0074itle-secret-token"})"), "Kettle [token]"},
+        {"inside itself", QStringLiteral(R"({"title":"title-secrettitle-secret-token-token"})"),
+         "title-secret[token]-token"},
+        {"a character reference without ';'", QStringLiteral(R"({"title":"Kettle &#116itle-secret-token"})"),
+         "Kettle [token]"},
+        {"split by a zero-width space", QStringLiteral(R"({"title":"Kettle title-\u200bsecret-token"})"),
+         "Kettle [token]"},
+    };
+    for (const auto& c : cases) {
+        service.setReply(model, FakeAIService::chatReply(c.answered));
+        const SmartSource source = addSource(QStringLiteral("A copper kettle, ") + c.name);
+        const auto generator = generatorWith(token);
+
+        generator->generateAndApplyTitle(source.id);
+        fakes.fakes.time->advance(2s);
+
+        ASSERT_TRUE(eventually([&] { return store.source(source.id)->title != source.title; })) << c.name;
+        EXPECT_EQ(store.source(source.id)->title, c.stored) << c.name;
+        EXPECT_TRUE(linesWithToken().isEmpty()) << log.lines.join('\n').toStdString();
+    }
+}
+
+TEST_F(SmartSourceTitleGeneratorTest, ATitleWithLineBreaksAndControlsIsLoggedOnOneLine)
+{
+    service.setReply(model, FakeAIService::chatReply(QStringLiteral(R"({"title":"Kettle\rForged line\u001b[2K"})")));
     const SmartSource source = addSource(QStringLiteral("A copper kettle"));
     const auto generator = generatorWith(token);
 
@@ -165,8 +194,10 @@ TEST_F(SmartSourceTitleGeneratorTest, AnEchoedTokenIsNeitherLoggedNorStored)
     fakes.fakes.time->advance(2s);
 
     ASSERT_TRUE(eventually([&] { return store.source(source.id)->title != source.title; }));
-    EXPECT_EQ(store.source(source.id)->title, QStringLiteral("Kettle"));
-    EXPECT_TRUE(linesWithToken().isEmpty()) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines.contains(QStringLiteral(R"(SmartSourceTitleGenerator result: Kettle\rForged line\u001b[2K)")))
+        << log.lines.join('\n').toStdString();
+    for (const QString& line : log.lines)
+        EXPECT_FALSE(line.contains(u'\r') || line.contains(u'\x1b')) << line.toStdString();
 }
 
 TEST_F(SmartSourceTitleGeneratorTest, FailuresAreOnlyLogged)

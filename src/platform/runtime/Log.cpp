@@ -19,14 +19,16 @@ Log::Sink& sinkSlot()
 }
 } // namespace
 
+// Every line is one line, whatever the texts it quotes hold.
 void Log::line(const QString& text)
 {
+    const QString safe = escaped(text);
     std::lock_guard lock(logMutex());
     if (sinkSlot()) {
-        sinkSlot()(text);
+        sinkSlot()(safe);
         return;
     }
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = safe.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -39,7 +41,12 @@ QString Log::boolText(bool value)
 
 QString Log::escaped(const QString& value)
 {
-    const auto isControl = [](QChar c) { return c.category() == QChar::Other_Control; };
+    // Control characters, and the line and paragraph separators that some viewers break lines at.
+    const auto isControl = [](QChar c) {
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph;
+    };
     if (std::none_of(value.begin(), value.end(), isControl))
         return value;
     QString text;

@@ -4,7 +4,6 @@
 #include "platform/runtime/SerialQueue.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -12,8 +11,12 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -58,7 +61,48 @@ bool setAside(const QString& path, const QString& reason)
 constexpr std::chrono::milliseconds firstRetry{1000};
 constexpr std::chrono::milliseconds lastRetry{60000};
 
+std::mutex& failureHandlerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+UserDefaults::WriteFailureHandler& failureHandler()
+{
+    static UserDefaults::WriteFailureHandler handler;
+    return handler;
+}
+
+// What stands at a settings file's place when it is no regular file.
+QString kindOfFile(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    return QStringLiteral("no regular file");
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 } // namespace
+
+void UserDefaults::setWriteFailureHandler(WriteFailureHandler handler)
+{
+    {
+        std::lock_guard lock(failureHandlerMutex());
+        failureHandler() = std::move(handler);
+    }
+    // A file that failed before there was anyone to tell is told now.
+    std::lock_guard lock(registryMutex());
+    for (auto& [name, suite] : registry())
+        suite->writer_->async([suite = suite.get()] { suite->reportIfFailing(); });
+}
 
 UserDefaults::UserDefaults(QString suiteName)
     : suiteName_(std::move(suiteName))
@@ -183,15 +227,42 @@ bool UserDefaults::readFile() const
     // target, were it ever made, is left alone).
     if (info.isSymLink() && !info.exists())
         return setAside(filePath(), QStringLiteral("a link to %1, which does not exist").arg(info.symLinkTarget()));
-    QFile file(filePath());
-    if (!file.exists())
+    // Opened without waiting (a named pipe would block here for good) and judged by what was opened.
+    const int fd = ::open(QFile::encodeName(filePath()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
         return true;
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        Log::line(QStringLiteral("[UserDefaults] could not open %1: %2; it will not be replaced")
+                      .arg(filePath(), errnoText(error)));
+        return false;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        Log::line(QStringLiteral("[UserDefaults] could not open %1: it is a folder; it will not be replaced")
+                      .arg(filePath()));
+        return false;
+    }
+    if (!S_ISREG(status.st_mode) || status.st_size > maxFileBytes) {
+        ::close(fd);
+        return setAside(filePath(), S_ISREG(status.st_mode)
+                                        ? QStringLiteral("%1 bytes, more than the %2 a settings file can hold")
+                                              .arg(status.st_size)
+                                              .arg(maxFileBytes)
+                                        : kindOfFile(status.st_mode));
+    }
+    QFile file;
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         bytes = file.readAll();
+    else
+        ::close(fd);
     if (!file.isOpen() || file.error() != QFileDevice::NoError) {
         Log::line(QStringLiteral("[UserDefaults] could not open %1: %2; it will not be replaced")
-                      .arg(file.fileName(), file.errorString()));
+                      .arg(filePath(), file.errorString()));
         return false;
     }
     file.close();
@@ -208,10 +279,12 @@ bool UserDefaults::readFile() const
 bool UserDefaults::requestWriteLocked()
 {
     if (unreadable_) {
-        if (!reportedRefusedWrite_)
+        if (!reportedRefusedWrite_) {
             Log::line(QStringLiteral("[UserDefaults] did not write %1: it could not be read, and writing would "
                                      "replace what it holds; changes are kept until Vendrigal quits")
                           .arg(path_));
+            writer_->async([this] { reportFailure(); });
+        }
         reportedRefusedWrite_ = true;
         return false;
     }
@@ -233,11 +306,12 @@ void UserDefaults::writeLatest()
         changes = changes_;
         writeQueued_ = false;
     }
-    QElapsedTimer writing;
-    writing.start();
     const bool written = writeFile(values);
+    if (written)
+        failureReported_ = false;
+    else
+        reportFailure();
     std::lock_guard lock(mutex_);
-    lastWriteDuration_ = std::chrono::milliseconds(writing.elapsed());
     if (written && lastWriteFailed_)
         Log::line(QStringLiteral("[UserDefaults] wrote %1 after an earlier attempt failed").arg(path_));
     writtenChanges_ = changes;
@@ -275,23 +349,64 @@ bool UserDefaults::writeOnceMore()
     return !lastWriteFailed_;
 }
 
+void UserDefaults::reportFailure()
+{
+    std::lock_guard lock(failureHandlerMutex());
+    if (failureReported_ || !failureHandler())
+        return;
+    failureReported_ = true;
+    failureHandler()(path_);
+}
+
+void UserDefaults::reportIfFailing()
+{
+    bool failing = false;
+    {
+        std::lock_guard lock(mutex_);
+        failing = lastWriteFailed_ || (unreadable_ && reportedRefusedWrite_);
+    }
+    if (failing)
+        reportFailure();
+}
+
+// The new content goes to a temporary file beside the old one and replaces it only once every byte of
+// it is on the disk: a short write (a full disk, the file size limit), a failed flush or sync leaves the
+// old file whole.
 bool UserDefaults::writeFile(const QJsonObject& values) const
 {
     if (!makeFolder(QFileInfo(path_).absolutePath())) {
         Log::line(QStringLiteral("[UserDefaults] could not create the folder of %1").arg(path_));
         return false;
     }
+    const QByteArray content = QJsonDocument(values).toJson(QJsonDocument::Indented);
+    if (content.size() > maxFileBytes) {
+        Log::line(QStringLiteral("[UserDefaults] did not write %1: its %2 bytes are more than the %3 a settings "
+                                 "file can hold")
+                      .arg(path_)
+                      .arg(content.size())
+                      .arg(maxFileBytes));
+        return false;
+    }
     QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnlyFile)) {
-        Log::line(QStringLiteral("[UserDefaults] could not write %1: %2").arg(path_, file.errorString()));
+    const auto failed = [&](const QString& reason) {
+        file.cancelWriting();
+        Log::line(QStringLiteral("[UserDefaults] could not write %1: %2").arg(path_, reason));
         return false;
-    }
-    file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        Log::line(QStringLiteral("[UserDefaults] could not write %1: %2").arg(path_, file.errorString()));
-        return false;
-    }
-    return true;
+    };
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnlyFile))
+        return failed(file.errorString());
+    const qint64 wrote = file.write(content);
+    if (wrote != content.size())
+        return failed(wrote < 0 ? file.errorString()
+                                : QStringLiteral("only %1 of %2 bytes were written (%3)")
+                                      .arg(wrote)
+                                      .arg(content.size())
+                                      .arg(errnoText(errno)));
+    if (!file.flush())
+        return failed(file.errorString());
+    if (::fsync(file.handle()) != 0)
+        return failed(errnoText(errno));
+    return file.commit() || failed(file.errorString());
 }
 
 QFuture<bool> UserDefaults::written()
@@ -325,12 +440,6 @@ bool UserDefaults::contains(const QString& key) const
     std::lock_guard lock(mutex_);
     loadIfNeeded();
     return values_.contains(key);
-}
-
-std::chrono::milliseconds UserDefaults::lastWriteDuration() const
-{
-    std::lock_guard lock(mutex_);
-    return lastWriteDuration_;
 }
 
 std::optional<QJsonValue> UserDefaults::value(const QString& key) const

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,18 +21,31 @@ class SerialQueue;
 // The user's defaults: one JSON object per suite, kept in <config dir>/<suite>.json.
 // Values keep their JSON type (string, integral or fractional number, bool, array, object), so a reader
 // can tell a stored 10 from "10". The file is read once, on first use. A change takes effect in memory at
-// once; the file is written whole and atomically (synced, then renamed into place) on a worker thread of
-// the suite's own (a large suite's write never holds up another's), so a caller never waits for the disk. Changes made while a write waits for
-// the worker go into that write: the file always ends up with the latest values, and a write that
-// fails (a full disk, no free file descriptor) is tried again after a second, then less often. Only
-// the user may read the folder (0700, also one that existed before) and the files (0600). A file that
-// cannot be read as JSON, or a link to nothing in its place, is set aside (never overwritten) and
-// reported. A file that exists but cannot be read at all (its permissions, an I/O error) is never
-// replaced: changes then stay in memory for this run and the setters report them as not written. Safe
-// to use from any thread.
+// once; the file is written whole and atomically (every byte checked, synced, then renamed into place) on
+// a worker thread of the suite's own (a large suite's write never holds up another's), so a caller never
+// waits for the disk. Changes made while a write waits for the worker go into that write: the file always
+// ends up with the latest values. A write that fails (a full disk, a read-only folder, no free file
+// descriptor) leaves the file as it was, keeps the changes in memory and is tried again after a second,
+// then less often; the failure handler hears of it once, and again only after a write has succeeded.
+// Only the user may read the folder (0700, also one that existed before) and the files (0600). A file
+// that cannot be read as JSON, that is no regular file (a named pipe, a device), that is larger than any
+// file written here, or a link to nothing in its place, is set aside (never overwritten) and reported.
+// A file that exists but cannot be read at all (its permissions, an I/O error, a folder in its place) is
+// never replaced: changes then stay in memory for this run, the setters report them as not written and
+// the failure handler hears of it. Safe to use from any thread.
 class UserDefaults {
 public:
     static constexpr const char* StandardSuite = "com.vendrigal.Vendrigal";
+    // No file is written larger, and a larger one is not read: ten Smart Sources of the largest pages
+    // fetched (16 MiB each) make about 160 MiB, and reading this much takes about 0.8 GB for a few seconds.
+    static constexpr qint64 maxFileBytes = qint64(256) * 1024 * 1024;
+
+    // Hears, on a settings writer's thread, of a file whose changes could not be written (its path): once
+    // when the first write fails or the file cannot be replaced, and again only after a write of it has
+    // succeeded; a file that failed before the handler was set is reported then. The handler is never
+    // called after it is replaced; an empty one ends the reports.
+    using WriteFailureHandler = std::function<void(const QString& path)>;
+    static void setWriteFailureHandler(WriteFailureHandler handler);
 
     static UserDefaults& standard();
     static UserDefaults& suite(const QString& name);
@@ -72,8 +86,6 @@ public:
 
     // Finishes once every change made so far has been written: true when the file holds them.
     QFuture<bool> written();
-    // How long the last write of the file took (zero before the first).
-    std::chrono::milliseconds lastWriteDuration() const;
     // The same, waiting on the calling thread (never on the GUI thread while the program runs).
     bool flush();
 
@@ -96,6 +108,10 @@ private:
     // Waits for one more write when the last one failed; whether the file holds the changes.
     bool writeOnceMore();
     bool writeFile(const QJsonObject& values) const;
+    // On the worker: tells the failure handler, unless it was told since the last good write.
+    void reportFailure();
+    // On the worker: the same, when the last write failed or the file is never written.
+    void reportIfFailing();
     void moveFrom(UserDefaults& other, const QStringList& keys);
 
     QString suiteName_;
@@ -117,7 +133,8 @@ private:
     // Writes tried so far, and how long after a failed one the next is tried.
     std::uint64_t attempts_ = 0;
     std::chrono::milliseconds retryDelay_{0};
-    std::chrono::milliseconds lastWriteDuration_{0};
+    // The failure handler heard of this file since its last good write (worker only).
+    bool failureReported_ = false;
     std::condition_variable writeFinished_;
     // Declared last: it ends first.
     std::unique_ptr<SerialQueue> writer_;

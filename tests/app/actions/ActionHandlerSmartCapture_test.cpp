@@ -1,4 +1,5 @@
 #include "ActionHandlerTestFixture.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -19,7 +20,9 @@ protected:
         advance(130ms); // the Ctrl+C is through
         if (selection)
             clipboard().copyFromOtherApplication(*selection);
-        advanceUntilHud();
+        // A count waits for the Smart Sources file to hold the source, which a real thread writes.
+        if (!advanceUntilHud())
+            testsupport::waitUntil([this] { advance(1ms); return hud().has_value(); }, 10s);
         return marker;
     }
     const QList<SmartSource>& sources() const { return sourceStore.sources; }

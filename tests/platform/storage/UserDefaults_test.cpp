@@ -13,10 +13,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <utility>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 using platform::UserDefaults;
 using testsupport::LogCapture;
@@ -252,6 +257,158 @@ TEST(UserDefaultsTest, AFileThatCannotBeReadIsNeverReplaced)
         EXPECT_TRUE(log.lines.at(0).startsWith("[UserDefaults] could not open " + path)) << log.lines.at(0).toStdString();
         EXPECT_TRUE(log.lines.at(0).endsWith("; it will not be replaced")) << log.lines.at(0).toStdString();
         EXPECT_TRUE(log.lines.at(1).startsWith("[UserDefaults] did not write " + path)) << log.lines.at(1).toStdString();
+    }
+}
+
+// Counts the failure handler's reports while it lives.
+class FailureReports {
+public:
+    FailureReports()
+    {
+        UserDefaults::setWriteFailureHandler([this](const QString& path) {
+            std::lock_guard lock(mutex_);
+            paths_.append(path);
+        });
+    }
+    ~FailureReports() { UserDefaults::setWriteFailureHandler({}); }
+    QStringList paths() const
+    {
+        std::lock_guard lock(mutex_);
+        return paths_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QStringList paths_;
+};
+
+// Files this process writes may grow no larger than `bytes` while it lives: a write past it ends short,
+// as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        // Without this the kernel ends the process at the first write past the limit.
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited{bytes, previous_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { lift(); }
+    void lift()
+    {
+        if (lifted_)
+            return;
+        lifted_ = true;
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousSignal_)(int) = SIG_DFL;
+    bool lifted_ = false;
+};
+
+TEST(UserDefaultsTest, AWriteThatEndsShortLeavesTheOldFileWholeAndIsToldOnce)
+{
+    ScopedConfigDir config;
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.set("queue", QString(30000, u'a'));
+    ASSERT_TRUE(defaults.flush());
+    const QByteArray before = readFile(defaults.filePath());
+    FailureReports reports;
+    LogCapture log;
+
+    {
+        FileSizeLimit disk(40000);
+        defaults.set("queue", QString(60000, u'b'));
+        EXPECT_FALSE(defaults.flush());
+        EXPECT_EQ(readFile(defaults.filePath()), before) << "the old file stays whole";
+        EXPECT_EQ(QDir(config.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"com.vendrigal.Vendrigal.json"})
+            << "no partial file is left beside it";
+        EXPECT_FALSE(defaults.set("other", 1));
+        EXPECT_FALSE(defaults.flush());
+        EXPECT_EQ(reports.paths(), QStringList{defaults.filePath()}) << "told once, not at every failed write";
+        EXPECT_FALSE(log.lines.filter("[UserDefaults] could not write " + defaults.filePath()).isEmpty())
+            << log.lines.join('\n').toStdString();
+        EXPECT_EQ(defaults.string("queue"), QString(60000, u'b')) << "kept in memory";
+    }
+
+    // Room again: the retry writes what was kept, and a later failure is a new one, told again.
+    const QString path = defaults.filePath();
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return QJsonDocument::fromJson(readFile(path)).object().value("other") == 1; }, 10s));
+    EXPECT_EQ(QJsonDocument::fromJson(readFile(path)).object().value("queue").toString(), QString(60000, u'b'));
+    FileSizeLimit full(40000);
+    defaults.set("queue", QString(70000, u'c'));
+    EXPECT_FALSE(defaults.flush());
+    full.lift();
+    EXPECT_EQ(reports.paths(), QStringList({path, path}));
+}
+
+TEST(UserDefaultsTest, AFileThatCannotBeReplacedIsToldOnceAlsoWhenItFailedBeforeTheHandler)
+{
+    ScopedConfigDir config;
+    const QString path = UserDefaults::standard().filePath();
+    QDir().mkpath(path + "/inside");
+    EXPECT_FALSE(UserDefaults::standard().set("k", 1));
+    EXPECT_FALSE(UserDefaults::standard().flush());
+
+    FailureReports reports;
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !reports.paths().isEmpty(); }, 10s));
+    EXPECT_FALSE(UserDefaults::standard().set("k", 2));
+    UserDefaults::flushAll();
+    EXPECT_EQ(reports.paths(), QStringList{path});
+}
+
+// What stands at the file's place is judged before it is read: a named pipe would hold the start for
+// good, a file of gigabytes would take seconds and gigabytes to read.
+TEST(UserDefaultsTest, AFileThatIsNoRegularFileOrTooLargeIsSetAside)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        QString reason;
+    } cases[] = {
+        {"a named pipe", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "a named pipe"},
+        {"a link to a device", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/null", path)); }, "a device"},
+        {"a sparse file larger than any written",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(UserDefaults::maxFileBytes + 1));
+         },
+         QStringLiteral("%1 bytes, more than the %2 a settings file can hold")
+             .arg(UserDefaults::maxFileBytes + 1)
+             .arg(UserDefaults::maxFileBytes)},
+    };
+    for (const auto& c : cases) {
+        ScopedConfigDir config;
+        LogCapture log;
+        const QString path = UserDefaults::standard().filePath();
+        c.make(path);
+
+        // Read on a thread of its own, so that a read that blocks fails the test instead of holding it.
+        auto read = std::async(std::launch::async, [] { return UserDefaults::standard().contains("k"); });
+        if (read.wait_for(10s) != std::future_status::ready) {
+            ADD_FAILURE() << c.name << ": the read is blocked";
+            ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK));
+            read.wait();
+            continue;
+        }
+        EXPECT_FALSE(read.get()) << c.name;
+        const QStringList kept = QDir(config.path()).entryList({"*.corrupt-*"}, QDir::System | QDir::AllEntries);
+        ASSERT_EQ(kept.size(), 1) << c.name;
+        ASSERT_FALSE(log.lines.isEmpty()) << c.name;
+        EXPECT_EQ(log.lines.first(), "[UserDefaults] could not read " + path + " (" + c.reason + "); kept it as "
+                                         + config.path() + "/" + kept.first() + " and started empty")
+            << c.name;
+
+        EXPECT_TRUE(UserDefaults::standard().set("k", 1)) << c.name;
+        EXPECT_TRUE(UserDefaults::standard().flush()) << c.name;
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) << c.name;
     }
 }
 
