@@ -123,7 +123,9 @@ int main(int argc, char** argv)
     platform::Log::setSink([](const QString&) {});
     platform::Platform::install(platform::x11::makeX11Platform());
     AppSettings::setHistoryLimit(AppSettings::maximumHistoryLimit, false);
-    PermissionManager::shared().hasDesktopAccess = true;
+    // One check: desktop access as the X session grants it.
+    PermissionManager::shared().startMonitoring();
+    PermissionManager::shared().stopMonitoring();
 
     // The host: a window of another program in front, when one is given.
     QProcess host;

@@ -140,8 +140,8 @@ void AppDelegate::startMainAppWorkflow()
     AppParts::bridge().start();
 
     const PermissionManager& permissions = PermissionManager::shared();
-    Log::line(QStringLiteral("[AppDelegate] Launch complete. isOperational=") + Log::boolText(permissions.isOperational)
-              + QStringLiteral(" canAX=") + Log::boolText(permissions.hasDesktopAccess));
+    Log::line(QStringLiteral("[AppDelegate] Launch complete. isOperational=") + Log::boolText(permissions.isOperational())
+              + QStringLiteral(" canAX=") + Log::boolText(permissions.hasDesktopAccess()));
 }
 
 void AppDelegate::setupMainMenu()
@@ -178,17 +178,11 @@ void AppDelegate::wireCallbacks()
     QPointer<AppDelegate> weak(this);
 
     PermissionManager& permissions = PermissionManager::shared();
-    permissions.onOperational = [weak] {
+    connect(&permissions, &PermissionManager::becameOperational, this, [this] {
         AppParts::shortcuts().reloadShortcuts();
-        if (weak)
-            weak->startEventTap();
-    };
-    permissions.onDegraded = [weak] {
-        if (weak)
-            weak->enterDegradedMode();
-        else
-            AppParts::snips().cancel();
-    };
+        startEventTap();
+    });
+    connect(&permissions, &PermissionManager::becameDegraded, this, [this] { enterDegradedMode(); });
     const auto dispatch = [](ShortcutAction action) { AppParts::actions().handleShortcutAction(action); };
     AppParts::shortcuts().onAction = dispatch;
     statusMenuController->onAction = dispatch;

@@ -99,7 +99,7 @@ void PanelHosting::presentSmartPreview(SmartFillMode mode, const SmartSource& so
 void PanelHosting::attachPanel(const std::optional<platform::RunningApp>& target)
 {
     previousActiveApp_ = target;
-    const auto snapshot = CandidateHostWindowSnapshot::capture(target, permissions_.hasDesktopAccess);
+    const auto snapshot = CandidateHostWindowSnapshot::capture(target, permissions_.hasDesktopAccess());
     window_.setHost(this);
     if (!isWatchingMouse())
         startGlobalMouseMonitor();
@@ -356,7 +356,7 @@ QString PanelHosting::pasteAllKeys(PasteAll action) const
 
 bool PanelHosting::hasDesktopAccess() const
 {
-    return permissions_.hasDesktopAccess;
+    return permissions_.hasDesktopAccess();
 }
 
 bool PanelHosting::isQueueEmpty() const
