@@ -207,26 +207,22 @@ void AppDelegate::wireCallbacks()
             weak->hudPresenter->showFeedback(count, std::nullopt, screen);
     };
     SmartSourceManager::shared().onChanged = [weak] {
-        if (weak && weak->controller->state.isOpen)
-            weak->controller->rebuildCandidates(weak->controller->state.selectedIndex);
+        if (weak && weak->controller->state().isOpen)
+            weak->controller->rebuildCandidates(weak->controller->state().selectedIndex);
     };
-    controller->onUpdate = [weak](const CandidatePopupState& state) {
+    connect(controller.get(), &CandidateSessionController::updated, this, [weak](const CandidatePopupState& state) {
         // Always posted, also from the main thread, so states reach the window in publication order.
         platform::scheduler().after(std::chrono::milliseconds(0), [weak, state] {
             if (weak)
                 weak->candidateWindow->update(state);
         });
-    };
-    controller->onPreviewError = [weak](std::exception_ptr error) {
-        if (!weak)
-            return;
-        weak->candidateWindow->stopAutoFill(false);
-        weak->smartFillErrors->handlePreviewError(error);
-    };
-    controller->onFormatError = [weak](std::exception_ptr error) {
-        if (weak)
-            weak->smartFillErrors->handleFormatError(error);
-    };
+    });
+    connect(&controller->preview(), &SmartFillPreviewSession::previewFailed, this, [this](std::exception_ptr error) {
+        candidateWindow->stopAutoFill(false);
+        smartFillErrors->handlePreviewError(error);
+    });
+    connect(candidateWindow.get(), &CandidateWindow::formatApplyFailed, this,
+            [this](std::exception_ptr error) { smartFillErrors->handleFormatError(error); });
     const auto signedOut = [weak] {
         if (weak)
             weak->hudPresenter->showFeedbackMessage(QStringLiteral("Signed Out"));

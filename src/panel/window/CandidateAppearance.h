@@ -23,7 +23,7 @@ struct CandidateAppearance {
         bool isAutoFilling = false;
         // The window has a host (the application delegate) to act through.
         bool hasHost = false;
-        // The session controller has a source for Fill & Next to continue with.
+        // The preview session has a source for Fill & Next to continue with.
         bool hasContinuationSource = false;
     };
 

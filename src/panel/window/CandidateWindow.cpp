@@ -269,11 +269,11 @@ void CandidateWindow::wireCallbacks()
     }
     previewViewModel_.onValueChanged = [weak](const QUuid& id, const QString& value) {
         if (weak && weak->host_)
-            weak->host_->controller().updatePreviewItem(id, value, std::nullopt);
+            weak->host_->controller().preview().updatePreviewItem(id, value, std::nullopt);
     };
     previewViewModel_.onEnabledChanged = [weak](const QUuid& id, bool enabled) {
         if (weak && weak->host_)
-            weak->host_->controller().updatePreviewItem(id, std::nullopt, enabled);
+            weak->host_->controller().preview().updatePreviewItem(id, std::nullopt, enabled);
     };
     using PasteAll = CandidatePanelHost::PasteAll;
     connect(views_.searchField, &QLineEdit::textEdited, this,
@@ -309,7 +309,7 @@ CandidateAppearance::Inputs CandidateWindow::lookInputs(const CandidatePopupStat
     inputs.pasteAllInlineKeys = host_->pasteAllKeys(CandidatePanelHost::PasteAll::inlined);
     if (state.smartFillMode)
         inputs.hasContinuationSource
-            = host_->controller().continuationSourceForCurrentPreview(*state.smartFillMode).has_value();
+            = host_->controller().preview().continuationSourceForCurrentPreview(*state.smartFillMode).has_value();
     return inputs;
 }
 

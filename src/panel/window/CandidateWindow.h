@@ -14,6 +14,7 @@
 #include <QPointF>
 #include <QUuid>
 #include <QWidget>
+#include <exception>
 #include <optional>
 
 class FormatPanel;
@@ -59,6 +60,10 @@ public:
     // Fill): the one close that Auto Fill goes on through.
     bool isClosingForFill() const { return previewFill_.isClosingForFill; }
     void stopAutoFill(bool showFeedback);
+
+Q_SIGNALS:
+    // Applying the format instructions failed; the error as the Smart Fill services gave it.
+    void formatApplyFailed(std::exception_ptr error);
 
 protected:
     void showEvent(QShowEvent* event) override;

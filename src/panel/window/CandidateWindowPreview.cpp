@@ -96,9 +96,9 @@ void CandidateWindow::didClickBack()
 void CandidateWindow::didClickFormat()
 {
     commitActivePreviewEdits();
-    if (!host_ || host_->controller().state.mode != PopupMode::smartFillPreview)
+    if (!host_ || host_->controller().state().mode != PopupMode::smartFillPreview)
         return;
-    previewViewModel_.update(host_->controller().state);
+    previewViewModel_.update(host_->controller().state());
     if (!views_.formatPanel)
         views_.formatPanel = makeFormatPanel();
     configureFormatPanel();
@@ -113,11 +113,11 @@ FormatPanel* CandidateWindow::makeFormatPanel()
     const QPointer<CandidateWindow> weak(this);
     panel->onCommonInstructionChanged = [weak](const QString& text) {
         if (weak && weak->host_)
-            weak->host_->controller().updateCommonFormatInstruction(text);
+            weak->host_->controller().preview().updateCommonFormatInstruction(text);
     };
     panel->onInstructionChanged = [weak](const QString& label, const QString& text) {
         if (weak && weak->host_)
-            weak->host_->controller().updateFormatInstruction(label, text);
+            weak->host_->controller().preview().updateFormatInstruction(label, text);
     };
     panel->onApply = [weak] {
         if (weak && weak->host_)
@@ -171,7 +171,7 @@ QCoro::Task<> CandidateWindow::runFormatApply()
     std::optional<std::optional<int>> outcome;
     std::exception_ptr error;
     try {
-        outcome = co_await host_->controller().applyFormatInstructions();
+        outcome = co_await host_->controller().preview().applyFormatInstructions();
     } catch (...) {
         error = std::current_exception();
     }
@@ -183,8 +183,7 @@ QCoro::Task<> CandidateWindow::runFormatApply()
         Log::line(QStringLiteral("Format Apply failed: error=") + DescribedError::text(error));
         if (views_.formatPanel)
             views_.formatPanel->setApplying(false);
-        if (host_ && host_->controller().onFormatError)
-            host_->controller().onFormatError(error);
+        Q_EMIT formatApplyFailed(error);
         co_return;
     }
     const std::optional<int> updated = *outcome;

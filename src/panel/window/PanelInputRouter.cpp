@@ -144,7 +144,7 @@ bool PanelInputRouter::routeKey(QKeyEvent* event)
 PanelKeyRouter::Context PanelInputRouter::keyContext(const platform::InputEvent& input) const
 {
     CandidatePanelHost* host = host_();
-    const CandidatePopupState& state = host->controller().state;
+    const CandidatePopupState& state = host->controller().state();
     PanelKeyRouter::Context context;
     context.mode = state.mode;
     context.isComposing = isComposing_;
@@ -222,7 +222,7 @@ void PanelInputRouter::perform(const PanelKeyRouter::Route& route, const platfor
 void PanelInputRouter::requestPreview(SmartFillMode mode, const SmartSource& source)
 {
     CandidatePanelHost* host = host_();
-    host->controller().requestPreview(mode, source, host->previousActiveApp());
+    host->controller().preview().requestPreview(mode, source, host->previousActiveApp());
 }
 
 std::optional<CandidateItem> PanelInputRouter::itemAt(int index) const
@@ -230,7 +230,7 @@ std::optional<CandidateItem> PanelInputRouter::itemAt(int index) const
     CandidatePanelHost* host = host_();
     if (!host)
         return std::nullopt;
-    const QList<CandidateItem>& items = host->controller().state.items;
+    const QList<CandidateItem>& items = host->controller().state().items;
     if (index < 0 || index >= items.size())
         return std::nullopt;
     return items.at(index);
@@ -239,7 +239,7 @@ std::optional<CandidateItem> PanelInputRouter::itemAt(int index) const
 std::optional<CandidateItem> PanelInputRouter::selectedItem() const
 {
     CandidatePanelHost* host = host_();
-    return host ? itemAt(host->controller().state.selectedIndex) : std::nullopt;
+    return host ? itemAt(host->controller().state().selectedIndex) : std::nullopt;
 }
 
 void PanelInputRouter::searchTextEdited(const QString& text)
@@ -259,10 +259,10 @@ void PanelInputRouter::handleEscape()
 void PanelInputRouter::handleDeleteSelectedItem()
 {
     CandidatePanelHost* host = host_();
-    if (!host || host->controller().state.items.isEmpty())
+    if (!host || host->controller().state().items.isEmpty())
         return;
     CandidateSessionController& controller = host->controller();
-    if (controller.deleteSelectedItem() && controller.state.mode == PopupMode::queue) {
+    if (controller.deleteSelectedItem() && controller.state().mode == PopupMode::queue) {
         host->cancelCandidateMode();
         host->showFeedback(0);
     }
@@ -271,13 +271,13 @@ void PanelInputRouter::handleDeleteSelectedItem()
 bool PanelInputRouter::saveSelectedQueueItemAsSnippet()
 {
     CandidatePanelHost* host = host_();
-    if (!host || host->controller().state.mode != PopupMode::queue)
+    if (!host || host->controller().state().mode != PopupMode::queue)
         return false;
     const std::optional<CandidateItem> selected = selectedItem();
     const auto* entry = selected ? std::get_if<CandidateItem::QueueEntry>(&selected->content) : nullptr;
     if (!entry)
         return false;
-    if (host->controller().state.isOpen)
+    if (host->controller().state().isOpen)
         host->cancelCandidateMode();
     host->showSnippetEditor(entry->text);
     return true;
@@ -286,7 +286,7 @@ bool PanelInputRouter::saveSelectedQueueItemAsSnippet()
 void PanelInputRouter::triggerPasteAll(CandidatePanelHost::PasteAll action)
 {
     CandidatePanelHost* host = host_();
-    if (!host || host->controller().state.mode != PopupMode::queue || host->isQueueEmpty())
+    if (!host || host->controller().state().mode != PopupMode::queue || host->isQueueEmpty())
         return;
     if (host->hasDesktopAccess())
         host->runPasteAll(action);
@@ -310,7 +310,7 @@ bool PanelInputRouter::handleCandidateRowMouseDown(QMouseEvent* event)
     CandidatePanelHost* host = host_();
     if (!host || views_.stackView->isHidden())
         return false;
-    const PopupMode mode = host->controller().state.mode;
+    const PopupMode mode = host->controller().state().mode;
     if (mode != PopupMode::queue && mode != PopupMode::smartSource)
         return false;
     const QPoint point = views_.stackView->mapFromGlobal(event->globalPosition().toPoint());
@@ -326,7 +326,7 @@ bool PanelInputRouter::handleCandidateRowMouseDown(QMouseEvent* event)
         }
         if (mode != PopupMode::queue)
             return false;
-        rowClicked(host->controller().state.visibleStartIndex + slot);
+        rowClicked(host->controller().state().visibleStartIndex + slot);
         return true;
     }
     return false;
@@ -335,7 +335,7 @@ bool PanelInputRouter::handleCandidateRowMouseDown(QMouseEvent* event)
 bool PanelInputRouter::handlePreviewControlMouseDown(QMouseEvent* event)
 {
     CandidatePanelHost* host = host_();
-    if (!host || host->controller().state.mode != PopupMode::smartFillPreview)
+    if (!host || host->controller().state().mode != PopupMode::smartFillPreview)
         return false;
     for (QPushButton* button : {views_.formatButton, views_.backButton, views_.fillNextButton,
                                 static_cast<QPushButton*>(views_.fillButton)}) {
@@ -353,7 +353,7 @@ bool PanelInputRouter::handlePreviewControlMouseDown(QMouseEvent* event)
 void PanelInputRouter::rowClicked(int index)
 {
     CandidatePanelHost* host = host_();
-    if (!host || host->controller().state.mode != PopupMode::queue)
+    if (!host || host->controller().state().mode != PopupMode::queue)
         return;
     const std::optional<CandidateItem> item = itemAt(index);
     const std::optional<QString> text = item ? CandidatePaste::text(*item) : std::nullopt;
@@ -366,13 +366,13 @@ void PanelInputRouter::handleRowAction(int slot, const QString& action)
     CandidatePanelHost* host = host_();
     if (!host)
         return;
-    const std::optional<CandidateItem> item = itemAt(host->controller().state.visibleStartIndex + slot);
+    const std::optional<CandidateItem> item = itemAt(host->controller().state().visibleStartIndex + slot);
     if (!item)
         return;
     if (const auto* entry = std::get_if<CandidateItem::QueueEntry>(&item->content)) {
         if (action != QLatin1String("snippet"))
             return;
-        if (host->controller().state.isOpen)
+        if (host->controller().state().isOpen)
             host->cancelCandidateMode();
         host->showSnippetEditor(entry->text);
     } else if (const auto* source = std::get_if<SmartSource>(&item->content)) {
@@ -393,7 +393,7 @@ bool PanelInputRouter::handlePreviewRowMouseDown(QMouseEvent* event)
 std::optional<std::pair<PreviewRowView*, QPoint>> PanelInputRouter::previewRowUnder(QMouseEvent* event) const
 {
     CandidatePanelHost* host = host_();
-    if (!host || host->controller().state.mode != PopupMode::smartFillPreview
+    if (!host || host->controller().state().mode != PopupMode::smartFillPreview
         || views_.previewScrollView->isHidden() || views_.previewStackView->isHidden())
         return std::nullopt;
     const QPoint global = event->globalPosition().toPoint();
@@ -447,7 +447,7 @@ bool PanelInputRouter::handleCandidateScroll(QWheelEvent* event)
     CandidatePanelHost* host = host_();
     if (!host)
         return false;
-    const CandidatePopupState& state = host->controller().state;
+    const CandidatePopupState& state = host->controller().state();
     const int limit = state.isCandidateListExpanded ? CandidateAppearance::slotCount : 4;
     const bool precise = !event->pixelDelta().isNull();
     const double delta = precise ? event->pixelDelta().y() : event->angleDelta().y() / angleUnitsPerLine;

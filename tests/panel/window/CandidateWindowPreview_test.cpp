@@ -34,7 +34,7 @@ protected:
     {
         host.attach(window);
         stores.sources->sources = {panelfixtures::source("Invoice"), panelfixtures::source("Receipt")};
-        host.controller().onFormatError = [this](std::exception_ptr) { host.calls << "format error"; };
+        QObject::connect(&window, &CandidateWindow::formatApplyFailed, [this](std::exception_ptr) { host.calls << "format error"; });
         host.controller().open(PopupMode::smartSource, CandidateRows::sourceRows(stores.sources->sources));
         window.show(QPointF(300, 200), std::nullopt);
         QApplication::processEvents();
@@ -54,7 +54,7 @@ protected:
         context.fieldName = headers.value(0);
         context.neighboringHeaders = headers;
         stores.contexts.update(context);
-        host.controller().requestPreview(SmartFillMode::row, stores.sources->sources.first(), std::nullopt);
+        host.controller().preview().requestPreview(SmartFillMode::row, stores.sources->sources.first(), std::nullopt);
     }
     // A row preview whose values have all been revealed.
     void showRow(const QStringList& headers, const QStringList& values)
@@ -66,7 +66,7 @@ protected:
         stores.environment.fakes.time->advance(1s);
     }
     FakePreviewCoordinator& coordinator() { return stores.coordinator; }
-    const CandidatePopupState& state() { return host.controller().state; }
+    const CandidatePopupState& state() { return host.controller().state(); }
     PreviewRowView* row(int index) const { return views.previewRowViews.at(index); }
     QPoint valueOf(int index) const
     {

@@ -90,7 +90,7 @@ protected:
         CandidateRowView* row = views.rowViews.at(slot);
         return row->mapTo(&window, row->rect().center());
     }
-    const CandidatePopupState& state() { return host.controller().state; }
+    const CandidatePopupState& state() { return host.controller().state(); }
 
     panelfixtures::Stores stores;
     FakePanelHost host{stores};
@@ -370,7 +370,7 @@ TEST_F(CandidateWindowTest, SmartSourceKeysAskForPreviewsAndLogTheCellRequest)
                                       + invoice.id.toString(QUuid::WithoutBraces).toUpper() + ")");
     // No sheet context was pushed: the request is refused and the list stays.
     EXPECT_EQ(log.lines.last(), "SmartFillRequest blocked: mode=cell, reason=Select a Sheet Cell First");
-    EXPECT_EQ(host.controller().state.mode, PopupMode::smartSource);
+    EXPECT_EQ(host.controller().state().mode, PopupMode::smartSource);
     press(Qt::Key_S, Qt::ControlModifier); // nothing to save: no queue entry
     press(Qt::Key_3);                      // digits still select (and paste nothing, the host decides)
     EXPECT_EQ(host.calls, (QStringList{"digit 2"}));
