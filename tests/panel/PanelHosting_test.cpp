@@ -11,6 +11,7 @@
 #include "panel/PanelFixtures.h"
 #include "support/QtTestPrinters.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -367,7 +368,7 @@ TEST_F(PanelHostingTest, TheSnippetEditorOpensAfterThePanelClosed)
 {
     stores.setQueue({"A"});
     open();
-    ASSERT_TRUE(CandidateWindowProbe(window).input().saveSelectedQueueItemAsSnippet());
+    QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(journal.isEmpty());
     fakes.time->advance(0ms);
     EXPECT_EQ(journal, (QStringList{"snippet editor A"}));

@@ -42,26 +42,23 @@ void CandidateWindow::rebuildPreviewRows(const PreviewPanelViewModel& model)
             row->deleteLater();
         }
         views_.previewRowViews.clear();
-        const QPointer<CandidateWindow> weak(this);
         for (qsizetype index = 0; index < ids.size(); ++index) {
             auto* row = new PreviewRowView;
-            row->onValueChanged = [weak](const QUuid& id, const QString& value) {
-                if (weak && weak->previewViewModel_.onValueChanged)
-                    weak->previewViewModel_.onValueChanged(id, PreviewValueFormatter::singleLine(value));
-            };
-            row->onToggle = [weak](const QUuid& id, bool checked) {
-                if (weak && weak->previewViewModel_.onEnabledChanged)
-                    weak->previewViewModel_.onEnabledChanged(id, checked);
-            };
+            connect(row, &PreviewRowView::valueChanged, this, [this](const QUuid& id, const QString& value) {
+                if (previewViewModel_.onValueChanged)
+                    previewViewModel_.onValueChanged(id, PreviewValueFormatter::singleLine(value));
+            });
+            connect(row, &PreviewRowView::toggled, this, [this](const QUuid& id, bool checked) {
+                if (previewViewModel_.onEnabledChanged)
+                    previewViewModel_.onEnabledChanged(id, checked);
+            });
             // One row edits at a time.
-            row->onBeginEditing = [weak](PreviewRowView* editing) {
-                if (!weak)
-                    return;
-                for (PreviewRowView* other : weak->views_.previewRowViews) {
-                    if (other != editing)
+            connect(row, &PreviewRowView::editingBegan, this, [this, row] {
+                for (PreviewRowView* other : views_.previewRowViews) {
+                    if (other != row)
                         other->finishEditing();
                 }
-            };
+            });
             views_.previewStackView->addArrangedSubview(row);
             views_.previewRowViews.append(row);
         }
