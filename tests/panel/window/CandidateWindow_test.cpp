@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QPainter>
 #include <QTest>
 #include <QWheelEvent>
@@ -285,6 +286,24 @@ TEST_F(CandidateWindowTest, KeysReachTheControllerAndTheHost)
 
     press(Qt::Key_Escape);
     EXPECT_EQ(host.calls, (QStringList{"cancel"}));
+}
+
+TEST_F(CandidateWindowTest, WhileAnInputMethodComposesInTheSearchItsKeysAreItsOwn)
+{
+    openQueue({"B", "A"});
+    showAt({300, 200});
+    ASSERT_TRUE(probe.searchHasKeyboard());
+    QInputMethodEvent composing(QStringLiteral("ni"), {});
+    QApplication::sendEvent(QApplication::focusWidget(), &composing);
+    press(Qt::Key_Return);
+    press(Qt::Key_Down);
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_EQ(state().selectedIndex, 0);
+
+    QInputMethodEvent cancelled; // no text left to compose
+    QApplication::sendEvent(QApplication::focusWidget(), &cancelled);
+    press(Qt::Key_Down);
+    EXPECT_EQ(state().selectedIndex, 1) << "the composition ended: the panel's keys again";
 }
 
 TEST_F(CandidateWindowTest, DigitsCountByTheKeysPositionOnEveryLayout)
