@@ -41,7 +41,7 @@ PanelInputRouter::PanelInputRouter(std::function<CandidatePanelHost*()> host, st
 
 void PanelInputRouter::watch(QWindow* window)
 {
-    // Installing again moves nothing: Qt keeps one entry per filter.
+    // Watching again adds nothing: Qt keeps one entry per filter.
     if (window)
         window->installEventFilter(this);
 }
