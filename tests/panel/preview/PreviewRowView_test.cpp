@@ -234,6 +234,7 @@ TEST_F(PreviewRowTest, TheCheckboxOpensTheEditorAndCommitsItNeverFlipsTheMarkByI
     row->finishEditing();
     QTest::mousePress(row->checkbox, Qt::LeftButton);
     EXPECT_TRUE(row->isEditing);
+    QTest::mouseRelease(row->checkbox, Qt::LeftButton);
     row->finishEditing();
 
     // While busy, clicks do nothing.

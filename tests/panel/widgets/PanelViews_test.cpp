@@ -81,10 +81,13 @@ TEST_F(RowTest, APressOnTheRowOrOneOfItsButtonsIsToldAtOnce)
     row.configureActions(Kind::smartSource);
     hover(true);
     QTest::mousePress(&row, Qt::LeftButton, {}, QPoint(40, 14));
+    EXPECT_EQ(told, QStringList{"row"});
+    QTest::mouseRelease(&row, Qt::LeftButton, {}, QPoint(40, 14));
     QTest::mousePress(row.columnButton, Qt::LeftButton);
     EXPECT_EQ(told, (QStringList{"row", "column"})) << "on the press, not on the release";
     QTest::mouseRelease(row.columnButton, Qt::LeftButton);
-    QTest::mousePress(&row, Qt::RightButton, {}, QPoint(40, 14));
+    EXPECT_EQ(told, (QStringList{"row", "column"}));
+    QTest::mouseClick(&row, Qt::RightButton, {}, QPoint(40, 14));
     EXPECT_EQ(told, (QStringList{"row", "column"})) << "the right button does nothing";
 }
 
