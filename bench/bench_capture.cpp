@@ -195,7 +195,7 @@ int main(int argc, char* argv[])
 
     AppDelegate delegate;
     delegate.launch();
-    if (!pumpUntil([] { return PermissionManager::shared().isOperational; }, 5s)) {
+    if (!pumpUntil([] { return PermissionManager::shared().isOperational(); }, 5s)) {
         std::fprintf(stderr, "the program did not become operational\n");
         return 1;
     }

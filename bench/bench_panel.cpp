@@ -40,9 +40,10 @@ struct Panel {
             history.add(QStringLiteral("Queue entry number %1 with some text").arg(i));
         for (int i = 0; i < 1000; ++i)
             snippets.snippets.append({QStringLiteral("sig%1").arg(i), QStringLiteral("Snippet text %1").arg(i)});
-        controller.onUpdate = [this](const CandidatePopupState& state) {
+        postedUpdates = QObject::connect(&controller, &CandidateSessionController::updated,
+                                         [this](const CandidatePopupState& state) {
             platform::scheduler().after(std::chrono::milliseconds(0), [this, state] { window.update(state); });
-        };
+        });
     }
 
     HistoryManager history;
@@ -55,6 +56,8 @@ struct Panel {
     SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
     CandidateWindow window{executor, contexts};
     std::optional<platform::RunningApp> previousActiveApp;
+    // The program's posting of every state to the window, on a later turn of the main queue.
+    QMetaObject::Connection postedUpdates;
     PasteService pasteService{pasteManager};
     ShortcutManager shortcuts{AppSettings::shared(), PermissionManager::shared()};
     PanelHosting hosting{{controller, window, history, snippets, sources, pasteService, shortcuts,
@@ -97,7 +100,9 @@ BENCHMARK(BM_OpenPastePanelToMapped)->UseManualTime()->Unit(benchmark::kMillisec
 void BM_SearchKeystroke(benchmark::State& state)
 {
     panel->controller.open(PopupMode::queue, {});
-    panel->controller.onUpdate = [](const CandidatePopupState& published) { panel->window.update(published); };
+    QObject::disconnect(panel->postedUpdates);
+    QObject::connect(&panel->controller, &CandidateSessionController::updated,
+                     [](const CandidatePopupState& published) { panel->window.update(published); });
     const QStringList queries = {"s", "si", "sig", "sig1", "sig12", "sig1", "sig", "si"};
     int next = 0;
     for (auto _ : state) {
@@ -123,7 +128,9 @@ int main(int argc, char** argv)
     platform::Log::setSink([](const QString&) {});
     platform::Platform::install(platform::x11::makeX11Platform());
     AppSettings::setHistoryLimit(AppSettings::maximumHistoryLimit, false);
-    PermissionManager::shared().hasDesktopAccess = true;
+    // One check: desktop access as the X session grants it.
+    PermissionManager::shared().startMonitoring();
+    PermissionManager::shared().stopMonitoring();
 
     // The host: a window of another program in front, when one is given.
     QProcess host;

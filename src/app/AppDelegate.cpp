@@ -160,8 +160,8 @@ void AppDelegate::startMainAppWorkflow()
     AppParts::bridge().start();
 
     const PermissionManager& permissions = PermissionManager::shared();
-    Log::line(QStringLiteral("[AppDelegate] Launch complete. isOperational=") + Log::boolText(permissions.isOperational)
-              + QStringLiteral(" canAX=") + Log::boolText(permissions.hasDesktopAccess));
+    Log::line(QStringLiteral("[AppDelegate] Launch complete. isOperational=") + Log::boolText(permissions.isOperational())
+              + QStringLiteral(" canAX=") + Log::boolText(permissions.hasDesktopAccess()));
 }
 
 void AppDelegate::setupMainMenu()
@@ -198,17 +198,11 @@ void AppDelegate::wireCallbacks()
     QPointer<AppDelegate> weak(this);
 
     PermissionManager& permissions = PermissionManager::shared();
-    permissions.onOperational = [weak] {
+    connect(&permissions, &PermissionManager::becameOperational, this, [this] {
         AppParts::shortcuts().reloadShortcuts();
-        if (weak)
-            weak->startEventTap();
-    };
-    permissions.onDegraded = [weak] {
-        if (weak)
-            weak->enterDegradedMode();
-        else
-            AppParts::snips().cancel();
-    };
+        startEventTap();
+    });
+    connect(&permissions, &PermissionManager::becameDegraded, this, [this] { enterDegradedMode(); });
     const auto dispatch = [](ShortcutAction action) { AppParts::actions().handleShortcutAction(action); };
     AppParts::shortcuts().onAction = dispatch;
     statusMenuController->onAction = dispatch;
@@ -241,26 +235,22 @@ void AppDelegate::wireCallbacks()
         });
     };
     SmartSourceManager::shared().onChanged = [weak] {
-        if (weak && weak->controller->state.isOpen)
-            weak->controller->rebuildCandidates(weak->controller->state.selectedIndex);
+        if (weak && weak->controller->state().isOpen)
+            weak->controller->rebuildCandidates(weak->controller->state().selectedIndex);
     };
-    controller->onUpdate = [weak](const CandidatePopupState& state) {
+    connect(controller.get(), &CandidateSessionController::updated, this, [weak](const CandidatePopupState& state) {
         // Always posted, also from the main thread, so states reach the window in publication order.
         platform::scheduler().after(std::chrono::milliseconds(0), [weak, state] {
             if (weak)
                 weak->candidateWindow->update(state);
         });
-    };
-    controller->onPreviewError = [weak](std::exception_ptr error) {
-        if (!weak)
-            return;
-        weak->candidateWindow->stopAutoFill(false);
-        weak->smartFillErrors->handlePreviewError(error);
-    };
-    controller->onFormatError = [weak](std::exception_ptr error) {
-        if (weak)
-            weak->smartFillErrors->handleFormatError(error);
-    };
+    });
+    connect(&controller->preview(), &SmartFillPreviewSession::previewFailed, this, [this](std::exception_ptr error) {
+        candidateWindow->stopAutoFill(false);
+        smartFillErrors->handlePreviewError(error);
+    });
+    connect(candidateWindow.get(), &CandidateWindow::formatApplyFailed, this,
+            [this](std::exception_ptr error) { smartFillErrors->handleFormatError(error); });
     const auto signedOut = [weak] {
         if (weak)
             weak->hudPresenter->showFeedbackMessage(QStringLiteral("Signed Out"));

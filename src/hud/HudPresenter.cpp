@@ -101,7 +101,7 @@ void HudPresenter::present(std::optional<int> count, std::optional<QString> mess
         if (!weak)
             return;
         // While not operational only the two permission messages get through.
-        if (!isPermissionMessage && !weak->permissions_.isOperational)
+        if (!isPermissionMessage && !weak->permissions_.isOperational())
             return;
         if (weak->feedbackCloseWorkItem)
             platform::scheduler().cancel(*weak->feedbackCloseWorkItem);

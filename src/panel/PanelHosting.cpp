@@ -57,7 +57,7 @@ void PanelHosting::later(std::chrono::milliseconds delay, std::function<void(Pan
 
 bool PanelHosting::isOpen() const
 {
-    return controller_.state.isOpen;
+    return controller_.state().isOpen;
 }
 
 // Opening.
@@ -92,14 +92,14 @@ void PanelHosting::presentSmartPreview(SmartFillMode mode, const SmartSource& so
         if (!target)
             target = host.previousActiveApp_;
         host.attachPanel(target);
-        host.controller_.requestPreview(mode, source, target);
+        host.controller_.preview().requestPreview(mode, source, target);
     });
 }
 
 void PanelHosting::attachPanel(const std::optional<platform::RunningApp>& target)
 {
     previousActiveApp_ = target;
-    const auto snapshot = CandidateHostWindowSnapshot::capture(target, permissions_.hasDesktopAccess);
+    const auto snapshot = CandidateHostWindowSnapshot::capture(target, permissions_.hasDesktopAccess());
     window_.setHost(this);
     if (!isWatchingMouse())
         startGlobalMouseMonitor();
@@ -144,12 +144,12 @@ void PanelHosting::stopGlobalMouseMonitor()
 
 void PanelHosting::handleMousePress(const platform::MousePress& press)
 {
-    if (!isOpen() || controller_.state.mode == PopupMode::smartFillPreview)
+    if (!isOpen() || controller_.state().mode == PopupMode::smartFillPreview)
         return;
     OutsideClick::Press described;
     described.point = press.location;
     described.isPanelOpen = true;
-    described.mode = controller_.state.mode;
+    described.mode = controller_.state().mode;
     described.isInsidePanel = window_.containsInteractivePoint(press.location);
     described.isOnOwnWindow = press.isOnOwnWindow;
     described.followsHostWindow = hostWindowSnapshot_.has_value();
@@ -233,7 +233,7 @@ void PanelHosting::cancelCandidateMode()
 
 void PanelHosting::confirmAndInsert()
 {
-    const CandidatePopupState& state = controller_.state;
+    const CandidatePopupState& state = controller_.state();
     if (state.selectedIndex < 0 || state.selectedIndex >= state.items.size()) {
         cancelCandidateMode();
         return;
@@ -255,7 +255,7 @@ void PanelHosting::confirmAndInsert()
 
 void PanelHosting::selectCandidateWithHighlight(int index)
 {
-    if (index < 0 || index >= controller_.state.items.size())
+    if (index < 0 || index >= controller_.state().items.size())
         return;
     controller_.selectCandidate(index);
     later(highlightDelay, [](PanelHosting& host) {
@@ -266,9 +266,9 @@ void PanelHosting::selectCandidateWithHighlight(int index)
 
 void PanelHosting::pasteCandidateWithHighlight(int index)
 {
-    if (index < 0 || index >= controller_.state.items.size())
+    if (index < 0 || index >= controller_.state().items.size())
         return;
-    const std::optional<QString> text = CandidatePaste::text(controller_.state.items.at(index));
+    const std::optional<QString> text = CandidatePaste::text(controller_.state().items.at(index));
     if (!text || text->isEmpty())
         return;
     controller_.selectCandidate(index);
@@ -356,7 +356,7 @@ QString PanelHosting::pasteAllKeys(PasteAll action) const
 
 bool PanelHosting::hasDesktopAccess() const
 {
-    return permissions_.hasDesktopAccess;
+    return permissions_.hasDesktopAccess();
 }
 
 bool PanelHosting::isQueueEmpty() const

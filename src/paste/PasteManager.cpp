@@ -110,7 +110,7 @@ void PasteManager::press(quint16 keyCode, quint32 modifierFlags, const Target& t
 void PasteManager::checkClipboard(qint64 preCount, std::optional<QString> preString, int attempts, int maxAttempts,
                                    std::function<void(const QString&)> onDetected, std::function<void()> onFailure)
 {
-    if (!permissions_.isOperational || permissions_.isTerminating) {
+    if (!permissions_.isOperational() || permissions_.isTerminating()) {
         if (onFailure)
             onFailure();
         return;

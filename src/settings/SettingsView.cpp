@@ -199,10 +199,10 @@ QWidget* SettingsView::makeSidebar()
     sectionList_ = new QVBoxLayout(list);
     sectionList_->setSpacing(6);
     sectionList_->setContentsMargins(0, 0, 0, 0);
-    noResultsLabel = SettingsStyle::label(QStringLiteral("No Results"), 13, QFont::Medium, SettingsStyle::secondary());
-    noResultsLabel->setAlignment(Qt::AlignHCenter);
-    noResultsLabel->setContentsMargins(0, 18, 0, 18);
-    sectionList_->addWidget(noResultsLabel);
+    noResultsLabel_ = SettingsStyle::label(QStringLiteral("No Results"), 13, QFont::Medium, SettingsStyle::secondary());
+    noResultsLabel_->setAlignment(Qt::AlignHCenter);
+    noResultsLabel_->setContentsMargins(0, 18, 0, 18);
+    sectionList_->addWidget(noResultsLabel_);
     stack->addWidget(list);
     stack->addStretch(1);
     return sidebar;
@@ -216,22 +216,22 @@ QWidget* SettingsView::makeSearchField()
     row->setContentsMargins(11, 8, 11, 8);
     row->addWidget(iconLabel(QStringLiteral("magnifyingglass"), 16, SettingsStyle::secondary()));
 
-    searchField = new QLineEdit;
-    searchField->setPlaceholderText(QStringLiteral("Search"));
-    searchField->setFont(SettingsStyle::font(14));
-    searchField->setFrame(false);
-    searchField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-    connect(searchField, &QLineEdit::textChanged, this, [this] { refresh(); });
-    row->addWidget(searchField, 1);
+    searchField_ = new QLineEdit;
+    searchField_->setPlaceholderText(QStringLiteral("Search"));
+    searchField_->setFont(SettingsStyle::font(14));
+    searchField_->setFrame(false);
+    searchField_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    connect(searchField_, &QLineEdit::textChanged, this, [this] { refresh(); });
+    row->addWidget(searchField_, 1);
 
-    clearSearchButton = new QToolButton;
-    clearSearchButton->setIcon(SymbolIcon::pixmap(QStringLiteral("xmark.circle.fill"), 13, SettingsStyle::secondary(), 2));
-    clearSearchButton->setIconSize(QSize(13, 13));
-    clearSearchButton->setAccessibleName(QStringLiteral("Clear search"));
-    clearSearchButton->setCursor(Qt::PointingHandCursor);
-    clearSearchButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    connect(clearSearchButton, &QToolButton::clicked, this, [this] { setSettingsSearch(QString()); });
-    row->addWidget(clearSearchButton);
+    clearSearchButton_ = new QToolButton;
+    clearSearchButton_->setIcon(SymbolIcon::pixmap(QStringLiteral("xmark.circle.fill"), 13, SettingsStyle::secondary(), 2));
+    clearSearchButton_->setIconSize(QSize(13, 13));
+    clearSearchButton_->setAccessibleName(QStringLiteral("Clear search"));
+    clearSearchButton_->setCursor(Qt::PointingHandCursor);
+    clearSearchButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    connect(clearSearchButton_, &QToolButton::clicked, this, [this] { setSettingsSearch(QString()); });
+    row->addWidget(clearSearchButton_);
     return box;
 }
 
@@ -262,8 +262,8 @@ QWidget* SettingsView::makeContentColumn()
     pageStack_ = new QVBoxLayout(pageArea);
     pageStack_->setSpacing(20);
     pageStack_->setContentsMargins(32, 18, 32, 28);
-    hero = new SettingsHero(selectedSection_);
-    pageStack_->addWidget(hero);
+    hero_ = new SettingsHero(selectedSection_);
+    pageStack_->addWidget(hero_);
     pageStack_->addStretch(1);
 
     auto* scroll = new PageScrollArea(pageArea);
@@ -298,20 +298,20 @@ QWidget* SettingsView::makeSaveBar()
     capsuleRow->setContentsMargins(10, 6, 10, 6);
     capsuleRow->addWidget(iconLabel(QStringLiteral("exclamationmark.triangle.fill"), 12,
                                     SettingsStyle::named(SettingsStyle::NamedColor::orange)));
-    errorLabel = SettingsStyle::label(QString(), 11);
-    errorLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    capsuleRow->addWidget(errorLabel, 1);
-    errorCapsule = capsule;
+    errorLabel_ = SettingsStyle::label(QString(), 11);
+    errorLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    capsuleRow->addWidget(errorLabel_, 1);
+    errorCapsule_ = capsule;
     row->addWidget(capsule, 1);
     row->addStretch(0);
 
-    cancelButton = new QPushButton(QStringLiteral("Cancel"));
-    connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
-    saveButton = new QPushButton(QStringLiteral("Save"));
-    SettingsStyle::makeProminent(saveButton);
-    connect(saveButton, &QPushButton::clicked, this, [this] { saveChanges(); });
-    row->addWidget(cancelButton);
-    row->addWidget(saveButton);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"));
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { cancel(); });
+    saveButton_ = new QPushButton(QStringLiteral("Save"));
+    SettingsStyle::makeProminent(saveButton_);
+    connect(saveButton_, &QPushButton::clicked, this, [this] { saveChanges(); });
+    row->addWidget(cancelButton_);
+    row->addWidget(saveButton_);
     return bar;
 }
 
@@ -347,7 +347,7 @@ BillingCard* SettingsView::billingCard() const
 
 QString SettingsView::settingsSearch() const
 {
-    return searchField->text();
+    return searchField_->text();
 }
 
 QList<SettingsSection> SettingsView::visibleSections() const
@@ -410,7 +410,7 @@ void SettingsView::selectSection(SettingsSection section)
 
 void SettingsView::setSettingsSearch(const QString& text)
 {
-    searchField->setText(text);
+    searchField_->setText(text);
     refresh();
 }
 
@@ -474,12 +474,12 @@ void SettingsView::keyPressEvent(QKeyEvent* event)
 void SettingsView::refresh()
 {
     rebuildSidebar();
-    clearSearchButton->setVisible(!settingsSearch().isEmpty());
-    hero->setSection(selectedSection_);
-    errorCapsule->setVisible(error_.has_value());
-    errorLabel->setText(error_.value_or(QString()));
-    errorLabel->setToolTip(error_.value_or(QString()));
-    saveButton->setEnabled(hasPendingChanges());
+    clearSearchButton_->setVisible(!settingsSearch().isEmpty());
+    hero_->setSection(selectedSection_);
+    errorCapsule_->setVisible(error_.has_value());
+    errorLabel_->setText(error_.value_or(QString()));
+    errorLabel_->setToolTip(error_.value_or(QString()));
+    saveButton_->setEnabled(hasPendingChanges());
 }
 
 void SettingsView::rebuildSidebar()
@@ -500,7 +500,7 @@ void SettingsView::rebuildSidebar()
         sectionList_->insertWidget(sectionList_->count() - 1, row);
         sidebarRows_.append(row);
     }
-    noResultsLabel->setVisible(sections.isEmpty());
+    noResultsLabel_->setVisible(sections.isEmpty());
     listedSections_ = sections;
     listedSelection_ = selectedSection_;
 }

@@ -77,16 +77,6 @@ public:
     void setHistoryLimitUnlimited(bool unlimited);
     void setDeletePastedQueueItems(bool enabled);
 
-    // The window's parts, for tests and the screenshot run.
-    QLineEdit* searchField = nullptr;
-    QToolButton* clearSearchButton = nullptr;
-    QLabel* noResultsLabel = nullptr;
-    SettingsHero* hero = nullptr;
-    QWidget* errorCapsule = nullptr;
-    QLabel* errorLabel = nullptr;
-    QPushButton* cancelButton = nullptr;
-    QPushButton* saveButton = nullptr;
-    const QList<SettingsSidebarRow*>& sidebarRows() const { return sidebarRows_; }
     // The selected section's page and, when it is shown, its card or page.
     QWidget* page() const;
     QueueSettingsCard* queueCard() const;
@@ -101,6 +91,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Tests read the window's parts through their probe.
+    friend class SettingsViewProbe;
+
     QWidget* makeSidebar();
     QWidget* makeSearchField();
     QWidget* makeAppHeader();
@@ -119,6 +112,14 @@ private:
     SettingsSection selectedSection_ = SettingsSection::queue;
     std::optional<QString> error_;
 
+    QLineEdit* searchField_ = nullptr;
+    QToolButton* clearSearchButton_ = nullptr;
+    QLabel* noResultsLabel_ = nullptr;
+    SettingsHero* hero_ = nullptr;
+    QWidget* errorCapsule_ = nullptr;
+    QLabel* errorLabel_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
     QBoxLayout* sectionList_ = nullptr;
     QList<SettingsSidebarRow*> sidebarRows_;
     QList<SettingsSection> listedSections_;

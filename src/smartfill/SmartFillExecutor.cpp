@@ -74,7 +74,7 @@ SmartFillExecutor::SmartFillExecutor(PasteManager& pasteManager, const Permissio
 QCoro::Task<> SmartFillExecutor::execute(SmartFillMode mode, QList<PreviewItem> items, Target targetApp)
 {
     BusyScope busy(*this);
-    if (!permissions_.hasDesktopAccess) {
+    if (!permissions_.hasDesktopAccess()) {
         Log::line(QStringLiteral("Smart Fill blocked: X11 input access missing"));
         throw SmartFillExecutorError(SmartFillExecutorError::Kind::desktopAccessMissing);
     }
@@ -111,7 +111,7 @@ QCoro::Task<> SmartFillExecutor::execute(SmartFillMode mode, QList<PreviewItem> 
 QCoro::Task<> SmartFillExecutor::advanceTargetAfterFill(SmartFillMode mode, Target targetApp)
 {
     BusyScope busy(*this);
-    if (!permissions_.hasDesktopAccess) {
+    if (!permissions_.hasDesktopAccess()) {
         Log::line(QStringLiteral("Smart Fill next blocked: X11 input access missing"));
         throw SmartFillExecutorError(SmartFillExecutorError::Kind::desktopAccessMissing);
     }

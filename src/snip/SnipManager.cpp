@@ -194,7 +194,7 @@ void SnipManager::setSnipping(bool snipping)
 
 void SnipManager::start(SnipDestination destination)
 {
-    if (isSnipping_ || !permissions_.isOperational)
+    if (isSnipping_ || !permissions_.isOperational())
         return;
     setSnipping(true);
     const std::optional<QPointer<QScreen>> screen = resolveFeedbackScreen();

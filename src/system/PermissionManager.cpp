@@ -5,6 +5,8 @@
 #include "platform/Permissions.h"
 #include "platform/Scheduler.h"
 
+#include <QPointer>
+
 using platform::Log;
 
 namespace {
@@ -28,64 +30,64 @@ void PermissionManager::startMonitoring()
 {
     stopMonitoring();
     checkPermissions();
-    timer = platform::scheduler().every(checkInterval, [this] { checkPermissions(); });
+    timer_ = platform::scheduler().every(checkInterval, [this] { checkPermissions(); });
 }
 
 void PermissionManager::stopMonitoring()
 {
-    if (timer)
-        platform::scheduler().cancel(*timer);
-    timer.reset();
+    if (timer_)
+        platform::scheduler().cancel(*timer_);
+    timer_.reset();
 }
 
 void PermissionManager::markTerminating()
 {
-    isTerminating = true;
-    isOperational = false;
+    isTerminating_ = true;
+    isOperational_ = false;
 }
 
 void PermissionManager::checkPermissions()
 {
-    if (isTerminating)
+    if (isTerminating_)
         return;
     const bool access = platform::permissions().hasDesktopAccess(false);
     const bool screen = platform::permissions().canRecordScreen();
-    hasDesktopAccess = access;
-    canCaptureScreen = screen;
+    hasDesktopAccess_ = access;
+    canCaptureScreen_ = screen;
 
-    const LoggedState current{access, screen, isOperational};
-    if (DevConfig::envFlag("VENDRIGAL_PERMISSION_DEBUG_LOGS") || lastLoggedPermissionState != current) {
+    const LoggedState current{access, screen, isOperational_};
+    if (DevConfig::envFlag("VENDRIGAL_PERMISSION_DEBUG_LOGS") || lastLoggedPermissionState_ != current) {
         Log::line(QStringLiteral("[PermissionManager] ax=") + Log::boolText(access) + QStringLiteral(" screen=")
-                  + Log::boolText(screen) + QStringLiteral(" operational=") + Log::boolText(isOperational));
-        lastLoggedPermissionState = current;
+                  + Log::boolText(screen) + QStringLiteral(" operational=") + Log::boolText(isOperational_));
+        lastLoggedPermissionState_ = current;
     }
 
-    if (access && !isOperational)
+    if (access && !isOperational_)
         recoverToOperational();
-    else if (!access && isOperational)
+    else if (!access && isOperational_)
         enterDegradedMode();
 }
 
 void PermissionManager::recoverToOperational()
 {
     Log::line(QStringLiteral("[PermissionManager] Transitioning to operational mode"));
-    isOperational = true;
-    // The listener as it is now goes with the task, so the task never reaches back into this object.
-    platform::scheduler().after(std::chrono::milliseconds(0), [announce = onOperational] {
-        if (announce)
-            announce();
+    isOperational_ = true;
+    // A monitor gone by then announces nothing.
+    platform::scheduler().after(std::chrono::milliseconds(0), [self = QPointer(this)] {
+        if (self)
+            Q_EMIT self->becameOperational();
         Log::line(QStringLiteral("[PermissionManager] Operational mode restored, shortcuts reloaded"));
     });
 }
 
 void PermissionManager::enterDegradedMode()
 {
-    if (!isOperational)
+    if (!isOperational_)
         return;
-    isOperational = false;
+    isOperational_ = false;
     Log::line(QStringLiteral("[PermissionManager] Entering degraded mode — X11 input access lost"));
-    platform::scheduler().after(std::chrono::milliseconds(0), [announce = onDegraded] {
-        if (announce)
-            announce();
+    platform::scheduler().after(std::chrono::milliseconds(0), [self = QPointer(this)] {
+        if (self)
+            Q_EMIT self->becameDegraded();
     });
 }

@@ -50,7 +50,7 @@ std::optional<ScreenInfo> ScreenHelper::screenForFrame(const QRect& frame)
 std::optional<ScreenInfo> ScreenHelper::resolveScreen(const std::optional<platform::RunningApp>& app,
                                                       const PermissionManager& permissions)
 {
-    if (!app || !permissions.hasDesktopAccess)
+    if (!app || !permissions.hasDesktopAccess())
         return std::nullopt;
     if (app->pid <= 0 || app->pid == QCoreApplication::applicationPid())
         return std::nullopt;
@@ -63,7 +63,7 @@ std::optional<ScreenInfo> ScreenHelper::resolveTargetScreen(const PermissionMana
 {
     if (auto screen = resolveMouseScreen())
         return screen;
-    if (permissions.hasDesktopAccess) {
+    if (permissions.hasDesktopAccess()) {
         if (auto screen = resolveScreen(platform::windows().frontApplication(), permissions))
             return screen;
     }

@@ -139,8 +139,8 @@ void ShortcutManager::handleHotKey(platform::HotKeys::Id id)
         return;
     const ShortcutAction action = actions.at(qsizetype(id) - 1);
     Log::line(QStringLiteral("[ShortcutManager] X11 hotkey fired: ") + title(action) + QStringLiteral(" | operational=")
-              + Log::boolText(permissions_.isOperational) + QStringLiteral(" terminating=") + Log::boolText(permissions_.isTerminating));
-    if (permissions_.isTerminating || (!permissions_.isOperational && action != ShortcutAction::openPastePanel))
+              + Log::boolText(permissions_.isOperational()) + QStringLiteral(" terminating=") + Log::boolText(permissions_.isTerminating()));
+    if (permissions_.isTerminating() || (!permissions_.isOperational() && action != ShortcutAction::openPastePanel))
         return;
     // Always on a later turn of the main loop, after the key event has been handled.
     platform::scheduler().after(std::chrono::milliseconds(0), [this, action] {
@@ -151,7 +151,7 @@ void ShortcutManager::handleHotKey(platform::HotKeys::Id id)
 
 bool ShortcutManager::matches(const platform::InputEvent& event, ShortcutAction action) const
 {
-    if (!permissions_.isOperational || permissions_.isTerminating)
+    if (!permissions_.isOperational() || permissions_.isTerminating())
         return false;
     const Shortcut shortcut = settings_.shortcut(action);
     return event.keyCode == shortcut.keyCode && Shortcut::normalize(event.modifierFlags) == shortcut.modifiers;

@@ -54,10 +54,7 @@ TEST(AppDelegateTest, PanelUpdatesArePostedAndHoldTheDelegateWeakly)
     LogCapture log;
     auto delegate = std::make_unique<AppDelegate>();
     delegate->launch();
-    auto onUpdate = delegate->panel().onUpdate;
-    ASSERT_TRUE(onUpdate);
-
-    onUpdate(CandidatePopupState{});
+    delegate->panel().close(); // publishes the closed state
     delegate.reset();
     // The posted update finds the delegate gone and does nothing.
     EXPECT_NO_FATAL_FAILURE(fakes.fakes.time->runUntilIdle());

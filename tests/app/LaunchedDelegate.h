@@ -20,7 +20,6 @@ protected:
     ~LaunchedDelegateTest() override
     {
         delegate.shutDown();
-        PermissionManager::shared().lastLoggedPermissionState.reset();
     }
 
     platform::fake::FakePlatform& fakes() { return environment.fakes; }

@@ -138,7 +138,7 @@ TEST_F(SmartFillErrorPresenterTest, LogLineCarriesTheErrorDescription)
 
 TEST_F(SmartFillErrorPresenterTest, UpgradePageOpensEvenWhenTheMessageWasGated)
 {
-    PermissionManager::shared().isOperational = false;
+    setOperational(false);
     errors.handlePreviewError(
         std::make_exception_ptr(SmartAIClientError::subscriptionRequired(402, "pay", "https://example.com/u")));
     fakes().time->advance(500ms);

@@ -88,6 +88,34 @@ TEST_P(RowFillE2ETest, FillTypesTheRowAndGivesTheClipboardBack)
 INSTANTIATE_TEST_SUITE_P(ReadingTheClipboard, RowFillE2ETest, testing::Values(0ms, 300ms),
                          [](const auto& info) { return info.param == 0ms ? "AtOnce" : "Late"; });
 
+// A value edited in the preview is what the fill types. The edit starts with a click on the row's value
+// while the Format Rules panel beside it has the keyboard: the click hands the keyboard back.
+TEST_F(PreviewFillE2ETest, AValueEditedInThePreviewIsWhatTheFillTypes)
+{
+    ai.setResponder(model, [](const HttpRequest& request) { return answerFrom({ann}, request); });
+    startProgram(QJsonArray{ann.source(760000000.0)});
+    openSheet();
+    const QString panel = openRowPreview();
+    ASSERT_FALSE(panel.isEmpty()) << lines().toStdString();
+
+    clickIn(panel, QPoint(430 - 10 - 74 - 4 - 37, 23)); // Format
+    QString rules;
+    ASSERT_TRUE(e2e::waitUntil([&] { return !(rules = e2e::shownWindow(QStringLiteral("^Format Rules$"))).isEmpty(); }, 3s))
+        << lines().toStdString();
+    ASSERT_TRUE(e2e::waitUntil([&] { return e2e::xdotool({"getwindowfocus"}) == rules; }, 3s));
+
+    // The second row's value: rows of 32 from 54 below the card's top, values from 154 across.
+    clickIn(panel, QPoint(230, 54 + 32 + 16));
+    ASSERT_TRUE(e2e::waitUntil([&] { return e2e::xdotool({"getwindowfocus"}) == panel; }, 3s));
+    e2e::key("ctrl+a");
+    e2e::xdotool({"type", "--delay", "20", "ann@example.com"});
+    e2e::key("Return"); // ends the edit
+    e2e::key("Return"); // fills
+
+    ASSERT_TRUE(sheet.waitForEvents(1)) << lines().toStdString();
+    EXPECT_EQ(sheet.events(), QList<SheetEvent>{SheetEvent::paste("A2", "Ann Lee\tann@example.com\t555-0100")});
+}
+
 TEST_F(PreviewFillE2ETest, FillAndNextMovesDownAndOpensTheNextSourcesPreview)
 {
     startWithBothCards();

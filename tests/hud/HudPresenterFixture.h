@@ -3,6 +3,7 @@
 #include "hud/FeedbackWindow.h"
 #include "hud/HudPresenter.h"
 #include "system/PermissionManager.h"
+#include "system/ScopedPermissions.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,8 @@
 // visible frame of (0, 24, 1280, 776).
 class HudPresenterFixture : public ::testing::Test {
 protected:
-    HudPresenterFixture() { PermissionManager::shared().isOperational = true; }
-    ~HudPresenterFixture() override { PermissionManager::shared().isOperational = false; }
+    // Operational, without desktop access; another flag setting for one test goes through `permissions`.
+    void setOperational(bool operational) { permissions.set({false, operational, false}); }
 
     platform::fake::FakePlatform& fakes() { return environment.fakes; }
     // One turn of the main loop, where the HUD's changes happen.
@@ -22,6 +23,7 @@ protected:
     bool visible() const { return window() && window()->isVisible(); }
     std::optional<QString> shownMessage() const { return visible() ? window()->state.message() : std::nullopt; }
 
+    testsupport::ScopedPermissions permissions{{false, true, false}};
     testsupport::FakeEnvironment environment;
     testsupport::LogCapture log;
     HudPresenter hud{PermissionManager::shared()};

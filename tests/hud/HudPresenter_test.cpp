@@ -155,7 +155,7 @@ TEST_F(HudPresenterTest, StyleComesFromTheMessageMarkers)
 
 TEST_F(HudPresenterTest, WhileNotOperationalOnlyThePermissionMessagesShow)
 {
-    PermissionManager::shared().isOperational = false;
+    setOperational(false);
     hud.showFeedback(3);
     hud.showFeedbackMessage("Smart Fill Failed");
     hud.showFeedbackMessage("Permission removed");
@@ -176,7 +176,7 @@ TEST_F(HudPresenterTest, WhileNotOperationalOnlyThePermissionMessagesShow)
 
     // The gate is read at display time, not at call time.
     hud.showFeedback(2);
-    PermissionManager::shared().isOperational = true;
+    setOperational(true);
     settle();
     EXPECT_TRUE(visible());
 }

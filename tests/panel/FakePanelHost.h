@@ -26,7 +26,8 @@ public:
     void attach(CandidateWindow& window)
     {
         window.setHost(this);
-        controller_.onUpdate = [&window](const CandidatePopupState& state) { window.update(state); };
+        QObject::connect(&controller_, &CandidateSessionController::updated, &window,
+                         [&window](const CandidatePopupState& state) { window.update(state); });
     }
 
     CandidateSessionController& controller() override { return controller_; }
@@ -49,7 +50,7 @@ public:
     {
         calls << "present " + rawValue(mode) + " " + source.title;
         controller_.open(PopupMode::smartSource, CandidateRows::sourceRows(stores_.sources->sources));
-        controller_.requestPreview(mode, source, targetApp);
+        controller_.preview().requestPreview(mode, source, targetApp);
     }
     void runPasteAll(PasteAll action) override
     {

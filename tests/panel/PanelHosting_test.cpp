@@ -5,11 +5,13 @@
 #include "system/ScopedPermissions.h"
 #include "system/ShortcutManager.h"
 #include "panel/session/CandidateSessionController.h"
+#include "panel/session/CandidateSessionProbe.h"
 #include "panel/window/CandidateWindow.h"
 #include "panel/window/CandidateWindowProbe.h"
 #include "panel/PanelFixtures.h"
 #include "support/QtTestPrinters.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -27,9 +29,9 @@ protected:
     PanelHostingTest()
     {
         // As the program does: every state reaches the window on a later turn of the main queue.
-        controller.onUpdate = [this](const CandidatePopupState& state) {
+        QObject::connect(&controller, &CandidateSessionController::updated, [this](const CandidatePopupState& state) {
             platform::scheduler().after(0ms, [this, state] { window.update(state); });
-        };
+        });
         fakes.windows->front = editor;
         fakes.windows->focused = editor;
         fakes.windows->windowsByPid.insert(editor.pid, {editor.window, "Editor", hostFrame});
@@ -119,8 +121,8 @@ TEST_F(PanelHostingTest, OpensInTheModeTheStoresCallForAtTheMouse)
         stores.sources->sources = c.sources;
         testsupport::LogCapture log;
         open();
-        EXPECT_EQ(controller.state.mode, c.mode);
-        EXPECT_EQ(describe(controller.state.items), c.rows);
+        EXPECT_EQ(controller.state().mode, c.mode);
+        EXPECT_EQ(describe(controller.state().items), c.rows);
         EXPECT_TRUE(log.lines.contains("[AppDelegate] openPastePanel called. isOpen=false"));
         EXPECT_TRUE(log.lines.contains("[AppDelegate] openPastePanel: opening with mode " + c.logged));
         EXPECT_TRUE(window.isVisible());
@@ -141,7 +143,7 @@ TEST_F(PanelHostingTest, AltVWhileOpenSelectsTheNextRowAndWraps)
     testsupport::LogCapture log;
     for (int expected : {1, 2, 0}) {
         hosting.openPastePanel();
-        EXPECT_EQ(controller.state.selectedIndex, expected);
+        EXPECT_EQ(controller.state().selectedIndex, expected);
     }
     EXPECT_EQ(log.count("[AppDelegate] openPastePanel called. isOpen=true"), 3);
 }
@@ -165,7 +167,7 @@ TEST_F(PanelHostingTest, APressOutsideClosesThePanelOnlyOnTheHostWindow)
         SCOPED_TRACE(c.line);
         open();
         press(c.point, c.ownWindow);
-        EXPECT_EQ(controller.state.isOpen, !c.closes);
+        EXPECT_EQ(controller.state().isOpen, !c.closes);
         EXPECT_EQ(hosting.isWatchingMouse(), !c.closes);
         hosting.cancelCandidateMode();
         settle();
@@ -175,7 +177,7 @@ TEST_F(PanelHostingTest, APressOutsideClosesThePanelOnlyOnTheHostWindow)
     open();
     fakes.windows->framesByWindow.remove(editor.window);
     press({400, 300});
-    EXPECT_TRUE(controller.state.isOpen);
+    EXPECT_TRUE(controller.state().isOpen);
 }
 
 TEST_F(PanelHostingTest, WithoutAHostWindowAnyPressOutsideClosesAndThePreviewNeverDoes)
@@ -185,13 +187,13 @@ TEST_F(PanelHostingTest, WithoutAHostWindowAnyPressOutsideClosesAndThePreviewNev
     open();
     EXPECT_FALSE(hosting.followsHostWindow());
     press({900, 700});
-    EXPECT_FALSE(controller.state.isOpen);
+    EXPECT_FALSE(controller.state().isOpen);
 
     fakes.windows->windowsByPid.insert(editor.pid, {editor.window, "Editor", hostFrame});
     open();
-    controller.state.mode = PopupMode::smartFillPreview;
+    CandidateSessionProbe(controller).state().mode = PopupMode::smartFillPreview;
     press({400, 300});
-    EXPECT_TRUE(controller.state.isOpen);
+    EXPECT_TRUE(controller.state().isOpen);
 }
 
 TEST_F(PanelHostingTest, ThePanelFollowsItsHostWindowAndClosesWithIt)
@@ -217,7 +219,7 @@ TEST_F(PanelHostingTest, ThePanelFollowsItsHostWindowAndClosesWithIt)
 
     fakes.windows->framesByWindow.remove(editor.window); // the host window is closed
     fakes.time->advance(200ms);
-    EXPECT_FALSE(controller.state.isOpen);
+    EXPECT_FALSE(controller.state().isOpen);
     settle();
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(fakes.recorder->descriptions().contains("activate editor")) << "no window to give the keys back to";
@@ -256,7 +258,7 @@ TEST_F(PanelHostingTest, ReturnPastesTheSelectedRowAndTheSettingDecidesWhetherIt
         open();
         controller.selectCandidate(1);
         hosting.confirmAndInsert();
-        EXPECT_FALSE(controller.state.isOpen);
+        EXPECT_FALSE(controller.state().isOpen);
         settle();
         EXPECT_EQ(pasted(), (QStringList{"B"}));
         EXPECT_TRUE(fakes.recorder->descriptions().contains("key down v -> editor"));
@@ -283,11 +285,11 @@ TEST_F(PanelHostingTest, AClickPastesTheRowAfterTheHighlightAndKeepsIt)
     stores.setQueue({"C", "B", "A"});
     open();
     hosting.pasteCandidateWithHighlight(2);
-    EXPECT_EQ(controller.state.selectedIndex, 2);
+    EXPECT_EQ(controller.state().selectedIndex, 2);
     fakes.time->advance(99ms);
-    EXPECT_TRUE(controller.state.isOpen);
+    EXPECT_TRUE(controller.state().isOpen);
     fakes.time->advance(1ms);
-    EXPECT_FALSE(controller.state.isOpen);
+    EXPECT_FALSE(controller.state().isOpen);
     settle();
     EXPECT_EQ(pasted(), (QStringList{"A"}));
     EXPECT_EQ(stores.history->items(), (QStringList{"C", "B", "A"}));
@@ -302,7 +304,7 @@ TEST_F(PanelHostingTest, DigitKeysPasteTheRowTheyPickAfterTheHighlight)
     open();
     hosting.selectCandidateWithHighlight(2); // digit 3 with two rows
     settle();
-    EXPECT_TRUE(controller.state.isOpen);
+    EXPECT_TRUE(controller.state().isOpen);
     EXPECT_TRUE(pasted().isEmpty());
 
     controller.updateSearch("sig"); // a snippet found by trigger
@@ -319,7 +321,7 @@ TEST_F(PanelHostingTest, DigitKeysPasteTheRowTheyPickAfterTheHighlight)
     open();
     hosting.selectCandidateWithHighlight(0);
     settle();
-    EXPECT_FALSE(controller.state.isOpen);
+    EXPECT_FALSE(controller.state().isOpen);
     EXPECT_TRUE(pasted().isEmpty());
     EXPECT_EQ(fakes.clipboard->contents, QString("mine"));
 }
@@ -344,7 +346,7 @@ TEST_F(PanelHostingTest, PasteAllJoinsTheWholeQueueOldestFirst)
         stores.setQueue({"C", "B", "A"});
         open();
         c.horizontal ? hosting.pasteAllHorizontal() : hosting.pasteAll();
-        EXPECT_FALSE(controller.state.isOpen);
+        EXPECT_FALSE(controller.state().isOpen);
         settle();
         EXPECT_EQ(pasted(), (QStringList{c.text}));
         EXPECT_EQ(stores.history->items(), c.queueAfter);
@@ -354,7 +356,7 @@ TEST_F(PanelHostingTest, PasteAllJoinsTheWholeQueueOldestFirst)
     stores.setQueue({});
     open();
     hosting.pasteAll();
-    EXPECT_TRUE(controller.state.isOpen);
+    EXPECT_TRUE(controller.state().isOpen);
     hosting.cancelCandidateMode();
     stores.setQueue({"A"});
     hosting.pasteAllHorizontal();
@@ -366,7 +368,7 @@ TEST_F(PanelHostingTest, TheSnippetEditorOpensAfterThePanelClosed)
 {
     stores.setQueue({"A"});
     open();
-    ASSERT_TRUE(CandidateWindowProbe(window).input().saveSelectedQueueItemAsSnippet());
+    QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(journal.isEmpty());
     fakes.time->advance(0ms);
     EXPECT_EQ(journal, (QStringList{"snippet editor A"}));
@@ -391,7 +393,7 @@ TEST_F(PanelHostingTest, AutoFillEndsWithEveryCloseButTheOneItsFillMakes)
     stores.sources->sources = {source("one"), source("two")};
     PreviewFill& fill = CandidateWindowProbe(window).fill();
     open();
-    CandidatePopupState& state = controller.state;
+    CandidatePopupState& state = CandidateSessionProbe(controller).state();
     state.mode = PopupMode::smartFillPreview;
     state.smartFillMode = SmartFillMode::row;
     state.previewItems = {PreviewItem{QUuid::createUuid(), "Name", "Ada", true}};

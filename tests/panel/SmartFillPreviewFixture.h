@@ -1,7 +1,7 @@
 #pragma once
 
-// A session controller with a sheet context to take and a coordinator the test answers, on the fake
-// clock, for the Smart Fill preview's tests.
+// A panel session with a sheet context to take and a coordinator the test answers, on the fake clock,
+// for the Smart Fill preview session's tests.
 
 #include "PanelFixtures.h"
 #include "common/DescribedError.h"
@@ -17,8 +17,10 @@ class SmartFillPreviewTest : public ::testing::Test {
 protected:
     SmartFillPreviewTest()
     {
-        controller.onUpdate = [this](const CandidatePopupState& state) { published.append(state); };
-        controller.onPreviewError = [this](std::exception_ptr error) { errors.append(DescribedError::text(error)); };
+        QObject::connect(&controller, &CandidateSessionController::updated,
+                         [this](const CandidatePopupState& state) { published.append(state); });
+        QObject::connect(&preview(), &SmartFillPreviewSession::previewFailed,
+                         [this](std::exception_ptr error) { errors.append(DescribedError::text(error)); });
         stores.sources->sources = {invoice, receipt, memo};
         controller.open(PopupMode::smartSource, {});
         published.clear();
@@ -39,29 +41,30 @@ protected:
     void requestRow(const QStringList& headers)
     {
         push(headers.value(0), headers);
-        controller.requestPreview(SmartFillMode::row, invoice, std::nullopt);
+        controller.preview().requestPreview(SmartFillMode::row, invoice, std::nullopt);
     }
+    SmartFillPreviewSession& preview() { return controller.preview(); }
     FakePreviewCoordinator& coordinator() { return stores.coordinator; }
     platform::fake::FakeScheduler& time() { return *stores.environment.fakes.time; }
-    const CandidatePopupState& state() const { return controller.state; }
+    const CandidatePopupState& state() const { return controller.state(); }
     QStringList values() const
     {
         QStringList shown;
-        for (const PreviewItem& item : controller.state.previewItems)
+        for (const PreviewItem& item : controller.state().previewItems)
             shown.append(item.value);
         return shown;
     }
     QStringList labels() const
     {
         QStringList shown;
-        for (const PreviewItem& item : controller.state.previewItems)
+        for (const PreviewItem& item : controller.state().previewItems)
             shown.append(item.label);
         return shown;
     }
     QList<bool> checkMarks() const
     {
         QList<bool> marks;
-        for (const PreviewItem& item : controller.state.previewItems)
+        for (const PreviewItem& item : controller.state().previewItems)
             marks.append(item.isEnabled);
         return marks;
     }

@@ -1,3 +1,4 @@
+#include "SettingsViewProbe.h"
 #include "SettingsViewTestFixture.h"
 
 #include "shortcuts/ShortcutRecorderView.h"
@@ -5,17 +6,13 @@
 #include "settings/pages/GoogleSheetsBridgeCard.h"
 #include "settings/pages/QueueSettingsCard.h"
 #include "settings/widgets/SettingsDivider.h"
-#include "settings/SettingsHero.h"
-#include "settings/SettingsSidebarRow.h"
 #include "settings/pages/ShortcutRow.h"
 #include "settings/pages/ShortcutSettingsPage.h"
 #include "support/ShownText.h"
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 
 using Section = SettingsSection;
 using testsupport::TypedKey;
@@ -30,13 +27,8 @@ constexpr quint64 super = Shortcut::super;
 
 class SettingsViewTest : public testsupport::SettingsViewFixture {
 protected:
-    QList<Section> listedSections() const
-    {
-        QList<Section> sections;
-        for (SettingsSidebarRow* row : view->sidebarRows())
-            sections.append(row->section());
-        return sections;
-    }
+    SettingsViewProbe probe() const { return SettingsViewProbe(*view); }
+    QList<Section> listedSections() const { return probe().listedSections(); }
     QueueSettingsCard& queueCard()
     {
         if (!view->queueCard())
@@ -70,12 +62,12 @@ TEST_F(SettingsViewTest, TheSearchFiltersOnlyTheSidebar)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query.toStdString());
-        view->searchField->setText(c.query);
+        probe().typeSearch(c.query);
         EXPECT_EQ(view->visibleSections(), c.expected);
         EXPECT_EQ(listedSections(), c.expected);
-        EXPECT_EQ(view->noResultsLabel->isVisibleTo(view.get()), c.expected.isEmpty());
+        EXPECT_EQ(probe().showsNoResults(), c.expected.isEmpty());
         // The hero and the page keep the selected section.
-        EXPECT_EQ(view->hero->titleText(), "Shortcuts");
+        EXPECT_EQ(probe().heroTitle(), "Shortcuts");
         EXPECT_NE(view->shortcutPage(), nullptr);
     }
 }
@@ -83,13 +75,13 @@ TEST_F(SettingsViewTest, TheSearchFiltersOnlyTheSidebar)
 TEST_F(SettingsViewTest, TheClearButtonShowsWhileThereIsSearchTextEvenBlanks)
 {
     open();
-    EXPECT_FALSE(view->clearSearchButton->isVisibleTo(view.get()));
-    view->searchField->setText("  ");
-    EXPECT_TRUE(view->clearSearchButton->isVisibleTo(view.get()));
+    EXPECT_FALSE(probe().showsClearSearch());
+    probe().typeSearch("  ");
+    EXPECT_TRUE(probe().showsClearSearch());
     EXPECT_EQ(view->visibleSections().size(), 5);
-    view->clearSearchButton->click();
+    probe().clickClearSearch();
     EXPECT_EQ(view->settingsSearch(), "");
-    EXPECT_FALSE(view->clearSearchButton->isVisibleTo(view.get()));
+    EXPECT_FALSE(probe().showsClearSearch());
 }
 
 TEST_F(SettingsViewTest, SelectingASectionInTheSidebarShowsItsHeroAndPageAndClearsTheMessage)
@@ -98,13 +90,13 @@ TEST_F(SettingsViewTest, SelectingASectionInTheSidebarShowsItsHeroAndPageAndClea
     view->updateShortcut(Shortcut(Key::v, alt), ShortcutAction::cutToQueue);
     view->saveChanges();
     ASSERT_TRUE(view->error());
-    view->sidebarRows().at(4)->click();
+    probe().clickListed(4);
     EXPECT_EQ(view->selectedSection(), Section::googleSheetsBridge);
-    EXPECT_EQ(view->hero->titleText(), "Google Sheets");
+    EXPECT_EQ(probe().heroTitle(), "Google Sheets");
     EXPECT_NE(view->sheetsCard(), nullptr);
     EXPECT_FALSE(view->error());
-    EXPECT_FALSE(view->errorCapsule->isVisibleTo(view.get()));
-    EXPECT_TRUE(listedSections().size() == 5 && view->sidebarRows().at(4)->isSelected());
+    EXPECT_FALSE(probe().showsError());
+    EXPECT_TRUE(listedSections().size() == 5 && probe().isListedSelected(4));
 }
 
 TEST_F(SettingsViewTest, TheSearchFieldSitsAtTheSidebarsMarginWithNoBandAboveIt)
@@ -112,9 +104,9 @@ TEST_F(SettingsViewTest, TheSearchFieldSitsAtTheSidebarsMarginWithNoBandAboveIt)
     open();
     view->resize(980, 720);
     QCoreApplication::processEvents();
-    QWidget* searchBox = view->searchField->parentWidget();
-    EXPECT_EQ(searchBox->mapTo(view.get(), QPoint()), QPoint(20, 20));
-    EXPECT_EQ(searchBox->width(), 286 - 2 * 20);
+    const QRect searchBox = probe().searchBoxGeometry();
+    EXPECT_EQ(searchBox.topLeft(), QPoint(20, 20));
+    EXPECT_EQ(searchBox.width(), 286 - 2 * 20);
 }
 
 TEST_F(SettingsViewTest, NoButtonOrLabelOfAnySectionTakesAnAmpersandForAMnemonic)
@@ -133,14 +125,14 @@ TEST_F(SettingsViewTest, NoButtonOrLabelOfAnySectionTakesAnAmpersandForAMnemonic
 TEST_F(SettingsViewTest, SaveIsEnabledOnlyWhileTheDraftDiffersFromTheStoredSettings)
 {
     open();
-    EXPECT_FALSE(view->saveButton->isEnabled());
+    EXPECT_FALSE(probe().isSaveEnabled());
     // Return with nothing to save does nothing.
     testsupport::typeKey(*view, {Qt::Key_Return, 0xff0d, Qt::NoModifier, "\r"});
     EXPECT_EQ(closes, 0);
 
     QueueSettingsCard& card = queueCard();
     card.unlimitedToggle->setChecked(true);
-    EXPECT_TRUE(view->saveButton->isEnabled());
+    EXPECT_TRUE(probe().isSaveEnabled());
     card.unlimitedToggle->setChecked(false);
     EXPECT_FALSE(view->hasPendingChanges()) << "on and off again is no change";
     card.stepHistoryLimit(1);
@@ -150,9 +142,9 @@ TEST_F(SettingsViewTest, SaveIsEnabledOnlyWhileTheDraftDiffersFromTheStoredSetti
     EXPECT_TRUE(view->hasPendingChanges());
     card.deletePastedToggle->setChecked(false);
     view->updateShortcut(Shortcut(Key::c, alt | shift | ctrl), ShortcutAction::pasteAllInline);
-    EXPECT_TRUE(view->saveButton->isEnabled());
+    EXPECT_TRUE(probe().isSaveEnabled());
     view->updateShortcut(defaultShortcut(ShortcutAction::pasteAllInline), ShortcutAction::pasteAllInline);
-    EXPECT_FALSE(view->saveButton->isEnabled());
+    EXPECT_FALSE(probe().isSaveEnabled());
 }
 
 TEST_F(SettingsViewTest, AnUnlimitedStoredLimitShowsTenWithUnlimitedOnAndNoChange)
@@ -235,12 +227,12 @@ TEST_F(SettingsViewTest, ValidationRefusesTheFirstFailingActionInSettingsOrder)
             view->updateShortcut(shortcut, action);
         view->saveChanges();
         EXPECT_EQ(view->error(), c.message);
-        EXPECT_EQ(view->errorCapsule->isVisibleTo(view.get()), c.message.has_value());
-        EXPECT_EQ(view->errorLabel->text(), c.message.value_or(QString()));
+        EXPECT_EQ(probe().showsError(), c.message.has_value());
+        EXPECT_EQ(probe().errorText(), c.message.value_or(QString()));
         EXPECT_EQ(closes, c.message ? 0 : 1);
         if (c.message) {
             EXPECT_FALSE(stored(AppSettings::shortcutsKey)) << "nothing is written";
-            EXPECT_TRUE(view->saveButton->isEnabled()) << "Save stays enabled while the draft differs";
+            EXPECT_TRUE(probe().isSaveEnabled()) << "Save stays enabled while the draft differs";
         }
     }
 }
@@ -305,7 +297,7 @@ TEST_F(SettingsViewTest, CancelAndEscapeCloseWithoutWritingAndTheNextOpeningShow
         view->setHistoryLimit(3);
         view->updateShortcut(Shortcut(Key::x, alt | shift), ShortcutAction::cutToQueue);
         if (QString(way) == "Cancel")
-            view->cancelButton->click();
+            probe().clickCancel();
         else
             testsupport::typeKey(*view, {Qt::Key_Escape, 0xff1b, Qt::NoModifier, {}});
         EXPECT_EQ(closes, 1);
@@ -323,9 +315,7 @@ TEST_F(SettingsViewTest, ReturnInTheSearchFieldEndsTheEditWithoutSaving)
 {
     open();
     view->setHistoryLimit(4);
-    view->activateWindow();
-    view->searchField->setFocus();
-    testsupport::typeKey(*view->searchField, {Qt::Key_Return, 0xff0d, Qt::NoModifier, "\r"});
+    probe().typeInSearch({Qt::Key_Return, 0xff0d, Qt::NoModifier, "\r"});
     EXPECT_EQ(closes, 0);
     EXPECT_FALSE(stored(AppSettings::historyLimitKey));
     testsupport::typeKey(*view, {Qt::Key_Return, 0xff0d, Qt::NoModifier, "\r"});
@@ -344,10 +334,10 @@ TEST_F(SettingsViewTest, AHotKeyAnotherProgramHoldsKeepsTheWindowOpenAndNamesThe
     EXPECT_EQ(closes, 0);
     EXPECT_EQ(view->error(), "Could not register " + Shortcut(Key::x, alt | shift).displayString()
                                  + " (Cut to Queue): another program may be using it.");
-    EXPECT_TRUE(view->errorCapsule->isVisibleTo(view.get()));
+    EXPECT_TRUE(probe().showsError());
     EXPECT_EQ(AppSettings::shared().shortcut(ShortcutAction::cutToQueue), Shortcut(Key::x, alt | shift))
         << "the shortcut stays stored";
-    EXPECT_FALSE(view->saveButton->isEnabled());
+    EXPECT_FALSE(probe().isSaveEnabled());
 }
 
 TEST_F(SettingsViewTest, RecordingOrResettingARowClearsTheMessageTheQueueControlsDoNot)

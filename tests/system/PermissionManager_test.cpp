@@ -18,8 +18,8 @@ protected:
     PermissionManagerTest()
     {
         env.unset("VENDRIGAL_PERMISSION_DEBUG_LOGS");
-        permissions.onOperational = [this] { announced.append("operational"); };
-        permissions.onDegraded = [this] { announced.append("degraded"); };
+        QObject::connect(&permissions, &PermissionManager::becameOperational, [this] { announced.append("operational"); });
+        QObject::connect(&permissions, &PermissionManager::becameDegraded, [this] { announced.append("degraded"); });
     }
 
     platform::fake::FakePlatform& fakes() { return environment.fakes; }
@@ -38,8 +38,8 @@ TEST_F(PermissionManagerTest, GrantWithdrawRegrantAndTerminateSwitchTheModes)
     fakes().permissions->desktopAccess = true;
     permissions.startMonitoring();
     // The mode flips at once; the listeners hear of it on the main queue.
-    EXPECT_TRUE(permissions.isOperational);
-    EXPECT_TRUE(permissions.hasDesktopAccess);
+    EXPECT_TRUE(permissions.isOperational());
+    EXPECT_TRUE(permissions.hasDesktopAccess());
     EXPECT_TRUE(announced.isEmpty());
     fakes().time->advance(0ms);
     EXPECT_EQ(announced, QStringList{"operational"});
@@ -51,7 +51,7 @@ TEST_F(PermissionManagerTest, GrantWithdrawRegrantAndTerminateSwitchTheModes)
     log.lines.clear();
     fakes().permissions->desktopAccess = false;
     fakes().time->advance(1000ms);
-    EXPECT_FALSE(permissions.isOperational);
+    EXPECT_FALSE(permissions.isOperational());
     fakes().time->advance(0ms);
     EXPECT_EQ(announced, QStringList({"operational", "degraded"}));
     EXPECT_EQ(log.lines.filter("[PermissionManager]"),
@@ -61,14 +61,14 @@ TEST_F(PermissionManagerTest, GrantWithdrawRegrantAndTerminateSwitchTheModes)
     // Granted again: operational without a restart.
     fakes().permissions->desktopAccess = true;
     fakes().time->advance(1000ms);
-    EXPECT_TRUE(permissions.isOperational);
+    EXPECT_TRUE(permissions.isOperational());
     fakes().time->advance(0ms);
     EXPECT_EQ(announced, QStringList({"operational", "degraded", "operational"}));
 
     // Terminating: later ticks do nothing, whatever the permission says.
     permissions.markTerminating();
-    EXPECT_TRUE(permissions.isTerminating);
-    EXPECT_FALSE(permissions.isOperational);
+    EXPECT_TRUE(permissions.isTerminating());
+    EXPECT_FALSE(permissions.isOperational());
     log.lines.clear();
     fakes().permissions->desktopAccess = false;
     fakes().time->advance(3000ms);
@@ -79,19 +79,20 @@ TEST_F(PermissionManagerTest, GrantWithdrawRegrantAndTerminateSwitchTheModes)
 TEST_F(PermissionManagerTest, AMonitorGoneBeforeItsAnnouncementLeavesNothingBehind)
 {
     auto monitor = std::make_unique<PermissionManager>();
-    monitor->onOperational = [this] { announced.append("operational"); };
+    QObject::connect(monitor.get(), &PermissionManager::becameOperational, [this] { announced.append("operational"); });
     fakes().permissions->desktopAccess = true;
     monitor->startMonitoring();
     monitor.reset();
     fakes().time->runUntilIdle();
-    EXPECT_EQ(announced, QStringList{"operational"}) << "the announcement still reaches its listener";
+    EXPECT_TRUE(announced.isEmpty()) << "a monitor that is gone announces nothing";
+    EXPECT_TRUE(log.lines.contains("[PermissionManager] Operational mode restored, shortcuts reloaded"));
 }
 
 TEST_F(PermissionManagerTest, LaunchWithoutPermissionStaysQuietUntilGranted)
 {
     permissions.startMonitoring();
     fakes().time->advance(5000ms);
-    EXPECT_FALSE(permissions.isOperational);
+    EXPECT_FALSE(permissions.isOperational());
     EXPECT_TRUE(announced.isEmpty()) << "missing permission at launch is no error";
     EXPECT_EQ(permissionLines(), QStringList({"[PermissionManager] ax=false screen=false operational=false"}));
 }
@@ -114,7 +115,7 @@ TEST_F(PermissionManagerTest, LogsOnChangeOnlyUnlessDebugLogsAreOn)
         fakes().time->advance(3000ms);
         fakes().permissions->screenCapture = true; // line: screen changed, mode unchanged
         fakes().time->advance(3000ms);
-        EXPECT_FALSE(monitor.isOperational) << "screen recording never changes the mode";
+        EXPECT_FALSE(monitor.isOperational()) << "screen recording never changes the mode";
         fakes().permissions->screenCapture = false; // line
         fakes().time->advance(2000ms);
         fakes().permissions->desktopAccess = true; // line
@@ -146,10 +147,10 @@ TEST_F(PermissionManagerTest, GrantRaceInstallsExactlyOneTap)
         const auto passThrough = [](const platform::InputEvent& event) { return std::optional(event); };
         PermissionManager monitor;
         // As the delegate listens: a tap that is not running yet is started.
-        monitor.onOperational = [&tap, passThrough] {
+        QObject::connect(&monitor, &PermissionManager::becameOperational, [&tap, passThrough] {
             if (!tap.isRunning)
                 tap.start(passThrough);
-        };
+        });
         monitor.startMonitoring();
         fake.time->advance(c.tapStartsAt);
         tap.start(passThrough);

@@ -4,39 +4,50 @@
 
 namespace testsupport {
 
-// Sets the permission flags for one test and puts the earlier ones back.
+// Sets the flags of a permission monitor (the shared one unless told) for one test and puts the earlier
+// ones back; the monitor's next check then logs its line as the first check does.
 class ScopedPermissions {
 public:
+    struct Flags {
+        bool hasDesktopAccess = false;
+        bool isOperational = false;
+        bool isTerminating = false;
+    };
+
+    // Desktop access goes with the operational mode.
     ScopedPermissions(bool operational, bool terminating)
-        : saved_(PermissionManager::shared())
+        : ScopedPermissions(Flags{operational, operational, terminating})
     {
-        set(operational, terminating);
+    }
+    explicit ScopedPermissions(Flags flags, PermissionManager& permissions = PermissionManager::shared())
+        : permissions_(permissions)
+        , saved_(flagsOf(permissions))
+    {
+        set(flags);
     }
     ~ScopedPermissions()
     {
-        PermissionManager& p = PermissionManager::shared();
-        p.hasDesktopAccess = saved_.hasDesktopAccess;
-        p.isOperational = saved_.isOperational;
-        p.isTerminating = saved_.isTerminating;
+        set(saved_);
+        permissions_.lastLoggedPermissionState_.reset();
     }
-    void set(bool operational, bool terminating)
+    ScopedPermissions(const ScopedPermissions&) = delete;
+    ScopedPermissions& operator=(const ScopedPermissions&) = delete;
+
+    void set(bool operational, bool terminating) { set(Flags{operational, operational, terminating}); }
+    void set(const Flags& flags)
     {
-        PermissionManager& p = PermissionManager::shared();
-        p.hasDesktopAccess = operational;
-        p.isOperational = operational;
-        p.isTerminating = terminating;
+        permissions_.hasDesktopAccess_ = flags.hasDesktopAccess;
+        permissions_.isOperational_ = flags.isOperational;
+        permissions_.isTerminating_ = flags.isTerminating;
+    }
+private:
+    static Flags flagsOf(const PermissionManager& permissions)
+    {
+        return Flags{permissions.hasDesktopAccess(), permissions.isOperational(), permissions.isTerminating()};
     }
 
-private:
-    struct Flags {
-        explicit Flags(const PermissionManager& p)
-            : hasDesktopAccess(p.hasDesktopAccess)
-            , isOperational(p.isOperational)
-            , isTerminating(p.isTerminating)
-        {
-        }
-        bool hasDesktopAccess, isOperational, isTerminating;
-    } saved_;
+    PermissionManager& permissions_;
+    Flags saved_;
 };
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #include "system/ScreenHelper.h"
 
 #include "system/PermissionManager.h"
+#include "system/ScopedPermissions.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,7 @@ protected:
 
     FakeEnvironment environment;
     PermissionManager permissions;
+    testsupport::ScopedPermissions access{{}, permissions};
 };
 
 TEST_F(ScreenHelperTest, FrameGoesToTheScreenItOverlapsMost)
@@ -88,7 +90,7 @@ TEST_F(ScreenHelperTest, TargetScreenFollowsMouseThenFrontWindowThenMainThenFirs
         fakes().windows->windowsByPid.clear();
         fakes().screens->mouse = c.mouse;
         fakes().screens->mainIndex = c.mainIndex;
-        permissions.hasDesktopAccess = c.desktopAccess;
+        access.set({c.desktopAccess, false, false});
         fakes().windows->front = appWithWindow(4242, c.frontWindow);
         EXPECT_EQ(nameOf(ScreenHelper::resolveTargetScreen(permissions)), c.expected);
     }
@@ -96,7 +98,7 @@ TEST_F(ScreenHelperTest, TargetScreenFollowsMouseThenFrontWindowThenMainThenFirs
 
 TEST_F(ScreenHelperTest, ScreenOfAnApplicationNeedsPermissionAReadableWindowAndAnotherProcess)
 {
-    permissions.hasDesktopAccess = true;
+    access.set({true, false, false});
     const QRect onRight(1100, 100, 200, 200);
     EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(appWithWindow(4242, onRight), permissions)), "right");
     EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(std::nullopt, permissions)), "none");
@@ -105,14 +107,14 @@ TEST_F(ScreenHelperTest, ScreenOfAnApplicationNeedsPermissionAReadableWindowAndA
     const platform::RunningApp self = appWithWindow(QCoreApplication::applicationPid(), onRight);
     EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(self, permissions)), "none")
         << "never this program itself";
-    permissions.hasDesktopAccess = false;
+    access.set({false, false, false});
     EXPECT_EQ(nameOf(ScreenHelper::resolveScreen(appWithWindow(4242, onRight), permissions)), "none");
 }
 
 // What a desktop without a session reports: no front application, then no screen at all.
 TEST_F(ScreenHelperTest, WorksWithoutAFrontApplicationOrAnyScreen)
 {
-    permissions.hasDesktopAccess = true;
+    access.set({true, false, false});
     fakes().windows->front = std::nullopt;
     fakes().screens->mouse = QPoint(-50, -50);
     fakes().screens->mainIndex = 1;

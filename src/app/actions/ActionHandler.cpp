@@ -30,7 +30,7 @@ void ActionHandler::setHost(ActionHandlerHost* host)
 
 void ActionHandler::handleShortcutAction(ShortcutAction action)
 {
-    if (action != ShortcutAction::openPastePanel && (!permissions_.isOperational || permissions_.isTerminating))
+    if (action != ShortcutAction::openPastePanel && (!permissions_.isOperational() || permissions_.isTerminating()))
         return;
 
     currentSessionToken = QUuid::createUuid();
@@ -58,11 +58,11 @@ void ActionHandler::handleShortcutAction(ShortcutAction action)
         snips_.start(SnipDestination::smartSource);
         break;
     case ShortcutAction::pasteAllVertical:
-        if (permissions_.hasDesktopAccess && host_->isPanelOpen())
+        if (permissions_.hasDesktopAccess() && host_->isPanelOpen())
             host_->pasteAll();
         break;
     case ShortcutAction::pasteAllInline:
-        if (permissions_.hasDesktopAccess && host_->isPanelOpen())
+        if (permissions_.hasDesktopAccess() && host_->isPanelOpen())
             host_->pasteAllHorizontal();
         break;
     case ShortcutAction::captureSmartSource:

@@ -34,7 +34,7 @@ QString markerText(const QUuid& token)
 
 void ActionHandler::captureSmartSource()
 {
-    if (!permissions_.hasDesktopAccess)
+    if (!permissions_.hasDesktopAccess())
         return;
     Capture capture = beginCapture();
     capture.earlierText = platform::clipboard().text();
@@ -45,7 +45,7 @@ void ActionHandler::captureSmartSource()
 
 void ActionHandler::sendSmartCopy(const Capture& capture)
 {
-    if (!isCurrent(capture) || !permissions_.isOperational || !permissions_.hasDesktopAccess)
+    if (!isCurrent(capture) || !permissions_.isOperational() || !permissions_.hasDesktopAccess())
         return;
     // With the marker on the clipboard, a copied text equal to the earlier clipboard text is still new.
     platform::Clipboard& clipboard = platform::clipboard();
@@ -64,7 +64,7 @@ void ActionHandler::sendSmartCopy(const Capture& capture)
 
 void ActionHandler::onSmartTextCopied(const Capture& capture, const QString& text)
 {
-    if (!isCurrent(capture) || !permissions_.isOperational) {
+    if (!isCurrent(capture) || !permissions_.isOperational()) {
         restoreClipboardIfMarkerLeft(capture);
         return;
     }
@@ -83,7 +83,7 @@ void ActionHandler::onSmartTextCopied(const Capture& capture, const QString& tex
 
 void ActionHandler::onSmartCaptureFailed(const Capture& capture)
 {
-    if (!isCurrent(capture) || !permissions_.isOperational) {
+    if (!isCurrent(capture) || !permissions_.isOperational()) {
         restoreClipboardIfMarkerLeft(capture);
         return;
     }

@@ -33,7 +33,7 @@ void ActionHandler::cutToQueue()
 
 void ActionHandler::startTextCapture(TextCaptureKind kind)
 {
-    if (!permissions_.hasDesktopAccess)
+    if (!permissions_.hasDesktopAccess())
         return;
     Capture capture = beginCapture();
     platform::Clipboard& clipboard = platform::clipboard();
@@ -44,7 +44,7 @@ void ActionHandler::startTextCapture(TextCaptureKind kind)
 
 void ActionHandler::sendTextCopy(const Capture& capture, TextCaptureKind kind)
 {
-    if (!isCurrent(capture) || !permissions_.isOperational || !permissions_.hasDesktopAccess)
+    if (!isCurrent(capture) || !permissions_.isOperational() || !permissions_.hasDesktopAccess())
         return;
     // The keys go to the front application: the keyboard activates it when it lacks the input focus and
     // sends nothing until it has it. The first look follows the last key event.
@@ -58,7 +58,7 @@ void ActionHandler::sendTextCopy(const Capture& capture, TextCaptureKind kind)
 
 void ActionHandler::onTextCopied(const Capture& capture, TextCaptureKind kind, const QString& text)
 {
-    if (!isCurrent(capture) || !permissions_.isOperational)
+    if (!isCurrent(capture) || !permissions_.isOperational())
         return;
     history_.add(text, capture.screen);
     if (kind == TextCaptureKind::copy) {
@@ -70,7 +70,7 @@ void ActionHandler::onTextCopied(const Capture& capture, TextCaptureKind kind, c
 
 void ActionHandler::sendCut(const Capture& capture)
 {
-    if (!isCurrent(capture) || !permissions_.isOperational || !permissions_.hasDesktopAccess)
+    if (!isCurrent(capture) || !permissions_.isOperational() || !permissions_.hasDesktopAccess())
         return;
     pasteManager_.simulateCut(capture.frontApp, [capture](bool) {
         if (capture.earlierText)
@@ -80,7 +80,7 @@ void ActionHandler::sendCut(const Capture& capture)
 
 void ActionHandler::onTextCaptureFailed(const Capture& capture, TextCaptureKind kind)
 {
-    if (!isCurrent(capture) || !permissions_.isOperational)
+    if (!isCurrent(capture) || !permissions_.isOperational())
         return;
     capture.host->showFeedbackMessage(
         kind == TextCaptureKind::copy ? QStringLiteral("Copy Failed") : QStringLiteral("Cut Failed"), std::nullopt,

@@ -81,7 +81,7 @@ std::optional<int> StatusMenuController::currentIndex(const StatusMenuItem& row)
 
 void StatusMenuController::rebuildOpenPanel(std::optional<int> preserveIndex)
 {
-    if (panel_.state.isOpen)
+    if (panel_.state().isOpen)
         panel_.rebuildCandidates(preserveIndex);
 }
 
@@ -108,7 +108,7 @@ StatusMenuView::Handlers StatusMenuController::statusMenuHandlers()
             return;
         if (const std::optional<int> index = weak->currentIndex(row))
             weak->history_.deleteAt(*index);
-        weak->rebuildOpenPanel(weak->panel_.state.selectedIndex);
+        weak->rebuildOpenPanel(weak->panel_.state().selectedIndex);
         // The menu stays open and shows the shorter queue, renumbered.
         if (submenu)
             weak->populateHistoryMenu(submenu);

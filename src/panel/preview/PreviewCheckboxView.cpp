@@ -1,7 +1,6 @@
 #include "panel/preview/PreviewCheckboxView.h"
 
 #include "panel/widgets/PanelPalette.h"
-#include "panel/preview/PreviewRowView.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -60,9 +59,9 @@ void PreviewCheckboxView::paintEvent(QPaintEvent*)
 
 void PreviewCheckboxView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !previewRow || !takesClick(event->position().toPoint())) {
+    if (event->button() != Qt::LeftButton || !takesClick(event->position().toPoint())) {
         QWidget::mousePressEvent(event);
         return;
     }
-    previewRow->toggleCheckboxFromClick();
+    Q_EMIT clicked();
 }

@@ -4,7 +4,8 @@
 #include <functional>
 
 // The inline editor of a preview row. Return and Tab commit, Escape restores and commits: the row decides
-// through `onCommand`. Clicks place the caret, select a word (two) or everything (three or more).
+// through `onCommand`. Clicks place the caret, select a word (two) or everything (three), as in any line
+// edit.
 class PreviewEditTextField : public QLineEdit {
     Q_OBJECT
 
@@ -17,15 +18,8 @@ public:
     // The keyboard went to another widget of the window (not merely away from the window).
     std::function<void()> onEndEditing;
 
-    // The click at a point of the window, with its click count; false when the field is not shown.
-    bool handleTextClick(const QPoint& windowPoint, int clickCount);
-    bool selectWord(const QPoint& windowPoint);
-
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-
-private:
-    int positionAt(const QPoint& windowPoint);
 };

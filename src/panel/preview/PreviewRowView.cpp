@@ -13,6 +13,7 @@
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 
 using PanelText::setTextColour;
@@ -96,9 +97,10 @@ void PreviewRowView::setup()
     editField->onEndEditing = [this] {
         if (isFinishingEdit_)
             return;
-        // A click elsewhere took the keyboard. The panel routes that click first: a click on this row's
-        // checkbox commits the edit there (and must not open it again), one on another row's value
-        // commits it by starting that row's edit. Whatever is still open on the next turn is committed.
+        // A press elsewhere took the keyboard. That press is handled first: one on this row's checkbox
+        // commits the edit there (and must not open it again), one on another row's value commits it by
+        // starting that row's edit, one near this editor hands the keyboard back to it. Whatever is still
+        // open without the keyboard on the next turn is committed.
         const QPointer<PreviewRowView> weak(this);
         platform::scheduler().after(std::chrono::milliseconds(0), [weak] {
             if (weak && weak->isEditing && !weak->editField->hasFocus())
@@ -107,7 +109,7 @@ void PreviewRowView::setup()
     };
 
     checkbox = new PreviewCheckboxView(this);
-    checkbox->previewRow = this;
+    connect(checkbox, &PreviewCheckboxView::clicked, this, &PreviewRowView::toggleCheckboxFromClick);
 
     loadingIndicator = new SpinnerView(this);
     pendingLabel = new QLabel(QStringLiteral("•••"), this);
@@ -240,30 +242,75 @@ void PreviewRowView::commitActiveEditIfNeeded()
         finishEditing();
 }
 
-bool PreviewRowView::handleCheckboxMouseDown(const QPoint& point)
+// Presses the row's own children leave to it: the margins around the editor and the value, and the
+// checkbox's strip.
+
+bool PreviewRowView::isForTheEditor(const QPoint& point) const
 {
-    if (!checkboxClickHitFrame().contains(point) || checkbox->isHidden() || !checkbox->isInteractable)
-        return false;
-    toggleCheckboxFromClick();
-    return true;
+    if (isEditing && !editField->isHidden() && editField->geometry().marginsAdded(editFieldSlop).contains(point))
+        return true;
+    return !isLoadingState && valueClipView->geometry().marginsAdded(valueSlop).contains(point);
 }
 
-bool PreviewRowView::handleEditFieldMouseDown(const QPoint& point, const QPoint& windowPoint, int clickCount)
+void PreviewRowView::forwardToEditor(QMouseEvent* event)
 {
-    if (!isEditing || editField->isHidden() || !editField->geometry().marginsAdded(editFieldSlop).contains(point))
-        return false;
-    focusEditField(windowPoint, clickCount);
-    return true;
+    const QPoint local = editField->mapFrom(this, event->position().toPoint());
+    const QPoint inside(std::clamp(local.x(), 0, editField->width() - 1), std::clamp(local.y(), 0, editField->height() - 1));
+    QMouseEvent forwarded(event->type(), inside, event->scenePosition(), event->globalPosition(), event->button(),
+                          event->buttons(), event->modifiers(), event->pointingDevice());
+    forwarded.setTimestamp(event->timestamp());
+    QCoreApplication::sendEvent(editField, &forwarded);
 }
 
-bool PreviewRowView::handleValueMouseDown(const QPoint& point, const QPoint& windowPoint, int clickCount)
+void PreviewRowView::mousePressEvent(QMouseEvent* event)
 {
-    if (isLoadingState || !valueClipView->geometry().marginsAdded(valueSlop).contains(point))
-        return false;
-    if (!isEditing)
-        beginEditing();
-    focusEditField(windowPoint, clickCount);
-    return true;
+    const QPoint point = event->position().toPoint();
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+    } else if (isForTheEditor(point)) {
+        if (!isEditing)
+            beginEditing();
+        // The press moved the keyboard to the panel before it got here; it belongs to the editor.
+        editField->setFocus(Qt::MouseFocusReason);
+        isForwardingToEditor_ = true;
+        forwardToEditor(event);
+        event->accept();
+    } else if (checkboxClickHitFrame().contains(point) && !checkbox->isHidden() && checkbox->isInteractable) {
+        toggleCheckboxFromClick();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void PreviewRowView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click: near the editor it selects a word there, as in the editor.
+    if (event->button() == Qt::LeftButton && isEditing && isForTheEditor(event->position().toPoint())) {
+        editField->setFocus(Qt::MouseFocusReason);
+        isForwardingToEditor_ = true;
+        forwardToEditor(event);
+        event->accept();
+        return;
+    }
+    mousePressEvent(event);
+}
+
+void PreviewRowView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (isForwardingToEditor_ && isEditing)
+        forwardToEditor(event);
+    else
+        QWidget::mouseMoveEvent(event);
+}
+
+void PreviewRowView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool wasForwarding = std::exchange(isForwardingToEditor_, false);
+    if (wasForwarding && isEditing)
+        forwardToEditor(event);
+    else
+        QWidget::mouseReleaseEvent(event);
 }
 
 QRect PreviewRowView::checkboxClickHitFrame() const
@@ -280,22 +327,16 @@ void PreviewRowView::beginEditing()
     if (isLoadingState || isEditing)
         return;
     isEditing = true;
-    if (onBeginEditing)
-        onBeginEditing(this);
+    Q_EMIT editingBegan();
     // The row counts as unchecked while it is being edited.
     setChecked(false);
-    if (previewItemID && onToggle)
-        onToggle(*previewItemID, false);
+    if (previewItemID)
+        Q_EMIT toggled(*previewItemID, false);
     editField->setText(valueField->text());
     valueClipView->hide();
     editField->show();
     editField->setFocus(Qt::MouseFocusReason);
     editField->selectAll();
-}
-
-void PreviewRowView::focusEditField(const QPoint& windowPoint, int clickCount)
-{
-    editField->handleTextClick(windowPoint, clickCount);
 }
 
 void PreviewRowView::finishEditing()
@@ -315,13 +356,13 @@ void PreviewRowView::finishEditing()
     if (value != committedValue) {
         committedValue = value;
         lastDisplayedValue = value;
-        if (previewItemID && onValueChanged)
-            onValueChanged(*previewItemID, value);
+        if (previewItemID)
+            Q_EMIT valueChanged(*previewItemID, value);
     }
     const bool checked = !value.trimmed().isEmpty();
     setChecked(checked);
-    if (previewItemID && onToggle)
-        onToggle(*previewItemID, checked);
+    if (previewItemID)
+        Q_EMIT toggled(*previewItemID, checked);
     isFinishingEdit_ = false;
 }
 

@@ -5,7 +5,6 @@
 #include <QUuid>
 #include <QVariantAnimation>
 #include <QWidget>
-#include <functional>
 #include <optional>
 
 class ElidedLabel;
@@ -17,9 +16,10 @@ class SpinnerView;
 
 // One row of the Smart Fill preview: the field's label, its value, and at the right end a round checkbox
 // that says whether the value is filled. While its value is being extracted a spinner takes the
-// checkbox's place, while it waits its turn three dots. A click on the value or the checkbox opens an
-// inline editor. The row holds no model state: it shows what it is given and reports every committed
-// edit and every change of its check mark through its callbacks.
+// checkbox's place, while it waits its turn three dots. A press on the value or the checkbox opens an
+// inline editor; presses near the open editor are the editor's. The row holds no model state: it shows
+// what it is given and reports every committed edit and every change of its check mark through its
+// signals.
 class PreviewRowView : public QWidget {
     Q_OBJECT
 
@@ -44,12 +44,6 @@ public:
     // The value the row last received or committed.
     QString committedValue;
     std::optional<QUuid> previewItemID;
-    // A committed value that differs from the last one (already on one line).
-    std::function<void(const QUuid&, const QString&)> onValueChanged;
-    // The check mark: false when editing begins, the new mark when an edit ends.
-    std::function<void(const QUuid&, bool)> onToggle;
-    // Editing began; the host commits every other row's edit.
-    std::function<void(PreviewRowView*)> onBeginEditing;
 
     void bindPreviewItem(const QUuid& id, const QString& label);
     // Shows a row of the model: its value and mark unless editing, its status always; then shows itself.
@@ -60,17 +54,11 @@ public:
     void setStatus(bool isLoading, bool isPending);
     void commitActiveEditIfNeeded();
 
-    // The host's routing of a mouse-down at a point of this row (and of the window, with its click
-    // count); each answers whether the row took it.
-    bool handleCheckboxMouseDown(const QPoint& point);
-    bool handleEditFieldMouseDown(const QPoint& point, const QPoint& windowPoint, int clickCount);
-    bool handleValueMouseDown(const QPoint& point, const QPoint& windowPoint, int clickCount);
-    // Where a click counts as a click on the checkbox: the row's right 44 and the checkbox grown by 10
+    // Where a press counts as a press on the checkbox: the row's right 44 and the checkbox grown by 10
     // and 6.
     QRect checkboxClickHitFrame() const;
 
     void beginEditing();
-    void focusEditField(const QPoint& windowPoint, int clickCount);
     void finishEditing();
     // A click on the checkbox: opens the editor, or commits an open one.
     void toggleCheckboxFromClick();
@@ -81,15 +69,33 @@ public:
     double valueOpacity() const;
     bool isSlidingIn() const { return slideIn_.state() == QAbstractAnimation::Running; }
 
+Q_SIGNALS:
+    // A committed value that differs from the last one (already on one line).
+    void valueChanged(const QUuid& id, const QString& value);
+    // The check mark: false when editing begins, the new mark when an edit ends.
+    void toggled(const QUuid& id, bool checked);
+    // Editing began; the host commits every other row's edit.
+    void editingBegan();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void setup();
     void layOut();
     void applyValueLook();
+    // A press on the open editor's margin, or on the value (which opens the editor): the editor's own.
+    bool isForTheEditor(const QPoint& point) const;
+    // Hands a mouse event at a point of this row to the editor, at the nearest point inside it.
+    void forwardToEditor(QMouseEvent* event);
 
     bool isFinishingEdit_ = false;
+    // The press went to the editor: its moves and release follow it there.
+    bool isForwardingToEditor_ = false;
     // The value label's alpha (dimmed while busy) and the slide-in's share of it.
     double valueAlpha_ = 1.0;
     QGraphicsOpacityEffect* valueOpacity_;

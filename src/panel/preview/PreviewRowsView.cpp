@@ -62,17 +62,6 @@ int PreviewRowsView::contentHeight() const
     return int(std::lround(edgeInsets_.top() + rows + edgeInsets_.bottom()));
 }
 
-QWidget* PreviewRowsView::rowAt(const QPoint& point) const
-{
-    if (isHidden() || !rect().contains(point))
-        return nullptr;
-    for (auto view = arrangedSubviews_.crbegin(); view != arrangedSubviews_.crend(); ++view) {
-        if (!(*view)->isHidden() && (*view)->geometry().contains(point))
-            return *view;
-    }
-    return nullptr;
-}
-
 QSize PreviewRowsView::sizeHint() const
 {
     return QSize(width(), contentHeight());

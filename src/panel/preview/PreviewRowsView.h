@@ -27,8 +27,6 @@ public:
     void layOutRows();
     // The height of the insets and the shown rows with the spacing between them.
     int contentHeight() const;
-    // The shown row under a point of this view, searched from the last row up; none outside them.
-    QWidget* rowAt(const QPoint& point) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

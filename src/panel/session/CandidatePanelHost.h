@@ -10,9 +10,9 @@
 class CandidateSessionController;
 struct SmartSource;
 
-// What the paste panel's window asks of the program that hosts it: the session controller, the
-// application the panel floats over, and the pastes, closing, editor, feedback and actions the window
-// starts. The application delegate provides it.
+// What the paste panel's window asks of the program that hosts it: the panel's session (the list, and
+// through it the Smart Fill preview), the application the panel floats over, and the pastes, closing,
+// editor, feedback and actions the window starts. PanelHosting provides it.
 class CandidatePanelHost {
 public:
     // The two panel-only actions: the whole queue one entry per line, or one entry per cell.

@@ -12,7 +12,7 @@
 #include <QUuid>
 #include <optional>
 
-// The paste panel's whole state. The session controller owns the one live instance and hands a copy to
+// The paste panel's whole state. The list session owns the one live instance and hands a copy to
 // the window after every change.
 struct CandidatePopupState {
     // The list.

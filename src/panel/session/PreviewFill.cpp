@@ -60,7 +60,7 @@ void PreviewFill::executeFill(bool shouldContinueToNextSource, bool triggeredByA
     CandidatePanelHost* host = window_.host();
     if (!host)
         return;
-    const CandidatePopupState state = host->controller().state;
+    const CandidatePopupState state = host->controller().state();
     if (state.isPreviewLoading) {
         host->cancelCandidateMode();
         return;
@@ -104,7 +104,7 @@ void PreviewFill::executeFill(bool shouldContinueToNextSource, bool triggeredByA
     task.triggeredByAutoFill = triggeredByAutoFill;
     task.contextBeforeFill = contexts_.latestContext;
     if (shouldContinueToNextSource) {
-        task.continuationSource = host->controller().continuationSourceForCurrentPreview(mode);
+        task.continuationSource = host->controller().preview().continuationSourceForCurrentPreview(mode);
         Log::line(QStringLiteral("Preview Fill & Next requested: mode=") + rawValue(mode)
                   + QStringLiteral(", hasContinuationSource=") + Log::boolText(task.continuationSource.has_value()));
     }
@@ -247,7 +247,7 @@ void PreviewFill::didClickAutoFill()
     CandidatePanelHost* host = window_.host();
     if (!host)
         return;
-    const CandidatePopupState state = host->controller().state;
+    const CandidatePopupState state = host->controller().state();
     if (state.mode != PopupMode::smartSource)
         return;
     if (isAutoFilling) {
@@ -269,7 +269,7 @@ void PreviewFill::didClickAutoFill()
     isAutoFillExecutionInProgress = false;
     window_.updateAutoFillFooterControls(true, state);
     Log::line(QStringLiteral("Auto Fill started: source=") + source->title);
-    host->controller().requestPreview(SmartFillMode::row, *source, host->previousActiveApp());
+    host->controller().preview().requestPreview(SmartFillMode::row, *source, host->previousActiveApp());
 }
 
 void PreviewFill::stopAutoFill(bool showFeedback)
@@ -303,7 +303,7 @@ void PreviewFill::handleAutoFillUpdate(const CandidatePopupState& state)
 void PreviewFill::refreshAutoFillButton()
 {
     if (CandidatePanelHost* host = window_.host()) {
-        const CandidatePopupState& state = host->controller().state;
+        const CandidatePopupState& state = host->controller().state();
         window_.updateAutoFillFooterControls(state.mode == PopupMode::smartSource, state);
     }
 }

@@ -29,7 +29,7 @@ public:
 
     // What the fill asks of the window that shows the preview.
     struct Window {
-        // The panel's host (the application delegate), or none once it is gone.
+        // The panel's host (PanelHosting), or none once it is gone.
         std::function<CandidatePanelHost*()> host;
         // An edit open in a preview row reaches the panel's state.
         std::function<void()> commitActivePreviewEdits;

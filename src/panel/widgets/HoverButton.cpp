@@ -8,13 +8,11 @@ HoverButton::HoverButton(const QString& title, QWidget* parent)
 void HoverButton::enterEvent(QEnterEvent* event)
 {
     QPushButton::enterEvent(event);
-    if (onHoverChanged)
-        onHoverChanged(true);
+    Q_EMIT hoverChanged(true);
 }
 
 void HoverButton::leaveEvent(QEvent* event)
 {
     QPushButton::leaveEvent(event);
-    if (onHoverChanged)
-        onHoverChanged(false);
+    Q_EMIT hoverChanged(false);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPushButton>
-#include <functional>
 
 // A button that reports the mouse entering and leaving it.
 class HoverButton : public QPushButton {
@@ -10,7 +9,8 @@ class HoverButton : public QPushButton {
 public:
     explicit HoverButton(const QString& title, QWidget* parent = nullptr);
 
-    std::function<void(bool)> onHoverChanged;
+Q_SIGNALS:
+    void hoverChanged(bool hovered);
 
 protected:
     void enterEvent(QEnterEvent* event) override;

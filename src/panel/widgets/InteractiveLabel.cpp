@@ -46,9 +46,12 @@ void InteractiveLabel::leaveEvent(QEvent* event)
 
 void InteractiveLabel::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() != Qt::LeftButton) {
+        QLabel::mousePressEvent(event);
+        return;
+    }
     event->accept();
-    if (onClick)
-        onClick();
+    Q_EMIT clicked();
 }
 
 void InteractiveLabel::paintEvent(QPaintEvent* event)

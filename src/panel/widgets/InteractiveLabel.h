@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QLabel>
-#include <functional>
 
 // A clickable text label that takes its hover colour under the mouse and shows the pointing hand.
 class InteractiveLabel : public QLabel {
@@ -11,7 +10,6 @@ class InteractiveLabel : public QLabel {
 public:
     explicit InteractiveLabel(QWidget* parent = nullptr);
 
-    std::function<void()> onClick;
     // The text colour away from the mouse and under it.
     void setBaseColor(const QColor& color);
     void setHoverColor(const QColor& color);
@@ -21,6 +19,10 @@ public:
     // A rounded fill behind the text (none while transparent).
     QColor fillColor = Qt::transparent;
     double cornerRadius = 0;
+
+Q_SIGNALS:
+    // A left press on the label: it acts at once, as a link does.
+    void clicked();
 
 protected:
     void enterEvent(QEnterEvent* event) override;

@@ -21,9 +21,9 @@ struct CandidateAppearance {
         bool isFilling = false;
         bool isApplyingFormat = false;
         bool isAutoFilling = false;
-        // The window has a host (the application delegate) to act through.
+        // The window has a host (PanelHosting) to act through.
         bool hasHost = false;
-        // The session controller has a source for Fill & Next to continue with.
+        // The preview session has a source for Fill & Next to continue with.
         bool hasContinuationSource = false;
     };
 

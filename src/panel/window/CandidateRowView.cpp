@@ -71,10 +71,8 @@ void CandidateRowView::configureActionButton(QPushButton* button, const QString&
     styleFlatButton(button, 11, QFont::Bold, 4, PanelPalette::softWhite(), PanelPalette::controlFill());
     button->setFixedSize(buttonWidth, buttonHeight);
     button->setToolTip(toolTip);
-    connect(button, &QPushButton::clicked, this, [this, identifier] {
-        if (onActionClicked)
-            onActionClicked(identifier);
-    });
+    // At once on the press, as a press on the row itself acts.
+    connect(button, &QPushButton::pressed, this, [this, identifier] { Q_EMIT actionClicked(identifier); });
 }
 
 void CandidateRowView::setContent(const QString& index, const QString& text, const std::optional<QString>& preview)
@@ -119,21 +117,6 @@ void CandidateRowView::updateActionVisibility(bool)
     const bool shows = hasActionControls && isHoveringRow;
     actionStack->setVisible(shows);
     layOut();
-}
-
-std::optional<QString> CandidateRowView::actionIdentifier(const QPoint& point) const
-{
-    if (actionStack->isHidden())
-        return std::nullopt;
-    const std::pair<QPushButton*, const char*> buttons[] = {
-        {cellButton, "cell"}, {columnButton, "column"}, {rowButton, "row"}, {saveSnippetButton, "snippet"}};
-    for (const auto& [button, identifier] : buttons) {
-        if (button->isHidden())
-            continue;
-        if (button->rect().contains(button->mapFrom(this, point)))
-            return QString::fromLatin1(identifier);
-    }
-    return std::nullopt;
 }
 
 void CandidateRowView::updateSelectionState(bool animated)
@@ -221,9 +204,12 @@ void CandidateRowView::leaveEvent(QEvent* event)
 
 void CandidateRowView::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
     event->accept();
-    if (onClick)
-        onClick();
+    Q_EMIT clicked();
 }
 
 void CandidateRowView::resizeEvent(QResizeEvent*)

@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QVariantAnimation>
 #include <QWidget>
-#include <functional>
 #include <optional>
 
 // One row of the paste panel's list: its number, its text, for a Smart Source a second text, and the
 // action buttons that show while the mouse is over it (fill a cell, a column or a row for a Smart
-// Source; save as snippet for a queue entry). Made once by the window and refilled at every update.
+// Source; save as snippet for a queue entry). Made once by the window and refilled at every update. A
+// left press on the row, or on one of its buttons, acts at once: the row says so through its signals.
 class CandidateRowView : public QWidget {
     Q_OBJECT
 
@@ -34,9 +34,6 @@ public:
     bool isHoveringRow = false;
     // Set by the window before updateSelectionState().
     bool isSelected = false;
-    std::function<void()> onClick;
-    // "cell", "column", "row" or "snippet".
-    std::function<void(const QString&)> onActionClicked;
 
     // The row's texts; a text too wide for the row is cut with "…" at its end.
     void setContent(const QString& index, const QString& text, const std::optional<QString>& preview);
@@ -46,8 +43,6 @@ public:
     void updateSelectionState(bool animated);
     // The action buttons of the kind of item the row shows.
     void configureActions(CandidateAppearance::RowKind kind);
-    // The identifier of the shown action button under a point (row coordinates), or none.
-    std::optional<QString> actionIdentifier(const QPoint& point) const;
     // Takes the hover state from where the mouse is now (for a row reused under a resting mouse).
     void refreshHoverState();
     // The buttons show exactly while the row has some and the mouse is over it.
@@ -55,6 +50,12 @@ public:
     // The current look, for tests: the row's fill and the labels' colour.
     QColor backgroundColor() const;
     QColor labelColor() const;
+
+Q_SIGNALS:
+    // A left press on the row outside its buttons.
+    void clicked();
+    // A left press on an action button: "cell", "column", "row" or "snippet".
+    void actionClicked(const QString& action);
 
 protected:
     void enterEvent(QEnterEvent* event) override;

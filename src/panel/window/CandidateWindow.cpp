@@ -13,6 +13,7 @@
 #include "panel/widgets/InteractiveLabel.h"
 #include "panel/widgets/PanelPalette.h"
 #include "panel/window/PanelPlacement.h"
+#include "panel/window/PanelSearchField.h"
 #include "panel/widgets/PillButton.h"
 #include "panel/widgets/PanelText.h"
 #include "panel/widgets/SmartSearchIconView.h"
@@ -100,7 +101,8 @@ CandidateWindow::CandidateWindow(SmartFillExecutor& executor, GoogleSheetsContex
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
                   | Qt::NoDropShadowWindowHint)
     , previewFill_(fillWindow(), executor, contexts)
-    , input_(*this, views_, previewFill_, [this] { return host_; }, [this] { takeKeyboard(); })
+    , actions_([this] { return host_; }, previewFill_)
+    , input_([this] { return host_; }, [this] { return keyState(); }, actions_, previewFill_)
 {
     setWindowTitle(QStringLiteral("Vendrigal Paste Panel"));
     // Shown without activation; show() hands the panel the keyboard itself.
@@ -149,7 +151,7 @@ void CandidateWindow::buildHeader()
     views_.smartModeIconView = new SmartSearchIconView(card);
     views_.smartModeIconView->hide();
 
-    QLineEdit* search = views_.searchField = new QLineEdit(card);
+    PanelSearchField* search = views_.searchField = new PanelSearchField(card);
     search->setFont(systemFont(13, QFont::DemiBold));
     search->setFrame(false);
     search->setPlaceholderText(QStringLiteral("Snippet trigger..."));
@@ -253,44 +255,47 @@ void CandidateWindow::buildFillButton()
 void CandidateWindow::wireCallbacks()
 {
     const QPointer<CandidateWindow> weak(this);
-    views_.modeLabel->onClick = [weak] {
-        if (weak && weak->host_)
-            weak->host_->controller().switchMode();
-    };
-    views_.footerLabel->onClick = [weak] {
-        if (weak && weak->host_)
-            weak->host_->quit();
-    };
+    connect(views_.modeLabel, &InteractiveLabel::clicked, this, [this] {
+        if (host_)
+            host_->controller().switchMode();
+    });
+    connect(views_.footerLabel, &InteractiveLabel::clicked, this, [this] {
+        if (host_)
+            host_->quit();
+    });
     for (int slot = 0; slot < views_.rowViews.size(); ++slot) {
-        views_.rowViews.at(slot)->onActionClicked = [weak, slot](const QString& action) {
-            if (weak)
-                weak->input_.handleRowAction(slot, action);
-        };
+        CandidateRowView* row = views_.rowViews.at(slot);
+        connect(row, &CandidateRowView::clicked, this, [this, slot] {
+            // The item the row shows as drawn, which a state published since may have moved.
+            const CandidateAppearance::Row& shown = renderedLook_.rows[std::size_t(slot)];
+            if (shown.isVisible)
+                actions_.rowClicked(shown.index);
+        });
+        connect(row, &CandidateRowView::actionClicked, this,
+                [this, slot](const QString& action) { actions_.handleRowAction(slot, action); });
     }
     previewViewModel_.onValueChanged = [weak](const QUuid& id, const QString& value) {
         if (weak && weak->host_)
-            weak->host_->controller().updatePreviewItem(id, value, std::nullopt);
+            weak->host_->controller().preview().updatePreviewItem(id, value, std::nullopt);
     };
     previewViewModel_.onEnabledChanged = [weak](const QUuid& id, bool enabled) {
         if (weak && weak->host_)
-            weak->host_->controller().updatePreviewItem(id, std::nullopt, enabled);
+            weak->host_->controller().preview().updatePreviewItem(id, std::nullopt, enabled);
     };
     using PasteAll = CandidatePanelHost::PasteAll;
     connect(views_.searchField, &QLineEdit::textEdited, this,
-            [this](const QString& text) { input_.searchTextEdited(text); });
+            [this](const QString& text) { actions_.searchTextEdited(text); });
     connect(views_.pasteAllVerticalButton, &QPushButton::clicked, this,
-            [this] { input_.triggerPasteAll(PasteAll::vertical); });
+            [this] { actions_.triggerPasteAll(PasteAll::vertical); });
     connect(views_.pasteAllInlineButton, &QPushButton::clicked, this,
-            [this] { input_.triggerPasteAll(PasteAll::inlined); });
+            [this] { actions_.triggerPasteAll(PasteAll::inlined); });
     connect(views_.autoFillButton, &QPushButton::clicked, this, [this] { previewFill_.didClickAutoFill(); });
-    connect(views_.formatButton, &QPushButton::clicked, this, &CandidateWindow::didClickFormat);
-    connect(views_.backButton, &QPushButton::clicked, this, &CandidateWindow::didClickBack);
-    connect(views_.fillButton, &QPushButton::clicked, this, [this] { previewFill_.executeFill(false, false); });
-    connect(views_.fillNextButton, &QPushButton::clicked, this, [this] { previewFill_.executeFill(true, false); });
-    views_.fillButton->onHoverChanged = [weak](bool hovered) {
-        if (weak)
-            weak->views_.fillProgressRing->setHovered(hovered);
-    };
+    // The preview's controls act at once on the press.
+    connect(views_.formatButton, &QPushButton::pressed, this, &CandidateWindow::didClickFormat);
+    connect(views_.backButton, &QPushButton::pressed, this, &CandidateWindow::didClickBack);
+    connect(views_.fillButton, &QPushButton::pressed, this, [this] { previewFill_.executeFill(false, false); });
+    connect(views_.fillNextButton, &QPushButton::pressed, this, [this] { previewFill_.executeFill(true, false); });
+    connect(views_.fillButton, &HoverButton::hoverChanged, views_.fillProgressRing, &FillProgressRingView::setHovered);
 }
 
 // Rendering.
@@ -309,7 +314,7 @@ CandidateAppearance::Inputs CandidateWindow::lookInputs(const CandidatePopupStat
     inputs.pasteAllInlineKeys = host_->pasteAllKeys(CandidatePanelHost::PasteAll::inlined);
     if (state.smartFillMode)
         inputs.hasContinuationSource
-            = host_->controller().continuationSourceForCurrentPreview(*state.smartFillMode).has_value();
+            = host_->controller().preview().continuationSourceForCurrentPreview(*state.smartFillMode).has_value();
     return inputs;
 }
 
@@ -432,13 +437,11 @@ void CandidateWindow::applyPreviewControls(const CandidateAppearance& look)
 
 void CandidateWindow::applyRows(const CandidateAppearance& look)
 {
-    const QPointer<CandidateWindow> weak(this);
     for (int slot = 0; slot < CandidateAppearance::slotCount; ++slot) {
         CandidateRowView* view = views_.rowViews.at(slot);
         const CandidateAppearance::Row& row = look.rows[std::size_t(slot)];
         if (!row.isVisible) {
             view->hide();
-            view->onClick = nullptr;
             continue;
         }
         view->setContent(row.indexText, row.text, row.preview);
@@ -446,10 +449,6 @@ void CandidateWindow::applyRows(const CandidateAppearance& look)
         view->updateSelectionState(true);
         view->show();
         view->configureActions(row.kind);
-        view->onClick = [weak, index = row.index] {
-            if (weak)
-                weak->input_.rowClicked(index);
-        };
     }
 }
 

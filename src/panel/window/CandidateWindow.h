@@ -5,7 +5,9 @@
 #include "panel/session/PreviewFill.h"
 #include "panel/preview/PreviewPanelViewModel.h"
 #include "panel/window/CandidateAppearance.h"
+#include "panel/window/CandidateScroll.h"
 #include "panel/window/CandidateWindowViews.h"
+#include "panel/window/PanelActions.h"
 #include "panel/window/PanelInputRouter.h"
 #include "platform/Screens.h"
 
@@ -14,6 +16,7 @@
 #include <QPointF>
 #include <QUuid>
 #include <QWidget>
+#include <exception>
 #include <optional>
 
 class FormatPanel;
@@ -23,8 +26,9 @@ class SmartFillExecutor;
 // The paste panel's window: one floating panel, made once and kept, that draws each panel state in one
 // of two layouts, the candidate list (queue, snippet and Smart Source modes) and the Smart Fill preview.
 // It floats above other applications without the window manager handling it as a window of its own,
-// and takes the keyboard while it is shown; its input router sees keys, clicks and scrolling before its
-// views do. It acts through the host it is given; tests read its views through CandidateWindowProbe.
+// and takes the keyboard while it is shown. Its rows and buttons answer clicks through their own
+// signals, scrolling over the list reaches its own wheelEvent, and its key router sees the keys typed
+// into it before its views do. It acts through the host it is given; tests ask CandidateWindowProbe.
 class CandidateWindow : public QWidget {
     Q_OBJECT
 
@@ -60,10 +64,17 @@ public:
     bool isClosingForFill() const { return previewFill_.isClosingForFill; }
     void stopAutoFill(bool showFeedback);
 
+Q_SIGNALS:
+    // Applying the format instructions failed; the error as the Smart Fill services gave it.
+    void formatApplyFailed(std::exception_ptr error);
+
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Scrolling anywhere on the card moves the list's selection.
+    void wheelEvent(QWheelEvent* event) override;
+    // A press anywhere on the panel, seen at its top-level window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class CandidateWindowProbe;
@@ -102,6 +113,8 @@ private:
     QList<platform::ScreenInfo> screens() const;
     // Gives the keyboard to this panel, which floats over the application in front.
     void takeKeyboard();
+    // What the key router asks of the window at a key.
+    PanelInputRouter::WindowState keyState() const;
 
     // The preview: its rows, its buttons and the format rules.
     // What Fill, Fill & Next and Auto Fill ask of this window.
@@ -127,7 +140,9 @@ private:
     QList<QUuid> lastRenderedPreviewIDs_;
     bool isApplyingFormat_ = false;
     PreviewFill previewFill_;
+    PanelActions actions_;
     PanelInputRouter input_;
+    CandidateScroll scroll_;
     CandidateAppearance renderedLook_;
     std::optional<PopupMode> renderedMode_;
 };

@@ -4,12 +4,12 @@
 #include "common/DevConfig.h"
 #include "panel/preview/FormatPanel.h"
 #include "panel/window/PanelPlacement.h"
+#include "panel/window/PanelSearchField.h"
 #include "platform/runtime/Log.h"
 #include "platform/PanelFocus.h"
 #include "platform/Screens.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QScreen>
 
 using platform::Log;
@@ -126,20 +126,6 @@ bool CandidateWindow::containsInteractivePoint(const QPoint& point) const
                   + QStringLiteral(", insideFormat=") + Log::boolText(insideFormat));
     }
     return insideCandidate || insideFormat;
-}
-
-// While the panel is shown its router sees the events of its widgets.
-
-void CandidateWindow::showEvent(QShowEvent* event)
-{
-    input_.watch(true);
-    QWidget::showEvent(event);
-}
-
-void CandidateWindow::hideEvent(QHideEvent* event)
-{
-    input_.watch(false);
-    QWidget::hideEvent(event);
 }
 
 // The keyboard.

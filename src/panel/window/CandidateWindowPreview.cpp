@@ -42,26 +42,23 @@ void CandidateWindow::rebuildPreviewRows(const PreviewPanelViewModel& model)
             row->deleteLater();
         }
         views_.previewRowViews.clear();
-        const QPointer<CandidateWindow> weak(this);
         for (qsizetype index = 0; index < ids.size(); ++index) {
             auto* row = new PreviewRowView;
-            row->onValueChanged = [weak](const QUuid& id, const QString& value) {
-                if (weak && weak->previewViewModel_.onValueChanged)
-                    weak->previewViewModel_.onValueChanged(id, PreviewValueFormatter::singleLine(value));
-            };
-            row->onToggle = [weak](const QUuid& id, bool checked) {
-                if (weak && weak->previewViewModel_.onEnabledChanged)
-                    weak->previewViewModel_.onEnabledChanged(id, checked);
-            };
+            connect(row, &PreviewRowView::valueChanged, this, [this](const QUuid& id, const QString& value) {
+                if (previewViewModel_.onValueChanged)
+                    previewViewModel_.onValueChanged(id, PreviewValueFormatter::singleLine(value));
+            });
+            connect(row, &PreviewRowView::toggled, this, [this](const QUuid& id, bool checked) {
+                if (previewViewModel_.onEnabledChanged)
+                    previewViewModel_.onEnabledChanged(id, checked);
+            });
             // One row edits at a time.
-            row->onBeginEditing = [weak](PreviewRowView* editing) {
-                if (!weak)
-                    return;
-                for (PreviewRowView* other : weak->views_.previewRowViews) {
-                    if (other != editing)
+            connect(row, &PreviewRowView::editingBegan, this, [this, row] {
+                for (PreviewRowView* other : views_.previewRowViews) {
+                    if (other != row)
                         other->finishEditing();
                 }
-            };
+            });
             views_.previewStackView->addArrangedSubview(row);
             views_.previewRowViews.append(row);
         }
@@ -96,9 +93,9 @@ void CandidateWindow::didClickBack()
 void CandidateWindow::didClickFormat()
 {
     commitActivePreviewEdits();
-    if (!host_ || host_->controller().state.mode != PopupMode::smartFillPreview)
+    if (!host_ || host_->controller().state().mode != PopupMode::smartFillPreview)
         return;
-    previewViewModel_.update(host_->controller().state);
+    previewViewModel_.update(host_->controller().state());
     if (!views_.formatPanel)
         views_.formatPanel = makeFormatPanel();
     configureFormatPanel();
@@ -113,11 +110,11 @@ FormatPanel* CandidateWindow::makeFormatPanel()
     const QPointer<CandidateWindow> weak(this);
     panel->onCommonInstructionChanged = [weak](const QString& text) {
         if (weak && weak->host_)
-            weak->host_->controller().updateCommonFormatInstruction(text);
+            weak->host_->controller().preview().updateCommonFormatInstruction(text);
     };
     panel->onInstructionChanged = [weak](const QString& label, const QString& text) {
         if (weak && weak->host_)
-            weak->host_->controller().updateFormatInstruction(label, text);
+            weak->host_->controller().preview().updateFormatInstruction(label, text);
     };
     panel->onApply = [weak] {
         if (weak && weak->host_)
@@ -171,7 +168,7 @@ QCoro::Task<> CandidateWindow::runFormatApply()
     std::optional<std::optional<int>> outcome;
     std::exception_ptr error;
     try {
-        outcome = co_await host_->controller().applyFormatInstructions();
+        outcome = co_await host_->controller().preview().applyFormatInstructions();
     } catch (...) {
         error = std::current_exception();
     }
@@ -183,8 +180,7 @@ QCoro::Task<> CandidateWindow::runFormatApply()
         Log::line(QStringLiteral("Format Apply failed: error=") + DescribedError::text(error));
         if (views_.formatPanel)
             views_.formatPanel->setApplying(false);
-        if (host_ && host_->controller().onFormatError)
-            host_->controller().onFormatError(error);
+        Q_EMIT formatApplyFailed(error);
         co_return;
     }
     const std::optional<int> updated = *outcome;

@@ -15,14 +15,13 @@ class PreviewRowView;
 class PreviewRowsView;
 class QFrame;
 class QLabel;
-class QLineEdit;
+class PanelSearchField;
 class QPushButton;
 class QScrollArea;
 class QWidget;
 class SmartSearchIconView;
 
-// The widgets of the paste panel's window. The window makes them once and owns them; its input router
-// reads them to route keys and clicks.
+// The widgets of the paste panel's window. The window makes them once and owns them.
 struct CandidateWindowViews {
     // The card and its shadow.
     ExtendedHitTestView* shadowContainer = nullptr;
@@ -31,7 +30,7 @@ struct CandidateWindowViews {
     // The header.
     QLabel* modeIconLabel = nullptr;
     SmartSearchIconView* smartModeIconView = nullptr;
-    QLineEdit* searchField = nullptr;
+    PanelSearchField* searchField = nullptr;
     InteractiveLabel* modeLabel = nullptr;
     QFrame* separator = nullptr;
 

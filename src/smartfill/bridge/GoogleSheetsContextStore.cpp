@@ -88,7 +88,7 @@ bool GoogleSheetsContextStore::isGoogleSheetsTitle(const QString& text)
 
 std::optional<QString> GoogleSheetsContextStore::focusedWindowTitle(const platform::RunningApp& app) const
 {
-    if (!permissions_.hasDesktopAccess || app.pid <= 0
+    if (!permissions_.hasDesktopAccess() || app.pid <= 0
         || app.pid == QCoreApplication::applicationPid())
         return std::nullopt;
     const auto window = platform::windows().focusedWindow(app);

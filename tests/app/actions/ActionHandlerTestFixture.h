@@ -9,6 +9,7 @@
 #include "snip/SnipManager.h"
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
+#include "system/ScopedPermissions.h"
 #include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
 #include "support/KeyTimeline.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -68,19 +70,15 @@ protected:
         handler.setHost(nullptr);
         host.reset();
         hudPresenter.close();
-        PermissionManager& permissions = PermissionManager::shared();
-        permissions.hasDesktopAccess = false;
-        permissions.isOperational = false;
-        permissions.isTerminating = false;
-        permissions.lastLoggedPermissionState.reset();
+        permissions.reset();
     }
 
-    static void setPermissions(bool desktopAccess, bool operational, bool terminating = false)
+    void setPermissions(bool desktopAccess, bool operational, bool terminating = false)
     {
-        PermissionManager& permissions = PermissionManager::shared();
-        permissions.hasDesktopAccess = desktopAccess;
-        permissions.isOperational = operational;
-        permissions.isTerminating = terminating;
+        if (!permissions)
+            permissions.emplace(testsupport::ScopedPermissions::Flags{desktopAccess, operational, terminating});
+        else
+            permissions->set({desktopAccess, operational, terminating});
     }
 
     platform::fake::FakePlatform& fakes() { return environment.fakes; }
@@ -127,6 +125,8 @@ protected:
     testsupport::FakeEnvironment environment;
     testsupport::ScopedConfigDir config;
     testsupport::LogCapture log;
+    // Desktop access and the mode, put back after the test.
+    std::optional<testsupport::ScopedPermissions> permissions;
     HudPresenter hudPresenter{PermissionManager::shared()};
     HistoryManager history;
     SmartSourceManager sourceStore;

@@ -37,12 +37,12 @@ protected:
         row = new PreviewRowView(&window);
         row->setGeometry(8, 4, 378, PreviewRowView::rowHeight);
         row->bindPreviewItem(id, QStringLiteral("Email"));
-        row->onValueChanged = [this](const QUuid& reported, const QString& value) {
+        QObject::connect(row, &PreviewRowView::valueChanged, [this](const QUuid& reported, const QString& value) {
             reports << QStringLiteral("value %1 %2").arg(reported == id ? "id" : "other", value);
-        };
-        row->onToggle = [this](const QUuid& reported, bool checked) {
+        });
+        QObject::connect(row, &PreviewRowView::toggled, [this](const QUuid& reported, bool checked) {
             reports << QStringLiteral("toggle %1 %2").arg(reported == id ? "id" : "other", checked ? "on" : "off");
-        };
+        });
         window.show();
         QApplication::processEvents();
     }
@@ -51,6 +51,12 @@ protected:
     void key(Qt::Key key) { QTest::keyClick(row->editField, key); }
     QPoint centreOf(QWidget* view) const { return view->geometry().center(); }
     QPoint inWindow(const QPoint& rowPoint) const { return row->mapTo(&window, rowPoint); }
+    // A click at a point of the row, as the window system delivers it to the window around it.
+    void click(const QPoint& rowPoint) { QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, inWindow(rowPoint)); }
+    void doubleClick(const QPoint& rowPoint)
+    {
+        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, inWindow(rowPoint));
+    }
 
     testsupport::FakeEnvironment environment;
     QWidget window;
@@ -214,27 +220,28 @@ TEST_F(PreviewRowTest, TheCheckboxOpensTheEditorAndCommitsItNeverFlipsTheMarkByI
 {
     row->apply(modelRow("value"));
     const QPoint box = centreOf(row->checkbox);
-    EXPECT_TRUE(row->handleCheckboxMouseDown(box));
+    click(box);
     EXPECT_TRUE(row->isEditing) << "the first click opens the editor";
     EXPECT_EQ(reports, QStringList{"toggle id off"});
     reports.clear();
-    EXPECT_TRUE(row->handleCheckboxMouseDown(box));
+    click(box);
     EXPECT_FALSE(row->isEditing) << "the next commits once and does not reopen";
     EXPECT_EQ(reports, QStringList{"toggle id on"});
-    EXPECT_TRUE(row->handleCheckboxMouseDown(box));
+    click(box);
     EXPECT_TRUE(row->isEditing) << "and the one after opens it again";
 
-    // The checkbox's own click does the same.
+    // The checkbox's own press does the same.
     row->finishEditing();
-    QTest::mouseClick(row->checkbox, Qt::LeftButton);
+    QTest::mousePress(row->checkbox, Qt::LeftButton);
     EXPECT_TRUE(row->isEditing);
+    QTest::mouseRelease(row->checkbox, Qt::LeftButton);
     row->finishEditing();
 
     // While busy, clicks do nothing.
     row->setStatus(true, false);
     reports.clear();
-    EXPECT_FALSE(row->handleCheckboxMouseDown(box));
-    EXPECT_FALSE(row->handleValueMouseDown(centreOf(row->valueClipView), inWindow(centreOf(row->valueClipView)), 1));
+    click(box);
+    click(centreOf(row->valueClipView));
     row->toggleCheckboxFromClick();
     EXPECT_FALSE(row->isEditing);
     EXPECT_TRUE(reports.isEmpty());
@@ -243,8 +250,11 @@ TEST_F(PreviewRowTest, TheCheckboxOpensTheEditorAndCommitsItNeverFlipsTheMarkByI
 TEST_F(PreviewRowTest, TheCheckboxsClickZone)
 {
     EXPECT_EQ(row->checkboxClickHitFrame(), QRect(334, 0, 44, 32).united(QRect(348, 0, 40, 32)));
-    EXPECT_FALSE(row->handleCheckboxMouseDown(QPoint(320, 16)));
-    EXPECT_TRUE(row->handleCheckboxMouseDown(QPoint(336, 2)));
+    // Between the value and the checkbox: the checkbox's strip.
+    click(QPoint(352, 2));
+    EXPECT_TRUE(row->isEditing) << "the strip beside the checkbox opens the editor as the checkbox does";
+    click(QPoint(352, 2));
+    EXPECT_FALSE(row->isEditing) << "and commits it as the checkbox does";
 
     PreviewRowView narrow(&window);
     narrow.resize(30, PreviewRowView::rowHeight);
@@ -256,21 +266,32 @@ TEST_F(PreviewRowTest, ClicksOnTheValuePlaceTheCaretSelectAWordOrEverything)
 {
     row->apply(modelRow("alpha beta gamma"));
     const QRect value = row->valueClipView->geometry();
-    EXPECT_FALSE(row->handleValueMouseDown(QPoint(value.left() - 5, 16), inWindow(QPoint(value.left() - 5, 16)), 1));
-    EXPECT_FALSE(row->handleEditFieldMouseDown(value.center(), inWindow(value.center()), 1)) << "no editor open";
+    click(QPoint(value.left() - 5, 16));
+    EXPECT_FALSE(row->isEditing) << "beside the value: no editor";
 
     const QPoint end(value.right(), 16);
-    ASSERT_TRUE(row->handleValueMouseDown(end, inWindow(end), 1));
-    EXPECT_TRUE(row->isEditing);
+    click(end);
+    ASSERT_TRUE(row->isEditing);
     EXPECT_FALSE(row->editField->hasSelectedText()) << "one click places the caret";
     EXPECT_EQ(row->editField->cursorPosition(), 16);
 
     row->editField->setCursorPosition(8);
-    const QPoint insideBeta = row->editField->mapTo(&window, row->editField->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
-    EXPECT_TRUE(row->handleEditFieldMouseDown(row->mapFrom(&window, insideBeta), insideBeta, 2));
+    const QPoint insideBeta = row->editField->mapTo(row, row->editField->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
+    row->editField->setCursorPosition(0);
+
+    // Just below the editor still counts as on it: the caret goes to the nearest place, the edit stays.
+    const QPoint belowBeta(insideBeta.x(), row->editField->geometry().bottom() + 2);
+    ASSERT_EQ(row->childAt(belowBeta), nullptr) << "no child of the row is there";
+    click(belowBeta);
+    EXPECT_FALSE(row->editField->hasSelectedText());
+    EXPECT_EQ(row->editField->cursorPosition(), 8);
+    environment.fakes.time->advance(std::chrono::milliseconds(0));
+    EXPECT_TRUE(row->isEditing);
+
+    doubleClick(insideBeta);
     EXPECT_EQ(row->editField->selectedText(), "beta");
-    EXPECT_TRUE(row->handleEditFieldMouseDown(row->mapFrom(&window, insideBeta), insideBeta, 3));
-    EXPECT_EQ(row->editField->selectedText(), "alpha beta gamma");
+    click(insideBeta);
+    EXPECT_EQ(row->editField->selectedText(), "alpha beta gamma") << "the third click of the run";
 }
 
 TEST_F(PreviewRowTest, WithoutAnItemIdEditsChangeTheLookAndReportNothing)
@@ -278,8 +299,8 @@ TEST_F(PreviewRowTest, WithoutAnItemIdEditsChangeTheLookAndReportNothing)
     PreviewRowView unbound(&window);
     unbound.resize(378, PreviewRowView::rowHeight);
     QStringList heard;
-    unbound.onToggle = [&](const QUuid&, bool) { heard << "toggle"; };
-    unbound.onValueChanged = [&](const QUuid&, const QString&) { heard << "value"; };
+    QObject::connect(&unbound, &PreviewRowView::toggled, [&](const QUuid&, bool) { heard << "toggle"; });
+    QObject::connect(&unbound, &PreviewRowView::valueChanged, [&](const QUuid&, const QString&) { heard << "value"; });
     unbound.setDisplayValue("x", false);
     unbound.beginEditing();
     EXPECT_FALSE(unbound.isChecked());
@@ -312,10 +333,6 @@ TEST(PreviewRowsView, StacksShownRowsAt32WithItsInsets)
     EXPECT_EQ(rows.contentHeight(), 4 + 64 + 4);
     rows.setSpacing(2);
     EXPECT_EQ(c.geometry().top(), 38);
-    EXPECT_EQ(rows.rowAt(QPoint(20, 50)), nullptr) << "a hidden rows view hits nothing";
-    rows.show();
-    EXPECT_EQ(rows.rowAt(QPoint(20, 50)), &c);
-    EXPECT_EQ(rows.rowAt(QPoint(20, 2)), nullptr);
 
     rows.removeArrangedSubview(&a);
     EXPECT_EQ(rows.arrangedSubviews(), (QList<QWidget*>{&b, &c}));

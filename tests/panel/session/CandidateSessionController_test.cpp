@@ -2,6 +2,7 @@
 
 #include "stores/AppSettings.h"
 #include "panel/session/CandidateRows.h"
+#include "panel/session/CandidateSessionProbe.h"
 #include "panel/PanelFixtures.h"
 #include "support/QtTestPrinters.h"
 
@@ -16,7 +17,8 @@ class CandidateSessionControllerTest : public ::testing::Test {
 protected:
     CandidateSessionControllerTest()
     {
-        controller.onUpdate = [this](const CandidatePopupState& state) { published.append(state); };
+        QObject::connect(&controller, &CandidateSessionController::updated,
+                         [this](const CandidatePopupState& state) { published.append(state); });
     }
 
     void openQueue(const QStringList& newestFirst)
@@ -25,7 +27,7 @@ protected:
         controller.open(PopupMode::queue, CandidateRows::queueRows(stores.history->items()));
         published.clear();
     }
-    QStringList rows() const { return describe(controller.state.items); }
+    QStringList rows() const { return describe(controller.state().items); }
 
     panelfixtures::Stores stores;
     CandidateSessionController controller{*stores.history, *stores.snippets, *stores.sources, stores.smartFill()};
@@ -36,13 +38,21 @@ protected:
 
 TEST_F(CandidateSessionControllerTest, OpenStartsAFreshStateAndForgetsThePreviewInFlight)
 {
-    controller.state.mode = PopupMode::smartFillPreview;
-    controller.state.query = "old";
-    controller.state.selectedIndex = 5;
-    controller.state.previewItems = {PreviewItem{QUuid::createUuid(), "Name", "", false, {}, {}, {}}};
-    controller.currentSmartFillRequest = SmartFillRequest{};
-    controller.pendingPreviewItemsByIndex.insert(0, PreviewItem{});
-    controller.isFlushingPendingPreviewItems = true;
+    // A row preview whose second value arrived before the first: it waits for its turn.
+    const SmartSource invoice = source("Invoice");
+    stores.sources->sources = {invoice};
+    controller.open(PopupMode::smartSource, CandidateRows::sourceRows(stores.sources->sources));
+    GoogleSheetsContext context;
+    context.activeCell = "B2";
+    context.fieldName = "Name";
+    context.neighboringHeaders = {"Name", "Email"};
+    stores.contexts.update(context);
+    controller.preview().requestPreview(SmartFillMode::row, invoice, std::nullopt);
+    stores.coordinator.succeed(1, {panelfixtures::FakePreviewCoordinator::item("Email", "ann@example.org")});
+    ASSERT_EQ(controller.preview().pendingPreviewItemsByIndex().size(), 1);
+    CandidateSessionProbe(controller).state().query = "old";
+    CandidateSessionProbe(controller).state().selectedIndex = 5;
+    published.clear();
 
     controller.open(PopupMode::queue, {CandidateItem::queue("a", 0)});
 
@@ -53,9 +63,14 @@ TEST_F(CandidateSessionControllerTest, OpenStartsAFreshStateAndForgetsThePreview
     EXPECT_EQ(state.query, "");
     EXPECT_EQ(state.selectedIndex, 0);
     EXPECT_TRUE(state.previewItems.isEmpty());
-    EXPECT_FALSE(controller.currentSmartFillRequest);
-    EXPECT_TRUE(controller.pendingPreviewItemsByIndex.isEmpty());
-    EXPECT_FALSE(controller.isFlushingPendingPreviewItems);
+    EXPECT_FALSE(controller.preview().currentSmartFillRequest());
+    EXPECT_TRUE(controller.preview().pendingPreviewItemsByIndex().isEmpty());
+    EXPECT_FALSE(controller.preview().isFlushingPendingPreviewItems());
+
+    // A value extracted later for the forgotten request is not shown.
+    stores.coordinator.succeed(0, {panelfixtures::FakePreviewCoordinator::item("Name", "Ann")});
+    EXPECT_EQ(published.size(), 1);
+    EXPECT_TRUE(controller.state().previewItems.isEmpty());
 }
 
 TEST_F(CandidateSessionControllerTest, CloseKeepsModeAndSelectionAndPublishesOnce)
@@ -64,10 +79,10 @@ TEST_F(CandidateSessionControllerTest, CloseKeepsModeAndSelectionAndPublishesOnc
     controller.moveSelection(false);
     controller.close();
     EXPECT_EQ(published.size(), 2);
-    EXPECT_FALSE(controller.state.isOpen);
-    EXPECT_TRUE(controller.state.items.isEmpty());
-    EXPECT_EQ(controller.state.selectedIndex, 1);
-    EXPECT_EQ(controller.state.mode, PopupMode::queue);
+    EXPECT_FALSE(controller.state().isOpen);
+    EXPECT_TRUE(controller.state().items.isEmpty());
+    EXPECT_EQ(controller.state().selectedIndex, 1);
+    EXPECT_EQ(controller.state().mode, PopupMode::queue);
 }
 
 TEST_F(CandidateSessionControllerTest, TabSwitchesModesAndTheSearchTextFollowsTheRules)
@@ -79,20 +94,20 @@ TEST_F(CandidateSessionControllerTest, TabSwitchesModesAndTheSearchTextFollowsTh
     controller.updateSearch("sig");
     EXPECT_EQ(rows(), (QStringList{"s:sig"}));
     controller.switchMode(); // queue -> Smart Source: search emptied
-    EXPECT_EQ(controller.state.mode, PopupMode::smartSource);
-    EXPECT_EQ(controller.state.query, "");
+    EXPECT_EQ(controller.state().mode, PopupMode::smartSource);
+    EXPECT_EQ(controller.state().query, "");
     EXPECT_EQ(rows(), (QStringList{"src:Invoice"}));
     controller.updateSearch("inv");
     controller.switchMode(); // Smart Source -> queue: search kept, so snippets by trigger
-    EXPECT_EQ(controller.state.mode, PopupMode::queue);
-    EXPECT_EQ(controller.state.query, "inv");
+    EXPECT_EQ(controller.state().mode, PopupMode::queue);
+    EXPECT_EQ(controller.state().query, "inv");
     EXPECT_TRUE(rows().isEmpty());
 
-    controller.state.mode = PopupMode::smartFillPreview;
-    controller.state.previewItems = {PreviewItem{}};
+    CandidateSessionProbe(controller).state().mode = PopupMode::smartFillPreview;
+    CandidateSessionProbe(controller).state().previewItems = {PreviewItem{}};
     controller.switchMode(); // the preview -> Smart Source, preview fields untouched
-    EXPECT_EQ(controller.state.mode, PopupMode::smartSource);
-    EXPECT_EQ(controller.state.previewItems.size(), 1);
+    EXPECT_EQ(controller.state().mode, PopupMode::smartSource);
+    EXPECT_EQ(controller.state().previewItems.size(), 1);
     EXPECT_EQ(published.size(), 5);
 }
 
@@ -132,8 +147,8 @@ TEST_F(CandidateSessionControllerTest, DeletingTakesTheEntryFromItsStoreAndKeeps
         controller.selectCandidate(c.selected);
         EXPECT_EQ(controller.deleteSelectedItem(), c.expectedEmpty);
         EXPECT_EQ(stores.history->items(), c.expectedQueue);
-        EXPECT_EQ(controller.state.selectedIndex, c.expectedSelection);
-        EXPECT_FALSE(controller.state.isCandidateListExpanded);
+        EXPECT_EQ(controller.state().selectedIndex, c.expectedSelection);
+        EXPECT_FALSE(controller.state().isCandidateListExpanded);
     }
 }
 
@@ -148,7 +163,7 @@ TEST_F(CandidateSessionControllerTest, DeletingAfterTheQueueMovedRemovesTheEntry
     EXPECT_EQ(stores.history->items(), (QStringList{"N", "C", "A"}));
     // The rows are built afresh from the queue, the selection stays in place.
     EXPECT_EQ(rows(), (QStringList{"q:N@0", "q:C@1", "q:A@2"}));
-    EXPECT_EQ(controller.state.selectedIndex, 1);
+    EXPECT_EQ(controller.state().selectedIndex, 1);
 }
 
 TEST_F(CandidateSessionControllerTest, DeletingAnEntryTheLimitAlreadyDroppedDeletesNothing)
@@ -184,7 +199,7 @@ TEST_F(CandidateSessionControllerTest, DeletingSmartSourcesLeavesThePanelToTheCa
     controller.selectCandidate(1);
     EXPECT_FALSE(controller.deleteSelectedItem());
     EXPECT_EQ(rows(), (QStringList{"src:one"}));
-    EXPECT_EQ(controller.state.selectedIndex, 0);
+    EXPECT_EQ(controller.state().selectedIndex, 0);
     EXPECT_TRUE(controller.deleteSelectedItem());
     EXPECT_TRUE(stores.sources->sources.isEmpty());
 }

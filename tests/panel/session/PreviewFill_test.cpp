@@ -1,6 +1,7 @@
 #include "panel/session/PreviewFill.h"
 
 #include "panel/FakePanelHost.h"
+#include "panel/session/CandidateSessionProbe.h"
 #include "paste/PasteManager.h"
 #include "system/ScopedPermissions.h"
 #include "platform/keys/KeyCodes.h"
@@ -67,15 +68,17 @@ protected:
         stores.sources->sources = {invoice, receipt};
         // As the window does: every state ends with the Auto Fill step, and the host stops Auto Fill on a
         // preview error.
-        host.controller().onUpdate = [this](const CandidatePopupState& state) { fill.handleAutoFillUpdate(state); };
-        host.controller().onPreviewError = [this](std::exception_ptr) {
+        QObject::connect(&host.controller(), &CandidateSessionController::updated,
+                         [this](const CandidatePopupState& state) { fill.handleAutoFillUpdate(state); });
+        QObject::connect(&host.controller().preview(), &SmartFillPreviewSession::previewFailed, [this](std::exception_ptr) {
             host.calls << "preview error";
             fill.stopAutoFill(false);
-        };
+        });
     }
 
     platform::fake::FakePlatform& fakes() { return stores.environment.fakes; }
-    CandidatePopupState& state() { return host.controller().state; }
+    // The panel's state, also as a test sets it up.
+    CandidatePopupState& state() { return CandidateSessionProbe(host.controller()).state(); }
     panelfixtures::FakePreviewCoordinator& coordinator() { return stores.coordinator; }
 
     PreviewFill::Window window()
@@ -464,7 +467,7 @@ TEST_F(PreviewFillTest, FillAndNextInARowMovesDownAndOpensTheNextSourceOnceTheSh
 {
     sheetReportsDownMoves(550ms);
     pushRow(7);
-    host.controller().requestPreview(SmartFillMode::row, invoice, sheetApp());
+    host.controller().preview().requestPreview(SmartFillMode::row, invoice, sheetApp());
     answerRow("Ada", "12");
 
     fill.executeFill(true, false);
@@ -487,7 +490,7 @@ TEST_F(PreviewFillTest, FillAndNextInARowMovesDownAndOpensTheNextSourceOnceTheSh
 TEST_F(PreviewFillTest, FillAndNextInAColumnMovesRightAndOpensTheSameSource)
 {
     stores.contexts.update(context("B2", 2, 2, QStringLiteral("Total"), {"Name", "Total"}));
-    host.controller().requestPreview(SmartFillMode::column, invoice, sheetApp());
+    host.controller().preview().requestPreview(SmartFillMode::column, invoice, sheetApp());
     ASSERT_EQ(coordinator().count(), 2);
     coordinator().succeed(0, {item("Total", "12")});
     coordinator().succeed(1, {item("Total", "30")});
@@ -505,7 +508,7 @@ TEST_F(PreviewFillTest, FillAndNextInAColumnMovesRightAndOpensTheSameSource)
 TEST_F(PreviewFillTest, TheNextPreviewOpensWhenTheSheetNeverReportsTheMove)
 {
     pushRow(7);
-    host.controller().requestPreview(SmartFillMode::row, invoice, sheetApp());
+    host.controller().preview().requestPreview(SmartFillMode::row, invoice, sheetApp());
     answerRow("Ada", "12");
     fill.executeFill(true, false);
     ASSERT_TRUE(advanceUntil([&] { return called("present row Receipt"); }));

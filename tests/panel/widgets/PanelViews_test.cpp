@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using Kind = CandidateAppearance::RowKind;
@@ -58,16 +59,36 @@ TEST_F(RowTest, EachKindShowsItsButtonsOnlyUnderTheMouse)
         row.configureActions(c.kind);
         hover(false);
         EXPECT_TRUE(shownButtons().isEmpty());
-        EXPECT_EQ(row.actionIdentifier(QPoint(205, 14)), std::nullopt) << "hidden buttons are never hit";
+        EXPECT_EQ(row.childAt(QPoint(205, 14)), nullptr) << "hidden buttons are never hit";
         hover(true);
         EXPECT_EQ(shownButtons(), c.hovered);
         EXPECT_EQ(row.actionStack->isHidden() ? 0 : row.actionStack->width(), c.width);
     }
     // Smart Source: the buttons sit at the right end, 8 from the edge, in the order cell, column, row.
     EXPECT_EQ(row.actionStack->geometry().right() + 1, 218 - 8);
-    EXPECT_EQ(row.actionIdentifier(row.cellButton->mapTo(&row, QPoint(9, 8))), QString("cell"));
-    EXPECT_EQ(row.actionIdentifier(row.rowButton->mapTo(&row, QPoint(9, 8))), QString("row"));
-    EXPECT_EQ(row.actionIdentifier(QPoint(40, 14)), std::nullopt);
+    EXPECT_LT(row.cellButton->x(), row.columnButton->x());
+    EXPECT_LT(row.columnButton->x(), row.rowButton->x());
+    EXPECT_EQ(row.childAt(row.cellButton->mapTo(&row, QPoint(9, 8))), row.cellButton);
+    EXPECT_EQ(row.childAt(row.rowButton->mapTo(&row, QPoint(9, 8))), row.rowButton);
+    EXPECT_EQ(row.childAt(QPoint(40, 14)), nullptr) << "the labels let presses through to the row";
+}
+
+TEST_F(RowTest, APressOnTheRowOrOneOfItsButtonsIsToldAtOnce)
+{
+    QStringList told;
+    QObject::connect(&row, &CandidateRowView::clicked, [&] { told << "row"; });
+    QObject::connect(&row, &CandidateRowView::actionClicked, [&](const QString& action) { told << action; });
+    row.configureActions(Kind::smartSource);
+    hover(true);
+    QTest::mousePress(&row, Qt::LeftButton, {}, QPoint(40, 14));
+    EXPECT_EQ(told, QStringList{"row"});
+    QTest::mouseRelease(&row, Qt::LeftButton, {}, QPoint(40, 14));
+    QTest::mousePress(row.columnButton, Qt::LeftButton);
+    EXPECT_EQ(told, (QStringList{"row", "column"})) << "on the press, not on the release";
+    QTest::mouseRelease(row.columnButton, Qt::LeftButton);
+    EXPECT_EQ(told, (QStringList{"row", "column"}));
+    QTest::mouseClick(&row, Qt::RightButton, {}, QPoint(40, 14));
+    EXPECT_EQ(told, (QStringList{"row", "column"})) << "the right button does nothing";
 }
 
 TEST_F(RowTest, TheTextNarrowsForTheButtonsAndThePreviewGivesWayFirst)

@@ -4,27 +4,18 @@
 
 #include "panel/FakePanelHost.h"
 #include "panel/window/CandidateWindowProbe.h"
-#include "panel/preview/ElidedLabel.h"
-#include "panel/preview/FormatPanel.h"
-#include "panel/preview/PreviewCheckboxView.h"
-#include "panel/preview/PreviewEditTextField.h"
-#include "panel/preview/PreviewRowView.h"
-#include "panel/preview/PreviewRowsView.h"
-#include "panel/preview/SpinnerView.h"
 #include "smartfill/SmartFormatInstructionStore.h"
 #include "smartfill/model/SmartFillUXError.h"
 #include "support/QtTestPrinters.h"
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 using panelfixtures::FakePanelHost;
 using panelfixtures::FakePreviewCoordinator;
+using Control = CandidateWindowProbe::Control;
 
 namespace {
 
@@ -34,15 +25,14 @@ protected:
     {
         host.attach(window);
         stores.sources->sources = {panelfixtures::source("Invoice"), panelfixtures::source("Receipt")};
-        host.controller().onFormatError = [this](std::exception_ptr) { host.calls << "format error"; };
+        QObject::connect(&window, &CandidateWindow::formatApplyFailed, [this](std::exception_ptr) { host.calls << "format error"; });
         host.controller().open(PopupMode::smartSource, CandidateRows::sourceRows(stores.sources->sources));
         window.show(QPointF(300, 200), std::nullopt);
         QApplication::processEvents();
     }
     ~CandidateWindowPreviewTest() override
     {
-        if (views.formatPanel)
-            views.formatPanel->hide();
+        probe.hideFormatPanel();
         window.hide();
     }
 
@@ -54,7 +44,7 @@ protected:
         context.fieldName = headers.value(0);
         context.neighboringHeaders = headers;
         stores.contexts.update(context);
-        host.controller().requestPreview(SmartFillMode::row, stores.sources->sources.first(), std::nullopt);
+        host.controller().preview().requestPreview(SmartFillMode::row, stores.sources->sources.first(), std::nullopt);
     }
     // A row preview whose values have all been revealed.
     void showRow(const QStringList& headers, const QStringList& values)
@@ -66,37 +56,23 @@ protected:
         stores.environment.fakes.time->advance(1s);
     }
     FakePreviewCoordinator& coordinator() { return stores.coordinator; }
-    const CandidatePopupState& state() { return host.controller().state; }
-    PreviewRowView* row(int index) const { return views.previewRowViews.at(index); }
-    QPoint valueOf(int index) const
+    const CandidatePopupState& state() { return host.controller().state(); }
+    void click(const QPoint& point) { probe.click(point); }
+    // Keys as the window system delivers them: to the panel's top-level window.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        return row(index)->valueClipView->mapTo(&window, row(index)->valueClipView->rect().center());
+        QTest::keyClick(window.windowHandle(), key, modifiers);
     }
-    QPoint checkboxOf(int index) const
+    void type(const QString& text)
     {
-        return row(index)->checkbox->mapTo(&window, row(index)->checkbox->rect().center());
-    }
-    void click(const QPoint& point) { QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, point); }
-    void clickButton(QPushButton* button)
-    {
-        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, button->mapTo(&window, button->rect().center()));
-    }
-    // Keys as the panel receives them: at the widget with the keyboard.
-    void press(Qt::Key key)
-    {
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus && focus->window() == &window ? focus : &window, key);
-    }
-    QLineEdit* formatField(int row) const
-    {
-        return views.formatPanel->instructionRows().at(row)->findChild<QLineEdit*>();
+        for (QChar character : text)
+            QTest::keyClick(window.windowHandle(), character.toLatin1());
     }
 
     panelfixtures::Stores stores;
     FakePanelHost host{stores};
     CandidateWindow window{stores.executor, stores.contexts};
     CandidateWindowProbe probe{window};
-    const CandidateWindowViews& views = probe.views();
     testsupport::LogCapture log;
 };
 
@@ -105,24 +81,24 @@ protected:
 TEST_F(CandidateWindowPreviewTest, RowsFillInPlaceAndAreMadeAnewOnlyForNewRows)
 {
     requestRow({"Name", "Email", "Phone"});
-    ASSERT_EQ(views.previewRowViews.size(), 3);
-    EXPECT_EQ(views.previewStackView->arrangedSubviews().size(), 3);
-    EXPECT_EQ(row(1)->labelField->text(), "Email");
-    EXPECT_TRUE(row(0)->loadingIndicator->isVisible()) << "the row being extracted spins";
-    EXPECT_TRUE(row(1)->pendingLabel->isVisible()) << "the rows below wait";
-    EXPECT_EQ(row(0)->geometry(), QRect(8, 4, 394 - 16, 32));
-    EXPECT_EQ(row(2)->geometry().top(), 4 + 64);
-    const QList<PreviewRowView*> made = views.previewRowViews;
+    ASSERT_EQ(probe.previewRowCount(), 3);
+    EXPECT_EQ(probe.arrangedPreviewRowCount(), 3);
+    EXPECT_EQ(probe.previewLabel(1), "Email");
+    EXPECT_TRUE(probe.isPreviewRowSpinning(0)) << "the row being extracted spins";
+    EXPECT_TRUE(probe.isPreviewRowWaiting(1)) << "the rows below wait";
+    EXPECT_EQ(probe.previewRowRect(0), QRect(8, 4, 394 - 16, 32));
+    EXPECT_EQ(probe.previewRowRect(2).top(), 4 + 64);
+    const QList<const void*> made = probe.previewRowIdentities();
 
     coordinator().succeed(0, {FakePreviewCoordinator::item("Name", "Ann")});
-    EXPECT_EQ(views.previewRowViews, made) << "the same rows, updated in place";
-    EXPECT_EQ(row(0)->valueField->text(), "Ann");
-    EXPECT_TRUE(row(0)->isSlidingIn());
-    EXPECT_TRUE(row(1)->loadingIndicator->isVisible());
+    EXPECT_EQ(probe.previewRowIdentities(), made) << "the same rows, updated in place";
+    EXPECT_EQ(probe.previewValue(0), "Ann");
+    EXPECT_TRUE(probe.isPreviewValueSlidingIn(0));
+    EXPECT_TRUE(probe.isPreviewRowSpinning(1));
 
     requestRow({"City"});
-    EXPECT_EQ(views.previewRowViews.size(), 1);
-    EXPECT_FALSE(made.contains(row(0))) << "new rows for a new preview";
+    EXPECT_EQ(probe.previewRowCount(), 1);
+    EXPECT_FALSE(made.contains(probe.previewRowIdentities().at(0))) << "new rows for a new preview";
     EXPECT_EQ(probe.lastRenderedPreviewIDs(), QList<QUuid>{state().previewItems.at(0).id});
 }
 
@@ -130,26 +106,26 @@ TEST_F(CandidateWindowPreviewTest, AnEditGoesToTheStateAndSurvivesArrivingValues
 {
     requestRow({"Name", "Email"});
     coordinator().succeed(0, {FakePreviewCoordinator::item("Name", "Ann")});
-    click(valueOf(0));
-    ASSERT_TRUE(row(0)->isEditing);
+    click(probe.previewValueCentre(0));
+    ASSERT_TRUE(probe.isPreviewRowEditing(0));
     EXPECT_FALSE(state().previewItems.at(0).isEnabled) << "an edited row counts as unchecked";
 
     // A value arriving for another row leaves the edit alone.
-    row(0)->editField->setText("Ann Lee");
+    probe.setPreviewEditText(0, "Ann Lee");
     coordinator().succeed(1, {FakePreviewCoordinator::item("Email", "ann@example.org")});
     stores.environment.fakes.time->advance(140ms);
-    EXPECT_TRUE(row(0)->isEditing);
-    EXPECT_EQ(row(0)->editField->text(), "Ann Lee");
-    EXPECT_EQ(row(1)->valueField->text(), "ann@example.org");
+    EXPECT_TRUE(probe.isPreviewRowEditing(0));
+    EXPECT_EQ(probe.previewEditText(0), "Ann Lee");
+    EXPECT_EQ(probe.previewValue(1), "ann@example.org");
 
     press(Qt::Key_Escape);
     EXPECT_FALSE(host.calls.contains("cancel")) << "Escape goes to the editor, the panel stays";
-    EXPECT_EQ(row(0)->valueField->text(), "Ann");
-    click(valueOf(0));
-    row(0)->editField->selectAll();
-    QTest::keyClicks(row(0)->editField, "Ann  Lee");
+    EXPECT_EQ(probe.previewValue(0), "Ann");
+    click(probe.previewValueCentre(0));
+    press(Qt::Key_A, Qt::ControlModifier);
+    type("Ann  Lee");
     press(Qt::Key_Return);
-    EXPECT_FALSE(row(0)->isEditing);
+    EXPECT_FALSE(probe.isPreviewRowEditing(0));
     EXPECT_EQ(state().previewItems.at(0).value, "Ann Lee");
     EXPECT_TRUE(state().previewItems.at(0).isEnabled);
     EXPECT_FALSE(host.calls.contains("confirm"));
@@ -158,92 +134,94 @@ TEST_F(CandidateWindowPreviewTest, AnEditGoesToTheStateAndSurvivesArrivingValues
 TEST_F(CandidateWindowPreviewTest, OneRowEditsAtATimeAndTheCheckboxCommits)
 {
     showRow({"Name", "Email"}, {"Ann", "ann@example.org"});
-    click(checkboxOf(0));
-    EXPECT_TRUE(row(0)->isEditing) << "the checkbox opens the editor";
-    row(0)->editField->setText("");
-    click(valueOf(1));
-    EXPECT_FALSE(row(0)->isEditing) << "another row's edit commits this one";
-    EXPECT_TRUE(row(1)->isEditing);
+    click(probe.previewCheckboxCentre(0));
+    EXPECT_TRUE(probe.isPreviewRowEditing(0)) << "the checkbox opens the editor";
+    probe.setPreviewEditText(0, "");
+    click(probe.previewValueCentre(1));
+    EXPECT_FALSE(probe.isPreviewRowEditing(0)) << "another row's edit commits this one";
+    EXPECT_TRUE(probe.isPreviewRowEditing(1));
     EXPECT_EQ(state().previewItems.at(0).value, "");
     EXPECT_FALSE(state().previewItems.at(0).isEnabled) << "a blank value stays unchecked";
-    click(checkboxOf(1));
-    EXPECT_FALSE(row(1)->isEditing) << "a click on the checkbox of the edited row commits it once";
+    click(probe.previewCheckboxCentre(1));
+    EXPECT_FALSE(probe.isPreviewRowEditing(1)) << "a click on the checkbox of the edited row commits it once";
     EXPECT_TRUE(state().previewItems.at(1).isEnabled);
 
     // A click on no control of the panel ends the edit too, on the next turn.
-    click(valueOf(1));
-    ASSERT_TRUE(row(1)->isEditing);
-    row(1)->editField->setText("bob@example.org");
-    click(row(1)->labelField->mapTo(&window, row(1)->labelField->rect().center()));
+    click(probe.previewValueCentre(1));
+    ASSERT_TRUE(probe.isPreviewRowEditing(1));
+    probe.setPreviewEditText(1, "bob@example.org");
+    click(probe.previewLabelCentre(1));
     stores.environment.fakes.time->advance(0ms);
-    EXPECT_FALSE(row(1)->isEditing);
+    EXPECT_FALSE(probe.isPreviewRowEditing(1));
     EXPECT_EQ(state().previewItems.at(1).value, "bob@example.org");
 }
 
 TEST_F(CandidateWindowPreviewTest, FormatCommitsTheEditAndOpensTheRulesBeside)
 {
     showRow({"Name", "Email"}, {"Ann", "ann@example.org"});
-    click(valueOf(1));
-    row(1)->editField->setText("ann@example.com");
-    views.formatButton->click();
+    click(probe.previewValueCentre(1));
+    probe.setPreviewEditText(1, "ann@example.com");
+    // Format acts on the press.
+    probe.press(probe.centre(Control::format));
     EXPECT_EQ(state().previewItems.at(1).value, "ann@example.com") << "the open edit was committed first";
 
-    ASSERT_TRUE(views.formatPanel);
-    EXPECT_TRUE(views.formatPanel->isVisible());
-    EXPECT_EQ(views.formatPanel->pos(), QPoint(window.frameGeometry().right() + 1 + 8, window.frameGeometry().top()));
-    EXPECT_TRUE(views.formatPanel->holdsKeyboard());
+    ASSERT_TRUE(probe.hasFormatPanel());
+    EXPECT_TRUE(probe.isFormatPanelShown());
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, probe.centre(Control::format));
+    const auto besideThePanel = [&] {
+        return QPoint(window.frameGeometry().right() + 1 + 8, window.frameGeometry().top());
+    };
+    EXPECT_EQ(probe.formatPanelFrame().topLeft(), besideThePanel());
+    EXPECT_TRUE(probe.formatPanelHoldsKeyboard());
     EXPECT_TRUE(log.lines.contains("Format Panel opened"));
-    QStringList labels;
-    for (QWidget* rowView : views.formatPanel->instructionRows())
-        labels << rowView->findChild<ElidedLabel*>()->text();
-    EXPECT_EQ(labels, (QStringList{"All Fields", "Name", "Email"}));
+    EXPECT_EQ(probe.formatRowLabels(), (QStringList{"All Fields", "Name", "Email"}));
 
-    QTest::keyClicks(formatField(2), "lower");
-    QTest::keyClicks(formatField(0), "short");
+    probe.typeFormatInstruction(2, "lower");
+    probe.typeFormatInstruction(0, "short");
     EXPECT_EQ(state().formatInstructions.value("Email"), "lower");
     EXPECT_EQ(state().commonFormatInstruction, "short");
     EXPECT_EQ(stores.formats->instructions({"email"}).value("email"), "lower") << "saved as typed";
 
     // The panel moves with its host window, the rules panel with it.
     window.moveBy(15, 10);
-    EXPECT_EQ(views.formatPanel->pos(), QPoint(window.frameGeometry().right() + 1 + 8, window.frameGeometry().top()));
-    EXPECT_TRUE(window.containsInteractivePoint(views.formatPanel->frameGeometry().center()));
+    EXPECT_EQ(probe.formatPanelFrame().topLeft(), besideThePanel());
+    EXPECT_TRUE(window.containsInteractivePoint(probe.formatPanelFrame().center()));
 
     // Its Close keeps the instructions and gives the keyboard back.
-    views.formatPanel->closeButton->click();
-    EXPECT_TRUE(views.formatPanel->isHidden());
+    probe.clickFormatClose();
+    EXPECT_FALSE(probe.isFormatPanelShown());
     EXPECT_TRUE(stores.environment.fakes.panelFocus->holds(quint32(window.winId())));
     EXPECT_EQ(state().formatInstructions.value("Email"), "lower");
     EXPECT_TRUE(log.lines.contains("Format Panel closed; instructions preserved for current preview session"));
-    views.formatButton->click();
-    EXPECT_EQ(formatField(2)->text(), "lower");
-    EXPECT_EQ(formatField(0)->text(), "short");
+    probe.click(Control::format);
+    EXPECT_EQ(probe.formatInstruction(2), "lower");
+    EXPECT_EQ(probe.formatInstruction(0), "short");
 }
 
 TEST_F(CandidateWindowPreviewTest, FormatDoesNothingOutsideThePreview)
 {
     probe.clickFormat();
-    EXPECT_FALSE(views.formatPanel);
+    EXPECT_FALSE(probe.hasFormatPanel());
     showRow({"Name"}, {"Ann"});
-    views.formatButton->click();
+    probe.click(Control::format);
     host.controller().switchMode();
-    EXPECT_TRUE(views.formatPanel->isHidden()) << "the list layout orders the rules out";
+    EXPECT_FALSE(probe.isFormatPanelShown()) << "the list layout orders the rules out";
     probe.clickFormat();
-    EXPECT_TRUE(views.formatPanel->isHidden());
+    EXPECT_FALSE(probe.isFormatPanelShown());
 }
 
 TEST_F(CandidateWindowPreviewTest, ApplyIsBusyUntilTheNewRowsArrive)
 {
     showRow({"Name", "Email"}, {"Ann", "ann@example.org"});
-    views.formatButton->click();
-    QTest::keyClicks(formatField(1), "upper case");
+    probe.click(Control::format);
+    probe.typeFormatInstruction(1, "upper case");
     const int before = coordinator().count();
-    views.formatPanel->applyButton->click();
+    probe.clickFormatApply();
     EXPECT_TRUE(probe.isApplyingFormat());
-    EXPECT_FALSE(views.formatButton->isEnabled());
-    EXPECT_FALSE(views.formatPanel->applyButton->isEnabled());
-    EXPECT_FALSE(views.formatPanel->closeButton->isEnabled());
-    EXPECT_EQ(views.formatPanel->applyButton->text(), "");
+    EXPECT_FALSE(probe.isEnabled(Control::format));
+    EXPECT_FALSE(probe.isFormatApplyEnabled());
+    EXPECT_FALSE(probe.isFormatCloseEnabled());
+    EXPECT_EQ(probe.formatApplyTitle(), "");
     ASSERT_EQ(coordinator().count(), before + 1);
     EXPECT_EQ(coordinator().request(before).formatInstructions, (QMap<QString, QString>{{"Name", "upper case"}}));
 
@@ -252,12 +230,12 @@ TEST_F(CandidateWindowPreviewTest, ApplyIsBusyUntilTheNewRowsArrive)
 
     coordinator().succeed(before, {FakePreviewCoordinator::item("Name", "ANN"), FakePreviewCoordinator::item("Email", "x")});
     EXPECT_FALSE(probe.isApplyingFormat());
-    EXPECT_TRUE(views.formatButton->isEnabled());
-    EXPECT_TRUE(views.formatPanel->isVisible()) << "the panel stays open";
-    EXPECT_TRUE(views.formatPanel->applyButton->isEnabled());
-    EXPECT_EQ(views.formatPanel->applyButton->text(), "Apply");
-    EXPECT_EQ(row(0)->valueField->text(), "ANN");
-    EXPECT_EQ(formatField(1)->text(), "upper case") << "rows rebuilt with what was typed";
+    EXPECT_TRUE(probe.isEnabled(Control::format));
+    EXPECT_TRUE(probe.isFormatPanelShown()) << "the panel stays open";
+    EXPECT_TRUE(probe.isFormatApplyEnabled());
+    EXPECT_EQ(probe.formatApplyTitle(), "Apply");
+    EXPECT_EQ(probe.previewValue(0), "ANN");
+    EXPECT_EQ(probe.formatInstruction(1), "upper case") << "rows rebuilt with what was typed";
     EXPECT_TRUE(host.calls.contains("message Format Applied"));
     EXPECT_TRUE(log.lines.contains("Format Apply success: updated items=2; panel remains open"));
 }
@@ -265,47 +243,59 @@ TEST_F(CandidateWindowPreviewTest, ApplyIsBusyUntilTheNewRowsArrive)
 TEST_F(CandidateWindowPreviewTest, AFailedApplyEndsTheBusyLookAndReportsTheError)
 {
     showRow({"Name"}, {"Ann"});
-    views.formatButton->click();
-    views.formatPanel->applyButton->click();
+    probe.click(Control::format);
+    probe.clickFormatApply();
     coordinator().fail(coordinator().count() - 1,
                        std::make_exception_ptr(SmartFillUXError(SmartFillUXError::Kind::invalidPreviewItems)));
     EXPECT_FALSE(probe.isApplyingFormat());
-    EXPECT_TRUE(views.formatButton->isEnabled());
-    EXPECT_TRUE(views.formatPanel->applyButton->isEnabled());
-    EXPECT_EQ(views.formatPanel->applyButton->text(), "Apply");
+    EXPECT_TRUE(probe.isEnabled(Control::format));
+    EXPECT_TRUE(probe.isFormatApplyEnabled());
+    EXPECT_EQ(probe.formatApplyTitle(), "Apply");
     EXPECT_TRUE(host.calls.contains("format error"));
     EXPECT_FALSE(host.calls.contains("message Format Applied"));
     EXPECT_TRUE(log.lines.contains("Format Apply failed: error=Smart Fill Failed"));
-    EXPECT_EQ(row(0)->valueField->text(), "Ann");
+    EXPECT_EQ(probe.previewValue(0), "Ann");
 }
 
 TEST_F(CandidateWindowPreviewTest, AnApplyAnsweredAfterTheRulesPreviewClosedShowsNothing)
 {
     showRow({"Name"}, {"Ann"});
-    views.formatButton->click();
-    views.formatPanel->applyButton->click();
+    probe.click(Control::format);
+    probe.clickFormatApply();
     const int applyCall = coordinator().count() - 1;
-    views.backButton->click();
+    probe.click(Control::close);
     EXPECT_TRUE(host.calls.contains("cancel"));
-    EXPECT_TRUE(views.formatPanel->isHidden());
+    EXPECT_FALSE(probe.isFormatPanelShown());
     host.controller().open(PopupMode::smartSource, CandidateRows::sourceRows(stores.sources->sources));
     requestRow({"City"});
 
     coordinator().succeed(applyCall, {FakePreviewCoordinator::item("Name", "stale")});
     EXPECT_FALSE(probe.isApplyingFormat());
-    EXPECT_FALSE(views.formatPanel->applyButton->text().isEmpty()) << "the busy look ended";
+    EXPECT_FALSE(probe.formatApplyTitle().isEmpty()) << "the busy look ended";
     EXPECT_FALSE(host.calls.contains("message Format Applied"));
     EXPECT_FALSE(host.calls.contains("format error"));
     EXPECT_EQ(state().previewItems.at(0).label, "City");
 }
 
+TEST_F(CandidateWindowPreviewTest, AClickJustOffTheOpenEditorIsTheEditorsAndKeepsTheEditOpen)
+{
+    showRow({"Name"}, {"Ann"});
+    click(probe.previewValueCentre(0));
+    ASSERT_TRUE(probe.isPreviewRowEditing(0));
+    click(probe.belowPreviewEditor(0));
+    stores.environment.fakes.time->advance(0ms);
+    EXPECT_TRUE(probe.isPreviewRowEditing(0));
+    type("x");
+    EXPECT_EQ(probe.previewEditText(0), "Annx") << "the keyboard stays with the editor, the caret at the end";
+}
+
 TEST_F(CandidateWindowPreviewTest, AClickOnThePanelTakesTheKeyboardBackFromTheRules)
 {
     showRow({"Name"}, {"Ann"});
-    views.formatButton->click();
-    ASSERT_TRUE(views.formatPanel->holdsKeyboard());
+    probe.click(Control::format);
+    ASSERT_TRUE(probe.formatPanelHoldsKeyboard());
     EXPECT_TRUE(window.holdsKeyboard());
-    click(valueOf(0));
+    click(probe.previewValueCentre(0));
     EXPECT_TRUE(stores.environment.fakes.panelFocus->holds(quint32(window.winId())));
-    EXPECT_TRUE(row(0)->isEditing);
+    EXPECT_TRUE(probe.isPreviewRowEditing(0));
 }

@@ -5,30 +5,22 @@
 #include "panel/window/CandidateWindowProbe.h"
 #include "support/QtTestPrinters.h"
 #include "support/ShownText.h"
-#include "panel/window/CandidateRowView.h"
-#include "panel/widgets/ExtendedHitTestView.h"
-#include "panel/widgets/FillButtonBackgroundView.h"
-#include "panel/widgets/FillProgressRingView.h"
-#include "panel/widgets/GradientBackgroundView.h"
-#include "panel/widgets/HoverButton.h"
-#include "panel/widgets/InteractiveLabel.h"
 #include "panel/widgets/PanelPalette.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QLabel>
-#include <QLineEdit>
+#include <QInputMethodEvent>
 #include <QPainter>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QTest>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 using panelfixtures::describe;
 using panelfixtures::FakePanelHost;
 using panelfixtures::source;
 using testsupport::shownText;
+using Control = CandidateWindowProbe::Control;
 
 namespace {
 
@@ -75,28 +67,22 @@ protected:
         window.show(anchor, std::nullopt);
         QApplication::processEvents();
     }
-    // Where keys typed into the shown panel go first.
-    QWidget* keyTarget()
-    {
-        QWidget* focus = QApplication::focusWidget();
-        return focus && focus->window() == &window ? focus : &window;
-    }
+    // A key typed into the shown panel, as the window system delivers it: to its top-level window.
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::keyClick(keyTarget(), key, modifiers);
+        QTest::keyClick(window.windowHandle(), key, modifiers);
     }
-    QPoint rowCentre(int slot) const
+    void type(const QString& text)
     {
-        CandidateRowView* row = views.rowViews.at(slot);
-        return row->mapTo(&window, row->rect().center());
+        for (QChar character : text)
+            QTest::keyClick(window.windowHandle(), character.toLatin1());
     }
-    const CandidatePopupState& state() { return host.controller().state; }
+    const CandidatePopupState& state() { return host.controller().state(); }
 
     panelfixtures::Stores stores;
     FakePanelHost host{stores};
     CandidateWindow window{stores.executor, stores.contexts};
     CandidateWindowProbe probe{window};
-    const CandidateWindowViews& views = probe.views();
 };
 
 } // namespace
@@ -125,16 +111,11 @@ TEST_F(CandidateWindowTest, ExactSizesOfTheListAndThePreview)
             window.update(expanded);
         }
         EXPECT_EQ(window.size(), c.window);
-        EXPECT_EQ(views.shadowContainer->size(), c.window);
-        int shown = 0;
-        for (CandidateRowView* row : views.rowViews)
-            shown += row->isVisibleTo(&window) ? 1 : 0;
-        EXPECT_EQ(shown, c.shownRows);
+        EXPECT_EQ(probe.cardSize(), c.window);
+        EXPECT_EQ(probe.shownRowCount(), c.shownRows);
         // The rows sit 4 apart from 5 below the separator, and the last one ends above the footer.
-        if (c.shownRows > 0) {
-            const QRect last = views.rowViews.at(c.shownRows - 1)->geometry().translated(views.stackView->pos());
-            EXPECT_EQ(last.bottom() + 1 + 5 + 2, views.footerContainer->y());
-        }
+        if (c.shownRows > 0)
+            EXPECT_EQ(probe.rowRect(c.shownRows - 1).bottom() + 1 + 5 + 2, probe.footerTop());
     }
 
     CandidatePopupState preview;
@@ -147,7 +128,7 @@ TEST_F(CandidateWindowTest, ExactSizesOfTheListAndThePreview)
             preview.previewItems.append(PreviewItem{QUuid::createUuid(), "Field", "", true, {}, {}, {}});
         window.update(preview);
         EXPECT_EQ(window.size(), QSize(430, cardHeight + 60)) << rows;
-        EXPECT_EQ(views.shadowContainer->size(), QSize(430, cardHeight)) << rows;
+        EXPECT_EQ(probe.cardSize(), QSize(430, cardHeight)) << rows;
     }
 }
 
@@ -161,22 +142,22 @@ TEST_F(CandidateWindowTest, ThePreviewLayoutHangsTheFillButtonBelowTheCard)
     window.update(preview);
 
     const QPoint bottomCentre(215, 188);
-    EXPECT_EQ(views.fillButton->geometry(), QRect(bottomCentre - QPoint(36, 36), QSize(72, 72)));
-    EXPECT_EQ(views.fillButtonBackground->geometry(), QRect(bottomCentre - QPoint(42, 42), QSize(84, 84)));
-    EXPECT_EQ(views.fillProgressRing->geometry(), QRect(bottomCentre - QPoint(38, 38), QSize(76, 76)));
-    EXPECT_GT(window.children().indexOf(views.fillProgressRing), window.children().indexOf(views.fillButton));
-    EXPECT_EQ(views.formatButton->geometry(), QRect(268, 10, 74, 26));
-    EXPECT_EQ(views.backButton->geometry(), QRect(346, 10, 74, 26));
-    EXPECT_EQ(views.backButton->text(), "Close");
-    EXPECT_TRUE(views.fillNextButton->isVisibleTo(&window));
-    EXPECT_EQ(shownText(views.fillNextButton), "Fill & Next Column");
-    EXPECT_FALSE(views.fillNextButton->isEnabled()) << "no source to continue with";
-    EXPECT_EQ(views.fillNextButton->mapTo(&window, QPoint()), QPoint(430 - 12 - 148, 188 - 12 - 28));
-    EXPECT_EQ(views.previewScrollView->geometry(), QRect(18, 50, 394, 40));
-    EXPECT_FALSE(views.searchField->isVisibleTo(&window));
-    EXPECT_FALSE(views.footerContainer->isVisibleTo(&window));
-    EXPECT_EQ(views.modeIconLabel->text(), "▤");
-    EXPECT_NE(views.previewStackView, nullptr);
+    EXPECT_EQ(probe.rect(Control::fill), QRect(bottomCentre - QPoint(36, 36), QSize(72, 72)));
+    EXPECT_EQ(probe.fillDiscRect(), QRect(bottomCentre - QPoint(42, 42), QSize(84, 84)));
+    EXPECT_EQ(probe.fillRingRect(), QRect(bottomCentre - QPoint(38, 38), QSize(76, 76)));
+    EXPECT_TRUE(probe.isRingOverFillButton());
+    // The card starts at the window's top left.
+    EXPECT_EQ(probe.rect(Control::format), QRect(268, 10, 74, 26));
+    EXPECT_EQ(probe.rect(Control::close), QRect(346, 10, 74, 26));
+    EXPECT_EQ(probe.title(Control::close), "Close");
+    EXPECT_TRUE(probe.isShown(Control::fillNext));
+    EXPECT_EQ(probe.title(Control::fillNext), "Fill & Next Column");
+    EXPECT_FALSE(probe.isEnabled(Control::fillNext)) << "no source to continue with";
+    EXPECT_EQ(probe.rect(Control::fillNext).topLeft(), QPoint(430 - 12 - 148, 188 - 12 - 28));
+    EXPECT_EQ(probe.previewViewport(), QRect(18, 50, 394, 40));
+    EXPECT_FALSE(probe.isSearchShown());
+    EXPECT_FALSE(probe.isFooterShown());
+    EXPECT_EQ(probe.modeIcon(), "▤");
 }
 
 TEST_F(CandidateWindowTest, EachModesColoursInAGrab)
@@ -211,9 +192,9 @@ TEST_F(CandidateWindowTest, EachModesColoursInAGrab)
     // The selected row is lighter than the card around it.
     openQueue(numbered(4));
     // The row takes its selected look over 0.1 s.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return views.rowViews.at(0)->backgroundColor() == PanelPalette::selectedFill(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.rowBackground(0) == PanelPalette::selectedFill(); }));
     const QImage image = window.grab().toImage();
-    const QPoint selected = rowCentre(0) + QPoint(90, 0);
+    const QPoint selected = probe.rowCentre(0) + QPoint(90, 0);
     const QColor fill = over(image.pixelColor(selected.x(), selected.y() - 16), PanelPalette::selectedFill());
     EXPECT_LE(distance(image.pixelColor(selected), fill), 8);
 }
@@ -223,16 +204,16 @@ TEST_F(CandidateWindowTest, ButtonTitlesShowEveryAmpersandAndBindNoKey)
     struct Case {
         int line;
         std::optional<SmartFillMode> preview; // else Smart Source mode
-        QAbstractButton* button;
+        Control button;
         QString title;
     };
     const Case cases[] = {
-        {__LINE__, SmartFillMode::row, views.fillNextButton, "Fill & Next Row"},
-        {__LINE__, SmartFillMode::column, views.fillNextButton, "Fill & Next Column"},
-        {__LINE__, SmartFillMode::row, views.fillButton, "Fill"},
-        {__LINE__, SmartFillMode::row, views.backButton, "Close"},
-        {__LINE__, SmartFillMode::row, views.formatButton, "Format"},
-        {__LINE__, std::nullopt, views.autoFillButton, "Auto Fill"},
+        {__LINE__, SmartFillMode::row, Control::fillNext, "Fill & Next Row"},
+        {__LINE__, SmartFillMode::column, Control::fillNext, "Fill & Next Column"},
+        {__LINE__, SmartFillMode::row, Control::fill, "Fill"},
+        {__LINE__, SmartFillMode::row, Control::close, "Close"},
+        {__LINE__, SmartFillMode::row, Control::format, "Format"},
+        {__LINE__, std::nullopt, Control::autoFill, "Auto Fill"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -246,7 +227,7 @@ TEST_F(CandidateWindowTest, ButtonTitlesShowEveryAmpersandAndBindNoKey)
         } else {
             openSources({source("Notes")});
         }
-        EXPECT_EQ(shownText(c.button), c.title);
+        EXPECT_EQ(probe.title(c.button), c.title);
         for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
             EXPECT_TRUE(button->shortcut().isEmpty()) << shownText(button).toStdString();
     }
@@ -257,17 +238,17 @@ TEST_F(CandidateWindowTest, TheSearchFieldShowsTheStatesQueryAfterTab)
     stores.setSnippets({{"sig", "Best regards"}});
     openQueue({"C", "B", "A"});
     showAt({300, 200});
-    QTest::keyClicks(views.searchField, "sig");
+    type("sig");
     EXPECT_EQ(state().query, "sig");
     EXPECT_EQ(describe(state().items), (QStringList{"s:sig"}));
 
     press(Qt::Key_Tab); // to Smart Source mode: the search is emptied
     EXPECT_EQ(state().mode, PopupMode::smartSource);
-    EXPECT_FALSE(views.searchField->isVisibleTo(&window));
+    EXPECT_FALSE(probe.isSearchShown());
     press(Qt::Key_Tab); // back to the queue with the empty search
     EXPECT_EQ(state().mode, PopupMode::queue);
     EXPECT_EQ(state().query, "");
-    EXPECT_EQ(views.searchField->text(), "") << "the field shows the query the state holds";
+    EXPECT_EQ(probe.searchText(), "") << "the field shows the query the state holds";
     EXPECT_EQ(describe(state().items), (QStringList{"q:C@0", "q:B@1", "q:A@2"}));
 }
 
@@ -275,7 +256,7 @@ TEST_F(CandidateWindowTest, KeysReachTheControllerAndTheHost)
 {
     openQueue({"C", "B", "A"});
     showAt({300, 200});
-    ASSERT_EQ(keyTarget(), views.searchField);
+    ASSERT_TRUE(probe.searchHasKeyboard());
 
     press(Qt::Key_Down);
     EXPECT_EQ(state().selectedIndex, 1);
@@ -288,23 +269,41 @@ TEST_F(CandidateWindowTest, KeysReachTheControllerAndTheHost)
     press(Qt::Key_Return);
     press(Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(host.calls, (QStringList{"digit 1", "digit 1", "confirm", "paste all vertical"}));
-    EXPECT_EQ(views.searchField->text(), "") << "digits select rows instead of typing";
+    EXPECT_EQ(probe.searchText(), "") << "digits select rows instead of typing";
 
     host.calls.clear();
     host.operational = false;
     press(Qt::Key_Right, Qt::ControlModifier); // passed on: not operational
     EXPECT_TRUE(host.calls.isEmpty());
 
-    QTest::keyClicks(views.searchField, "x");
+    type("x");
     press(Qt::Key_Space); // typed into the search
     press(Qt::Key_Backspace);
-    EXPECT_EQ(views.searchField->text(), "x");
+    EXPECT_EQ(probe.searchText(), "x");
     press(Qt::Key_Backspace);
-    EXPECT_EQ(views.searchField->text(), "");
+    EXPECT_EQ(probe.searchText(), "");
     EXPECT_EQ(stores.history->items().size(), 3) << "editing the search deletes nothing";
 
     press(Qt::Key_Escape);
     EXPECT_EQ(host.calls, (QStringList{"cancel"}));
+}
+
+TEST_F(CandidateWindowTest, WhileAnInputMethodComposesInTheSearchItsKeysAreItsOwn)
+{
+    openQueue({"B", "A"});
+    showAt({300, 200});
+    ASSERT_TRUE(probe.searchHasKeyboard());
+    QInputMethodEvent composing(QStringLiteral("ni"), {});
+    QApplication::sendEvent(QApplication::focusWidget(), &composing);
+    press(Qt::Key_Return);
+    press(Qt::Key_Down);
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_EQ(state().selectedIndex, 0);
+
+    QInputMethodEvent cancelled; // no text left to compose
+    QApplication::sendEvent(QApplication::focusWidget(), &cancelled);
+    press(Qt::Key_Down);
+    EXPECT_EQ(state().selectedIndex, 1) << "the composition ended: the panel's keys again";
 }
 
 TEST_F(CandidateWindowTest, DigitsCountByTheKeysPositionOnEveryLayout)
@@ -334,10 +333,10 @@ TEST_F(CandidateWindowTest, DigitsCountByTheKeysPositionOnEveryLayout)
         SCOPED_TRACE(c.line);
         host.calls.clear();
         QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.keycode, c.keysym, 0, c.text);
-        QApplication::sendEvent(keyTarget(), &event);
+        QApplication::sendEvent(window.windowHandle(), &event);
         EXPECT_EQ(host.calls, c.calls);
     }
-    EXPECT_EQ(views.searchField->text(), "2") << "the keypad's 2 is typed";
+    EXPECT_EQ(probe.searchText(), "2") << "the keypad's 2 is typed";
 }
 
 TEST_F(CandidateWindowTest, DeletingTheLastQueueEntryClosesThePanelWithACountOfZero)
@@ -355,7 +354,7 @@ TEST_F(CandidateWindowTest, DeletingTheLastQueueEntryClosesThePanelWithACountOfZ
     press(Qt::Key_Backspace);
     EXPECT_TRUE(stores.sources->sources.isEmpty());
     EXPECT_TRUE(host.calls.isEmpty());
-    EXPECT_EQ(views.noMatchesLabel->text(), "Alt+Shift+C to add sources");
+    EXPECT_EQ(probe.statusText(), "Alt+Shift+C to add sources");
 }
 
 TEST_F(CandidateWindowTest, SmartSourceKeysAskForPreviewsAndLogTheCellRequest)
@@ -363,14 +362,14 @@ TEST_F(CandidateWindowTest, SmartSourceKeysAskForPreviewsAndLogTheCellRequest)
     const SmartSource invoice = source("Invoice");
     openSources({invoice});
     showAt({300, 200});
-    EXPECT_EQ(keyTarget(), &window) << "the search field is hidden in Smart Source mode";
+    EXPECT_TRUE(probe.panelItselfHasKeyboard()) << "the search field is hidden in Smart Source mode";
     testsupport::LogCapture log;
     press(Qt::Key_Return);
     EXPECT_EQ(log.lines.value(0), "Smart Fill requested: cell, source=Invoice ("
                                       + invoice.id.toString(QUuid::WithoutBraces).toUpper() + ")");
     // No sheet context was pushed: the request is refused and the list stays.
     EXPECT_EQ(log.lines.last(), "SmartFillRequest blocked: mode=cell, reason=Select a Sheet Cell First");
-    EXPECT_EQ(host.controller().state.mode, PopupMode::smartSource);
+    EXPECT_EQ(host.controller().state().mode, PopupMode::smartSource);
     press(Qt::Key_S, Qt::ControlModifier); // nothing to save: no queue entry
     press(Qt::Key_3);                      // digits still select (and paste nothing, the host decides)
     EXPECT_EQ(host.calls, (QStringList{"digit 2"}));
@@ -380,53 +379,60 @@ TEST_F(CandidateWindowTest, ClicksOnRowsPasteQueueEntriesAndRunTheirActions)
 {
     openQueue({"C", "B", "A"});
     showAt({300, 200});
-    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, rowCentre(1));
+    // The row acts on the press, before the button comes up.
+    probe.press(probe.rowCentre(1));
     EXPECT_EQ(host.calls, (QStringList{"click 1"}));
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, probe.rowCentre(1));
+    EXPECT_EQ(host.calls, (QStringList{"click 1"})) << "once";
 
-    // The row under the mouse shows "+": a click on it saves the entry as a snippet.
+    // The row under the mouse shows "+": a press on it saves the entry as a snippet.
     host.calls.clear();
-    CandidateRowView* row = views.rowViews.at(2);
-    row->isHoveringRow = true;
-    row->updateActionVisibility(false);
-    const QPoint plus = row->saveSnippetButton->mapTo(&window, row->saveSnippetButton->rect().center());
-    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, plus);
+    probe.hoverRow(2);
+    probe.press(probe.rowActionCentre(2, "snippet"));
     EXPECT_EQ(host.calls, (QStringList{"cancel", "snippet editor A"}));
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, probe.rowActionCentre(2, "snippet"));
 
-    // A Smart Source row's body does nothing.
+    // A Smart Source row's body does nothing; its buttons ask for previews.
     host.calls.clear();
     openSources({source("one"), source("two")});
-    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, rowCentre(0));
+    probe.click(probe.rowCentre(0));
     EXPECT_TRUE(host.calls.isEmpty());
+    testsupport::LogCapture log;
+    probe.hoverRow(1);
+    probe.click(probe.rowActionCentre(1, "column"));
+    EXPECT_TRUE(log.lines.contains("SmartFillRequest blocked: mode=column, reason=Select a Sheet Cell First"));
 }
 
 TEST_F(CandidateWindowTest, ScrollingMovesTheSelectionByWholeSteps)
 {
     openQueue(numbered(6));
     showAt({300, 200});
-    const QPointF inside(100, 100);
+    // Over a row, as the window system delivers it: the row passes it on to the window.
+    const QPointF inside = probe.rowCentre(2);
     const auto wheel = [&](QPoint pixels, QPoint angle, Qt::ScrollPhase phase, quint64 time = 0) {
         QWheelEvent event(inside, window.mapToGlobal(inside), pixels, angle, Qt::NoButton, Qt::NoModifier, phase,
                           false);
         event.setTimestamp(time);
-        QApplication::sendEvent(views.containerView, &event);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        QApplication::instance()->notify(window.windowHandle(), &event);
     };
     wheel({}, {0, -120}, Qt::NoScrollPhase); // one notch down
     EXPECT_EQ(state().selectedIndex, 1);
     wheel({0, -5}, {0, -5}, Qt::ScrollBegin);
     wheel({0, -8}, {0, -8}, Qt::ScrollUpdate);
     EXPECT_EQ(state().selectedIndex, 2);
-    EXPECT_EQ(probe.input().scrollRemainder(), -1);
+    EXPECT_EQ(probe.scrollRemainder(), -1);
     wheel({0, -1}, {0, -1}, Qt::ScrollEnd);
-    EXPECT_EQ(probe.input().scrollRemainder(), 0);
+    EXPECT_EQ(probe.scrollRemainder(), 0);
 
     // Without phases, as on X11: a pause ends the gesture, and its remainder goes with it.
     wheel({0, -10}, {0, -10}, Qt::NoScrollPhase, 1000);
     wheel({0, -10}, {0, -10}, Qt::NoScrollPhase, 1010);
     EXPECT_EQ(state().selectedIndex, 3);
-    EXPECT_EQ(probe.input().scrollRemainder(), -8);
+    EXPECT_EQ(probe.scrollRemainder(), -8);
     wheel({0, -10}, {0, -10}, Qt::NoScrollPhase, 1500);
     EXPECT_EQ(state().selectedIndex, 3);
-    EXPECT_EQ(probe.input().scrollRemainder(), -10);
+    EXPECT_EQ(probe.scrollRemainder(), -10);
 
     openQueue(numbered(4)); // four rows collapsed: nothing to scroll
     wheel({}, {0, -120}, Qt::NoScrollPhase);
@@ -485,40 +491,43 @@ TEST_F(CandidateWindowTest, GrowingKeepsTheTopEdgeAndFollowingMovesWithoutClampi
 TEST_F(CandidateWindowTest, PasteAllButtonsNeedTheQueueAndDesktopAccess)
 {
     openQueue({"B", "A"});
-    EXPECT_TRUE(views.pasteAllButtonStack->isVisibleTo(&window));
-    EXPECT_TRUE(views.pasteAllVerticalButton->isEnabled());
-    EXPECT_EQ(views.pasteAllVerticalButton->toolTip(), "Ctrl+↓ Paste vertical / Fill Column");
-    EXPECT_EQ(views.pasteAllInlineButton->toolTip(), "Ctrl+→ Paste inline / Fill Row");
-    views.pasteAllInlineButton->click();
+    showAt({300, 200});
+    EXPECT_TRUE(probe.isPasteAllShown());
+    EXPECT_TRUE(probe.isEnabled(Control::pasteAllVertical));
+    EXPECT_EQ(probe.toolTip(Control::pasteAllVertical), "Ctrl+↓ Paste vertical / Fill Column");
+    EXPECT_EQ(probe.toolTip(Control::pasteAllInline), "Ctrl+→ Paste inline / Fill Row");
+    // These act when the button comes up, as buttons do.
+    probe.press(probe.centre(Control::pasteAllInline));
+    EXPECT_TRUE(host.calls.isEmpty());
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, probe.centre(Control::pasteAllInline));
     host.desktopAccess = false;
-    views.pasteAllVerticalButton->click();
+    probe.click(Control::pasteAllVertical);
     EXPECT_EQ(host.calls, (QStringList{"paste all inline", "message Accessibility Required"}));
 
     openQueue({});
-    EXPECT_FALSE(views.pasteAllVerticalButton->isEnabled());
-    EXPECT_EQ(views.noMatchesLabel->text(), "Alt+C to copy");
-    EXPECT_TRUE(views.noMatchesLabel->isVisibleTo(&window));
+    EXPECT_FALSE(probe.isEnabled(Control::pasteAllVertical));
+    EXPECT_EQ(probe.statusText(), "Alt+C to copy");
+    EXPECT_TRUE(probe.isStatusShown());
 }
 
 TEST_F(CandidateWindowTest, TheSwitchPillAndTheQuitLink)
 {
     openQueue({"A"});
-    EXPECT_EQ(views.modeLabel->text(), "switch");
-    EXPECT_EQ(views.footerLabel->text(), "Quit Vendrigal");
-    QTest::mouseClick(views.modeLabel, Qt::LeftButton);
+    showAt({300, 200});
+    EXPECT_EQ(probe.switchText(), "switch");
+    EXPECT_EQ(probe.quitText(), "Quit Vendrigal");
+    probe.click(probe.switchCentre());
     EXPECT_EQ(state().mode, PopupMode::smartSource);
-    EXPECT_EQ(views.modeLabel->hoverColor(), PanelPalette::smartAccent());
-    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), views.modeLabel->mapToGlobal(QPointF(2, 2)));
-    QApplication::sendEvent(views.modeLabel, &enter);
-    EXPECT_EQ(views.modeLabel->palette().color(QPalette::WindowText), PanelPalette::smartAccent());
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(views.modeLabel, &leave);
-    EXPECT_EQ(views.modeLabel->palette().color(QPalette::WindowText), PanelPalette::white());
-    QTest::mouseClick(views.footerLabel, Qt::LeftButton);
+    EXPECT_EQ(probe.switchHoverColour(), PanelPalette::smartAccent());
+    probe.hoverSwitch(true);
+    EXPECT_EQ(probe.switchTextColour(), PanelPalette::smartAccent());
+    probe.hoverSwitch(false);
+    EXPECT_EQ(probe.switchTextColour(), PanelPalette::white());
+    probe.click(probe.quitCentre());
     EXPECT_EQ(host.calls, (QStringList{"quit"}));
 
     window.setHost(nullptr);
-    QTest::mouseClick(views.modeLabel, Qt::LeftButton); // no host: nothing
+    probe.click(probe.switchCentre()); // no host: nothing
     EXPECT_EQ(state().mode, PopupMode::smartSource);
 }
 
@@ -559,7 +568,6 @@ TEST(CandidateWindowShape, WithoutACompositorTheWindowIsCutToItsCardAndDisc)
     SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
     GoogleSheetsContextStore contexts{PermissionManager::shared()};
     CandidateWindow window{executor, contexts};
-    const CandidateWindowViews& views = CandidateWindowProbe(window).views();
     EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));
 
     CandidatePopupState preview;
@@ -631,7 +639,7 @@ TEST(CandidateWindowShape, TheFillButtonsTitleReadsOnItsDiscWithAndWithoutACompo
         SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
         GoogleSheetsContextStore contexts{PermissionManager::shared()};
         CandidateWindow window{executor, contexts};
-        const CandidateWindowViews& views = CandidateWindowProbe(window).views();
+        const CandidateWindowProbe probe(window);
         CandidatePopupState preview;
         preview.isOpen = true;
         preview.mode = PopupMode::smartFillPreview;
@@ -639,13 +647,12 @@ TEST(CandidateWindowShape, TheFillButtonsTitleReadsOnItsDiscWithAndWithoutACompo
         preview.previewItems = {PreviewItem{QUuid::createUuid(), "Name", "Ann", true, {}, {}, {}}};
         preview.isPreviewLoading = c.loading;
         window.update(preview);
-        ASSERT_EQ(views.fillButton->text(), c.title);
+        ASSERT_EQ(probe.title(CandidateWindowProbe::Control::fill), c.title);
 
         // The title sits across the card's bottom edge: both halves show white letters on the disc.
         const QImage screen = onScreen(window);
-        QRect title(QPoint(), views.fillButton->fontMetrics().tightBoundingRect(c.title).size());
-        title.moveCenter(views.fillButton->geometry().center());
-        const int cardBottom = views.shadowContainer->geometry().bottom();
+        const QRect title = probe.fillTitleRect();
+        const int cardBottom = probe.cardRect().bottom();
         const QRect overCard(title.topLeft(), QPoint(title.right(), cardBottom));
         const QRect belowCard(QPoint(title.left(), cardBottom + 1), title.bottomRight());
         for (const QRect& half : {overCard, belowCard}) {
@@ -662,11 +669,11 @@ TEST(CandidateWindowShape, TheFillButtonsTitleReadsOnItsDiscWithAndWithoutACompo
 TEST_F(CandidateWindowTest, TheQueuesModeIconIsTheMarkDrawnAndTheSnippetsIconIsText)
 {
     openQueue(numbered(2));
-    EXPECT_TRUE(views.modeIconLabel->text().isEmpty());
-    const QImage shown = views.modeIconLabel->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_TRUE(probe.modeIcon().isEmpty());
+    const QImage shown = probe.modeIconImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(shown, ProgramMark::image(18, ProgramMark::Look::outline));
 
     host.controller().open(PopupMode::snippet, CandidateRows::queueRows(numbered(2)));
-    EXPECT_EQ(views.modeIconLabel->text(), "✦");
-    EXPECT_TRUE(views.modeIconLabel->pixmap().isNull());
+    EXPECT_EQ(probe.modeIcon(), "✦");
+    EXPECT_TRUE(probe.modeIconImage().isNull());
 }

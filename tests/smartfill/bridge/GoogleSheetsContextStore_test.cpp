@@ -1,6 +1,7 @@
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 
 #include "system/PermissionManager.h"
+#include "system/ScopedPermissions.h"
 #include "platform/apps/AppIdentity.h"
 #include "support/TestEnvironment.h"
 
@@ -30,11 +31,10 @@ protected:
         context.fieldName = "Email";
         context.neighboringHeaders = {"Name", "Email"};
         context.hasConfirmedTableContext = true;
-        PermissionManager::shared().hasDesktopAccess = true;
         env.set("VENDRIGAL_ENABLE_DEBUG_MENU", "0");
     }
-    ~GoogleSheetsContextStoreTest() override { PermissionManager::shared().hasDesktopAccess = false; }
 
+    testsupport::ScopedPermissions permissions{{true, false, false}};
     testsupport::FakeEnvironment fake;
     testsupport::ScopedEnv env;
     testsupport::LogCapture log;
@@ -135,7 +135,7 @@ TEST_F(GoogleSheetsContextStoreTest, TargetApplicationMustLookLikeGoogleSheets)
         fake.fakes.windows->windowsByPid.clear();
         if (testCase.window)
             fake.fakes.windows->windowsByPid.insert(testCase.target.pid, *testCase.window);
-        PermissionManager::shared().hasDesktopAccess = testCase.desktopAccess;
+        permissions.set({testCase.desktopAccess, false, false});
         store.update(context);
         EXPECT_EQ(store.takeSmartFillTargetContext(testCase.target).has_value(), testCase.accepted) << testCase.name;
         if (!testCase.accepted) {

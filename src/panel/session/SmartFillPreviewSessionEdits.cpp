@@ -1,6 +1,6 @@
-// The user's edits of a Smart Fill preview in the session controller: rows, format instructions, and the
-// apply that asks for the preview again with the instructions.
-#include "panel/session/CandidateSessionController.h"
+// The user's edits of a Smart Fill preview: rows, format instructions, and the apply that asks for the
+// preview again with the instructions.
+#include "panel/session/SmartFillPreviewSession.h"
 
 #include "panel/session/PreviewRowMerge.h"
 #include "platform/runtime/Log.h"
@@ -10,49 +10,49 @@
 
 using platform::Log;
 
-void CandidateSessionController::updatePreviewItem(const QUuid& id, const std::optional<QString>& value,
+void SmartFillPreviewSession::updatePreviewItem(const QUuid& id, const std::optional<QString>& value,
                                                    std::optional<bool> isEnabled)
 {
-    const auto row = std::find_if(state.previewItems.begin(), state.previewItems.end(),
+    const auto row = std::find_if(state_.previewItems.begin(), state_.previewItems.end(),
                                   [&](const PreviewItem& item) { return item.id == id; });
-    if (row == state.previewItems.end())
+    if (row == state_.previewItems.end())
         return;
     if (value) {
         row->value = *value;
         // A value the user gives a row that got none ends its failure.
         if (!value->trimmed().isEmpty())
-            state.previewFailures.remove(id);
+            state_.previewFailures.remove(id);
     }
     if (isEnabled)
         row->isEnabled = *isEnabled;
     publish();
 }
 
-void CandidateSessionController::updateFormatInstruction(const QString& label, const QString& instruction)
+void SmartFillPreviewSession::updateFormatInstruction(const QString& label, const QString& instruction)
 {
-    state.formatInstructions.insert(label, instruction);
+    state_.formatInstructions.insert(label, instruction);
     smartFill_.formatStore.setInstruction(instruction, label);
     Log::line(QStringLiteral("Format instruction changed: label=") + Log::escaped(label));
 }
 
-void CandidateSessionController::updateCommonFormatInstruction(const QString& instruction)
+void SmartFillPreviewSession::updateCommonFormatInstruction(const QString& instruction)
 {
-    state.commonFormatInstruction = instruction;
+    state_.commonFormatInstruction = instruction;
     smartFill_.formatStore.setCommonInstruction(instruction);
     Log::line(QStringLiteral("Common format instruction changed"));
 }
 
-QCoro::Task<std::optional<int>> CandidateSessionController::applyFormatInstructions()
+QCoro::Task<std::optional<int>> SmartFillPreviewSession::applyFormatInstructions()
 {
-    if (!currentSmartFillRequest)
+    if (!currentSmartFillRequest_)
         co_return 0;
-    const SmartFillRequest shown = *currentSmartFillRequest;
+    const SmartFillRequest shown = *currentSmartFillRequest_;
     QMap<QString, QString> instructions;
-    for (auto entry = state.formatInstructions.cbegin(); entry != state.formatInstructions.cend(); ++entry) {
+    for (auto entry = state_.formatInstructions.cbegin(); entry != state_.formatInstructions.cend(); ++entry) {
         if (!entry.value().trimmed().isEmpty())
             instructions.insert(entry.key(), entry.value());
     }
-    const QString common = state.commonFormatInstruction.trimmed();
+    const QString common = state_.commonFormatInstruction.trimmed();
     Log::line(QStringLiteral("Format Apply requested: common=") + Log::boolText(!common.isEmpty())
               + QStringLiteral(", instructions=") + QString::number(instructions.size()));
     smartFill_.formatStore.setCommonInstruction(common);
@@ -82,12 +82,12 @@ QCoro::Task<std::optional<int>> CandidateSessionController::applyFormatInstructi
     for (const PreviewItem& item : result.items)
         fresh.append(PreviewRowMerge::singleLined(item));
     // The check marks as the user left them, also those set while the answer was awaited.
-    const QList<PreviewItem> rows = PreviewRowMerge::keepingCheckMarks(state.previewItems, fresh);
+    const QList<PreviewItem> rows = PreviewRowMerge::keepingCheckMarks(state_.previewItems, fresh);
 
     makeCurrent(request);
     showFinishedRows(result.mode, rows, common);
-    state.selectedIndex = 0;
-    state.visibleStartIndex = 0;
+    state_.selectedIndex = 0;
+    state_.visibleStartIndex = 0;
     publish();
     Log::line(QStringLiteral("Format Apply success: updated items=") + QString::number(rows.size()));
     co_return int(rows.size());

@@ -1,5 +1,5 @@
-// The Smart Fill preview of the session controller: requests, the cell answer, and the row and column
-// extraction revealed in row order on the fake clock.
+// The Smart Fill preview session: requests, the cell answer, and the row and column extraction revealed
+// in row order on the fake clock.
 #include "panel/SmartFillPreviewFixture.h"
 #include "support/QtTestPrinters.h"
 
@@ -30,15 +30,15 @@ TEST_F(SmartFillPreviewTest, TheWorkedRevealExample)
     time().advance(1000ms);
     coordinator().succeed(2, {item("Phone", "555-0100")});
     EXPECT_EQ(values(), (QStringList{"", "", "", ""})) << "row 2 waits for the rows above it";
-    EXPECT_FALSE(controller.isFlushingPendingPreviewItems) << "the chain stops at once";
+    EXPECT_FALSE(preview().isFlushingPendingPreviewItems()) << "the chain stops at once";
     EXPECT_EQ(state().previewLoadingIndex, 0);
 
     coordinator().succeed(0, {item("Name", "Ann Lee")});
     EXPECT_EQ(values(), (QStringList{"Ann Lee", "", "", ""})) << "row 0 shows the moment it arrives";
     EXPECT_EQ(state().previewLoadingIndex, 1);
-    EXPECT_TRUE(controller.isFlushingPendingPreviewItems);
+    EXPECT_TRUE(preview().isFlushingPendingPreviewItems());
     time().advance(140ms);
-    EXPECT_FALSE(controller.isFlushingPendingPreviewItems) << "row 1 is missing: the chain ends";
+    EXPECT_FALSE(preview().isFlushingPendingPreviewItems()) << "row 1 is missing: the chain ends";
     EXPECT_EQ(values(), (QStringList{"Ann Lee", "", "", ""}));
 
     coordinator().succeed(3, {item("City", "Oslo")});
@@ -61,9 +61,9 @@ TEST_F(SmartFillPreviewTest, TheWorkedRevealExample)
     EXPECT_EQ(values(), (QStringList{"Ann Lee", "", "555-0100", "Oslo"}));
     EXPECT_FALSE(state().isPreviewLoading) << "every row is final";
     EXPECT_EQ(state().previewLoadingIndex, std::nullopt);
-    EXPECT_TRUE(controller.isFlushingPendingPreviewItems);
+    EXPECT_TRUE(preview().isFlushingPendingPreviewItems());
     time().advance(140ms);
-    EXPECT_FALSE(controller.isFlushingPendingPreviewItems) << "the chain ends 0.14 s after the last row";
+    EXPECT_FALSE(preview().isFlushingPendingPreviewItems()) << "the chain ends 0.14 s after the last row";
     EXPECT_EQ(state().previewFinishedIndexes, (QSet<int>{0, 1, 2, 3}));
     EXPECT_TRUE(errors.isEmpty()) << "a failed row is not reported to the HUD";
     EXPECT_EQ(time().pendingCount(), 0);
@@ -135,7 +135,7 @@ TEST_F(SmartFillPreviewTest, EachRowTaskAsksForItsHeaderAloneUnderThePreviewsId)
     requestRow({"Name", "Email"});
     ASSERT_EQ(coordinator().count(), 2);
     const SmartFillRequest& email = coordinator().request(1);
-    EXPECT_EQ(email.id, controller.currentSmartFillRequest->id);
+    EXPECT_EQ(email.id, preview().currentSmartFillRequest()->id);
     EXPECT_EQ(coordinator().request(0).id, email.id);
     EXPECT_EQ(email.mode, SmartFillMode::row);
     EXPECT_EQ(email.targetContext->neighboringHeaders, QStringList{"Email"});
@@ -164,9 +164,9 @@ TEST_F(SmartFillPreviewTest, TheRowsHeadersStartAtTheFieldsOwnHeader)
     for (const Case& testCase : cases) {
         log.lines.clear();
         push(testCase.field, testCase.headers);
-        controller.requestPreview(SmartFillMode::row, invoice, std::nullopt);
+        preview().requestPreview(SmartFillMode::row, invoice, std::nullopt);
         EXPECT_EQ(labels(), testCase.rows) << testCase.name;
-        EXPECT_EQ(controller.currentSmartFillRequest->targetContext->neighboringHeaders.size(),
+        EXPECT_EQ(preview().currentSmartFillRequest()->targetContext->neighboringHeaders.size(),
                   testCase.line ? 2 : testCase.headers.size())
             << testCase.name;
         EXPECT_EQ(log.lines.filter("Row headers filtered").value(0, QString()), testCase.line.value_or(QString()))
@@ -177,7 +177,7 @@ TEST_F(SmartFillPreviewTest, TheRowsHeadersStartAtTheFieldsOwnHeader)
 TEST_F(SmartFillPreviewTest, AColumnAsksEveryStoredSourceForTheField)
 {
     push("Price", {"Item", "Price"});
-    controller.requestPreview(SmartFillMode::column, source("Not stored"), std::nullopt);
+    preview().requestPreview(SmartFillMode::column, source("Not stored"), std::nullopt);
     EXPECT_EQ(labels(), (QStringList{"Price", "Price", "Price"}));
     ASSERT_EQ(coordinator().count(), 3);
     for (int index = 0; index < 3; ++index) {
@@ -203,7 +203,7 @@ TEST_F(SmartFillPreviewTest, AColumnWithoutStoredSourcesEndsAtOnceWithNoPreviewI
 {
     stores.sources->sources.clear();
     push("Price", {"Price"});
-    controller.requestPreview(SmartFillMode::column, invoice, std::nullopt);
+    preview().requestPreview(SmartFillMode::column, invoice, std::nullopt);
     EXPECT_TRUE(state().previewItems.isEmpty());
     EXPECT_FALSE(state().isPreviewLoading);
     EXPECT_EQ(errors, QStringList{noItems()});
@@ -238,7 +238,7 @@ TEST_F(SmartFillPreviewTest, AContextIsTakenOnceAndOnlyWhileFresh)
     for (const Case& testCase : cases) {
         testCase.arrange();
         errors.clear();
-        controller.requestPreview(testCase.mode, invoice, std::nullopt);
+        preview().requestPreview(testCase.mode, invoice, std::nullopt);
         EXPECT_EQ(errors, QStringList{testCase.reason}) << testCase.name;
         EXPECT_EQ(log.lines.last(), "SmartFillRequest blocked: mode=" + rawValue(testCase.mode) + ", reason="
                                         + testCase.reason)
@@ -247,12 +247,12 @@ TEST_F(SmartFillPreviewTest, AContextIsTakenOnceAndOnlyWhileFresh)
         EXPECT_EQ(published.size(), publishedBefore) << testCase.name;
     }
     // A refused request used up its push too.
-    controller.requestPreview(SmartFillMode::row, invoice, std::nullopt);
+    preview().requestPreview(SmartFillMode::row, invoice, std::nullopt);
     EXPECT_EQ(log.lines.at(log.lines.size() - 2), "Google Sheets context ignored: already used for Smart Fill");
 
     push("Name", {"Name"});
     time().advance(29900ms);
-    controller.requestPreview(SmartFillMode::row, invoice, std::nullopt);
+    preview().requestPreview(SmartFillMode::row, invoice, std::nullopt);
     EXPECT_EQ(labels(), QStringList{"Name"}) << "a push 29.9 s old is still taken";
 }
 
@@ -292,7 +292,7 @@ TEST_F(SmartFillPreviewTest, AValueTypedBeforeItsTurnIsReplacedButKeepsTheUsersC
 {
     requestRow({"Name", "Email"});
     const QUuid email = state().previewItems.at(1).id;
-    controller.updatePreviewItem(email, QStringLiteral("typed"), false);
+    preview().updatePreviewItem(email, QStringLiteral("typed"), false);
     coordinator().succeed(1, {item("Email", "ann@example.org", true)});
     coordinator().succeed(0, {item("Name", "Ann")});
     time().advance(140ms);
@@ -306,10 +306,10 @@ TEST_F(SmartFillPreviewTest, AValueTypedBeforeItsTurnIsReplacedButKeepsTheUsersC
 TEST_F(SmartFillPreviewTest, ACellShowsItsWholeAnswerWhenItArrives)
 {
     push("Total", {"Item", "Total"});
-    controller.requestPreview(SmartFillMode::cell, invoice, std::nullopt);
+    preview().requestPreview(SmartFillMode::cell, invoice, std::nullopt);
     ASSERT_EQ(coordinator().count(), 1);
     EXPECT_EQ(labels(), QStringList{"Total"});
-    EXPECT_EQ(coordinator().request(0).id, controller.currentSmartFillRequest->id);
+    EXPECT_EQ(coordinator().request(0).id, preview().currentSmartFillRequest()->id);
     PreviewItem answer = item("Total", " 12\n  EUR ");
     coordinator().succeed(0, {answer});
     EXPECT_EQ(values(), QStringList{"12 EUR"});
@@ -322,7 +322,7 @@ TEST_F(SmartFillPreviewTest, ACellShowsItsWholeAnswerWhenItArrives)
 TEST_F(SmartFillPreviewTest, AnEmptyCellAnswerRemovesItsRows)
 {
     push("Total", {"Total"});
-    controller.requestPreview(SmartFillMode::cell, invoice, std::nullopt);
+    preview().requestPreview(SmartFillMode::cell, invoice, std::nullopt);
     coordinator().succeed(0, {});
     EXPECT_TRUE(state().previewItems.isEmpty());
     EXPECT_FALSE(state().isPreviewLoading);
@@ -332,7 +332,7 @@ TEST_F(SmartFillPreviewTest, AnEmptyCellAnswerRemovesItsRows)
 TEST_F(SmartFillPreviewTest, AFailedCellEndsItsLoadingAndKeepsItsFailure)
 {
     push("Total", {"Total"});
-    controller.requestPreview(SmartFillMode::cell, invoice, std::nullopt);
+    preview().requestPreview(SmartFillMode::cell, invoice, std::nullopt);
     coordinator().fail(0, failure());
     EXPECT_FALSE(state().isPreviewLoading);
     EXPECT_EQ(state().previewLoadingIndex, std::nullopt);
@@ -343,7 +343,7 @@ TEST_F(SmartFillPreviewTest, AFailedCellEndsItsLoadingAndKeepsItsFailure)
     EXPECT_TRUE(log.lines.contains("Error generating preview: Smart Fill Failed"));
 
     // A value the user types in ends the failure.
-    controller.updatePreviewItem(state().previewItems.at(0).id, QStringLiteral("42"), true);
+    preview().updatePreviewItem(state().previewItems.at(0).id, QStringLiteral("42"), true);
     EXPECT_TRUE(state().previewFailures.isEmpty());
 }
 
@@ -361,7 +361,7 @@ TEST_F(SmartFillPreviewTest, AnswersOfASupersededCellChangeNothingButStillReport
     };
     for (const Case& testCase : cases) {
         push("Total", {"Total"});
-        controller.requestPreview(SmartFillMode::cell, invoice, std::nullopt);
+        preview().requestPreview(SmartFillMode::cell, invoice, std::nullopt);
         const int cellCall = coordinator().count() - 1;
         requestRow({"Name", "Email"});
         coordinator().succeed(cellCall + 1, {item("Name", "Ann")});
@@ -384,7 +384,7 @@ TEST_F(SmartFillPreviewTest, AnswersOfASupersededCellChangeNothingButStillReport
 TEST_F(SmartFillPreviewTest, ACellAnswerAfterTabBringsThePreviewBack)
 {
     push("Total", {"Total"});
-    controller.requestPreview(SmartFillMode::cell, invoice, std::nullopt);
+    preview().requestPreview(SmartFillMode::cell, invoice, std::nullopt);
     controller.switchMode();
     coordinator().succeed(0, {item("Total", "9")});
     EXPECT_EQ(state().mode, PopupMode::smartFillPreview);
@@ -404,7 +404,7 @@ TEST_F(SmartFillPreviewTest, TheRequestsLogLines)
 {
     log.lines.clear();
     push("Email", {"Name", "Email", "Phone"});
-    controller.requestPreview(SmartFillMode::row, invoice, std::nullopt);
+    preview().requestPreview(SmartFillMode::row, invoice, std::nullopt);
     EXPECT_EQ(log.lines.mid(0, 7),
               (QStringList{"Google Sheets context updated: cell=C7, field=Email, headers=3, confirmed=false",
                            "SmartFillRequest latest GoogleSheetsContext exists: cell=C7, field=Email, headers=3",
@@ -414,7 +414,7 @@ TEST_F(SmartFillPreviewTest, TheRequestsLogLines)
                            "SmartFillRequest includes formatInstructions count=0",
                            "SmartFill per-header extraction started: headers=2"}));
     log.lines.clear();
-    controller.requestPreview(SmartFillMode::row, invoice, std::nullopt);
+    preview().requestPreview(SmartFillMode::row, invoice, std::nullopt);
     EXPECT_EQ(log.lines.first(), "SmartFillRequest latest GoogleSheetsContext exists: cell=C7, field=Email, headers=3");
 }
 
@@ -422,18 +422,18 @@ TEST_F(SmartFillPreviewTest, TheRequestsLogLines)
 
 TEST_F(SmartFillPreviewTest, TheContinuationSourceOfEachMode)
 {
-    EXPECT_EQ(controller.continuationSourceForCurrentPreview(SmartFillMode::column), invoice)
+    EXPECT_EQ(preview().continuationSourceForCurrentPreview(SmartFillMode::column), invoice)
         << "without a preview, the first stored source";
     push("Price", {"Price"});
-    controller.requestPreview(SmartFillMode::row, receipt, std::nullopt);
-    EXPECT_EQ(controller.continuationSourceForCurrentPreview(SmartFillMode::row), memo);
-    EXPECT_EQ(controller.continuationSourceForCurrentPreview(SmartFillMode::column), receipt);
-    EXPECT_EQ(controller.continuationSourceForCurrentPreview(SmartFillMode::cell), std::nullopt);
+    preview().requestPreview(SmartFillMode::row, receipt, std::nullopt);
+    EXPECT_EQ(preview().continuationSourceForCurrentPreview(SmartFillMode::row), memo);
+    EXPECT_EQ(preview().continuationSourceForCurrentPreview(SmartFillMode::column), receipt);
+    EXPECT_EQ(preview().continuationSourceForCurrentPreview(SmartFillMode::cell), std::nullopt);
     stores.sources->sources = {invoice, memo};
-    EXPECT_EQ(controller.continuationSourceForCurrentPreview(SmartFillMode::row), invoice)
+    EXPECT_EQ(preview().continuationSourceForCurrentPreview(SmartFillMode::row), invoice)
         << "after the previewed source was deleted, the first stored source";
     push("Price", {"Price"});
-    controller.requestPreview(SmartFillMode::row, memo, std::nullopt);
-    EXPECT_EQ(controller.continuationSourceForCurrentPreview(SmartFillMode::row), std::nullopt)
+    preview().requestPreview(SmartFillMode::row, memo, std::nullopt);
+    EXPECT_EQ(preview().continuationSourceForCurrentPreview(SmartFillMode::row), std::nullopt)
         << "the last source has none";
 }

@@ -1,6 +1,6 @@
-// The Smart Fill preview of the session controller: the request with its placeholder rows, the cell
-// answer, and the row and column extraction whose values are revealed strictly in row order.
-#include "panel/session/CandidateSessionController.h"
+// The Smart Fill preview session: the request with its placeholder rows, the cell answer, and the row
+// and column extraction whose values are revealed strictly in row order.
+#include "panel/session/SmartFillPreviewSession.h"
 
 #include "common/Coroutines.h"
 #include "common/DescribedError.h"
@@ -77,9 +77,39 @@ void logCreated(const SmartFillRequest& request)
 
 } // namespace
 
+SmartFillPreviewSession::SmartFillPreviewSession(SmartSourceManager& sources, SmartFillPreviewServices smartFill,
+                                                 PreviewStateAccess panel)
+    : sources_(sources)
+    , smartFill_(std::move(smartFill))
+    , state_(panel.state)
+    , publish_(std::move(panel.publish))
+{
+}
+
+void SmartFillPreviewSession::forgetPreviewInFlight()
+{
+    currentSmartFillRequest_.reset();
+    pendingPreviewItemsByIndex_.clear();
+    isFlushingPendingPreviewItems_ = false;
+    // A reveal step scheduled for the old preview would end the next preview's reveal chain early.
+    if (scheduledReveal_)
+        platform::scheduler().cancel(*scheduledReveal_);
+    scheduledReveal_.reset();
+}
+
+void SmartFillPreviewSession::publish()
+{
+    publish_();
+}
+
+void SmartFillPreviewSession::fail(std::exception_ptr error)
+{
+    Q_EMIT previewFailed(error);
+}
+
 // The request.
 
-void CandidateSessionController::requestPreview(SmartFillMode mode, const SmartSource& source,
+void SmartFillPreviewSession::requestPreview(SmartFillMode mode, const SmartSource& source,
                                                 const std::optional<platform::RunningApp>& targetApp)
 {
     const QList<SmartSource> sources = mode == SmartFillMode::column ? sources_.sources : QList<SmartSource>{source};
@@ -92,8 +122,7 @@ void CandidateSessionController::requestPreview(SmartFillMode mode, const SmartS
         const SmartFillUXError error(*refusal);
         Log::line(QStringLiteral("SmartFillRequest blocked: mode=") + rawValue(mode) + QStringLiteral(", reason=")
                   + error.description());
-        if (onPreviewError)
-            onPreviewError(std::make_exception_ptr(error));
+        fail(std::make_exception_ptr(error));
         return;
     }
 
@@ -125,7 +154,7 @@ void CandidateSessionController::requestPreview(SmartFillMode mode, const SmartS
     }
 }
 
-QMap<QString, QString> CandidateSessionController::restoredFormatInstructions(
+QMap<QString, QString> SmartFillPreviewSession::restoredFormatInstructions(
     SmartFillMode mode, const QList<SmartSource>& sources, const std::optional<SmartFillTargetContext>& context) const
 {
     const QMap<QString, QString> restored
@@ -136,40 +165,40 @@ QMap<QString, QString> CandidateSessionController::restoredFormatInstructions(
     return restored;
 }
 
-void CandidateSessionController::makeCurrent(const SmartFillRequest& request)
+void SmartFillPreviewSession::makeCurrent(const SmartFillRequest& request)
 {
     forgetPreviewInFlight();
-    currentSmartFillRequest = request;
+    currentSmartFillRequest_ = request;
 }
 
-bool CandidateSessionController::isCurrent(const QUuid& requestID) const
+bool SmartFillPreviewSession::isCurrent(const QUuid& requestID) const
 {
-    return currentSmartFillRequest && currentSmartFillRequest->id == requestID;
+    return currentSmartFillRequest_ && currentSmartFillRequest_->id == requestID;
 }
 
-void CandidateSessionController::displayPendingPreview(const SmartFillRequest& request)
+void SmartFillPreviewSession::displayPendingPreview(const SmartFillRequest& request)
 {
     QList<PreviewItem> placeholders;
     for (const QString& label :
          Requests::expectedPreviewLabels(request.mode, request.sources, request.targetContext))
         placeholders.append(PreviewItem{QUuid::createUuid(), label, QString(), true, {}, {}, {}});
-    state.mode = PopupMode::smartFillPreview;
-    state.smartFillMode = request.mode;
-    state.previewItems = placeholders;
-    state.commonFormatInstruction = request.commonFormatInstruction;
-    state.formatInstructions = request.formatInstructions;
-    state.isPreviewLoading = true;
-    state.previewLoadingIndex = placeholders.isEmpty() ? std::nullopt : std::optional(0);
-    state.previewFinishedIndexes.clear();
-    state.previewFailures.clear();
-    state.selectedIndex = 0;
-    state.visibleStartIndex = 0;
+    state_.mode = PopupMode::smartFillPreview;
+    state_.smartFillMode = request.mode;
+    state_.previewItems = placeholders;
+    state_.commonFormatInstruction = request.commonFormatInstruction;
+    state_.formatInstructions = request.formatInstructions;
+    state_.isPreviewLoading = true;
+    state_.previewLoadingIndex = placeholders.isEmpty() ? std::nullopt : std::optional(0);
+    state_.previewFinishedIndexes.clear();
+    state_.previewFailures.clear();
+    state_.selectedIndex = 0;
+    state_.visibleStartIndex = 0;
     publish();
 }
 
 // The cell answer.
 
-QCoro::Task<> CandidateSessionController::runCellTask(SmartFillRequest request)
+QCoro::Task<> SmartFillPreviewSession::runCellTask(SmartFillRequest request)
 {
     const std::weak_ptr<int> alive = lifetime_;
     std::optional<SmartFillResult> result;
@@ -189,47 +218,46 @@ QCoro::Task<> CandidateSessionController::runCellTask(SmartFillRequest request)
     // The failure is told to the user whichever preview is on display, but it ends only its own.
     if (isCurrent(request.id)) {
         failUnfinishedRows(SmartAIClient::userText(error));
-        state.isPreviewLoading = false;
-        state.previewLoadingIndex.reset();
+        state_.isPreviewLoading = false;
+        state_.previewLoadingIndex.reset();
         publish();
     }
-    if (onPreviewError)
-        onPreviewError(error);
+    fail(error);
 }
 
-void CandidateSessionController::failUnfinishedRows(const QString& reason)
+void SmartFillPreviewSession::failUnfinishedRows(const QString& reason)
 {
-    for (int index = 0; index < state.previewItems.size(); ++index) {
-        if (!state.previewFinishedIndexes.contains(index))
+    for (int index = 0; index < state_.previewItems.size(); ++index) {
+        if (!state_.previewFinishedIndexes.contains(index))
             failRow(index, reason);
     }
 }
 
-void CandidateSessionController::failRow(int index, const QString& reason)
+void SmartFillPreviewSession::failRow(int index, const QString& reason)
 {
-    PreviewItem& row = state.previewItems[index];
+    PreviewItem& row = state_.previewItems[index];
     row.value.clear();
     row.isEnabled = false;
-    state.previewFailures.insert(row.id, reason);
-    state.previewFinishedIndexes.insert(index);
+    state_.previewFailures.insert(row.id, reason);
+    state_.previewFinishedIndexes.insert(index);
 }
 
-void CandidateSessionController::showFinishedRows(SmartFillMode mode, const QList<PreviewItem>& rows,
+void SmartFillPreviewSession::showFinishedRows(SmartFillMode mode, const QList<PreviewItem>& rows,
                                                   const QString& commonInstruction)
 {
-    state.mode = PopupMode::smartFillPreview;
-    state.smartFillMode = mode;
-    state.previewItems = rows;
-    state.commonFormatInstruction = commonInstruction;
-    state.isPreviewLoading = false;
-    state.previewLoadingIndex.reset();
-    state.previewFinishedIndexes.clear();
+    state_.mode = PopupMode::smartFillPreview;
+    state_.smartFillMode = mode;
+    state_.previewItems = rows;
+    state_.commonFormatInstruction = commonInstruction;
+    state_.isPreviewLoading = false;
+    state_.previewLoadingIndex.reset();
+    state_.previewFinishedIndexes.clear();
     for (int index = 0; index < rows.size(); ++index)
-        state.previewFinishedIndexes.insert(index);
-    state.previewFailures.clear();
+        state_.previewFinishedIndexes.insert(index);
+    state_.previewFailures.clear();
 }
 
-void CandidateSessionController::displayPreview(const SmartFillResult& result)
+void SmartFillPreviewSession::displayPreview(const SmartFillResult& result)
 {
     Log::line(QStringLiteral("SmartFillResult displayed: mode=") + rawValue(result.mode) + QStringLiteral(", items=")
               + QString::number(result.items.size()));
@@ -237,15 +265,14 @@ void CandidateSessionController::displayPreview(const SmartFillResult& result)
     if (result.items.isEmpty()) {
         // Told to the user whichever preview is on display; only its own preview loses its rows.
         if (current) {
-            state.previewItems.clear();
-            state.isPreviewLoading = false;
-            state.previewLoadingIndex.reset();
+            state_.previewItems.clear();
+            state_.isPreviewLoading = false;
+            state_.previewLoadingIndex.reset();
             publish();
         } else {
             Log::line(QStringLiteral("SmartFillResult ignored: stale request"));
         }
-        if (onPreviewError)
-            onPreviewError(std::make_exception_ptr(SmartFillUXError(SmartFillUXError::Kind::noPreviewItems)));
+        fail(std::make_exception_ptr(SmartFillUXError(SmartFillUXError::Kind::noPreviewItems)));
         return;
     }
     if (!current) {
@@ -255,20 +282,20 @@ void CandidateSessionController::displayPreview(const SmartFillResult& result)
     QList<PreviewItem> rows;
     for (const PreviewItem& item : result.items)
         rows.append(PreviewRowMerge::singleLined(item));
-    showFinishedRows(result.mode, rows, currentSmartFillRequest->commonFormatInstruction);
+    showFinishedRows(result.mode, rows, currentSmartFillRequest_->commonFormatInstruction);
     publish();
 }
 
 // The continuation of Fill & Next.
 
-std::optional<SmartSource> CandidateSessionController::continuationSourceForCurrentPreview(SmartFillMode mode) const
+std::optional<SmartSource> SmartFillPreviewSession::continuationSourceForCurrentPreview(SmartFillMode mode) const
 {
     switch (mode) {
     case SmartFillMode::cell:
         return std::nullopt;
     case SmartFillMode::column:
-        if (currentSmartFillRequest && currentSmartFillRequest->selectedSource)
-            return currentSmartFillRequest->selectedSource;
+        if (currentSmartFillRequest_ && currentSmartFillRequest_->selectedSource)
+            return currentSmartFillRequest_->selectedSource;
         return sources_.sources.isEmpty() ? std::nullopt : std::optional(sources_.sources.first());
     case SmartFillMode::row:
         return nextSourceForCurrentPreview();
@@ -276,16 +303,16 @@ std::optional<SmartSource> CandidateSessionController::continuationSourceForCurr
     return std::nullopt;
 }
 
-std::optional<SmartSource> CandidateSessionController::nextSourceForCurrentPreview() const
+std::optional<SmartSource> SmartFillPreviewSession::nextSourceForCurrentPreview() const
 {
-    if (!currentSmartFillRequest)
+    if (!currentSmartFillRequest_)
         return std::nullopt;
-    return Requests::nextSource(currentSmartFillRequest->selectedSource, sources_.sources);
+    return Requests::nextSource(currentSmartFillRequest_->selectedSource, sources_.sources);
 }
 
 // The extraction.
 
-void CandidateSessionController::generateRowPreviewByHeader(const SmartFillRequest& request)
+void SmartFillPreviewSession::generateRowPreviewByHeader(const SmartFillRequest& request)
 {
     const QStringList headers = Requests::expectedPreviewLabels(SmartFillMode::row, {}, request.targetContext);
     const int total = int(headers.size());
@@ -301,14 +328,13 @@ void CandidateSessionController::generateRowPreviewByHeader(const SmartFillReque
     }
 }
 
-void CandidateSessionController::generateColumnPreviewBySource(const SmartFillRequest& request)
+void SmartFillPreviewSession::generateColumnPreviewBySource(const SmartFillRequest& request)
 {
     if (request.sources.isEmpty()) {
-        state.isPreviewLoading = false;
-        state.previewLoadingIndex.reset();
+        state_.isPreviewLoading = false;
+        state_.previewLoadingIndex.reset();
         publish();
-        if (onPreviewError)
-            onPreviewError(std::make_exception_ptr(SmartFillUXError(SmartFillUXError::Kind::noPreviewItems)));
+        fail(std::make_exception_ptr(SmartFillUXError(SmartFillUXError::Kind::noPreviewItems)));
         return;
     }
     const QString field = request.targetContext->fieldName->trimmed();
@@ -324,7 +350,7 @@ void CandidateSessionController::generateColumnPreviewBySource(const SmartFillRe
     }
 }
 
-QCoro::Task<> CandidateSessionController::runExtraction(SmartFillRequest subRequest, QUuid requestID, int index,
+QCoro::Task<> SmartFillPreviewSession::runExtraction(SmartFillRequest subRequest, QUuid requestID, int index,
                                                          int total, Extraction extraction)
 {
     const std::weak_ptr<int> alive = lifetime_;
@@ -360,52 +386,52 @@ QCoro::Task<> CandidateSessionController::runExtraction(SmartFillRequest subRequ
 
 // The reveal.
 
-void CandidateSessionController::applyPreviewItem(PreviewItem item, const QUuid& requestID, int index, int total)
+void SmartFillPreviewSession::applyPreviewItem(PreviewItem item, const QUuid& requestID, int index, int total)
 {
-    if (!isCurrent(requestID) || state.mode != PopupMode::smartFillPreview || index >= state.previewItems.size())
+    if (!isCurrent(requestID) || state_.mode != PopupMode::smartFillPreview || index >= state_.previewItems.size())
         return;
-    pendingPreviewItemsByIndex.insert(index, PreviewRowMerge::singleLined(std::move(item)));
-    if (!isFlushingPendingPreviewItems) {
-        isFlushingPendingPreviewItems = true;
+    pendingPreviewItemsByIndex_.insert(index, PreviewRowMerge::singleLined(std::move(item)));
+    if (!isFlushingPendingPreviewItems_) {
+        isFlushingPendingPreviewItems_ = true;
         flushNextPendingPreviewItem(requestID, total);
     }
     updatePreviewLoadingState(total);
     publish();
 }
 
-void CandidateSessionController::markPreviewItemFinished(const QUuid& requestID, int index, const QString& reason)
+void SmartFillPreviewSession::markPreviewItemFinished(const QUuid& requestID, int index, const QString& reason)
 {
-    if (!isCurrent(requestID) || state.mode != PopupMode::smartFillPreview || index < 0
-        || index >= state.previewItems.size())
+    if (!isCurrent(requestID) || state_.mode != PopupMode::smartFillPreview || index < 0
+        || index >= state_.previewItems.size())
         return;
     // Final at once, so that the rows below need not wait for it.
     failRow(index, reason);
-    const int total = int(state.previewItems.size());
-    if (!isFlushingPendingPreviewItems) {
-        isFlushingPendingPreviewItems = true;
+    const int total = int(state_.previewItems.size());
+    if (!isFlushingPendingPreviewItems_) {
+        isFlushingPendingPreviewItems_ = true;
         flushNextPendingPreviewItem(requestID, total);
     }
     updatePreviewLoadingState(total);
     publish();
 }
 
-void CandidateSessionController::flushNextPendingPreviewItem(const QUuid& requestID, int total)
+void SmartFillPreviewSession::flushNextPendingPreviewItem(const QUuid& requestID, int total)
 {
-    if (!isCurrent(requestID) || state.mode != PopupMode::smartFillPreview) {
-        isFlushingPendingPreviewItems = false;
+    if (!isCurrent(requestID) || state_.mode != PopupMode::smartFillPreview) {
+        isFlushingPendingPreviewItems_ = false;
         return;
     }
     const std::optional<int> next = nextUnfinishedPreviewIndex();
-    if (!next || !pendingPreviewItemsByIndex.contains(*next) || *next >= state.previewItems.size()) {
-        isFlushingPendingPreviewItems = false;
+    if (!next || !pendingPreviewItemsByIndex_.contains(*next) || *next >= state_.previewItems.size()) {
+        isFlushingPendingPreviewItems_ = false;
         updatePreviewLoadingState(total);
         publish();
         return;
     }
     const int index = *next;
-    const PreviewItem row = PreviewRowMerge::revealed(state.previewItems.at(index), pendingPreviewItemsByIndex.take(index));
-    state.previewItems[index] = row;
-    state.previewFinishedIndexes.insert(index);
+    const PreviewItem row = PreviewRowMerge::revealed(state_.previewItems.at(index), pendingPreviewItemsByIndex_.take(index));
+    state_.previewItems[index] = row;
+    state_.previewFinishedIndexes.insert(index);
     Log::line(QStringLiteral("SmartFill displayed extracted item ") + QString::number(index + 1) + u'/'
               + QString::number(total) + QStringLiteral(": ") + Log::escaped(row.label));
     updatePreviewLoadingState(total);
@@ -420,20 +446,20 @@ void CandidateSessionController::flushNextPendingPreviewItem(const QUuid& reques
     });
 }
 
-void CandidateSessionController::updatePreviewLoadingState(int total)
+void SmartFillPreviewSession::updatePreviewLoadingState(int total)
 {
-    const int count = std::min(int(state.previewItems.size()), std::max(total, 0));
+    const int count = std::min(int(state_.previewItems.size()), std::max(total, 0));
     bool allFinished = true;
     for (int index = 0; index < count && allFinished; ++index)
-        allFinished = state.previewFinishedIndexes.contains(index);
-    state.isPreviewLoading = !allFinished;
-    state.previewLoadingIndex = allFinished ? std::nullopt : nextUnfinishedPreviewIndex();
+        allFinished = state_.previewFinishedIndexes.contains(index);
+    state_.isPreviewLoading = !allFinished;
+    state_.previewLoadingIndex = allFinished ? std::nullopt : nextUnfinishedPreviewIndex();
 }
 
-std::optional<int> CandidateSessionController::nextUnfinishedPreviewIndex() const
+std::optional<int> SmartFillPreviewSession::nextUnfinishedPreviewIndex() const
 {
-    for (int index = 0; index < state.previewItems.size(); ++index) {
-        if (!state.previewFinishedIndexes.contains(index))
+    for (int index = 0; index < state_.previewItems.size(); ++index) {
+        if (!state_.previewFinishedIndexes.contains(index))
             return index;
     }
     return std::nullopt;

@@ -1,4 +1,4 @@
-// The user's edits of a Smart Fill preview in the session controller, and the format apply.
+// The user's edits of a Smart Fill preview and the format apply, in the preview session.
 #include "panel/SmartFillPreviewFixture.h"
 #include "smartfill/SmartFormatInstructionStore.h"
 #include "support/QtTestPrinters.h"
@@ -24,7 +24,7 @@ protected:
     // Starts an apply; it waits for the coordinator's answer to the last request.
     QCoro::Task<TaskOutcome<std::optional<int>>> startApply()
     {
-        return testsupport::catchingOutcome(controller.applyFormatInstructions());
+        return testsupport::catchingOutcome(preview().applyFormatInstructions());
     }
     static TaskOutcome<std::optional<int>> finished(QCoro::Task<TaskOutcome<std::optional<int>>>& apply)
     {
@@ -39,11 +39,11 @@ protected:
 TEST_F(FormatApplyTest, ApplyAsksForTheWholePreviewAgainAndKeepsTheUsersCheckMarks)
 {
     showRow();
-    const QUuid oldRequest = controller.currentSmartFillRequest->id;
-    controller.updatePreviewItem(state().previewItems.at(1).id, std::nullopt, false);
-    controller.updateCommonFormatInstruction("  upper case ");
-    controller.updateFormatInstruction("Email", "lower case");
-    controller.updateFormatInstruction("Phone", "   ");
+    const QUuid oldRequest = preview().currentSmartFillRequest()->id;
+    preview().updatePreviewItem(state().previewItems.at(1).id, std::nullopt, false);
+    preview().updateCommonFormatInstruction("  upper case ");
+    preview().updateFormatInstruction("Email", "lower case");
+    preview().updateFormatInstruction("Phone", "   ");
     published.clear();
 
     auto apply = startApply();
@@ -65,7 +65,7 @@ TEST_F(FormatApplyTest, ApplyAsksForTheWholePreviewAgainAndKeepsTheUsersCheckMar
     EXPECT_EQ(values(), (QStringList{"ANN", "ann@ example.org", "555", "second", "1"}));
     EXPECT_EQ(checkMarks(), (QList<bool>{true, false, true, false, false}))
         << "by position, then by label, then as answered";
-    EXPECT_EQ(controller.currentSmartFillRequest->id, request.id);
+    EXPECT_EQ(preview().currentSmartFillRequest()->id, request.id);
     EXPECT_FALSE(state().isPreviewLoading);
     EXPECT_EQ(state().previewFinishedIndexes, (QSet<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(state().commonFormatInstruction, "upper case");
@@ -79,16 +79,16 @@ TEST_F(FormatApplyTest, ApplyAsksForTheWholePreviewAgainAndKeepsTheUsersCheckMar
 TEST_F(FormatApplyTest, InstructionsAreSavedAsTheyAreTypedAndBlankOnesRemoved)
 {
     showRow();
-    controller.updateFormatInstruction("Email", "lower case");
-    controller.updateCommonFormatInstruction("upper case");
+    preview().updateFormatInstruction("Email", "lower case");
+    preview().updateCommonFormatInstruction("upper case");
     EXPECT_EQ(stores.formats->instructions({"email"}), (QMap<QString, QString>{{"email", "lower case"}}))
         << "saved at once, without an apply";
     EXPECT_EQ(stores.formats->commonInstructionValue(), "upper case");
     EXPECT_TRUE(log.lines.contains("Format instruction changed: label=Email"));
     EXPECT_TRUE(log.lines.contains("Common format instruction changed"));
 
-    controller.updateFormatInstruction("Email", "  ");
-    controller.updateCommonFormatInstruction(" \n ");
+    preview().updateFormatInstruction("Email", "  ");
+    preview().updateCommonFormatInstruction(" \n ");
     EXPECT_TRUE(stores.formats->instructions({"Email"}).isEmpty());
     auto apply = startApply();
     EXPECT_TRUE(coordinator().request(lastCall()).formatInstructions.isEmpty());
@@ -111,7 +111,7 @@ TEST_F(FormatApplyTest, AFailedOrEmptyApplyLeavesTheRowsAsTheyAre)
 {
     showRow();
     const CandidatePopupState before = state();
-    const QUuid shownRequest = controller.currentSmartFillRequest->id;
+    const QUuid shownRequest = preview().currentSmartFillRequest()->id;
     struct Case {
         const char* name;
         std::function<void(int)> answer;
@@ -122,13 +122,13 @@ TEST_F(FormatApplyTest, AFailedOrEmptyApplyLeavesTheRowsAsTheyAre)
         {"a failure", [this](int call) { coordinator().fail(call, failure()); }, "Smart Fill Failed"},
     };
     for (const Case& testCase : cases) {
-        controller.updateFormatInstruction("Name", "full");
+        preview().updateFormatInstruction("Name", "full");
         auto apply = startApply();
         testCase.answer(lastCall());
         const TaskOutcome<std::optional<int>> outcome = finished(apply);
         EXPECT_EQ(DescribedError::text(outcome.error), testCase.error) << testCase.name;
         EXPECT_EQ(state().previewItems, before.previewItems) << testCase.name;
-        EXPECT_EQ(controller.currentSmartFillRequest->id, shownRequest) << testCase.name;
+        EXPECT_EQ(preview().currentSmartFillRequest()->id, shownRequest) << testCase.name;
         EXPECT_EQ(stores.formats->instructions({"Name"}).value("Name"), "full") << testCase.name << ": still saved";
     }
 }
@@ -170,7 +170,7 @@ TEST_F(FormatApplyTest, ACheckMarkChangedWhileTheAnswerIsAwaitedIsKept)
 {
     showRow();
     auto apply = startApply();
-    controller.updatePreviewItem(state().previewItems.at(2).id, std::nullopt, false);
+    preview().updatePreviewItem(state().previewItems.at(2).id, std::nullopt, false);
     coordinator().succeed(lastCall(), {item("Name", "a"), item("Email", "b"), item("Phone", "c")});
     finished(apply);
     EXPECT_EQ(checkMarks(), (QList<bool>{true, true, false}));
@@ -197,7 +197,7 @@ TEST_F(FormatApplyTest, EditingARow)
     };
     for (const Case& testCase : cases) {
         published.clear();
-        controller.updatePreviewItem(testCase.id, testCase.value, testCase.isEnabled);
+        preview().updatePreviewItem(testCase.id, testCase.value, testCase.isEnabled);
         EXPECT_EQ(published.size(), testCase.updates) << testCase.name;
         EXPECT_EQ(state().previewItems.at(1).value, testCase.shownValue) << testCase.name;
         EXPECT_EQ(state().previewItems.at(1).isEnabled, testCase.shownMark) << testCase.name;
