@@ -185,15 +185,15 @@ void registerStages(const Page& page)
 {
     const std::string label = " / " + page.name.toStdString() + " (" + std::to_string(page.bytes.size() / 1024) + " KB)";
     const QByteArray bytes = page.bytes;
-    const auto html = std::make_shared<QString>(*PageDecoder::decodeHTML(bytes, contentType));
-    const auto markup = std::make_shared<PageMarkup>(*html);
+    const auto html = std::make_shared<QByteArray>(PageDecoder::decodeHTML(bytes, contentType)->toUtf8());
+    const auto markup = std::make_shared<PageMarkup>(*html, WorkBudget::unlimited());
     benchmark::RegisterBenchmark(("decode" + label).c_str(), [bytes](benchmark::State& state) {
         for (auto _ : state)
             benchmark::DoNotOptimize(PageDecoder::decodeHTML(bytes, contentType));
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("meta tag index" + label).c_str(), [html](benchmark::State& state) {
         for (auto _ : state)
-            benchmark::DoNotOptimize(PageMarkup(*html));
+            benchmark::DoNotOptimize(PageMarkup(*html, WorkBudget::unlimited()));
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("title and description" + label).c_str(), [markup](benchmark::State& state) {
         for (auto _ : state) {
@@ -203,15 +203,15 @@ void registerStages(const Page& page)
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("structured data" + label).c_str(), [markup](benchmark::State& state) {
         for (auto _ : state)
-            benchmark::DoNotOptimize(StructuredData::extract(*markup));
+            benchmark::DoNotOptimize(StructuredData::extract(*markup, WorkBudget::unlimited()));
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("visible text" + label).c_str(), [html](benchmark::State& state) {
         for (auto _ : state)
-            benchmark::DoNotOptimize(PageExtractor::visibleText(*html, false));
+            benchmark::DoNotOptimize(PageExtractor::visibleText(*html, false, WorkBudget::unlimited()));
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("whole extraction" + label).c_str(), [bytes](benchmark::State& state) {
         for (auto _ : state)
-            benchmark::DoNotOptimize(PageExtractor::extract(address, bytes, contentType, QDateTime::currentDateTimeUtc()));
+            benchmark::DoNotOptimize(PageExtractor::extract(address, bytes, contentType, QDateTime::currentDateTimeUtc(), WorkBudget::unlimited()));
     })->Unit(benchmark::kMillisecond);
 }
 
@@ -413,7 +413,7 @@ int main(int argc, char** argv)
         const QByteArray bytes = page.bytes;
         benchmark::RegisterBenchmark(("whole extraction / " + label).c_str(), [bytes](benchmark::State& state) {
             for (auto _ : state)
-                benchmark::DoNotOptimize(PageExtractor::extract(address, bytes, contentType, QDateTime::currentDateTimeUtc()));
+                benchmark::DoNotOptimize(PageExtractor::extract(address, bytes, contentType, QDateTime::currentDateTimeUtc(), WorkBudget::unlimited()));
         })->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

@@ -213,10 +213,10 @@ TEST_F(URLContentFetcherTest, TitleChoice)
 
 TEST(PageExtractorTest, TitleFallsBackToTheHostAndTheAddress)
 {
-    EXPECT_EQ(PageExtractor::title(PageMarkup(QStringLiteral("<p>no title</p>")),
+    EXPECT_EQ(PageExtractor::title(PageMarkup("<p>no title</p>", WorkBudget::unlimited()),
                                    QUrl(QStringLiteral("https://www.example.com/a"))),
               QStringLiteral("www.example.com"));
-    EXPECT_EQ(PageExtractor::title(PageMarkup(QString()), QUrl(QStringLiteral("urn:isbn:0451450523"))),
+    EXPECT_EQ(PageExtractor::title(PageMarkup({}, WorkBudget::unlimited()), QUrl(QStringLiteral("urn:isbn:0451450523"))),
               QStringLiteral("urn:isbn:0451450523"));
 }
 
@@ -304,6 +304,41 @@ TEST_F(URLContentFetcherTest, StructuredDataLines)
     };
     for (const auto& c : cases)
         EXPECT_EQ(structuredLines(page(c.head)), c.lines) << c.name;
+}
+
+// A page can put megabytes into its title, description and structured data: each is kept only as long
+// as a person reads, and so is the line that logs the fetch.
+TEST_F(URLContentFetcherTest, LongFieldsAreCut)
+{
+    const QByteArray longText = QByteArray("word ").repeated(20000).trimmed();
+    QByteArray objects;
+    for (int i = 0; i < 2000; ++i)
+        objects += QByteArray(i ? "," : "") + R"({"@type":"Product","name":"Kettle )" + QByteArray::number(i) + R"(","description":")"
+            + longText.left(2000) + R"("})";
+    const QByteArray body = page(R"(<meta property="og:title" content=")" + longText + R"(">)"
+                                 + R"(<meta name="description" content=")" + longText + R"(">)" + jsonLD("[" + objects + "]"));
+    LogCapture log;
+
+    const std::optional<SmartSource> source = fetchPage(body);
+
+    ASSERT_TRUE(source);
+    const QStringList sections = source->rawText.split(QStringLiteral("\n\n"));
+    const QString cutText = GraphemeText::truncated(QString::fromLatin1(longText), 200);
+    EXPECT_EQ(source->title, cutText);
+    EXPECT_TRUE(sections.contains(QStringLiteral("Page Title: ") + cutText));
+    EXPECT_TRUE(sections.contains(QStringLiteral("Page Description: ")
+                                  + GraphemeText::truncated(QString::fromLatin1(longText), 1000)));
+    const QStringList lines = sectionLines(source->rawText, structuredHeading);
+    ASSERT_GT(lines.size(), 10);
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{QStringLiteral("Type: Product"), QStringLiteral("Name: Kettle 0"),
+                                            QStringLiteral("Description: ")
+                                                + GraphemeText::truncated(QString::fromLatin1(longText.left(2000)),
+                                                                          1000 - QStringLiteral("Description: ").size())}));
+    EXPECT_LE(GraphemeText::count(lines.join(u'\n')), 24000);
+    EXPECT_LT(source->rawText.size(), 60000);
+    const QStringList fetched = log.lines.filter(QStringLiteral("URLContentFetcher fetched: "));
+    ASSERT_EQ(fetched.size(), 1);
+    EXPECT_LT(fetched.first().size(), 400);
 }
 
 TEST_F(URLContentFetcherTest, AtMostFiveReviewsOfAList)
