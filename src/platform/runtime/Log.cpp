@@ -17,10 +17,22 @@ Log::Sink& sinkSlot()
     static Log::Sink sink;
     return sink;
 }
+
+// The text, or its start with how much was left out.
+QString cut(const QString& text)
+{
+    if (text.size() <= Log::maxLineLength)
+        return text;
+    qsizetype kept = Log::maxLineLength;
+    if (text.at(kept - 1).isHighSurrogate())
+        --kept;
+    return text.left(kept) + QStringLiteral("… (%1 more characters)").arg(text.size() - kept);
+}
 } // namespace
 
-void Log::line(const QString& text)
+void Log::line(const QString& line)
 {
+    const QString text = cut(line);
     std::lock_guard lock(logMutex());
     if (sinkSlot()) {
         sinkSlot()(text);

@@ -9,6 +9,10 @@ namespace platform {
 // Never pass a secret value to it.
 class Log {
 public:
+    // A line longer than this (in UTF-16 code units) is cut, with how much was left out: what a person
+    // reads of one line; a page or a request can make a value as long as it likes.
+    static constexpr qsizetype maxLineLength = 2000;
+
     static void line(const QString& text);
     // A flag as log lines write it: "true" or "false".
     static QString boolText(bool value);
