@@ -57,6 +57,8 @@ public:
         connect(sweep_, &QTimer::timeout, this, [this] { dropExpiredConnections(); });
         retry_->setSingleShot(true);
         connect(retry_, &QTimer::timeout, this, [this] { resumeAccepting(); });
+        refusalFlush_->setSingleShot(true);
+        connect(refusalFlush_, &QTimer::timeout, this, [this] { flushRefusals(); });
     }
 
     ~Worker() override
@@ -141,6 +143,16 @@ private:
             else
                 readable(fd);
         }
+        if (!refusalFlush_->isActive())
+            flushRefusals();
+    }
+
+    // Refusals held back are counted in the log once their time ends, whether or not more come.
+    void flushRefusals()
+    {
+        if (const auto next = server_.handler_.flushRefusals())
+            refusalFlush_->start(std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(
+                                                                            *next - BridgeRequestHandler::Clock::now())));
     }
 
     // Takes a batch of waiting connections; the rest are reported again, after the connections that
@@ -342,6 +354,7 @@ private:
     // Children, so that they move to the bridge thread with the worker.
     QTimer* sweep_ = new QTimer(this);
     QTimer* retry_ = new QTimer(this);
+    QTimer* refusalFlush_ = new QTimer(this);
 };
 
 LocalBridgeServer::Options LocalBridgeServer::defaultOptions(GoogleSheetsContextStore& store)

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -640,32 +641,51 @@ TEST_F(LocalBridgeServerTest, AnAnswerBeforeTheBodyIsNotResetAway)
     EXPECT_EQ(answer, expectedResponse("413 Payload Too Large", tooLarge));
 }
 
-TEST_F(LocalBridgeServerTest, RefusalsAreLoggedAtABoundedRate)
+// Any open tab on another site can send refused requests without end: each kind is logged at most once
+// in its time, and a flood that stops is still counted in full, once its time is over, though no further
+// request comes.
+TEST_F(LocalBridgeServerTest, RefusalsAreLoggedAtABoundedRateAndCountedInFull)
 {
     server->stop();
     LocalBridgeServer::Options options;
     options.port = 0;
-    options.refusalLogInterval = 300ms;
+    options.refusalLogInterval = 1s;
     LocalBridgeServer bridge(options);
     bridge.start();
-    const QByteArray foreign = "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(bridge.port())
+    const QByteArray foreignOrigin = "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(bridge.port())
         + "\r\nOrigin: https://pages.example\r\n\r\n";
-    const QString line = "LocalBridgeServer refused request: origin not allowed";
+    const QByteArray foreignHost = "GET /health HTTP/1.1\r\nHost: pages.example\r\n\r\n";
+    const QString origin = "LocalBridgeServer refused request: origin not allowed";
+    const QString host = "LocalBridgeServer refused request: host not allowed";
     log.clear();
 
-    // Any open tab on another site can send these without end.
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(exchange(bridge.port(), {foreign}).bytes, expectedResponse("403 Forbidden", forbidden));
-    EXPECT_EQ(text(log.lines()), text({line}));
+    QElapsedTimer flooding;
+    flooding.start();
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(exchange(bridge.port(), {foreignOrigin}).bytes, expectedResponse("403 Forbidden", forbidden));
+        EXPECT_EQ(exchange(bridge.port(), {foreignHost}).bytes, expectedResponse("403 Forbidden", forbidden));
+    }
+    const qint64 seconds = flooding.elapsed() / 1000;
 
-    // Once the interval is over, the next line says how many were left out.
-    int more = 0;
-    EXPECT_TRUE(testsupport::waitUntil([&] {
-        exchange(bridge.port(), {foreign});
-        ++more;
-        return log.lines().size() == 2;
-    }, 5s));
-    EXPECT_EQ(log.lines().last(), line + QStringLiteral(" (%1 more since the last such line, not logged)").arg(99 + more - 1));
+    // The refusals each kind's lines account for: one per line and those they say were left out; and
+    // whether its last line is the count that ends it.
+    const auto accounted = [this](const QString& kind) {
+        static const QRegularExpression leftOut(QStringLiteral("(\\d+) more since the last such line, not logged\\)?$"));
+        int refusals = 0;
+        QString last;
+        for (const QString& line : log.lines().filter(kind)) {
+            const QRegularExpressionMatch match = leftOut.match(line);
+            refusals += line.startsWith(kind + ':') ? 0 : 1;
+            refusals += match.hasMatch() ? match.captured(1).toInt() : 0;
+            last = line;
+        }
+        return std::pair{refusals, last.startsWith(kind + QStringLiteral(": "))};
+    };
+    EXPECT_TRUE(testsupport::waitUntil([&] { return accounted(origin).first == 100 && accounted(host).first == 100; }, 5s))
+        << text(log.lines());
+    EXPECT_TRUE(accounted(origin).second) << text(log.lines());
+    EXPECT_TRUE(accounted(host).second) << text(log.lines());
+    EXPECT_LE(log.lines().size(), 2 * (seconds + 2)) << text(log.lines());
     bridge.stop();
 }
 
