@@ -131,6 +131,8 @@ QList<HostileShape> hostileShapes()
         shape("many JSON-LD scripts", "<head>",
               R"(<script type="application/ld+json">{"@type":"Product","name":"<b>Kettle</b> &amp; pot"}</script>)", ""),
         shape("one JSON-LD script of many objects", R"(<script type="application/ld+json">[)", R"({"name":"x"},)", "{}]</script>"),
+        shape("one JSON-LD script of many marked-up names", R"(<script type="application/ld+json">[)",
+              R"({"name":"<b>Kettle</b>"},)", "{}]</script>"),
         shape("unclosed title tags", "", "<title>", ""),
         shape("unclosed comments", "<body>", "<!-- a -- b -", ""),
         shape("lone less-than signs", "<body>", "<a ", ""),

@@ -6,6 +6,7 @@
 #include "support/FakeHttpServer.h"
 #include "support/ProgramTest.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -15,6 +16,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -26,6 +28,26 @@ using e2e::xdotool;
 bool hudVisible()
 {
     return !xdotool({"search", "--onlyvisible", "--name", "^Vendrigal HUD$"}).isEmpty();
+}
+
+// CPU seconds the process's threads of that name have used so far.
+double threadCpuSeconds(qint64 pid, const QByteArray& name)
+{
+    double seconds = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + '/' + task + "/comm");
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
+            continue;
+        QFile stat(tasks + '/' + task + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // After the parenthesised name: utime and stime are the 12th and 13th fields.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        seconds += double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    }
+    return seconds;
 }
 
 class CaptureE2ETest : public e2e::ProgramTest {
@@ -417,6 +439,30 @@ TEST_F(CaptureE2ETest, HostilePagesNeitherFreezeTheProgramNorHoldUpItsEnd)
     ending.start();
     EXPECT_EQ(app->terminate(), 0);
     EXPECT_LT(ending.elapsed(), 5000);
+}
+
+TEST_F(CaptureE2ETest, QuittingWhileAPageIsReadEndsTheProgramAtOnce)
+{
+    // A page of 15 MB of JSON-LD scripts whose values are markup: some seconds of reading.
+    QByteArray page = "<head>";
+    while (page.size() < 15 * 1024 * 1024)
+        page += R"(<script type="application/ld+json">{"@type":"Product","name":"<b>Kettle</b> &amp; pot"}</script>)";
+    testsupport::FakeHttpServer pages(testsupport::FakeHttpServer::OwnThread);
+    pages.setReply("GET", "/heavy", testsupport::HttpReply::html(page));
+    startProgram();
+
+    openEditorWithSelection(pages.url("/heavy").toString());
+    xdotool({"key", "alt+shift+c"});
+    ASSERT_TRUE(e2e::waitUntil([&] { return threadCpuSeconds(app->pid(), "PageWorkPool") > 0.05; }, 20s))
+        << app->lines().join('\n').toStdString();
+
+    QElapsedTimer ending;
+    ending.start();
+    EXPECT_EQ(app->terminate(), 0);
+    EXPECT_LT(ending.elapsed(), 5000);
+    EXPECT_TRUE(app->lines().contains("[AppDelegate] quitting while a page is still being read"))
+        << app->lines().join('\n').toStdString();
+    EXPECT_TRUE(app->linesStartingWith("URLContentFetcher").isEmpty()) << app->lines().join('\n').toStdString();
 }
 
 } // namespace

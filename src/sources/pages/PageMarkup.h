@@ -19,7 +19,7 @@ public:
     // Far more than any title, description or price a person reads.
     static constexpr qsizetype maxValueCharacters = 64 * 1024;
     static constexpr qsizetype maxMetaTags = 10000;
-    static constexpr qsizetype maxJsonLDCharacters = 8 * 1024 * 1024;
+    static constexpr qsizetype maxJsonLDCharacters = 2 * 1024 * 1024;
 
     // The page's HTML in UTF-8. Checks the budget as it reads (WorkBudget::Exceeded), and so do the
     // look-ups.
