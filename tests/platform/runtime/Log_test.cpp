@@ -27,7 +27,7 @@ TEST(LogTest, LongLinesAreCut)
     EXPECT_EQ(log.lines[1], exact + QStringLiteral("… (3 more characters)"));
     EXPECT_EQ(log.lines[2], QString(Log::maxLineLength - 1, u'a') + QStringLiteral("… (3 more characters)"));
     EXPECT_EQ(log.lines[3], QStringLiteral("title=") + QString(Log::maxLineLength - 6, u'x')
-                                + QStringLiteral("… (4998006 more characters)"));
+                                + QStringLiteral("… (%1 more characters)").arg(5000000 + 6 - Log::maxLineLength));
 }
 
 } // namespace
