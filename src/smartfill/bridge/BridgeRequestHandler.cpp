@@ -57,8 +57,8 @@ BridgeRequestHandler::BridgeRequestHandler(quint16 port, qsizetype maxRequestByt
     , extraAllowedOrigins_(std::move(extraAllowedOrigins))
     , deliver_(std::move(deliver))
     , refusalLogInterval_(refusalLogInterval)
-    , hostRefusals_{QStringLiteral("LocalBridgeServer refused request: host not allowed")}
-    , originRefusals_{QStringLiteral("LocalBridgeServer refused request: origin not allowed")}
+    , hostRefusals_{QStringLiteral("LocalBridgeServer refused request: host not allowed"), std::nullopt, 0}
+    , originRefusals_{QStringLiteral("LocalBridgeServer refused request: origin not allowed"), std::nullopt, 0}
 {
 }
 
