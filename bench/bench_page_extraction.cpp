@@ -5,6 +5,7 @@
 // fetches from a local server with the longest stall of the main event loop meanwhile, beside the
 // longest stall of an idle loop (the machine's load alone).
 #include "platform/runtime/Log.h"
+#include "platform/runtime/DescriptorBudget.h"
 #include "platform/fake/FakePlatform.h"
 #include "sources/pages/HTMLText.h"
 #include "sources/pages/PageDecoder.h"
@@ -297,6 +298,7 @@ void measureIdleLoop(std::chrono::milliseconds duration)
 void measureFetches(const Page& page, int times)
 {
     PageServer server(page.bytes);
+    platform::DescriptorBudget descriptors;
     double slowest = 0;
     double longestStall = 0;
     bool fetched = true;
@@ -306,7 +308,7 @@ void measureFetches(const Page& page, int times)
         longestStall = std::max(longestStall, longestStallDuring([&] {
             bool done = false;
             const auto fetch = [&]() -> QCoro::Task<> {
-                const std::optional<SmartSource> source = co_await URLContentFetcher::fetchSmartSource(server.url());
+                const std::optional<SmartSource> source = co_await URLContentFetcher::fetchSmartSource(server.url(), descriptors);
                 fetched = fetched && source.has_value();
                 done = true;
             };

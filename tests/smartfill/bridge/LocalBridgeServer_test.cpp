@@ -1,5 +1,7 @@
 #include "smartfill/bridge/LocalBridgeServer.h"
 
+#include "platform/runtime/DescriptorBudget.h"
+
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "system/PermissionManager.h"
 #include "support/WaitUntil.h"
@@ -156,7 +158,7 @@ protected:
             std::lock_guard lock(deliveredMutex);
             delivered.append(context);
         };
-        return std::make_unique<LocalBridgeServer>(options);
+        return std::make_unique<LocalBridgeServer>(options, descriptors);
     }
 
     QByteArray post(const QByteArray& body, const QByteArray& extraHeaders = {}) const
@@ -178,6 +180,7 @@ protected:
     QList<GoogleSheetsContext> delivered;
     // Where a bridge on the program's options hands the contexts.
     GoogleSheetsContextStore store{PermissionManager::shared()};
+    platform::DescriptorBudget descriptors;
     std::unique_ptr<LocalBridgeServer> server;
     quint16 port = 0;
     QByteArray host;
@@ -401,7 +404,7 @@ TEST_F(LocalBridgeServerTest, WaitingConnectionsAreCapped)
     options.port = 0;
     options.maxConnections = 2;
     options.requestTimeout = 30s;
-    LocalBridgeServer capped(options);
+    LocalBridgeServer capped(options, descriptors);
     capped.start();
     host = "Host: 127.0.0.1:" + QByteArray::number(capped.port()) + "\r\n";
 
@@ -447,7 +450,7 @@ TEST_F(LocalBridgeServerTest, ManyIdleClientsAndATrickleNeverLockOthersOut)
     LocalBridgeServer::Options options = LocalBridgeServer::defaultOptions(store);
     options.port = 0;
     options.requestTimeout = 2s;
-    LocalBridgeServer bridge(options);
+    LocalBridgeServer bridge(options, descriptors);
     bridge.start();
     host = "Host: 127.0.0.1:" + QByteArray::number(bridge.port()) + "\r\n";
 
@@ -650,7 +653,7 @@ TEST_F(LocalBridgeServerTest, RefusalsAreLoggedAtABoundedRateAndCountedInFull)
     LocalBridgeServer::Options options;
     options.port = 0;
     options.refusalLogInterval = 1s;
-    LocalBridgeServer bridge(options);
+    LocalBridgeServer bridge(options, descriptors);
     bridge.start();
     const QByteArray foreignOrigin = "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(bridge.port())
         + "\r\nOrigin: https://pages.example\r\n\r\n";
@@ -690,23 +693,22 @@ TEST_F(LocalBridgeServerTest, RefusalsAreLoggedAtABoundedRateAndCountedInFull)
 }
 
 // Idle connections of another process (a browser's) cannot take the descriptors the program needs: the
-// bridge holds at most half of those free when it starts.
+// bridge keeps a waiting connection only while the descriptor budget has room above its reserve, and that
+// under the limit as it is now, not as it was when the bridge started.
 TEST_F(LocalBridgeServerTest, IdleConnectionsLeaveDescriptorsForTheProgram)
 {
     server->stop();
+    LocalBridgeServer::Options options;
+    options.port = 0;
+    options.requestTimeout = 30s;
+    LocalBridgeServer bridge(options, descriptors);
+    bridge.start();
+    const quint16 bridgePort = bridge.port();
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit low = saved;
     low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, QDir(QStringLiteral("/proc/self/fd")).count() + 64);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-    LocalBridgeServer::Options options;
-    options.port = 0;
-    options.requestTimeout = 30s;
-    LocalBridgeServer bridge(options);
-    bridge.start();
-    const quint16 bridgePort = bridge.port();
-    const QStringList capLines = log.lines().filter("LocalBridgeServer holds at most ");
-    EXPECT_EQ(capLines.size(), 1) << text(log.lines());
 
     int ready[2];
     int hold[2];
@@ -744,7 +746,7 @@ TEST_F(LocalBridgeServerTest, IdleConnectionsLeaveDescriptorsForTheProgram)
     EXPECT_EQ(exchange(bridgePort, {"GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(bridgePort) + "\r\n\r\n"}).bytes,
               expectedResponse("200 OK", health));
     std::vector<int> files;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < descriptors.reserve() - 2; ++i)
         files.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     EXPECT_TRUE(std::all_of(files.begin(), files.end(), [](int fd) { return fd >= 0; }));
     for (int fd : files)
@@ -804,7 +806,7 @@ TEST_F(LocalBridgeServerTest, ContextReachesTheStoreOnTheMainThread)
     server->stop();
     LocalBridgeServer::Options options = LocalBridgeServer::defaultOptions(store);
     options.port = 0;
-    auto bridge = std::make_unique<LocalBridgeServer>(options);
+    auto bridge = std::make_unique<LocalBridgeServer>(options, descriptors);
     bridge->start();
     host = "Host: 127.0.0.1:" + QByteArray::number(bridge->port()) + "\r\n";
 
@@ -841,7 +843,7 @@ TEST_F(LocalBridgeServerTest, StartAndStopFollowTheListener)
     portEnv.set("VENDRIGAL_BRIDGE_PORT", QByteArray::number(squatter.serverPort()));
     LocalBridgeServer::Options options = LocalBridgeServer::defaultOptions(store);
     EXPECT_EQ(options.port, squatter.serverPort());
-    LocalBridgeServer blocked(options);
+    LocalBridgeServer blocked(options, descriptors);
     log.clear();
     blocked.start();
     const QString portText = QString::number(squatter.serverPort());

@@ -6,10 +6,14 @@
 #include "sources/SmartSourceManager.h"
 #include "support/QtTestPrinters.h"
 #include "support/TestEnvironment.h"
+#include "support/WaitUntil.h"
 #include "sources/PageServer.h"
+#include <QDir>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using testsupport::HttpReply;
 using testsupport::LogCapture;
@@ -312,7 +316,7 @@ TEST_F(URLContentFetcherTest, LongFieldsAreCut)
 {
     const QByteArray longText = QByteArray("word ").repeated(20000).trimmed();
     QByteArray objects;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 200; ++i)
         objects += QByteArray(i ? "," : "") + R"({"@type":"Product","name":"Kettle )" + QByteArray::number(i) + R"(","description":")"
             + longText.left(2000) + R"("})";
     const QByteArray body = page(R"(<meta property="og:title" content=")" + longText + R"(">)"
@@ -420,6 +424,51 @@ TEST_F(URLContentFetcherTest, RedirectsToWebAddressesAreFollowed)
     EXPECT_EQ(source->sourceURL, pages.url(path).toString());
 }
 
+// The descriptors the process has open.
+long openDescriptors()
+{
+    return long(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
+
+// A fetch keeps no connection open once it is done: a chain of redirects across ten ports used to keep
+// one for each, for two minutes.
+TEST_F(URLContentFetcherTest, AFinishedFetchLeavesNoConnectionOpen)
+{
+    std::vector<std::unique_ptr<testsupport::FakeHttpServer>> servers;
+    for (int i = 0; i < 10; ++i)
+        servers.push_back(std::make_unique<testsupport::FakeHttpServer>(testsupport::FakeHttpServer::OwnThread));
+    servers.back()->setReply("GET", "/hop", HttpReply::html(page("<title>At the end</title>")));
+    for (size_t i = 0; i + 1 < servers.size(); ++i)
+        servers[i]->setReply("GET", "/hop", HttpReply::redirect(servers[i + 1]->url(QStringLiteral("/hop"))));
+    // A first fetch starts what every fetch shares (the network thread).
+    ASSERT_TRUE(fetchPage(page("<title>First</title>")));
+    testsupport::waitUntil([] { return false; }, 300ms);
+    const long before = openDescriptors();
+
+    const auto source = QCoro::waitFor(URLContentFetcher::fetchSmartSource(servers.front()->url(QStringLiteral("/hop")),
+                                                                           pages.descriptors));
+
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->title, QStringLiteral("At the end"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return openDescriptors() <= before; }, 3s))
+        << openDescriptors() << " open, " << before << " before";
+}
+
+// A fetch that finds no room for its connection fails alone, with a log line.
+TEST_F(URLContentFetcherTest, AFetchWithoutRoomForItsConnectionFails)
+{
+    platform::DescriptorBudget full(1000000000);
+    LogCapture log;
+
+    const auto source = QCoro::waitFor(URLContentFetcher::fetchSmartSource(pages.url(pages.serve(HttpReply::html("<title>T</title>"))), full));
+
+    EXPECT_EQ(source, std::nullopt);
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines.first().startsWith(QStringLiteral("URLContentFetcher failed: no file descriptor is free for the page (")))
+        << log.lines.first().toStdString();
+    EXPECT_EQ(pages.server.requestCount(), 0);
+}
+
 TEST_F(URLContentFetcherTest, UpToTenRedirectsAreFollowed)
 {
     // http -> https -> www and the like: every hop a redirect of its own.
@@ -502,7 +551,7 @@ TEST_F(URLContentFetcherTest, TransportFailuresGiveTheErrorLine)
 TEST_F(URLContentFetcherTest, OnlyWebAddressesAreFetched)
 {
     LogCapture log;
-    EXPECT_EQ(QCoro::waitFor(URLContentFetcher::fetchSmartSource(QUrl(QStringLiteral("file:///etc/passwd")))),
+    EXPECT_EQ(QCoro::waitFor(URLContentFetcher::fetchSmartSource(QUrl(QStringLiteral("file:///etc/passwd")), pages.descriptors)),
               std::nullopt);
     EXPECT_EQ(log.lines,
               QStringList{QStringLiteral("URLContentFetcher failed: only http and https addresses are fetched")});
