@@ -5,6 +5,7 @@
 #include "support/FakeAIService.h"
 #include "support/FakeHttpServer.h"
 #include "support/ProgramTest.h"
+#include "support/ThreadCpu.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,7 +21,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -43,26 +43,6 @@ int openSockets(qint64 pid)
     for (const QString& fd : QDir(fds).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
         sockets += QFile::symLinkTarget(fds + '/' + fd).contains(QLatin1String("socket:")) ? 1 : 0;
     return sockets;
-}
-
-// CPU seconds the process's threads of that name have used so far.
-double threadCpuSeconds(qint64 pid, const QByteArray& name)
-{
-    double seconds = 0;
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks + '/' + task + "/comm");
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
-            continue;
-        QFile stat(tasks + '/' + task + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // After the parenthesised name: utime and stime are the 12th and 13th fields.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        seconds += double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
-    }
-    return seconds;
 }
 
 class CaptureE2ETest : public e2e::ProgramTest {
@@ -468,7 +448,7 @@ TEST_F(CaptureE2ETest, QuittingWhileAPageIsReadEndsTheProgramAtOnce)
 
     openEditorWithSelection(pages.url("/heavy").toString());
     xdotool({"key", "alt+shift+c"});
-    ASSERT_TRUE(e2e::waitUntil([&] { return threadCpuSeconds(app->pid(), "PageWorkPool") > 0.05; }, 20s))
+    ASSERT_TRUE(e2e::waitUntil([&] { return testsupport::threadCpuSeconds(QString::number(app->pid()), "PageWorkPool") > 0.05; }, 20s))
         << app->lines().join('\n').toStdString();
 
     QElapsedTimer ending;

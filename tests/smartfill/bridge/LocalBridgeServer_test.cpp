@@ -4,6 +4,7 @@
 
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "system/PermissionManager.h"
+#include "support/ThreadCpu.h"
 #include "support/WaitUntil.h"
 #include "support/TestEnvironment.h"
 
@@ -492,20 +493,7 @@ TEST_F(LocalBridgeServerTest, ManyIdleClientsAndATrickleNeverLockOthersOut)
 // CPU seconds the bridge threads of this process have used so far.
 double bridgeThreadCpuSeconds()
 {
-    double seconds = 0;
-    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("com.vendrigal.L"))
-            continue;
-        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // After the parenthesised name: utime and stime are the 12th and 13th fields.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        seconds += double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
-    }
-    return seconds;
+    return testsupport::threadCpuSeconds(QStringLiteral("self"), "com.vendrigal.L");
 }
 
 TEST_F(LocalBridgeServerTest, WithoutFreeDescriptorsTheListenerRestsAndServesOnceTheyAreBack)
