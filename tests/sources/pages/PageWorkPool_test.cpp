@@ -99,6 +99,9 @@ TEST(PageWorkPoolTest, NoStepOfAPageOutlastsItsBudget)
 // reading pages: shown under a limit of the address space, in a process of its own.
 TEST(PageWorkPoolDeathTest, AFailedAllocationEndsOnlyThatPage)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's own allocator ends the process once the address space runs out";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto readUnderALimit = [] {
         PageWorkPool pool({.threads = 1});
