@@ -6,6 +6,7 @@
 //   build/bench/bench_bridge [seconds-per-run]
 //   build/bench/bench_bridge --serve PORT     (only hosts the bridge, for an outside load tool such as wrk)
 #include "platform/runtime/Log.h"
+#include "platform/runtime/DescriptorBudget.h"
 #include "platform/Platform.h"
 #include "platform/runtime/SystemClock.h"
 #include "smartfill/bridge/BridgeRequestHandler.h"
@@ -215,7 +216,8 @@ int main(int argc, char** argv)
     LocalBridgeServer::Options options;
     options.port = serveOnly ? quint16(std::atoi(argv[2])) : 0;
     options.deliver = [](const GoogleSheetsContext&) {};
-    LocalBridgeServer server(options);
+    platform::DescriptorBudget descriptors;
+    LocalBridgeServer server(options, descriptors);
     server.start();
     if (serveOnly)
         return server.isRunning() ? app.exec() : 1;

@@ -5,11 +5,13 @@
 // fetches from a local server with the longest stall of the main event loop meanwhile, beside the
 // longest stall of an idle loop (the machine's load alone).
 #include "platform/runtime/Log.h"
+#include "platform/runtime/DescriptorBudget.h"
 #include "platform/fake/FakePlatform.h"
 #include "sources/pages/HTMLText.h"
 #include "sources/pages/PageDecoder.h"
 #include "sources/pages/PageExtractor.h"
 #include "sources/pages/PageMarkup.h"
+#include "sources/pages/PageWorkPool.h"
 #include "sources/pages/StructuredData.h"
 #include "sources/pages/URLContentFetcher.h"
 
@@ -18,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -25,6 +28,9 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -89,43 +95,79 @@ QByteArray repeated(const QByteArray& start, const QByteArray& piece, const QByt
     return start + piece.repeated(count) + end;
 }
 
+// A hostile shape: the page of about this many bytes.
+struct HostileShape {
+    const char* name;
+    std::function<QByteArray(qsizetype)> page;
+};
+
+QList<HostileShape> hostileShapes()
+{
+    const auto shape = [](const char* name, QByteArray start, QByteArray piece, QByteArray end) {
+        return HostileShape{name, [=](qsizetype size) { return repeated(start, piece, end, size); }};
+    };
+    // One meta tag named ten ways whose content runs on: every look-up of a title, description and
+    // commerce tag renders it.
+    const QByteArray tenNames = R"(<meta name="og:title" name="twitter:title" name="description" name="og:description" )"
+                                R"(name="twitter:description" name="og:site_name" name="application-name" )"
+                                R"(name="product:price:amount" name="product:brand" name="product:availability" content=")";
+    return {
+        shape("unclosed meta tags", "<title>meta</title>", "<meta ", ""),
+        shape("meta tags without content", "<title>meta</title>", R"(<meta name="og:title" x="y">)", ""),
+        shape("unclosed divs", "<body>", "<div>", "text"),
+        {"nested divs, closed",
+         [](qsizetype size) { return repeated("<body>", "<div>", "", size / 2) + "text" + repeated("", "</div>", "", size / 2); }},
+        shape("unclosed inline elements", "<body>", "<span>", "text"),
+        {"one long attribute", [](qsizetype size) { return "<div title=\"" + QByteArray(size, 'a') + "\">text</div>"; }},
+        {"many attributes in one tag",
+         [](qsizetype size) {
+             QByteArray tag = "<div";
+             for (int i = 0; tag.size() < size; ++i)
+                 tag += " a" + QByteArray::number(i);
+             return tag + ">text</div>";
+         }},
+        shape("many scripts", "<body>", "<script>var a = '<p>';</script>", "text"),
+        shape("unclosed script tags", "<body>", "<script ", ""),
+        shape("unclosed JSON-LD scripts", "<head>", R"(<script type="application/ld+json">{"name":"x"})", ""),
+        shape("many JSON-LD scripts", "<head>",
+              R"(<script type="application/ld+json">{"@type":"Product","name":"<b>Kettle</b> &amp; pot"}</script>)", ""),
+        shape("one JSON-LD script of many objects", R"(<script type="application/ld+json">[)", R"({"name":"x"},)", "{}]</script>"),
+        shape("one JSON-LD script of many marked-up names", R"(<script type="application/ld+json">[)",
+              R"({"name":"<b>Kettle</b>"},)", "{}]</script>"),
+        shape("unclosed title tags", "", "<title>", ""),
+        shape("unclosed comments", "<body>", "<!-- a -- b -", ""),
+        shape("lone less-than signs", "<body>", "<a ", ""),
+        shape("formatting closed by blocks", "<body>", "<div><b></div>x", ""),
+        shape("formatting across tables", "<body>", "<b><table><td></b>", ""),
+        shape("nested tables", "<body>", "<table><tr><td>", "x"),
+        {"unmatched end tags under deep nesting",
+         [](qsizetype size) { return repeated("<body>" + QByteArray("<span>").repeated(300), "</x>", "text", size); }},
+        shape("formatting elements opened again", "<body>", "<div><b><i><u><s><em><tt></div>x", ""),
+        shape("empty list items", "<body><ul>", "<li>", "</ul>"),
+        shape("tag soup", "<body>", "<rt><br><li><b><td><table><svg><p><option><select><x-a></b></td>", ""),
+        shape("unclosed list items", "<body><ul>", "<li>item", "</ul>"),
+        shape("unclosed paragraphs", "<body>", "<p>para", ""),
+        shape("MathML tables", "<body>", "<math><tr><mi><math><table>", ""),
+        shape("a meta tag named ten ways over MathML tables", tenNames, "<math><tr><mi><math><table>", "\">"),
+        shape("paragraph end tags", "<body>", "</p>", ""),
+        shape("line break end tags", "<body>", "</br>", ""),
+        shape("xmp elements", "<body>", "<xmp>x</xmp>", ""),
+        shape("text areas", "<body>", "<textarea>x</textarea>", ""),
+        shape("inline frames", "<body>", "<iframe>x</iframe>", ""),
+        shape("long meta content", R"(<meta name="description" content=")", "word ", R"(">)"),
+        shape("long title", "<title>", "word ", "</title>"),
+        shape("many meta tags", "<head>", R"(<meta name="a" content="b">)", ""),
+    };
+}
+
 QList<Page> hostilePages()
 {
     const qsizetype size = qEnvironmentVariableIntValue("VENDRIGAL_HOSTILE_PAGE_KB") > 0
         ? qEnvironmentVariableIntValue("VENDRIGAL_HOSTILE_PAGE_KB") * 1024
         : 1024 * 1024;
-    const qsizetype half = size / 2;
-    QByteArray manyAttributes = "<div";
-    for (int i = 0; manyAttributes.size() < size; ++i)
-        manyAttributes += " a" + QByteArray::number(i);
-    const QList<std::pair<const char*, QByteArray>> shapes = {
-        {"unclosed meta tags", repeated("<title>meta</title>", "<meta ", "", size)},
-        {"meta tags without content", repeated("<title>meta</title>", R"(<meta name="og:title" x="y">)", "", size)},
-        {"unclosed divs", repeated("<body>", "<div>", "text", size)},
-        {"nested divs, closed", repeated("<body>", "<div>", "", half) + "text" + repeated("", "</div>", "", half)},
-        {"unclosed inline elements", repeated("<body>", "<span>", "text", size)},
-        {"one long attribute", "<div title=\"" + QByteArray(size, 'a') + "\">text</div>"},
-        {"many attributes in one tag", manyAttributes + ">text</div>"},
-        {"many scripts", repeated("<body>", "<script>var a = '<p>';</script>", "text", size)},
-        {"unclosed script tags", repeated("<body>", "<script ", "", size)},
-        {"unclosed JSON-LD scripts", repeated("<head>", R"(<script type="application/ld+json">{"name":"x"})", "", size)},
-        {"many JSON-LD scripts", repeated("<head>", R"(<script type="application/ld+json">{"@type":"Product","name":"<b>Kettle</b> &amp; pot"}</script>)", "", size)},
-        {"unclosed title tags", repeated("", "<title>", "", size)},
-        {"unclosed comments", repeated("<body>", "<!-- a -- b -", "", size)},
-        {"lone less-than signs", repeated("<body>", "<a ", "", size)},
-        {"formatting closed by blocks", repeated("<body>", "<div><b></div>x", "", size)},
-        {"formatting across tables", repeated("<body>", "<b><table><td></b>", "", size)},
-        {"nested tables", repeated("<body>", "<table><tr><td>", "x", size)},
-        {"unmatched end tags under deep nesting", repeated("<body>" + QByteArray("<span>").repeated(300), "</x>", "text", size)},
-        {"formatting elements opened again", repeated("<body>", "<div><b><i><u><s><em><tt></div>x", "", size)},
-        {"empty list items", repeated("<body><ul>", "<li>", "</ul>", size)},
-        {"tag soup", repeated("<body>", "<rt><br><li><b><td><table><svg><p><option><select><x-a></b></td>", "", size)},
-        {"unclosed list items", repeated("<body><ul>", "<li>item", "</ul>", size)},
-        {"unclosed paragraphs", repeated("<body>", "<p>para", "", size)},
-    };
     QList<Page> pages;
-    for (const auto& [name, bytes] : shapes)
-        pages.append({QStringLiteral("hostile: ") + QString::fromLatin1(name), bytes});
+    for (const HostileShape& shape : hostileShapes())
+        pages.append({QStringLiteral("hostile: ") + QString::fromLatin1(shape.name), shape.page(size)});
     return pages;
 }
 
@@ -146,15 +188,15 @@ void registerStages(const Page& page)
 {
     const std::string label = " / " + page.name.toStdString() + " (" + std::to_string(page.bytes.size() / 1024) + " KB)";
     const QByteArray bytes = page.bytes;
-    const auto html = std::make_shared<QString>(*PageDecoder::decodeHTML(bytes, contentType));
-    const auto markup = std::make_shared<PageMarkup>(*html);
+    const auto html = std::make_shared<QByteArray>(PageDecoder::decodeHTML(bytes, contentType)->toUtf8());
+    const auto markup = std::make_shared<PageMarkup>(*html, WorkBudget::unlimited());
     benchmark::RegisterBenchmark(("decode" + label).c_str(), [bytes](benchmark::State& state) {
         for (auto _ : state)
             benchmark::DoNotOptimize(PageDecoder::decodeHTML(bytes, contentType));
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("meta tag index" + label).c_str(), [html](benchmark::State& state) {
         for (auto _ : state)
-            benchmark::DoNotOptimize(PageMarkup(*html));
+            benchmark::DoNotOptimize(PageMarkup(*html, WorkBudget::unlimited()));
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("title and description" + label).c_str(), [markup](benchmark::State& state) {
         for (auto _ : state) {
@@ -164,15 +206,15 @@ void registerStages(const Page& page)
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("structured data" + label).c_str(), [markup](benchmark::State& state) {
         for (auto _ : state)
-            benchmark::DoNotOptimize(StructuredData::extract(*markup));
+            benchmark::DoNotOptimize(StructuredData::extract(*markup, WorkBudget::unlimited()));
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("visible text" + label).c_str(), [html](benchmark::State& state) {
         for (auto _ : state)
-            benchmark::DoNotOptimize(PageExtractor::visibleText(*html, false));
+            benchmark::DoNotOptimize(PageExtractor::visibleText(*html, false, WorkBudget::unlimited()));
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("whole extraction" + label).c_str(), [bytes](benchmark::State& state) {
         for (auto _ : state)
-            benchmark::DoNotOptimize(PageExtractor::extract(address, bytes, contentType, QDateTime::currentDateTimeUtc()));
+            benchmark::DoNotOptimize(PageExtractor::extract(address, bytes, contentType, QDateTime::currentDateTimeUtc(), WorkBudget::unlimited()));
     })->Unit(benchmark::kMillisecond);
 }
 
@@ -256,6 +298,7 @@ void measureIdleLoop(std::chrono::milliseconds duration)
 void measureFetches(const Page& page, int times)
 {
     PageServer server(page.bytes);
+    platform::DescriptorBudget descriptors;
     double slowest = 0;
     double longestStall = 0;
     bool fetched = true;
@@ -265,7 +308,7 @@ void measureFetches(const Page& page, int times)
         longestStall = std::max(longestStall, longestStallDuring([&] {
             bool done = false;
             const auto fetch = [&]() -> QCoro::Task<> {
-                const std::optional<SmartSource> source = co_await URLContentFetcher::fetchSmartSource(server.url());
+                const std::optional<SmartSource> source = co_await URLContentFetcher::fetchSmartSource(server.url(), descriptors);
                 fetched = fetched && source.has_value();
                 done = true;
             };
@@ -280,6 +323,76 @@ void measureFetches(const Page& page, int times)
                 slowest, longestStall, fetched ? "" : "  (no source)");
 }
 
+// A figure of /proc/self/status in KB ("VmRSS:", "VmHWM:").
+qint64 residentKB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
+// Reads the page on a page work pool of the program's options and prints what reading it cost: the time
+// until the reading was answered, the CPU time of the process until its page thread was done, and the
+// growth of its peak resident memory over what it held with the downloaded page. Run in a process of
+// its own for each page.
+void readAlone(const HostileShape& shape, qsizetype size)
+{
+    const QByteArray bytes = shape.page(size);
+    // The peak resident memory starts again from what the process holds now.
+    if (QFile clear(QStringLiteral("/proc/self/clear_refs")); clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    const qint64 before = residentKB("VmRSS:");
+    rusage start{};
+    ::getrusage(RUSAGE_SELF, &start);
+    QElapsedTimer clock;
+    clock.start();
+    PageWorkPool pool(PageWorkPool::Options{});
+    const QFuture<PageReading> reading = pool.read(address, bytes, contentType, QDateTime::currentDateTimeUtc());
+    // The pool's watch wakes the loop.
+    while (!reading.isFinished())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double answered = double(clock.elapsed()) / 1000.0;
+    while (pool.isBusy())
+        QThread::msleep(10);
+    rusage end{};
+    ::getrusage(RUSAGE_SELF, &end);
+    const auto seconds = [](const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    const double cpu = seconds(end.ru_utime) + seconds(end.ru_stime) - seconds(start.ru_utime) - seconds(start.ru_stime);
+    const PageReading result = reading.result();
+    const QByteArray outcome = result.page ? "read, " + QByteArray::number(result.page->rawTextCharacters) + " characters"
+                                           : result.abandoned.toUtf8();
+    std::printf("%-52s answered %6.2f s, CPU %6.2f s, peak memory +%4lld MB: %s\n", shape.name, answered, cpu,
+                (residentKB("VmHWM:") - before) / 1024, outcome.constData());
+}
+
+// Each hostile shape at the largest size a fetch downloads (or VENDRIGAL_HOSTILE_ALONE_KB), each read in a
+// process of its own.
+void measureHostilePagesAlone()
+{
+    const qsizetype size = qEnvironmentVariableIntValue("VENDRIGAL_HOSTILE_ALONE_KB") > 0
+        ? qEnvironmentVariableIntValue("VENDRIGAL_HOSTILE_ALONE_KB") * 1024
+        : PageFetchLimits{}.maxBodyBytes;
+    std::printf("hostile pages of %lld KB, each read alone:\n", qint64(size / 1024));
+    std::fflush(stdout);
+    const QList<HostileShape> shapes = hostileShapes();
+    for (int i = 0; i < shapes.size(); ++i) {
+        QProcess reader;
+        reader.setProcessChannelMode(QProcess::ForwardedChannels);
+        reader.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--hostile-one"), QString::number(i), QString::number(size)});
+        reader.waitForFinished(-1);
+        if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
+            std::printf("%-52s the reader died (%s)\n", shapes[i].name,
+                        reader.exitStatus() == QProcess::CrashExit ? "crashed" : "failed");
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -287,6 +400,16 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     platform::fake::FakePlatform().install();
     platform::Log::setSink([](const QString&) {});
+    // --hostile-alone: only the table of hostile pages read alone; --hostile-one N SIZE: one row of it.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.contains(QStringLiteral("--hostile-alone"))) {
+        measureHostilePagesAlone();
+        return 0;
+    }
+    if (arguments.size() == 4 && arguments[1] == QStringLiteral("--hostile-one")) {
+        readAlone(hostileShapes().at(arguments[2].toInt()), arguments[3].toLongLong());
+        return 0;
+    }
     for (const Page& page : pages())
         registerStages(page);
     for (const Page& page : hostilePages()) {
@@ -294,7 +417,7 @@ int main(int argc, char** argv)
         const QByteArray bytes = page.bytes;
         benchmark::RegisterBenchmark(("whole extraction / " + label).c_str(), [bytes](benchmark::State& state) {
             for (auto _ : state)
-                benchmark::DoNotOptimize(PageExtractor::extract(address, bytes, contentType, QDateTime::currentDateTimeUtc()));
+                benchmark::DoNotOptimize(PageExtractor::extract(address, bytes, contentType, QDateTime::currentDateTimeUtc(), WorkBudget::unlimited()));
         })->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
@@ -302,5 +425,6 @@ int main(int argc, char** argv)
     measureIdleLoop(std::chrono::milliseconds(2000));
     for (const Page& page : pages())
         measureFetches(page, 5);
+    measureHostilePagesAlone();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "paste/PasteManager.h"
 #include "paste/PasteService.h"
 #include "platform/Workspace.h"
+#include "platform/runtime/DescriptorBudget.h"
 #include "secure/SecureStore.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/account/SmartAccountSession.h"
@@ -21,6 +22,7 @@
 #include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
 #include "sources/SmartSourceTitleGenerator.h"
+#include "sources/pages/URLContentFetcher.h"
 #include "stores/AppSettings.h"
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
@@ -33,7 +35,7 @@ namespace {
 // The Smart Sources as the capture paths add to them; the title generator is made for the first title.
 SmartSourceServices smartSourceServices()
 {
-    return {SmartSourceManager::shared(), SmartSourceFetchCache::shared(),
+    return {SmartSourceManager::shared(), AppParts::fetchCache(),
             [](const QUuid& id) { AppParts::titleGenerator().generateAndApplyTitle(id); }};
 }
 
@@ -70,6 +72,18 @@ SnipManager& AppParts::snips()
     return instance;
 }
 
+platform::DescriptorBudget& AppParts::descriptors()
+{
+    static platform::DescriptorBudget instance;
+    return instance;
+}
+
+SmartSourceFetchCache& AppParts::fetchCache()
+{
+    static SmartSourceFetchCache instance([](QUrl url) { return URLContentFetcher::fetchSmartSource(url, descriptors()); });
+    return instance;
+}
+
 SmartSourceTitleGenerator& AppParts::titleGenerator()
 {
     // Its network access is made with it and kept as long.
@@ -81,7 +95,7 @@ SmartSourceTitleGenerator& AppParts::titleGenerator()
 
 SmartFillCoordinator& AppParts::coordinator()
 {
-    static SmartSourceHydrator hydrator(SmartSourceManager::shared(), SmartSourceFetchCache::shared());
+    static SmartSourceHydrator hydrator(SmartSourceManager::shared(), fetchCache());
     static SmartFillCoordinator instance(
         SmartFillCoordinator::makeDefaultClient(storedAccountTokenReader(accountManager())), hydrator);
     return instance;
@@ -95,7 +109,7 @@ SmartFillExecutor& AppParts::executor()
 
 LocalBridgeServer& AppParts::bridge()
 {
-    static LocalBridgeServer instance(LocalBridgeServer::defaultOptions(sheetContext()));
+    static LocalBridgeServer instance(LocalBridgeServer::defaultOptions(sheetContext()), descriptors());
     return instance;
 }
 

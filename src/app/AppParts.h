@@ -13,16 +13,20 @@ class SmartAccountSession;
 class SmartAccountWindowController;
 class SmartFillCoordinator;
 class SmartFillExecutor;
+class SmartSourceFetchCache;
 class SmartSourceTitleGenerator;
 class SnipManager;
+
+namespace platform {
+class DescriptorBudget;
+}
 
 // The program's long-lived parts that are built from other parts: one of each per process, made on first
 // use with the parts it works with and kept until the program ends. Only the composition root reaches
 // them here, and it hands every part what it uses; no part fetches another.
 //
 // Which parts keep a shared() of their own: those that need no other part and of which the process must
-// hold exactly one (the stores over a settings file, the permission monitor, the page fetch cache, the
-// updater). The composition root and the tests reach them through it; below the root nothing calls it.
+// hold exactly one (the stores over a settings file, the permission monitor, the updater). The composition root and the tests reach them through it; below the root nothing calls it.
 class AppParts {
 public:
     AppParts() = delete;
@@ -35,6 +39,11 @@ public:
     // The dispatcher of the shortcut actions, and the screen snips it starts.
     static ActionHandler& actions();
     static SnipManager& snips();
+    // The file descriptors that page fetches and the bridge's connections share, above what the
+    // program keeps for itself.
+    static platform::DescriptorBudget& descriptors();
+    // The fetches of captured pages, one in flight per address.
+    static SmartSourceFetchCache& fetchCache();
     // The AI titles of new Smart Sources.
     static SmartSourceTitleGenerator& titleGenerator();
     // The Smart Fill previews, with the one AI client, and the fills that type their values.

@@ -1,16 +1,9 @@
 #include "sources/SmartSourceFetchCache.h"
 
 #include "common/Coroutines.h"
-#include "sources/pages/URLContentFetcher.h"
 
 #include <QCoro/QCoroFuture>
 #include <QScopeGuard>
-
-SmartSourceFetchCache& SmartSourceFetchCache::shared()
-{
-    static SmartSourceFetchCache instance([](QUrl url) { return URLContentFetcher::fetchSmartSource(url); });
-    return instance;
-}
 
 SmartSourceFetchCache::SmartSourceFetchCache(PageFetch fetchPage)
     : fetchPage(std::move(fetchPage))

@@ -19,8 +19,6 @@ class SmartSourceFetchCache {
 public:
     using PageFetch = std::function<QCoro::Task<std::optional<SmartSource>>(QUrl)>;
 
-    // The cache on the page fetcher with its usual limits.
-    static SmartSourceFetchCache& shared();
     explicit SmartSourceFetchCache(PageFetch fetchPage);
 
     // The page at the address as a new URL source, or none when it could not be fetched.

@@ -7,6 +7,7 @@
 // unit tests at the wire level. The refused case runs the same page from a second page server, whose
 // origin is not on the list.
 #include "support/Chromium.h"
+#include "platform/runtime/DescriptorBudget.h"
 #include "support/E2EHarness.h"
 
 #include "platform/runtime/Log.h"
@@ -113,12 +114,13 @@ protected:
         LocalBridgeServer::Options options = LocalBridgeServer::defaultOptions(store);
         options.port = 0;
         options.extraAllowedOrigins = {origin};
-        auto bridge = std::make_unique<LocalBridgeServer>(options);
+        auto bridge = std::make_unique<LocalBridgeServer>(options, descriptors);
         bridge->start();
         return bridge;
     }
 
     GoogleSheetsContextStore store{PermissionManager::shared()};
+    platform::DescriptorBudget descriptors;
     Lines log;
 };
 

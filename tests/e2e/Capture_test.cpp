@@ -5,8 +5,12 @@
 #include "support/FakeAIService.h"
 #include "support/FakeHttpServer.h"
 #include "support/ProgramTest.h"
+#include "support/ThreadCpu.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +19,9 @@
 #include <QUuid>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/resource.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -26,6 +33,16 @@ using e2e::xdotool;
 bool hudVisible()
 {
     return !xdotool({"search", "--onlyvisible", "--name", "^Vendrigal HUD$"}).isEmpty();
+}
+
+// The sockets a process has open.
+int openSockets(qint64 pid)
+{
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    int sockets = 0;
+    for (const QString& fd : QDir(fds).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
+        sockets += QFile::symLinkTarget(fds + '/' + fd).contains(QLatin1String("socket:")) ? 1 : 0;
+    return sockets;
 }
 
 class CaptureE2ETest : public e2e::ProgramTest {
@@ -413,6 +430,103 @@ TEST_F(CaptureE2ETest, HostilePagesNeitherFreezeTheProgramNorHoldUpItsEnd)
         << app->lines().join('\n').toStdString();
 
     // And the program ends when asked.
+    QElapsedTimer ending;
+    ending.start();
+    EXPECT_EQ(app->terminate(), 0);
+    EXPECT_LT(ending.elapsed(), 5000);
+}
+
+TEST_F(CaptureE2ETest, QuittingWhileAPageIsReadEndsTheProgramAtOnce)
+{
+    // A page of 15 MB of JSON-LD scripts whose values are markup: some seconds of reading.
+    QByteArray page = "<head>";
+    while (page.size() < 15 * 1024 * 1024)
+        page += R"(<script type="application/ld+json">{"@type":"Product","name":"<b>Kettle</b> &amp; pot"}</script>)";
+    testsupport::FakeHttpServer pages(testsupport::FakeHttpServer::OwnThread);
+    pages.setReply("GET", "/heavy", testsupport::HttpReply::html(page));
+    startProgram();
+
+    openEditorWithSelection(pages.url("/heavy").toString());
+    xdotool({"key", "alt+shift+c"});
+    ASSERT_TRUE(e2e::waitUntil([&] { return testsupport::threadCpuSeconds(QString::number(app->pid()), "PageWorkPool") > 0.05; }, 20s))
+        << app->lines().join('\n').toStdString();
+
+    QElapsedTimer ending;
+    ending.start();
+    EXPECT_EQ(app->terminate(), 0);
+    EXPECT_LT(ending.elapsed(), 5000);
+    EXPECT_TRUE(app->lines().contains("[AppDelegate] quitting while a page is still being read"))
+        << app->lines().join('\n').toStdString();
+    EXPECT_TRUE(app->linesStartingWith("URLContentFetcher").isEmpty()) << app->lines().join('\n').toStdString();
+}
+
+// Under a descriptor limit of 64, set while the program runs: captured addresses whose redirects cross ten
+// ports each, and a browser's idle connections to the bridge, leave the program its settings writes and
+// its display; what finds no descriptor fails alone, and a fetch keeps no connection once done.
+TEST_F(CaptureE2ETest, UnderALowDescriptorLimitTheProgramKeepsItsWritesAndItsDisplay)
+{
+    constexpr int pageCount = 4;
+    std::vector<std::unique_ptr<testsupport::FakeHttpServer>> servers;
+    for (int i = 0; i < 10; ++i)
+        servers.push_back(std::make_unique<testsupport::FakeHttpServer>(testsupport::FakeHttpServer::OwnThread));
+    QStringList addresses;
+    for (int page = 0; page < pageCount; ++page) {
+        const QByteArray path = "/page" + QByteArray::number(page);
+        servers.back()->setReply("GET", path, testsupport::HttpReply::html("<title>Page " + QByteArray::number(page) + "</title>"));
+        for (size_t i = 0; i + 1 < servers.size(); ++i)
+            servers[i]->setReply("GET", path, testsupport::HttpReply::redirect(servers[i + 1]->url(QString::fromLatin1(path))));
+        addresses.append(servers.front()->url(QString::fromLatin1(path)).toString());
+    }
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const QString bridgePort = QString::number(probe.serverPort());
+    probe.close();
+    startProgram({}, {{"VENDRIGAL_BRIDGE_PORT", bridgePort}});
+    ASSERT_TRUE(app->waitForLine("LocalBridgeServer ready on port " + bridgePort));
+    const int idleSockets = openSockets(app->pid());
+    rlimit low{};
+    ASSERT_EQ(::prlimit(pid_t(app->pid()), RLIMIT_NOFILE, nullptr, &low), 0);
+    low.rlim_cur = 64;
+    ASSERT_EQ(::prlimit(pid_t(app->pid()), RLIMIT_NOFILE, &low, nullptr), 0);
+
+    const QString captured = QStringLiteral("[SmartCapture] Captured URL, saving placeholder and fetching content in background...");
+    for (int page = 0; page < pageCount; ++page) {
+        openEditorWithSelection(addresses[page]);
+        xdotool({"key", "alt+shift+c"});
+        ASSERT_TRUE(e2e::waitUntil([&] { return app->lines().count(captured) == page + 1; }, 10s))
+            << app->lines().join('\n').toStdString();
+    }
+    // Every page is read, or its fetch failed alone with its line; each is stored.
+    const auto ended = [&] {
+        return app->linesStartingWith("URLContentFetcher fetched: title=Page ").size()
+            + app->linesStartingWith("URLContentFetcher failed: no file descriptor is free").size();
+    };
+    EXPECT_TRUE(e2e::waitUntil([&] { return ended() == pageCount; }, 30s)) << app->lines().join('\n').toStdString();
+    EXPECT_TRUE(e2e::waitUntil([&] { return smartSources().size() == pageCount; }, 10s));
+    EXPECT_GE(app->linesStartingWith("URLContentFetcher fetched: title=Page ").size(), 1)
+        << app->linesStartingWith("URLContentFetcher").join('\n').toStdString();
+    // Done, the fetches hold no connection.
+    EXPECT_TRUE(e2e::waitUntil([&] { return openSockets(app->pid()) <= idleSockets; }, 5s))
+        << openSockets(app->pid()) << " sockets open, " << idleSockets << " before the captures";
+
+    // A browser's idle connections to the bridge take no more than the program can spare.
+    std::vector<std::unique_ptr<QTcpSocket>> idleClients;
+    for (int i = 0; i < 60; ++i) {
+        idleClients.push_back(std::make_unique<QTcpSocket>());
+        idleClients.back()->connectToHost(QHostAddress::LocalHost, bridgePort.toUShort());
+        EXPECT_TRUE(idleClients.back()->waitForConnected(2000)) << i;
+    }
+    e2e::waitUntil([] { return false; }, 500ms);
+
+    // The hot keys, the clipboard and the HUD still work, and the queue is written.
+    openEditorWithSelection("copied under the limit");
+    xdotool({"key", "alt+c"});
+    EXPECT_TRUE(waitForQueue({"copied under the limit"}, 10s)) << app->lines().join('\n').toStdString();
+    EXPECT_TRUE(e2e::waitUntil([] { return hudVisible(); }, 5s));
+    EXPECT_TRUE(app->lines().filter("Too many open files").isEmpty())
+        << app->lines().join('\n').toStdString();
+    EXPECT_EQ(app->standardError().count("Too many open files"), 0);
+
     QElapsedTimer ending;
     ending.start();
     EXPECT_EQ(app->terminate(), 0);

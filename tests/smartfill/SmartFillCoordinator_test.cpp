@@ -1,4 +1,5 @@
 #include "smartfill/SmartFillCoordinator.h"
+#include "platform/runtime/DescriptorBudget.h"
 
 #include "ai/SmartFillFixtures.h"
 #include "common/DevConfig.h"
@@ -45,7 +46,8 @@ protected:
     testsupport::ScopedEnv env;
     testsupport::LogCapture log;
     SmartSourceManager sources;
-    SmartSourceFetchCache fetchCache{[](QUrl url) { return URLContentFetcher::fetchSmartSource(url); }};
+    platform::DescriptorBudget descriptors;
+    SmartSourceFetchCache fetchCache{[this](QUrl url) { return URLContentFetcher::fetchSmartSource(url, descriptors); }};
     SmartSourceHydrator hydrator{sources, fetchCache};
     FakeSmartAIClient* client = nullptr;
     std::unique_ptr<SmartFillCoordinator> coordinator;

@@ -71,7 +71,7 @@ protected:
     testsupport::ScopedConfigDir config;
     SmartSourceManager store;
     PageServer pages;
-    SmartSourceFetchCache cache{[](QUrl url) { return URLContentFetcher::fetchSmartSource(url); }};
+    SmartSourceFetchCache cache{[this](QUrl url) { return URLContentFetcher::fetchSmartSource(url, pages.descriptors); }};
     SmartSourceHydrator hydrator{store, cache};
 };
 

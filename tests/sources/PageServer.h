@@ -22,7 +22,7 @@ public:
 
     std::optional<SmartSource> fetch(const QByteArray& path, PageFetchLimits limits = {})
     {
-        return QCoro::waitFor(URLContentFetcher::fetchSmartSource(url(path), limits));
+        return QCoro::waitFor(URLContentFetcher::fetchSmartSource(url(path), descriptors, limits));
     }
     std::optional<SmartSource> fetchPage(const QByteArray& body, const QByteArray& contentType = "text/html; charset=utf-8")
     {
@@ -30,6 +30,7 @@ public:
     }
 
     FakeHttpServer server;
+    platform::DescriptorBudget descriptors;
 
 private:
     int pages_ = 0;

@@ -21,7 +21,7 @@ using Page = std::optional<SmartSource>;
 class SmartSourceFetchCacheTest : public ::testing::Test {
 protected:
     PageServer pages;
-    SmartSourceFetchCache cache{[](QUrl url) { return URLContentFetcher::fetchSmartSource(url); }};
+    SmartSourceFetchCache cache{[this](QUrl url) { return URLContentFetcher::fetchSmartSource(url, pages.descriptors); }};
 };
 
 TEST_F(SmartSourceFetchCacheTest, CallersOfOneAddressShareOneDownload)

@@ -17,12 +17,23 @@ Log::Sink& sinkSlot()
     static Log::Sink sink;
     return sink;
 }
+
+// The text, or its start with how much was left out.
+QString cut(const QString& text)
+{
+    if (text.size() <= Log::maxLineLength)
+        return text;
+    qsizetype kept = Log::maxLineLength;
+    if (text.at(kept - 1).isHighSurrogate())
+        --kept;
+    return text.left(kept) + QStringLiteral("… (%1 more characters)").arg(text.size() - kept);
+}
 } // namespace
 
 // Every line is one line, whatever the texts it quotes hold.
 void Log::line(const QString& text)
 {
-    const QString safe = escaped(text);
+    const QString safe = cut(escaped(text));
     std::lock_guard lock(logMutex());
     if (sinkSlot()) {
         sinkSlot()(safe);

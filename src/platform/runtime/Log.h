@@ -10,6 +10,11 @@ namespace platform {
 // another. Never pass a secret value to it.
 class Log {
 public:
+    // A line longer than this (in UTF-16 code units) is cut, with how much was left out: a page or a
+    // request can make a value as long as it likes. Room for the longest detail logged on purpose (an
+    // error text of the service, up to 4,096 characters) with its line.
+    static constexpr qsizetype maxLineLength = 8000;
+
     static void line(const QString& text);
     // A flag as log lines write it: "true" or "false".
     static QString boolText(bool value);

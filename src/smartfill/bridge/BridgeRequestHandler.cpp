@@ -57,6 +57,8 @@ BridgeRequestHandler::BridgeRequestHandler(quint16 port, qsizetype maxRequestByt
     , extraAllowedOrigins_(std::move(extraAllowedOrigins))
     , deliver_(std::move(deliver))
     , refusalLogInterval_(refusalLogInterval)
+    , hostRefusals_{QStringLiteral("LocalBridgeServer refused request: host not allowed"), std::nullopt, 0}
+    , originRefusals_{QStringLiteral("LocalBridgeServer refused request: origin not allowed"), std::nullopt, 0}
 {
 }
 
@@ -99,12 +101,12 @@ std::optional<BridgeRequestHandler::Answer> BridgeRequestHandler::respond(Reques
 
     const QStringList hosts = head.values(QStringLiteral("Host"));
     if (hosts.size() != 1 || !isAllowedHost(hosts.first())) {
-        logRefusal(hostRefusals_, QStringLiteral("LocalBridgeServer refused request: host not allowed"));
+        logRefusal(hostRefusals_);
         return Answer{response("403 Forbidden", forbiddenBody, {}), complete};
     }
     const QStringList origins = head.values(QStringLiteral("Origin"));
     if (origins.size() > 1 || (origins.size() == 1 && !isAllowedOrigin(origins.first()))) {
-        logRefusal(originRefusals_, QStringLiteral("LocalBridgeServer refused request: origin not allowed"));
+        logRefusal(originRefusals_);
         return Answer{response("403 Forbidden", forbiddenBody, {}), complete};
     }
     const QString origin = origins.value(0);
@@ -125,17 +127,37 @@ std::optional<BridgeRequestHandler::Answer> BridgeRequestHandler::respond(Reques
     return Answer{processRequest(head.requestLine, received.mid(head.bodyOffset, head.contentLength), origin), true};
 }
 
-void BridgeRequestHandler::logRefusal(RefusalLine& line, const QString& text) const
+void BridgeRequestHandler::logRefusal(RefusalLine& line) const
 {
     const Clock::time_point now = Clock::now();
     if (line.lastWritten && now - *line.lastWritten < refusalLogInterval_) {
         ++line.heldBack;
         return;
     }
-    Log::line(line.heldBack == 0 ? text
-                                 : text + QStringLiteral(" (%1 more since the last such line, not logged)").arg(line.heldBack));
+    Log::line(line.heldBack == 0
+                  ? line.text
+                  : line.text + QStringLiteral(" (%1 more since the last such line, not logged)").arg(line.heldBack));
     line.lastWritten = now;
     line.heldBack = 0;
+}
+
+std::optional<BridgeRequestHandler::Clock::time_point> BridgeRequestHandler::flushRefusals() const
+{
+    const Clock::time_point now = Clock::now();
+    std::optional<Clock::time_point> next;
+    for (RefusalLine* line : {&hostRefusals_, &originRefusals_}) {
+        if (line->heldBack == 0 || !line->lastWritten)
+            continue;
+        const Clock::time_point windowEnd = *line->lastWritten + refusalLogInterval_;
+        if (now < windowEnd) {
+            next = next ? std::min(*next, windowEnd) : windowEnd;
+            continue;
+        }
+        Log::line(line->text + QStringLiteral(": %1 more since the last such line, not logged").arg(line->heldBack));
+        line->lastWritten = now;
+        line->heldBack = 0;
+    }
+    return next;
 }
 
 QByteArray BridgeRequestHandler::processRequest(const QString& requestLine, const QByteArray& body,

@@ -51,13 +51,20 @@ public:
     // needed. Logs, and hands an accepted context to `deliver`, as the request demands. One thread.
     std::optional<Answer> respond(Request& request) const;
 
+    using Clock = std::chrono::steady_clock;
+    // Logs how many refusals of each kind were held back in a time that has ended, so that a flood that
+    // stops is still counted; when some are held back in a time still running, when it ends (call again
+    // then). Same thread as respond().
+    std::optional<Clock::time_point> flushRefusals() const;
+
     // The strict decoding, else the fallback; throws the strict decoding's error when both fail.
     static GoogleSheetsContext decodeGoogleSheetsContext(const QByteArray& body);
 
 private:
-    using Clock = std::chrono::steady_clock;
-    // One kind of refusal in the log: when its last line was written, and how many were held back since.
+    // One kind of refusal in the log: its text, when its last line was written, and how many were held
+    // back since.
     struct RefusalLine {
+        QString text;
         std::optional<Clock::time_point> lastWritten;
         int heldBack = 0;
     };
@@ -66,7 +73,7 @@ private:
     bool isAllowedOrigin(const QString& origin) const;
     QByteArray processRequest(const QString& requestLine, const QByteArray& body, const QString& origin) const;
     // Any web page can send refused requests without end: their lines are written at a bounded rate.
-    void logRefusal(RefusalLine& line, const QString& text) const;
+    void logRefusal(RefusalLine& line) const;
 
     std::atomic<quint16> port_;
     qsizetype maxRequestBytes_;

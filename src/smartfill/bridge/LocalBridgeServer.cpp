@@ -1,5 +1,6 @@
 #include "smartfill/bridge/LocalBridgeServer.h"
 
+#include "platform/runtime/DescriptorBudget.h"
 #include "platform/runtime/Log.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 
@@ -11,9 +12,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <map>
-#include <sys/resource.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -57,6 +56,8 @@ public:
         connect(sweep_, &QTimer::timeout, this, [this] { dropExpiredConnections(); });
         retry_->setSingleShot(true);
         connect(retry_, &QTimer::timeout, this, [this] { resumeAccepting(); });
+        refusalFlush_->setSingleShot(true);
+        connect(refusalFlush_, &QTimer::timeout, this, [this] { flushRefusals(); });
     }
 
     ~Worker() override
@@ -141,6 +142,16 @@ private:
             else
                 readable(fd);
         }
+        if (!refusalFlush_->isActive())
+            flushRefusals();
+    }
+
+    // Refusals held back are counted in the log once their time ends, whether or not more come.
+    void flushRefusals()
+    {
+        if (const auto next = server_.handler_.flushRefusals())
+            refusalFlush_->start(std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(
+                                                                            *next - BridgeRequestHandler::Clock::now())));
     }
 
     // Takes a batch of waiting connections; the rest are reported again, after the connections that
@@ -197,8 +208,15 @@ private:
             ::close(fd);
             return;
         }
-        if (int(connections_.size()) >= maxConnections_)
+        // A connection that waits keeps its descriptor, from what the network peers share.
+        if (int(connections_.size()) >= server_.options_.maxConnections || !server_.descriptors_.mayKeep()) {
+            if (connections_.empty()) {
+                ::close(fd);
+                logNoRoom();
+                return;
+            }
             closeConnection(oldestConnection());
+        }
         if (!watch(fd)) {
             ::close(fd);
             return;
@@ -206,6 +224,23 @@ private:
         connections_.emplace(fd, std::move(connection));
         if (!sweep_->isActive())
             sweep_->start();
+    }
+
+    // At most one line in the refusals' time, the next saying how many were left out.
+    void logNoRoom()
+    {
+        const Clock::time_point now = Clock::now();
+        if (lastNoRoomLine_ && now - *lastNoRoomLine_ < server_.options_.refusalLogInterval) {
+            ++noRoomHeldBack_;
+            return;
+        }
+        QString line = QStringLiteral("LocalBridgeServer closed a connection: no file descriptor is free for it (")
+            + server_.descriptors_.shortage() + u')';
+        if (noRoomHeldBack_ > 0)
+            line += QStringLiteral(" (%1 more since the last such line, not logged)").arg(noRoomHeldBack_);
+        Log::line(line);
+        lastNoRoomLine_ = now;
+        noRoomHeldBack_ = 0;
     }
 
     Connections::iterator oldestConnection()
@@ -334,14 +369,16 @@ private:
 
     LocalBridgeServer& server_;
     const int epoll_;
-    const int maxConnections_ = server_.connectionCap();
     int listener_ = -1;
     Connections connections_;
     QSocketNotifier* events_ = nullptr;
     std::chrono::milliseconds retryDelay_{0};
+    std::optional<Clock::time_point> lastNoRoomLine_;
+    int noRoomHeldBack_ = 0;
     // Children, so that they move to the bridge thread with the worker.
     QTimer* sweep_ = new QTimer(this);
     QTimer* retry_ = new QTimer(this);
+    QTimer* refusalFlush_ = new QTimer(this);
 };
 
 LocalBridgeServer::Options LocalBridgeServer::defaultOptions(GoogleSheetsContextStore& store)
@@ -355,8 +392,9 @@ LocalBridgeServer::Options LocalBridgeServer::defaultOptions(GoogleSheetsContext
     return options;
 }
 
-LocalBridgeServer::LocalBridgeServer(Options options)
+LocalBridgeServer::LocalBridgeServer(Options options, platform::DescriptorBudget& descriptors)
     : options_(std::move(options))
+    , descriptors_(descriptors)
     , handler_(options_.port, options_.maxRequestBytes, options_.extraAllowedOrigins, options_.deliver,
                options_.refusalLogInterval)
 {
@@ -407,26 +445,6 @@ void LocalBridgeServer::stop()
     hasListener_ = false;
     isRunning_ = false;
     Log::line(QStringLiteral("LocalBridgeServer stopped"));
-}
-
-int LocalBridgeServer::connectionCap() const
-{
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return options_.maxConnections;
-    std::error_code error;
-    qint64 inUse = 0;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error))
-        ++inUse;
-    const qint64 free = qint64(limit.rlim_cur) - inUse;
-    const int cap = int(std::clamp<qint64>(free / 2, 1, options_.maxConnections));
-    if (cap < options_.maxConnections)
-        Log::line(QStringLiteral("LocalBridgeServer holds at most %1 connections at once: %2 of %3 file descriptors are free")
-                      .arg(cap)
-                      .arg(free)
-                      .arg(qint64(limit.rlim_cur)));
-    return cap;
 }
 
 void LocalBridgeServer::listenerFailed(const QString& error)

@@ -11,6 +11,10 @@
 class GoogleSheetsContextStore;
 class QThread;
 
+namespace platform {
+class DescriptorBudget;
+}
+
 // The small HTTP server on the loopback interface that the Google Sheets browser extension posts the
 // selected cell's context to. It runs on its own thread; each accepted context is handed to
 // GoogleSheetsContextStore on the main thread. One request per connection, then the connection closes.
@@ -30,9 +34,10 @@ public:
         // A request (head and body) larger than this is answered "413 Payload Too Large" (a head larger
         // than BridgeRequestHandler::maxHeadBytes, "431 Request Header Fields Too Large").
         qsizetype maxRequestBytes = 1024 * 1024;
-        // At most this many connections are held open at once, and never more than half the file
-        // descriptors the process has free when the bridge starts. A request that has arrived whole is
-        // answered at any count; a further connection that must wait takes the place of the oldest one.
+        // At most this many connections are held open at once, and only while the descriptor budget has
+        // room for them. A request that has arrived whole is answered at any count; a further
+        // connection that must wait takes the place of the oldest one (without one, it is closed and
+        // logged).
         int maxConnections = 128;
         // A kind of refused request (a foreign Host or Origin) is logged at most once in this time;
         // the next line says how many were left out.
@@ -48,7 +53,8 @@ public:
     // each accepted context is handed to the store on the main thread (the store must outlive the server).
     static Options defaultOptions(GoogleSheetsContextStore& store);
 
-    explicit LocalBridgeServer(Options options);
+    // `descriptors` is shared with the program's other network peers and must outlive the server.
+    LocalBridgeServer(Options options, platform::DescriptorBudget& descriptors);
     ~LocalBridgeServer();
     LocalBridgeServer(const LocalBridgeServer&) = delete;
     LocalBridgeServer& operator=(const LocalBridgeServer&) = delete;
@@ -67,11 +73,9 @@ private:
     friend class Worker;
 
     void listenerFailed(const QString& error);
-    // The connections held open at once: the option's number, but at most half the descriptors still
-    // free under the process's limit, so that files, pipes and the display keep the other half.
-    int connectionCap() const;
 
     Options options_;
+    platform::DescriptorBudget& descriptors_;
     BridgeRequestHandler handler_;
     std::atomic<bool> isRunning_ = false;
     std::atomic<bool> hasListener_ = false;

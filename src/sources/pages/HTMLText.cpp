@@ -20,84 +20,33 @@
 
 namespace {
 
+// The parse tree of one page holds at most this much: some 100,000 elements (MarkupReducer's bound)
+// with their text. A parse that would hold more gives the stripped text instead.
+constexpr size_t maxParseBytes = 32 * 1024 * 1024;
+
 // A long page is parsed from its start, in growing pieces, until the text of the piece is longer than
 // the cut by this margin; the characters up to the cut are then the page's own.
 constexpr qsizetype firstPieceBytes = 128 * 1024;
 constexpr qsizetype pieceGrowth = 4;
 constexpr qsizetype settledMargin = 64;
 
-enum class Layout { inlineContent, block, cell, lineBreak, preformatted, skipped };
+// How the reduced markup lays out its text (see MarkupReducer).
+enum class Layout { inlineContent, block, cell, lineBreak, preformatted };
 
 Layout layoutOf(GumboTag tag)
 {
     switch (tag) {
-    case GUMBO_TAG_HEAD:
-    case GUMBO_TAG_TITLE:
-    case GUMBO_TAG_SCRIPT:
-    case GUMBO_TAG_STYLE:
-    case GUMBO_TAG_NOSCRIPT:
-    case GUMBO_TAG_TEMPLATE:
-    case GUMBO_TAG_SVG:
-    case GUMBO_TAG_IFRAME:
-    case GUMBO_TAG_OBJECT:
-    case GUMBO_TAG_SELECT:
-    case GUMBO_TAG_DATALIST:
-    case GUMBO_TAG_AUDIO:
-    case GUMBO_TAG_VIDEO:
-    case GUMBO_TAG_CANVAS:
-        return Layout::skipped;
-    case GUMBO_TAG_TD:
-    case GUMBO_TAG_TH:
+    case GUMBO_TAG_DIV:
+        return Layout::block;
+    case GUMBO_TAG_SPAN:
         return Layout::cell;
     case GUMBO_TAG_BR:
         return Layout::lineBreak;
     case GUMBO_TAG_PRE:
     case GUMBO_TAG_TEXTAREA:
-    case GUMBO_TAG_LISTING:
-    case GUMBO_TAG_PLAINTEXT:
     case GUMBO_TAG_XMP:
+    case GUMBO_TAG_PLAINTEXT:
         return Layout::preformatted;
-    case GUMBO_TAG_ADDRESS:
-    case GUMBO_TAG_ARTICLE:
-    case GUMBO_TAG_ASIDE:
-    case GUMBO_TAG_BLOCKQUOTE:
-    case GUMBO_TAG_BODY:
-    case GUMBO_TAG_CAPTION:
-    case GUMBO_TAG_CENTER:
-    case GUMBO_TAG_DD:
-    case GUMBO_TAG_DETAILS:
-    case GUMBO_TAG_DIR:
-    case GUMBO_TAG_DIV:
-    case GUMBO_TAG_DL:
-    case GUMBO_TAG_DT:
-    case GUMBO_TAG_FIELDSET:
-    case GUMBO_TAG_FIGCAPTION:
-    case GUMBO_TAG_FIGURE:
-    case GUMBO_TAG_FOOTER:
-    case GUMBO_TAG_FORM:
-    case GUMBO_TAG_H1:
-    case GUMBO_TAG_H2:
-    case GUMBO_TAG_H3:
-    case GUMBO_TAG_H4:
-    case GUMBO_TAG_H5:
-    case GUMBO_TAG_H6:
-    case GUMBO_TAG_HEADER:
-    case GUMBO_TAG_HGROUP:
-    case GUMBO_TAG_HR:
-    case GUMBO_TAG_LEGEND:
-    case GUMBO_TAG_LI:
-    case GUMBO_TAG_MAIN:
-    case GUMBO_TAG_MENU:
-    case GUMBO_TAG_NAV:
-    case GUMBO_TAG_OL:
-    case GUMBO_TAG_OPTION:
-    case GUMBO_TAG_P:
-    case GUMBO_TAG_SECTION:
-    case GUMBO_TAG_SUMMARY:
-    case GUMBO_TAG_TABLE:
-    case GUMBO_TAG_TR:
-    case GUMBO_TAG_UL:
-        return Layout::block;
     default:
         return Layout::inlineContent;
     }
@@ -155,11 +104,6 @@ private:
     bool pendingSpace_ = false;
 };
 
-bool isHidden(const GumboElement& element)
-{
-    return gumbo_get_attribute(&element.attributes, "hidden") != nullptr;
-}
-
 bool isBlock(Layout layout)
 {
     return layout == Layout::block || layout == Layout::preformatted;
@@ -190,8 +134,6 @@ void render(const GumboNode* root, TextWriter& writer)
                 break;
             case GUMBO_NODE_ELEMENT: {
                 const Layout layout = layoutOf(child->v.element.tag);
-                if (layout == Layout::skipped || isHidden(child->v.element))
-                    break;
                 if (layout == Layout::lineBreak) {
                     writer.addLineBreak();
                     break;
@@ -205,7 +147,7 @@ void render(const GumboNode* root, TextWriter& writer)
                 stack.push_back({child, 0});
                 break;
             }
-            default: // comments, templates
+            default:
                 break;
             }
             continue;
@@ -223,7 +165,8 @@ void render(const GumboNode* root, TextWriter& writer)
 
 // The memory of one parse, handed out from large chunks and given back all at once: the parser makes
 // many small allocations, which the system's allocator serves several times slower. The parser asks for
-// memory for every token, so this is also where a parse whose budget is spent is stopped.
+// memory for every token, so this is also where a parse whose budget is spent is stopped, and one that
+// would hold more than maxParseBytes.
 class ParseArena {
 public:
     ParseArena(const WorkBudget& budget, const WorkBudget& parseLimit)
@@ -246,15 +189,18 @@ public:
             if (arena->budget_.isSpent())
                 std::longjmp(arena->calledOff, spent);
             if (arena->parseLimit_.isSpent())
-                std::longjmp(arena->calledOff, tooSlow);
+                std::longjmp(arena->calledOff, tooCostly);
         }
         size = (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
         if (size > arena->left_) {
             const size_t chunkSize = std::max(size, chunkBytes);
+            if (arena->held_ + chunkSize > maxParseBytes)
+                std::longjmp(arena->calledOff, tooCostly);
             arena->next_ = static_cast<char*>(std::malloc(chunkSize));
             if (!arena->next_)
                 std::longjmp(arena->calledOff, outOfMemory);
             arena->chunks_.push_back(arena->next_);
+            arena->held_ += chunkSize;
             arena->left_ = chunkSize;
         }
         void* block = arena->next_;
@@ -264,11 +210,11 @@ public:
     }
     static void deallocate(void*, void*) {}
 
-    // Where a parse that spent its budget, took too long or found no memory returns to, with one of
-    // these; nothing of the parser runs after it.
+    // Where a parse that spent its budget, took too long or too much memory, or found no memory returns
+    // to, with one of these; nothing of the parser runs after it.
     std::jmp_buf calledOff;
     static constexpr int spent = 1;
-    static constexpr int tooSlow = 2;
+    static constexpr int tooCostly = 2;
     static constexpr int outOfMemory = 3;
 
 private:
@@ -278,6 +224,7 @@ private:
     const WorkBudget& parseLimit_;
     unsigned allocations_ = 0;
     std::vector<char*> chunks_;
+    size_t held_ = 0;
     char* next_ = nullptr;
     size_t left_ = 0;
 };
@@ -289,9 +236,9 @@ std::chrono::milliseconds parseLimit(size_t length)
     return std::chrono::milliseconds(100) + std::chrono::milliseconds(2 * length / 1000);
 }
 
-// The rendered text of UTF-8 HTML; none when the parser took longer than parseLimit(). Parse errors
-// are not recorded: gumbo keeps a copy of the open elements with each one, which costs memory in the
-// square of the nesting depth.
+// The rendered text of UTF-8 HTML; none when the parser took longer than parseLimit() or would hold more
+// than maxParseBytes. Parse errors are not recorded: gumbo keeps a copy of the open elements with each
+// one, which costs memory in the square of the nesting depth.
 std::optional<std::string> renderedText(const char* html, size_t length, const WorkBudget& budget)
 {
     const WorkBudget limit(parseLimit(length), nullptr);
@@ -305,7 +252,7 @@ std::optional<std::string> renderedText(const char* html, size_t length, const W
     switch (setjmp(arena.calledOff)) {
     case ParseArena::spent:
         throw WorkBudget::Exceeded();
-    case ParseArena::tooSlow:
+    case ParseArena::tooCostly:
         return std::nullopt;
     case ParseArena::outOfMemory:
         throw std::bad_alloc();
@@ -388,30 +335,53 @@ QString collapsedWhiteSpace(const QString& text)
     return collapsed;
 }
 
+// The text before `end` written from `from` on: the passes below write their result over the text they
+// read, which never runs ahead of what they read, so that a long page is not copied again for each.
+class InPlace {
+public:
+    explicit InPlace(QString& text)
+        : text_(text)
+        , data_(text.data())
+    {
+    }
+    void copy(qsizetype from, qsizetype end)
+    {
+        if (written_ != from)
+            std::memmove(data_ + written_, data_ + from, size_t(end - from) * sizeof(QChar));
+        written_ += end - from;
+    }
+    void space() { data_[written_++] = u' '; }
+    void finish() { text_.truncate(written_); }
+
+private:
+    QString& text_;
+    QChar* data_;
+    qsizetype written_ = 0;
+};
+
 // Each block from `open` to the first `close` after it as one space, leftmost first (as a lazy
 // regular expression replaces them, but in one pass).
-QString withBlocksAsSpaces(const QString& text, QStringView open, QStringView close)
+void replaceBlocksWithSpaces(QString& text, QStringView open, QStringView close)
 {
-    QString result;
+    InPlace result(text);
     qsizetype copied = 0;
     for (qsizetype at = text.indexOf(open); at >= 0; at = text.indexOf(open, copied)) {
         const qsizetype end = text.indexOf(close, at + open.size());
         // Without a close after this opening there is none after any later one either.
         if (end < 0)
             break;
-        result += QStringView(text).mid(copied, at - copied);
-        result += u' ';
+        result.copy(copied, at);
+        result.space();
         copied = end + close.size();
     }
-    result += QStringView(text).mid(copied);
-    return result;
+    result.copy(copied, text.size());
+    result.finish();
 }
 
 // Each '<', at least one other character and the first '>' after them as one space.
-QString withTagsAsSpaces(const QString& text)
+void replaceTagsWithSpaces(QString& text)
 {
-    QString result;
-    result.reserve(text.size());
+    InPlace result(text);
     qsizetype copied = 0;
     qsizetype at = text.indexOf(u'<');
     while (at >= 0) {
@@ -422,68 +392,79 @@ QString withTagsAsSpaces(const QString& text)
             at = text.indexOf(u'<', end);
             continue;
         }
-        result += QStringView(text).mid(copied, at - copied);
-        result += u' ';
+        result.copy(copied, at);
+        result.space();
         copied = end + 1;
         at = text.indexOf(u'<', copied);
     }
-    result += QStringView(text).mid(copied);
-    return result;
+    result.copy(copied, text.size());
+    result.finish();
 }
 
-QString withWhiteSpaceRunsAsSpaces(const QString& text)
+void replaceWhiteSpaceRunsWithSpaces(QString& text)
 {
-    QString result;
-    result.reserve(text.size());
+    InPlace result(text);
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (!text.at(i).isSpace()) {
-            result += text.at(i);
+            result.copy(i, i + 1);
             continue;
         }
-        result += u' ';
+        result.space();
         while (i + 1 < text.size() && text.at(i + 1).isSpace())
             ++i;
     }
-    return result;
+    result.finish();
 }
+
+// Text whose first `maxCharacters` are wanted need not be normalised past this many code units: no
+// character of a page's text takes more.
+constexpr qsizetype maxUnitsPerCharacter = 32;
 
 } // namespace
 
-QString HTMLText::visibleText(const QString& html, qsizetype maxCharacters, const WorkBudget& budget)
+QString HTMLText::visibleText(QByteArrayView html, qsizetype maxCharacters, const WorkBudget& budget)
 {
-    const QByteArray page = html.toUtf8();
-    const std::string bytes = MarkupReducer::reduce(std::string_view(page.constData(), size_t(page.size())), budget);
+    const std::string bytes = MarkupReducer::reduce(std::string_view(html.data(), size_t(html.size())), budget);
     for (qsizetype piece = firstPieceBytes;; piece *= pieceGrowth) {
         budget.check();
         const qsizetype size = qsizetype(bytes.size());
         const qsizetype length = piece >= size ? size : utf8Boundary(bytes, piece);
         const std::optional<std::string> rendered = renderedText(bytes.data(), size_t(length), budget);
         if (!rendered)
-            return GraphemeText::prefix(SmartSourceManager::normalizeRawText(stripped(html)), maxCharacters);
-        const QString text = SmartSourceManager::normalizeRawText(QString::fromUtf8(*rendered));
+            return normalizedPrefix(stripped(QString::fromUtf8(html)), maxCharacters);
+        const QString text = SmartSourceManager::normalizeRawText(QString::fromUtf8(
+            rendered->data(), utf8Boundary(*rendered, std::min(qsizetype(rendered->size()), maxCharacters * maxUnitsPerCharacter))));
         if (length == size
             || GraphemeText::prefix(text, maxCharacters + settledMargin).size() < text.size())
             return GraphemeText::prefix(text, maxCharacters);
     }
 }
 
-QString HTMLText::decoded(const QString& snippet)
+QString HTMLText::decoded(const QString& snippet, const WorkBudget& budget)
 {
     if (!snippet.contains(u'<')) {
         if (const std::optional<QString> text = withCommonReferencesResolved(snippet))
             return collapsedWhiteSpace(*text);
     }
     const QByteArray bytes = snippet.toUtf8();
-    const std::string reduced = MarkupReducer::reduce(std::string_view(bytes.constData(), size_t(bytes.size())));
-    const std::optional<std::string> rendered = renderedText(reduced.data(), reduced.size(), WorkBudget::unlimited());
+    const std::string reduced = MarkupReducer::reduce(std::string_view(bytes.constData(), size_t(bytes.size())), budget);
+    budget.check();
+    const std::optional<std::string> rendered = renderedText(reduced.data(), reduced.size(), budget);
     return rendered ? QString::fromUtf8(*rendered) : collapsedWhiteSpace(stripped(snippet));
 }
 
-QString HTMLText::stripped(const QString& html)
+QString HTMLText::stripped(QString html)
 {
-    QString text = html;
     for (const auto& [open, close] : {std::pair{u"<script", u"</script>"}, std::pair{u"<style", u"</style>"},
                                       std::pair{u"<svg", u"</svg>"}})
-        text = withBlocksAsSpaces(text, QStringView(open), QStringView(close));
-    return withWhiteSpaceRunsAsSpaces(withTagsAsSpaces(text));
+        replaceBlocksWithSpaces(html, QStringView(open), QStringView(close));
+    replaceTagsWithSpaces(html);
+    replaceWhiteSpaceRunsWithSpaces(html);
+    return html;
+}
+
+QString HTMLText::normalizedPrefix(const QString& text, qsizetype maxCharacters)
+{
+    return GraphemeText::prefix(SmartSourceManager::normalizeRawText(text.left(maxCharacters * maxUnitsPerCharacter)),
+                                maxCharacters);
 }

@@ -38,6 +38,7 @@ const TagSet headContent = tagSet({GUMBO_TAG_TITLE, GUMBO_TAG_META, GUMBO_TAG_LI
                                    GUMBO_TAG_BGSOUND, GUMBO_TAG_STYLE, GUMBO_TAG_SCRIPT});
 // The parser keeps a single one of these, whatever the page says.
 const TagSet documentParts = tagSet({GUMBO_TAG_HTML, GUMBO_TAG_HEAD, GUMBO_TAG_BODY});
+// The special HTML elements (the foreign ones are the integration points below).
 const TagSet special = tagSet({
     GUMBO_TAG_ADDRESS,  GUMBO_TAG_APPLET,   GUMBO_TAG_AREA,       GUMBO_TAG_ARTICLE,    GUMBO_TAG_ASIDE,
     GUMBO_TAG_BASE,     GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND,    GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_BODY,
@@ -55,18 +56,21 @@ const TagSet special = tagSet({
     GUMBO_TAG_SECTION,  GUMBO_TAG_SELECT,   GUMBO_TAG_SOURCE,     GUMBO_TAG_STYLE,      GUMBO_TAG_SUMMARY,
     GUMBO_TAG_TABLE,    GUMBO_TAG_TBODY,    GUMBO_TAG_TD,         GUMBO_TAG_TEMPLATE,   GUMBO_TAG_TEXTAREA,
     GUMBO_TAG_TFOOT,    GUMBO_TAG_TH,       GUMBO_TAG_THEAD,      GUMBO_TAG_TITLE,      GUMBO_TAG_TR,
-    GUMBO_TAG_TRACK,    GUMBO_TAG_UL,       GUMBO_TAG_WBR,        GUMBO_TAG_XMP,        GUMBO_TAG_MI,
-    GUMBO_TAG_MO,       GUMBO_TAG_MN,       GUMBO_TAG_MS,         GUMBO_TAG_MTEXT,      GUMBO_TAG_ANNOTATION_XML,
-    GUMBO_TAG_FOREIGNOBJECT, GUMBO_TAG_DESC,
+    GUMBO_TAG_TRACK,    GUMBO_TAG_UL,       GUMBO_TAG_WBR,        GUMBO_TAG_XMP,
 });
-// Where the search for an open element stops ("in scope" ends there).
-const TagSet defaultScope = tagSet({GUMBO_TAG_APPLET, GUMBO_TAG_CAPTION, GUMBO_TAG_HTML, GUMBO_TAG_TABLE, GUMBO_TAG_TD,
-                                    GUMBO_TAG_TH, GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT, GUMBO_TAG_TEMPLATE, GUMBO_TAG_MI,
-                                    GUMBO_TAG_MO, GUMBO_TAG_MN, GUMBO_TAG_MS, GUMBO_TAG_MTEXT, GUMBO_TAG_ANNOTATION_XML,
-                                    GUMBO_TAG_FOREIGNOBJECT, GUMBO_TAG_DESC, GUMBO_TAG_TITLE});
-const TagSet listItemScope = defaultScope | tagSet({GUMBO_TAG_OL, GUMBO_TAG_UL});
-const TagSet buttonScope = defaultScope | tagSet({GUMBO_TAG_BUTTON});
-const TagSet tableScope = tagSet({GUMBO_TAG_HTML, GUMBO_TAG_TABLE, GUMBO_TAG_TEMPLATE});
+// Where the search for an open element stops ("in scope" ends there): HTML elements of the set, and
+// (but for the table scope) the foreign elements where HTML rules apply again.
+struct Scope {
+    TagSet html;
+    bool foreignBoundaries = true;
+};
+const TagSet defaultScopeElements = tagSet({GUMBO_TAG_APPLET, GUMBO_TAG_CAPTION, GUMBO_TAG_HTML, GUMBO_TAG_TABLE,
+                                            GUMBO_TAG_TD, GUMBO_TAG_TH, GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT,
+                                            GUMBO_TAG_TEMPLATE});
+const Scope defaultScope{defaultScopeElements};
+const Scope listItemScope{defaultScopeElements | tagSet({GUMBO_TAG_OL, GUMBO_TAG_UL})};
+const Scope buttonScope{defaultScopeElements | tagSet({GUMBO_TAG_BUTTON})};
+const Scope tableScope{tagSet({GUMBO_TAG_HTML, GUMBO_TAG_TABLE, GUMBO_TAG_TEMPLATE}), false};
 const TagSet headings = tagSet({GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6});
 const TagSet tableSections = tagSet({GUMBO_TAG_TBODY, GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT});
 const TagSet cells = tagSet({GUMBO_TAG_TD, GUMBO_TAG_TH});
@@ -85,10 +89,12 @@ const TagSet breakouts = headings | tagSet({
 });
 // The elements that decide how the parser reads a table's content.
 const TagSet tableStructure = tableParts | tagSet({GUMBO_TAG_HTML});
-// Foreign elements whose content follows HTML rules.
+// Foreign elements whose content follows HTML rules (annotation-xml only with an encoding attribute,
+// which the reduced markup never has). Each is special and a scope boundary.
 const TagSet svgIntegrationPoints = tagSet({GUMBO_TAG_FOREIGNOBJECT, GUMBO_TAG_DESC, GUMBO_TAG_TITLE});
 const TagSet mathMLIntegrationPoints =
     tagSet({GUMBO_TAG_MI, GUMBO_TAG_MO, GUMBO_TAG_MN, GUMBO_TAG_MS, GUMBO_TAG_MTEXT});
+const TagSet mathMLBoundaries = mathMLIntegrationPoints | tagSet({GUMBO_TAG_ANNOTATION_XML});
 // End tags that close their element with all above it when no scope boundary lies between (any
 // other closes it only when it is the nearest special element).
 const TagSet closedInScope = tagSet({
@@ -106,24 +112,221 @@ const TagSet closesParagraph = headings | tagSet({
     GUMBO_TAG_P, GUMBO_TAG_SECTION, GUMBO_TAG_SUMMARY, GUMBO_TAG_UL, GUMBO_TAG_PRE, GUMBO_TAG_LISTING, GUMBO_TAG_FORM,
     GUMBO_TAG_PLAINTEXT, GUMBO_TAG_HR, GUMBO_TAG_XMP,
 });
-// Elements whose content the parser reads as text: never dropped, or their content would become markup.
+// Elements whose content is text up to their end tag, never markup.
 const TagSet textContainers = tagSet({GUMBO_TAG_TITLE, GUMBO_TAG_TEXTAREA, GUMBO_TAG_XMP, GUMBO_TAG_IFRAME,
                                       GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES, GUMBO_TAG_PLAINTEXT});
 
 bool isIn(const TagSet& set, int tag)
 {
-    return tag < GUMBO_TAG_UNKNOWN && set.test(size_t(tag));
+    return tag >= 0 && tag < GUMBO_TAG_UNKNOWN && set.test(size_t(tag));
 }
 
-// The stack of open elements as the parser will have it (or deeper), and the list of active formatting
-// elements that it opens again after they were closed by another element.
+enum class Space { html, svg, mathML };
+
+enum class Layout { inlineContent, block, cell, lineBreak, preformatted, skipped };
+
+// How an element shows in the visible text. Foreign elements are inline, but for the SVG root, whose
+// content is drawn, not read.
+Layout layoutOf(int tag, Space space)
+{
+    if (space != Space::html)
+        return tag == GUMBO_TAG_SVG ? Layout::skipped : Layout::inlineContent;
+    switch (tag) {
+    case GUMBO_TAG_HEAD:
+    case GUMBO_TAG_TITLE:
+    case GUMBO_TAG_NOSCRIPT:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_NOEMBED:
+    case GUMBO_TAG_NOFRAMES:
+    case GUMBO_TAG_OBJECT:
+    case GUMBO_TAG_SELECT:
+    case GUMBO_TAG_DATALIST:
+    case GUMBO_TAG_AUDIO:
+    case GUMBO_TAG_VIDEO:
+    case GUMBO_TAG_CANVAS:
+        return Layout::skipped;
+    case GUMBO_TAG_TD:
+    case GUMBO_TAG_TH:
+        return Layout::cell;
+    case GUMBO_TAG_BR:
+        return Layout::lineBreak;
+    case GUMBO_TAG_PRE:
+    case GUMBO_TAG_TEXTAREA:
+    case GUMBO_TAG_LISTING:
+    case GUMBO_TAG_PLAINTEXT:
+    case GUMBO_TAG_XMP:
+        return Layout::preformatted;
+    case GUMBO_TAG_ADDRESS:
+    case GUMBO_TAG_ARTICLE:
+    case GUMBO_TAG_ASIDE:
+    case GUMBO_TAG_BLOCKQUOTE:
+    case GUMBO_TAG_BODY:
+    case GUMBO_TAG_CAPTION:
+    case GUMBO_TAG_CENTER:
+    case GUMBO_TAG_DD:
+    case GUMBO_TAG_DETAILS:
+    case GUMBO_TAG_DIR:
+    case GUMBO_TAG_DIV:
+    case GUMBO_TAG_DL:
+    case GUMBO_TAG_DT:
+    case GUMBO_TAG_FIELDSET:
+    case GUMBO_TAG_FIGCAPTION:
+    case GUMBO_TAG_FIGURE:
+    case GUMBO_TAG_FOOTER:
+    case GUMBO_TAG_FORM:
+    case GUMBO_TAG_H1:
+    case GUMBO_TAG_H2:
+    case GUMBO_TAG_H3:
+    case GUMBO_TAG_H4:
+    case GUMBO_TAG_H5:
+    case GUMBO_TAG_H6:
+    case GUMBO_TAG_HEADER:
+    case GUMBO_TAG_HGROUP:
+    case GUMBO_TAG_HR:
+    case GUMBO_TAG_LEGEND:
+    case GUMBO_TAG_LI:
+    case GUMBO_TAG_MAIN:
+    case GUMBO_TAG_MENU:
+    case GUMBO_TAG_NAV:
+    case GUMBO_TAG_OL:
+    case GUMBO_TAG_OPTION:
+    case GUMBO_TAG_P:
+    case GUMBO_TAG_SECTION:
+    case GUMBO_TAG_SUMMARY:
+    case GUMBO_TAG_TABLE:
+    case GUMBO_TAG_TR:
+    case GUMBO_TAG_UL:
+        return Layout::block;
+    default:
+        return Layout::inlineContent;
+    }
+}
+
+// The reduced markup as it is written. The tree model reports every element it opens and closes; what
+// the text needs of them is written as plain elements that the parser nests exactly as written, each
+// closed by its own end tag: blocks as <div>, table cells as <span>, preformatted elements as <pre> (those
+// whose content is text, as themselves), line breaks as <br>. Text is written only outside hidden and
+// unseen elements, and never so that it becomes markup. Past maxDepth open or maxElements written elements
+// no further element is written: the text flows on in those open. So whatever the page, the parser makes
+// no more elements and nests them no deeper.
+class ReducedMarkup {
+public:
+    explicit ReducedMarkup(size_t expectedSize) { markup_.reserve(expectedSize); }
+
+    void open(int tag, Space space, bool hidden)
+    {
+        const Layout layout = layoutOf(tag, space);
+        Entry entry;
+        entry.invisible = hidden || layout == Layout::skipped;
+        if (entry.invisible)
+            ++invisible_;
+        else if (invisible_ == 0 && hasRoom())
+            entry.written = elementName(layout, tag);
+        if (entry.written) {
+            markup_ += '<';
+            markup_ += entry.written;
+            markup_ += '>';
+            ++writtenDepth_;
+            ++written_;
+        }
+        open_.push_back(entry);
+    }
+
+    void close()
+    {
+        const Entry entry = open_.back();
+        open_.pop_back();
+        if (entry.invisible)
+            --invisible_;
+        if (entry.written) {
+            markup_ += "</";
+            markup_ += entry.written;
+            markup_ += '>';
+            --writtenDepth_;
+        }
+    }
+
+    // An element closed as soon as it is made: a void one, or an empty paragraph.
+    void empty(int tag, bool hidden)
+    {
+        if (hidden || invisible_ > 0 || !hasRoom())
+            return;
+        const Layout layout = layoutOf(tag, Space::html);
+        if (layout == Layout::lineBreak)
+            markup_ += "<br>";
+        else if (layout == Layout::block)
+            markup_ += "<div></div>";
+        else
+            return;
+        ++written_;
+    }
+
+    // Text as the page has it. A '<' in it starts no tag, as the tokenizer found, unless what is written
+    // next makes it one: a last '<' is written as a reference.
+    void text(std::string_view text)
+    {
+        if (invisible_ > 0)
+            return;
+        markup_ += text;
+        if (!text.empty() && text.back() == '<') {
+            markup_.pop_back();
+            markup_ += "&lt;";
+        }
+    }
+    // The content of the element just opened, which is text up to its end tag: written as it is when the
+    // element was, else left out.
+    void rawText(std::string_view text)
+    {
+        if (!open_.empty() && open_.back().written)
+            markup_ += text;
+    }
+
+    std::string take() { return std::move(markup_); }
+
+private:
+    struct Entry {
+        const char* written = nullptr;
+        bool invisible = false;
+    };
+
+    static const char* elementName(Layout layout, int tag)
+    {
+        switch (layout) {
+        case Layout::block:
+            return "div";
+        case Layout::cell:
+            return "span";
+        case Layout::preformatted:
+            return tag == GUMBO_TAG_TEXTAREA ? "textarea" : tag == GUMBO_TAG_XMP ? "xmp" : tag == GUMBO_TAG_PLAINTEXT ? "plaintext" : "pre";
+        default:
+            return nullptr;
+        }
+    }
+
+    bool hasRoom() const { return writtenDepth_ < MarkupReducer::maxDepth && written_ < MarkupReducer::maxElements; }
+
+    std::vector<Entry> open_;
+    int invisible_ = 0;
+    int writtenDepth_ = 0;
+    int written_ = 0;
+    std::string markup_;
+};
+
+// The stack of open elements as a browser's parser has it (or deeper), and the list of active formatting
+// elements that it opens again after they were closed by another element; every element opened and
+// closed is reported to the reduced markup.
 class TreeModel {
 public:
+    explicit TreeModel(ReducedMarkup& markup)
+        : markup_(markup)
+    {
+    }
+
     int depth() const { return int(stack_.size()); }
 
     // A start tag: closes what the parser closes before inserting the element, then inserts it. False
     // when the parser ignores the tag.
-    bool start(int tag, bool selfClosing)
+    bool start(int tag, bool selfClosing, bool hidden = false)
     {
         if (inFrameset_) {
             if (tag == GUMBO_TAG_FRAMESET)
@@ -160,11 +363,15 @@ public:
         if (isIn(tableParts, tag) && tag != GUMBO_TAG_TABLE && !has(GUMBO_TAG_TABLE))
             return false;
         closeBefore(tag);
-        if (isIn(voids, tag))
+        if (isIn(voids, tag)) {
+            // Inserted and closed at once, after the formatting elements are opened again.
+            openFormattingAgain();
+            markup_.empty(tag, hidden);
             return true;
+        }
         addImpliedParents(tag);
         openFormattingAgain();
-        push(tag, tag == GUMBO_TAG_SVG ? Space::svg : tag == GUMBO_TAG_MATH ? Space::mathML : Space::html);
+        push(tag, tag == GUMBO_TAG_SVG ? Space::svg : tag == GUMBO_TAG_MATH ? Space::mathML : Space::html, hidden);
         if (isIn(formatting, tag))
             addFormatting(tag);
         else if (isIn(markers, tag))
@@ -172,12 +379,15 @@ public:
         return true;
     }
 
-    // An end tag; false when the parser ignores it.
+    // An end tag; false when the parser ignores it. A tag the model cannot tell from others closes
+    // nothing.
     bool end(int tag)
     {
         acted_ = false;
+        if (tag == unmatchable)
+            return false;
         if (inFrameset_) {
-            if (tag == GUMBO_TAG_FRAMESET && !stack_.empty() && stack_.back().tag == GUMBO_TAG_FRAMESET)
+            if (tag == GUMBO_TAG_FRAMESET && currentIs(GUMBO_TAG_FRAMESET))
                 popThrough(depth() - 1);
             return acted_ || tag == GUMBO_TAG_NOFRAMES;
         }
@@ -201,7 +411,7 @@ public:
         }
         if (tag == GUMBO_TAG_FRAMESET) {
             // Closes only the current frameset: a frameset the parser ignored must not take others along.
-            if (!stack_.empty() && stack_.back().tag == GUMBO_TAG_FRAMESET)
+            if (currentIs(GUMBO_TAG_FRAMESET))
                 popThrough(depth() - 1);
         } else if (tag == GUMBO_TAG_FORM) {
             // The parser takes the form off the stack alone: what it holds stays open inside it, so
@@ -240,10 +450,30 @@ public:
     // content, where such a tag is an element like any other.
     bool readsRawText() const { return stack_.empty() || stack_.back().space == Space::html; }
 
+    void closeAll() { popThrough(0); }
+
+    // An end tag the parser makes an element of when it closes nothing: </p> makes an empty paragraph,
+    // </br> a line break (after opening the formatting elements again, as a start tag would).
+    bool endMakesElement(int tag)
+    {
+        if (inFrameset_ || inForeignContent() || openSelect() >= 0)
+            return false;
+        if (tag == GUMBO_TAG_BR) {
+            start(GUMBO_TAG_BR, false);
+            return true;
+        }
+        if (tag == GUMBO_TAG_P) {
+            markup_.empty(tag, false);
+            return true;
+        }
+        return false;
+    }
+
+    // Tag numbers past the names the model tells apart: such elements are never closed by name.
+    static constexpr int unmatchable = -2;
 private:
     static constexpr int marker = -1;
 
-    enum class Space { html, svg, mathML };
     struct Open {
         int tag;
         int serial;
@@ -266,7 +496,33 @@ private:
         return true;
     }
 
+    // Whether an HTML element with the tag is open.
     bool has(int tag) const { return counts_.count(tag) > 0 && counts_.at(tag) > 0; }
+
+    bool isHTML(int index, int tag) const
+    {
+        const Open& element = stack_[size_t(index)];
+        return element.space == Space::html && element.tag == tag;
+    }
+    bool isHTMLIn(int index, const TagSet& set) const
+    {
+        const Open& element = stack_[size_t(index)];
+        return element.space == Space::html && isIn(set, element.tag);
+    }
+    bool currentIs(int tag) const { return !stack_.empty() && isHTML(depth() - 1, tag); }
+
+    // The foreign elements where HTML rules apply again.
+    bool isForeignBoundary(int index) const
+    {
+        const Open& element = stack_[size_t(index)];
+        return (element.space == Space::mathML && isIn(mathMLBoundaries, element.tag))
+            || (element.space == Space::svg && isIn(svgIntegrationPoints, element.tag));
+    }
+    bool bounds(int index, const Scope& scope) const
+    {
+        return isHTMLIn(index, scope.html) || (scope.foreignBoundaries && isForeignBoundary(index));
+    }
+    bool isSpecial(int index) const { return isHTMLIn(index, special) || isForeignBoundary(index); }
 
     // The current element is foreign and no integration point, where HTML rules apply again.
     bool inForeignContent() const
@@ -282,10 +538,9 @@ private:
     int openSelect() const
     {
         for (int i = depth() - 1; i >= 0; --i) {
-            const int tag = stack_[size_t(i)].tag;
-            if (tag == GUMBO_TAG_SELECT && stack_[size_t(i)].space == Space::html)
+            if (isHTML(i, GUMBO_TAG_SELECT))
                 return i;
-            if (tag != GUMBO_TAG_OPTION && tag != GUMBO_TAG_OPTGROUP)
+            if (!isHTML(i, GUMBO_TAG_OPTION) && !isHTML(i, GUMBO_TAG_OPTGROUP))
                 return -1;
         }
         return -1;
@@ -297,14 +552,13 @@ private:
             closeInTable(tag);
         if (isIn(closesParagraph, tag))
             popThrough(inScope(GUMBO_TAG_P, buttonScope));
-        if (isIn(headings, tag) && !stack_.empty() && isIn(headings, stack_.back().tag))
+        if (isIn(headings, tag) && !stack_.empty() && isHTMLIn(depth() - 1, headings))
             popThrough(depth() - 1);
         if (tag == GUMBO_TAG_LI)
             closeListItem({GUMBO_TAG_LI});
         else if (tag == GUMBO_TAG_DD || tag == GUMBO_TAG_DT)
             closeListItem({GUMBO_TAG_DD, GUMBO_TAG_DT});
-        else if ((tag == GUMBO_TAG_OPTION || tag == GUMBO_TAG_OPTGROUP) && !stack_.empty()
-                 && stack_.back().tag == GUMBO_TAG_OPTION)
+        else if ((tag == GUMBO_TAG_OPTION || tag == GUMBO_TAG_OPTGROUP) && currentIs(GUMBO_TAG_OPTION))
             popThrough(depth() - 1);
         else if (tag == GUMBO_TAG_BUTTON)
             popThrough(inScope(GUMBO_TAG_BUTTON, defaultScope));
@@ -320,7 +574,7 @@ private:
     void closeInTable(int tag)
     {
         int part = depth() - 1;
-        while (part >= 0 && !isIn(tableStructure, stack_[size_t(part)].tag))
+        while (part >= 0 && !isHTMLIn(part, tableStructure))
             --part;
         if (part < 0 || stack_[size_t(part)].tag == GUMBO_TAG_HTML)
             return;
@@ -342,12 +596,14 @@ private:
                                  inScope(GUMBO_TAG_TFOOT, tableScope)}));
     }
 
-    void push(int tag, Space space = Space::html)
+    void push(int tag, Space space = Space::html, bool hidden = false)
     {
         const int serial = int(open_.size());
         open_.push_back(true);
         stack_.push_back({tag, serial, space});
-        ++counts_[tag];
+        if (space == Space::html)
+            ++counts_[tag];
+        markup_.open(tag, space, hidden);
     }
 
     // Pops the elements from `index` up; nothing when `index` is negative.
@@ -359,14 +615,17 @@ private:
         while (depth() > index) {
             const Open top = stack_.back();
             stack_.pop_back();
+            markup_.close();
             closed(top);
-            reopenPending_ = reopenPending_ || isIn(formatting, top.tag);
+            reopenPending_ = reopenPending_ || (top.space == Space::html && isIn(formatting, top.tag));
         }
     }
 
     void closed(const Open& element)
     {
         open_[size_t(element.serial)] = false;
+        if (element.space != Space::html)
+            return;
         --counts_[element.tag];
         if (isIn(markers, element.tag)) {
             while (!formatting_.empty() && formatting_.back().tag != marker)
@@ -376,16 +635,16 @@ private:
         }
     }
 
-    // The index of the nearest open element with the tag, unless an element of `scope` comes first; -1
-    // otherwise.
-    int inScope(int tag, const TagSet& scope) const
+    // The index of the nearest open HTML element with the tag, unless a boundary of `scope` comes first;
+    // -1 otherwise.
+    int inScope(int tag, const Scope& scope) const
     {
-        if (counts_.count(tag) == 0 || counts_.at(tag) == 0)
+        if (!has(tag))
             return -1;
         for (int i = depth() - 1; i >= 0; --i) {
-            if (stack_[size_t(i)].tag == tag)
+            if (isHTML(i, tag))
                 return i;
-            if (isIn(scope, stack_[size_t(i)].tag))
+            if (bounds(i, scope))
                 return -1;
         }
         return -1;
@@ -394,9 +653,9 @@ private:
     int nearestHeadingInScope() const
     {
         for (int i = depth() - 1; i >= 0; --i) {
-            if (isIn(headings, stack_[size_t(i)].tag))
+            if (isHTMLIn(i, headings))
                 return i;
-            if (isIn(defaultScope, stack_[size_t(i)].tag))
+            if (bounds(i, defaultScope))
                 return -1;
         }
         return -1;
@@ -407,12 +666,11 @@ private:
     void closeListItem(std::initializer_list<int> closed)
     {
         for (int i = depth() - 1; i >= 0; --i) {
-            const int tag = stack_[size_t(i)].tag;
-            if (std::find(closed.begin(), closed.end(), tag) != closed.end()) {
+            if (std::any_of(closed.begin(), closed.end(), [&](int tag) { return isHTML(i, tag); })) {
                 popThrough(i);
                 return;
             }
-            if (isIn(special, tag) && tag != GUMBO_TAG_ADDRESS && tag != GUMBO_TAG_DIV && tag != GUMBO_TAG_P)
+            if (isSpecial(i) && !isHTML(i, GUMBO_TAG_ADDRESS) && !isHTML(i, GUMBO_TAG_DIV) && !isHTML(i, GUMBO_TAG_P))
                 return;
         }
     }
@@ -420,7 +678,7 @@ private:
     // The parser adds the table parts a cell or row needs; counted even where it would not.
     void addImpliedParents(int tag)
     {
-        const int top = stack_.empty() ? GUMBO_TAG_UNKNOWN : stack_.back().tag;
+        const int top = stack_.empty() || stack_.back().space != Space::html ? GUMBO_TAG_UNKNOWN : stack_.back().tag;
         if (isIn(cells, tag) && top != GUMBO_TAG_TR) {
             if (top == GUMBO_TAG_TABLE)
                 push(GUMBO_TAG_TBODY);
@@ -488,7 +746,7 @@ private:
         const int at = stackIndex(serial);
         for (int i = depth() - 1; i > at; --i) {
             // Not in scope: the parser ignores the end tag. A special element above: no deeper tree.
-            if (isIn(defaultScope, stack_[size_t(i)].tag) || isIn(special, stack_[size_t(i)].tag))
+            if (bounds(i, defaultScope) || isSpecial(i))
                 return;
         }
         formatting_.erase(formatting_.begin() + entry);
@@ -499,14 +757,14 @@ private:
     // between.
     void endOther(int tag)
     {
-        if (counts_.count(tag) == 0 || counts_.at(tag) == 0)
+        if (!has(tag))
             return;
         for (int i = depth() - 1; i >= 0; --i) {
-            if (stack_[size_t(i)].tag == tag) {
+            if (isHTML(i, tag)) {
                 popThrough(i);
                 return;
             }
-            if (isIn(special, stack_[size_t(i)].tag))
+            if (isSpecial(i))
                 return;
         }
     }
@@ -537,9 +795,12 @@ private:
     bool inFrameset_ = false;
     // The end tag being handled changed the tree.
     bool acted_ = false;
+    ReducedMarkup& markup_;
 };
 
-// Tag names as numbers: the parser's own for the names it knows, new ones past them for the others.
+// Tag names as numbers: the parser's own for the names it knows, new ones past them for the others, up
+// to a few thousand of those (a page of millions of made-up names would fill memory with them); the
+// names after that are all TreeModel::unmatchable.
 class TagNames {
 public:
     int id(const std::string& name)
@@ -547,10 +808,16 @@ public:
         const GumboTag known = gumbo_tagn_enum(name.data(), unsigned(name.size()));
         if (known != GUMBO_TAG_UNKNOWN)
             return known;
-        return others_.try_emplace(name, int(GUMBO_TAG_LAST) + int(others_.size())).first->second;
+        if (const auto found = others_.find(name); found != others_.end())
+            return found->second;
+        if (others_.size() >= maxOtherNames)
+            return TreeModel::unmatchable;
+        return others_.emplace(name, int(GUMBO_TAG_LAST) + int(others_.size())).first->second;
     }
 
 private:
+    static constexpr size_t maxOtherNames = 4096;
+
     std::unordered_map<std::string, int> others_;
 };
 
@@ -558,19 +825,17 @@ private:
 
 std::string MarkupReducer::reduce(std::string_view html, const WorkBudget& budget)
 {
-    std::string kept;
-    kept.reserve(html.size());
+    ReducedMarkup markup(html.size());
+    TreeModel tree(markup);
     MarkupTokenizer tokenizer(html);
     MarkupToken token;
-    TreeModel tree;
     TagNames names;
-    // Whether the raw text that comes next is kept: not that of scripts and styles, nor that of an
-    // element the parser does not insert as HTML (it would read the text as markup).
-    bool keepRawText = false;
-    // How many templates are open: their content is never shown, and the parser takes a time that grows
-    // with the cube of their nesting to close them at the end of a page.
+    // Whether the raw text that comes next is that of an element just opened: not that of scripts and
+    // styles, of a dropped element, or of one in foreign content (where such a tag is an element like
+    // any other, and its content markup).
+    bool ownRawText = false;
+    // How many templates are open: their content is never shown.
     int templates = 0;
-    int elements = 0;
     for (unsigned count = 1; tokenizer.next(token); ++count) {
         if (count % 4096 == 0)
             budget.check();
@@ -581,52 +846,38 @@ std::string MarkupReducer::reduce(std::string_view html, const WorkBudget& budge
         switch (token.kind) {
         case MarkupToken::Kind::text:
             tree.text(token.raw);
-            kept += token.raw;
+            markup.text(token.raw);
             break;
         case MarkupToken::Kind::rawText:
-            if (keepRawText)
-                kept += token.raw;
+            if (ownRawText)
+                markup.rawText(token.raw);
             break;
         case MarkupToken::Kind::doctype:
-            // The doctype decides the parser's quirks; other declarations are left out.
-            if (MarkupTokenizer::startsWithIgnoringCase(token.raw, "<!doctype"))
-                kept += token.raw;
-            break;
         case MarkupToken::Kind::comment:
             break;
         case MarkupToken::Kind::startTag: {
-            keepRawText = false;
+            ownRawText = false;
             if (token.name == "script" || token.name == "style")
                 break;
             const int tag = names.id(token.name);
-            const bool container = isIn(textContainers, tag);
-            // Dropped whole: the parser must not close anything for it either.
-            if (((tree.depth() >= maxDepth || elements >= maxElements) && !container)
-                || !tree.start(tag, token.selfClosing))
+            // Dropped whole: the model must not close anything for it either.
+            if (tree.depth() >= maxDepth || !tree.start(tag, token.selfClosing, token.attribute("hidden") != nullptr))
                 break;
-            ++elements;
-            keepRawText = container && tree.readsRawText();
-            kept += '<';
-            kept += token.name;
-            if (token.attribute("hidden"))
-                kept += " hidden";
-            kept += token.selfClosing ? "/>" : ">";
+            ownRawText = isIn(textContainers, tag) && tree.readsRawText();
             break;
         }
-        case MarkupToken::Kind::endTag:
-            keepRawText = false;
+        case MarkupToken::Kind::endTag: {
+            ownRawText = false;
             if (token.name == "script" || token.name == "style")
                 break;
-            // An end tag the parser would ignore is left out: a flood of them under deep nesting would
-            // cost the parser a walk down the open elements each. Not so </p> and </br>, which add
-            // elements of their own.
-            if (!tree.end(names.id(token.name)) && token.name != "p" && token.name != "br")
-                break;
-            kept += "</";
-            kept += token.name;
-            kept += '>';
+            const int tag = names.id(token.name);
+            if (!tree.end(tag))
+                tree.endMakesElement(tag);
             break;
         }
+        }
     }
-    return kept;
+    // What is still open is closed, so that the markup is whole.
+    tree.closeAll();
+    return markup.take();
 }

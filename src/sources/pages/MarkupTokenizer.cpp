@@ -188,7 +188,8 @@ bool MarkupTokenizer::readAttributes(MarkupToken& token)
                 attribute.value = html_.substr(valueStart, at_ - valueStart);
             }
         }
-        token.attributes.push_back(attribute);
+        if (token.attributes.size() < MarkupTokenizer::maxAttributes)
+            token.attributes.push_back(attribute);
     }
     return false;
 }

@@ -24,7 +24,7 @@ struct MarkupToken {
     std::string_view raw;
     // Start and end tags: the name in lower case.
     std::string name;
-    // Start tags: the attributes in order, repeats included.
+    // Start tags: the attributes in order, repeats included; at most MarkupTokenizer::maxAttributes.
     std::vector<Attribute> attributes;
     // Start tags written "<name ... />".
     bool selfClosing = false;
@@ -39,6 +39,10 @@ struct MarkupToken {
 // a tag, comment or raw text that never ends runs to the end of the input. Linear in the input.
 class MarkupTokenizer {
 public:
+    // A tag's attributes past this many are read over and left out: no element of a page has more, and
+    // a tag of millions would cost memory for each.
+    static constexpr size_t maxAttributes = 256;
+
     explicit MarkupTokenizer(std::string_view html)
         : html_(html)
     {

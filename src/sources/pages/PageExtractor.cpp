@@ -8,15 +8,19 @@
 #include "sources/pages/StructuredData.h"
 
 #include <QUuid>
+#include <functional>
 #include <initializer_list>
 
 namespace {
 
-std::optional<QString> firstNonEmpty(std::initializer_list<std::optional<QString>> candidates)
+// The first candidate that is present and not empty once trimmed, trimmed; the later ones are not
+// looked up.
+std::optional<QString> firstNonEmpty(std::initializer_list<std::function<std::optional<QString>()>> candidates)
 {
-    for (const std::optional<QString>& candidate : candidates) {
-        if (candidate && !candidate->trimmed().isEmpty())
-            return candidate->trimmed();
+    for (const auto& candidate : candidates) {
+        const std::optional<QString> text = candidate();
+        if (text && !text->trimmed().isEmpty())
+            return text->trimmed();
     }
     return std::nullopt;
 }
@@ -37,17 +41,20 @@ std::optional<ExtractedPage> PageExtractor::extract(const QUrl& url, const QByte
                                                     const QByteArray& contentType, const QDateTime& processedAt,
                                                     const WorkBudget& budget)
 {
-    const std::optional<QString> html = PageDecoder::decodeHTML(data, contentType);
-    if (!html)
+    std::optional<QString> decoded = PageDecoder::decodeHTML(data, contentType);
+    if (!decoded)
         return std::nullopt;
     budget.check();
-    const PageMarkup markup(*html);
+    // Read as UTF-8 from here on: the decoded text, twice the size, is let go.
+    const QByteArray html = decoded->toUtf8();
+    decoded.reset();
+    const PageMarkup markup(html, budget);
     budget.check();
     const QString pageTitle = title(markup, url);
     const std::optional<QString> pageDescription = description(markup);
-    const QStringList structuredLines = StructuredData::extract(markup);
+    const QStringList structuredLines = StructuredData::extract(markup, budget);
     budget.check();
-    const QString visible = visibleText(*html, isPlainTextType(contentType), budget);
+    const QString visible = visibleText(html, isPlainTextType(contentType), budget);
     budget.check();
     const QString rawText = buildRawText(url, pageTitle, pageDescription, structuredLines, visible);
 
@@ -68,28 +75,37 @@ QString PageExtractor::title(const PageMarkup& page, const QUrl& url)
 {
     // On one line: a <br> or a line feed reference in the title would otherwise break its section and the
     // log line that names it.
-    return firstNonEmpty({page.metaContent(QStringLiteral("og:title")), page.metaContent(QStringLiteral("twitter:title")),
-                          page.extractTitle(), url.host(), absoluteAddress(url)})
-        .value_or(absoluteAddress(url))
-        .replace(u'\n', u' ')
-        .replace(u'\r', u' ');
+    const QString title =
+        firstNonEmpty({[&] { return page.metaContent(QStringLiteral("og:title")); },
+                       [&] { return page.metaContent(QStringLiteral("twitter:title")); }, [&] { return page.extractTitle(); },
+                       [&]() -> std::optional<QString> { return url.host(); },
+                       [&]() -> std::optional<QString> { return absoluteAddress(url); }})
+            .value_or(absoluteAddress(url))
+            .replace(u'\n', u' ')
+            .replace(u'\r', u' ');
+    return GraphemeText::truncated(title, maxTitleCharacters);
 }
 
 std::optional<QString> PageExtractor::description(const PageMarkup& page)
 {
-    return firstNonEmpty({page.metaContent(QStringLiteral("description")), page.metaContent(QStringLiteral("og:description")),
-                          page.metaContent(QStringLiteral("twitter:description"))});
+    const std::optional<QString> text =
+        firstNonEmpty({[&] { return page.metaContent(QStringLiteral("description")); },
+                       [&] { return page.metaContent(QStringLiteral("og:description")); },
+                       [&] { return page.metaContent(QStringLiteral("twitter:description")); }});
+    if (!text)
+        return std::nullopt;
+    return GraphemeText::truncated(*text, maxDescriptionCharacters);
 }
 
-QString PageExtractor::visibleText(const QString& text, bool isPlainText, const WorkBudget& budget)
+QString PageExtractor::visibleText(QByteArrayView html, bool isPlainText, const WorkBudget& budget)
 {
     if (isPlainText)
-        return GraphemeText::prefix(SmartSourceManager::normalizeRawText(text), maxVisibleCharacters);
-    const QString visible = HTMLText::visibleText(text, maxVisibleCharacters, budget);
+        return HTMLText::normalizedPrefix(QString::fromUtf8(html), maxVisibleCharacters);
+    const QString visible = HTMLText::visibleText(html, maxVisibleCharacters, budget);
     if (!visible.isEmpty())
         return visible;
     budget.check();
-    return GraphemeText::prefix(SmartSourceManager::normalizeRawText(HTMLText::stripped(text)), maxVisibleCharacters);
+    return HTMLText::normalizedPrefix(HTMLText::stripped(QString::fromUtf8(html)), maxVisibleCharacters);
 }
 
 QString PageExtractor::buildRawText(const QUrl& url, const QString& title, const std::optional<QString>& description,

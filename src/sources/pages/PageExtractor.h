@@ -4,6 +4,7 @@
 #include "sources/pages/WorkBudget.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -30,20 +31,24 @@ public:
     PageExtractor() = delete;
 
     static constexpr qsizetype maxVisibleCharacters = 24000;
+    // The longest title and description kept (cut with "…"): what a person reads of them. The structured
+    // lines have their limits in StructuredData.
+    static constexpr qsizetype maxTitleCharacters = 200;
+    static constexpr qsizetype maxDescriptionCharacters = 1000;
 
-    // The page as a new source made at `processedAt`; none when its bytes decode in no charset. Checks
-    // the budget between its steps and within the long ones (WorkBudget::Exceeded).
+    // The page as a new source made at `processedAt`; none when its bytes decode in no charset. Every
+    // step checks the budget (WorkBudget::Exceeded).
     static std::optional<ExtractedPage> extract(const QUrl& url, const QByteArray& data, const QByteArray& contentType,
-                                                const QDateTime& processedAt,
-                                                const WorkBudget& budget = WorkBudget::unlimited());
+                                                const QDateTime& processedAt, const WorkBudget& budget);
 
     // The stages of extract(), for measuring them one by one.
-    // The first non-empty of og:title, twitter:title, the title element, the host and the address.
+    // The first non-empty of og:title, twitter:title, the title element, the host and the address, on one
+    // line, cut.
     static QString title(const PageMarkup& page, const QUrl& url);
-    // The first non-empty of the description, og:description and twitter:description meta tags.
+    // The first non-empty of the description, og:description and twitter:description meta tags, cut.
     static std::optional<QString> description(const PageMarkup& page);
-    // The visible text, normalised and cut; a plain-text body is its own visible text.
-    static QString visibleText(const QString& text, bool isPlainText, const WorkBudget& budget = WorkBudget::unlimited());
+    // The visible text of the page (UTF-8), normalised and cut; a plain-text body is its own visible text.
+    static QString visibleText(QByteArrayView html, bool isPlainText, const WorkBudget& budget);
     // The sections joined by a blank line and normalised. The structured lines are taken as
     // StructuredData::extract gives them: normalised, without repeats.
     static QString buildRawText(const QUrl& url, const QString& title, const std::optional<QString>& description,

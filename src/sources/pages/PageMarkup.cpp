@@ -10,6 +10,12 @@ QString text(std::string_view bytes)
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
+// The start of a value that counts: a value's text longer than any field keeps is not read further.
+QString valueText(std::string_view bytes)
+{
+    return text(bytes.substr(0, size_t(PageMarkup::maxValueCharacters) * 4)).left(PageMarkup::maxValueCharacters);
+}
+
 bool isJsonLD(const MarkupToken& script)
 {
     const MarkupToken::Attribute* type = script.attribute("type");
@@ -29,23 +35,29 @@ std::optional<QString> usableContent(const QString& value)
 
 } // namespace
 
-PageMarkup::PageMarkup(const QString& html)
+PageMarkup::PageMarkup(QByteArrayView html, const WorkBudget& budget)
+    : budget_(budget)
 {
-    const QByteArray bytes = html.toUtf8();
-    MarkupTokenizer tokenizer(std::string_view(bytes.constData(), size_t(bytes.size())));
+    MarkupTokenizer tokenizer(std::string_view(html.data(), size_t(html.size())));
     MarkupToken token;
     // The raw text of the title or JSON-LD script just read: it counts once its end tag follows.
     enum class Pending { none, titleElement, titleText, script, scriptText } pending = Pending::none;
-    QString pendingText;
-    while (tokenizer.next(token)) {
+    std::string_view pendingText;
+    qsizetype jsonLDCharacters = 0;
+    for (unsigned count = 1; tokenizer.next(token); ++count) {
+        if (count % 4096 == 0)
+            budget_.check();
         const bool isStart = token.kind == MarkupToken::Kind::startTag;
         if (pending == Pending::titleText && token.kind == MarkupToken::Kind::endTag && token.name == "title")
-            title_ = pendingText;
-        else if (pending == Pending::scriptText && token.kind == MarkupToken::Kind::endTag && token.name == "script")
-            jsonLDScripts_.append(pendingText);
+            title_ = valueText(pendingText);
+        else if (pending == Pending::scriptText && token.kind == MarkupToken::Kind::endTag && token.name == "script"
+                 && jsonLDCharacters + qsizetype(pendingText.size()) <= maxJsonLDCharacters) {
+            jsonLDScripts_.append(text(pendingText));
+            jsonLDCharacters += qsizetype(pendingText.size());
+        }
         if ((pending == Pending::titleElement || pending == Pending::script) && token.kind == MarkupToken::Kind::rawText) {
             pending = pending == Pending::titleElement ? Pending::titleText : Pending::scriptText;
-            pendingText = text(token.raw);
+            pendingText = token.raw;
             continue;
         }
         pending = Pending::none;
@@ -53,14 +65,14 @@ PageMarkup::PageMarkup(const QString& html)
             pending = Pending::titleElement;
         else if (isStart && token.name == "script" && isJsonLD(token))
             pending = Pending::script;
-        else if (isStart && token.name == "meta") {
+        else if (isStart && token.name == "meta" && metaTags_.size() < maxMetaTags) {
             MetaTag tag;
             for (const MarkupToken::Attribute& attribute : token.attributes) {
                 const bool isContent = attribute.name.size() == 7 && MarkupTokenizer::startsWithIgnoringCase(attribute.name, "content");
                 const bool isName = (attribute.name.size() == 4 && MarkupTokenizer::startsWithIgnoringCase(attribute.name, "name"))
                     || (attribute.name.size() == 8 && MarkupTokenizer::startsWithIgnoringCase(attribute.name, "property"));
                 if (isContent || isName)
-                    tag.append({isContent, text(attribute.value)});
+                    tag.append({isContent, valueText(attribute.value), {}});
             }
             if (!tag.isEmpty())
                 metaTags_.append(tag);
@@ -88,8 +100,8 @@ std::optional<QString> PageMarkup::contentAfterName(const MetaTag& tag, const QS
         if (!attribute.isContent)
             named = named || attribute.value.compare(name, Qt::CaseInsensitive) == 0;
         else if (named) {
-            if (const auto content = usableContent(attribute.value))
-                return HTMLText::decoded(*content).trimmed();
+            if (auto content = renderedContent(attribute))
+                return content;
         }
     }
     return std::nullopt;
@@ -97,21 +109,31 @@ std::optional<QString> PageMarkup::contentAfterName(const MetaTag& tag, const QS
 
 std::optional<QString> PageMarkup::contentBeforeName(const MetaTag& tag, const QString& name) const
 {
-    std::optional<QString> content;
+    const MetaAttribute* content = nullptr;
     for (const MetaAttribute& attribute : tag) {
         if (attribute.isContent)
-            content = content ? content : usableContent(attribute.value);
+            content = content ? content : usableContent(attribute.value) ? &attribute : nullptr;
         else if (content && attribute.value.compare(name, Qt::CaseInsensitive) == 0)
-            return HTMLText::decoded(*content).trimmed();
+            return renderedContent(*content);
     }
     return std::nullopt;
+}
+
+std::optional<QString> PageMarkup::renderedContent(const MetaAttribute& content) const
+{
+    const std::optional<QString> usable = usableContent(content.value);
+    if (!usable)
+        return std::nullopt;
+    if (!content.rendered)
+        content.rendered = HTMLText::decoded(*usable, budget_).trimmed();
+    return content.rendered;
 }
 
 std::optional<QString> PageMarkup::extractTitle() const
 {
     if (!title_)
         return std::nullopt;
-    const QString text = HTMLText::decoded(*title_).trimmed();
+    const QString text = HTMLText::decoded(*title_, budget_).trimmed();
     if (text.isEmpty())
         return std::nullopt;
     return text;

@@ -5,10 +5,12 @@
 #include <QElapsedTimer>
 #include <QPromise>
 #include <QRunnable>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <mutex>
 #include <pthread.h>
 
@@ -21,6 +23,8 @@ struct PageWorkPool::Job {
     clockid_t clock{};
     std::chrono::nanoseconds cpuAtStart{};
     std::atomic<bool> started = false;
+    // Set when the thread is done with the page, answered or not.
+    std::atomic<bool> ended = false;
     QElapsedTimer waiting;
 
     // The first answer counts.
@@ -79,9 +83,11 @@ QFuture<PageReading> PageWorkPool::read(QUrl url, QByteArray data, QByteArray co
     job->waiting.start();
     QFuture<PageReading> reading = job->promise.future();
     const std::chrono::milliseconds budget = options_.cpuBudget;
+    // Made here: a thread that ran out of memory may not manage to make a text.
     const QString spent = budgetSpent();
     threads_->start(QRunnable::create([job, budget, spent, url = std::move(url), data = std::move(data),
                                        contentType = std::move(contentType), processedAt] {
+        const auto ended = qScopeGuard([&job] { job->ended = true; });
         if (job->calledOff)
             return;
         if (pthread_getcpuclockid(pthread_self(), &job->clock) == 0) {
@@ -93,6 +99,12 @@ QFuture<PageReading> PageWorkPool::read(QUrl url, QByteArray data, QByteArray co
             job->settle({PageExtractor::extract(url, data, contentType, processedAt, workBudget), {}});
         } catch (const WorkBudget::Exceeded&) {
             job->settle({std::nullopt, spent});
+        } catch (...) {
+            // Whatever else stopped the page ends it alone; should even its answer fail, the watch gives it.
+            try {
+                job->settle({std::nullopt, failureReason(std::current_exception())});
+            } catch (...) {
+            }
         }
     }));
     jobs_.push_back(job);
@@ -104,6 +116,19 @@ QFuture<PageReading> PageWorkPool::read(QUrl url, QByteArray data, QByteArray co
 bool PageWorkPool::isBusy() const
 {
     return threads_->activeThreadCount() > 0;
+}
+
+QString PageWorkPool::failureReason(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("there was not enough memory to read the page; it was abandoned");
+    } catch (const std::exception& error) {
+        return QStringLiteral("reading the page failed (%1); it was abandoned").arg(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        return QStringLiteral("reading the page failed; it was abandoned");
+    }
 }
 
 QString PageWorkPool::budgetSpent() const
@@ -118,7 +143,9 @@ void PageWorkPool::watch()
     for (const std::shared_ptr<Job>& job : jobs_) {
         if (job->isSettled())
             continue;
-        if (job->started && job->cpuUsed() > options_.cpuBudget) {
+        if (job->ended) {
+            job->settle({std::nullopt, QStringLiteral("reading the page failed; it was abandoned")});
+        } else if (job->started && job->cpuUsed() > options_.cpuBudget) {
             job->calledOff = true;
             job->settle({std::nullopt, budgetSpent()});
         } else if (!job->started && std::chrono::milliseconds(job->waiting.elapsed()) > options_.maxWait) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,7 +29,8 @@ struct PageReading {
 // Reads downloaded pages into sources on threads of its own, a few at a time, never on Qt's global
 // pool (Qt's own drawing waits for that one). Each page gets a budget of CPU time; a page that spends it
 // (or waits too long for a thread) is abandoned with its reason, and its waiting caller is answered at
-// once even while the thread still finishes its current step. Made and used on the main thread.
+// once even while the thread still finishes its current step. Any other failure of a page, memory that
+// runs out included, ends that page alone with its reason. Made and used on the main thread.
 class PageWorkPool {
 public:
     struct Options {
@@ -60,6 +62,8 @@ private:
 
     void watch();
     QString budgetSpent() const;
+    // Why a page whose reading threw this was abandoned.
+    static QString failureReason(const std::exception_ptr& failure);
 
     Options options_;
     std::unique_ptr<QThreadPool> threads_;

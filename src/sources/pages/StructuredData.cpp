@@ -1,5 +1,6 @@
 #include "sources/pages/StructuredData.h"
 
+#include "common/GraphemeText.h"
 #include "sources/pages/HTMLText.h"
 #include "sources/pages/PageMarkup.h"
 #include "sources/SmartSourceManager.h"
@@ -28,18 +29,87 @@ QString numberText(double number)
     return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
-void appendIfPresent(const QString& label, const QJsonValue& value, QStringList& lines)
+// The text in lower case; plain ASCII, as most lines are, without the Unicode case tables.
+QString lowerCased(const QString& text)
 {
-    const std::optional<QString> text = StructuredData::stringValue(value);
-    if (text && !text->isEmpty())
-        lines.append(label + QStringLiteral(": ") + *text);
+    QString lower = text;
+    char16_t* data = reinterpret_cast<char16_t*>(lower.data());
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        if (data[i] >= 0x80)
+            return text.toLower();
+        if (data[i] >= u'A' && data[i] <= u'Z')
+            data[i] = char16_t(data[i] + (u'a' - u'A'));
+    }
+    return lower;
 }
 
-void collectOfferLines(const QJsonValue& value, QStringList& lines)
+// The lines of a page as they are found: normalised, de-duplicated, cut and counted; full once the
+// next line does not fit. Checks the budget now and then.
+class Lines {
+public:
+    explicit Lines(const WorkBudget& budget)
+        : budget_(budget)
+    {
+    }
+
+    const WorkBudget& budget() const { return budget_; }
+    bool isFull() const { return full_; }
+
+    void add(const QString& line)
+    {
+        if (full_)
+            return;
+        const QString normalized = GraphemeText::truncated(SmartSourceManager::normalizeRawText(line),
+                                                           StructuredData::maxLineCharacters);
+        if (normalized.isEmpty())
+            return;
+        const QString key = lowerCased(normalized);
+        if (seen_.contains(key))
+            return;
+        const qsizetype length = GraphemeText::count(normalized) + (kept_.isEmpty() ? 0 : 1);
+        if (characters_ + length > StructuredData::maxCharacters) {
+            full_ = true;
+            return;
+        }
+        characters_ += length;
+        seen_.insert(key);
+        kept_.append(normalized);
+    }
+
+    // Called for each JSON value walked.
+    void visited()
+    {
+        if (++visits_ % 1024 == 0)
+            budget_.check();
+    }
+
+    const QStringList& kept() const { return kept_; }
+
+private:
+    const WorkBudget& budget_;
+    QStringList kept_;
+    QSet<QString> seen_;
+    qsizetype characters_ = 0;
+    unsigned visits_ = 0;
+    bool full_ = false;
+};
+
+void appendIfPresent(const QString& label, const QJsonValue& value, Lines& lines)
 {
+    const std::optional<QString> text = StructuredData::stringValue(value, lines.budget());
+    if (text && !text->isEmpty())
+        lines.add(label + QStringLiteral(": ") + *text);
+}
+
+void collectOfferLines(const QJsonValue& value, Lines& lines)
+{
+    lines.visited();
     if (value.isArray()) {
-        for (const QJsonValue& element : value.toArray())
+        for (const QJsonValue& element : value.toArray()) {
+            if (lines.isFull())
+                return;
             collectOfferLines(element, lines);
+        }
         return;
     }
     if (!value.isObject())
@@ -57,7 +127,7 @@ void collectOfferLines(const QJsonValue& value, QStringList& lines)
                     seller.isObject() ? seller.toObject().value(QStringLiteral("name")) : seller, lines);
 }
 
-void collectReviewLines(const QJsonValue& value, QStringList& lines)
+void collectReviewLines(const QJsonValue& value, Lines& lines)
 {
     const QJsonArray reviews = value.isArray() ? value.toArray() : QJsonArray{value};
     for (qsizetype index = 0; index < reviews.size() && index < StructuredData::maxReviews; ++index) {
@@ -85,10 +155,10 @@ bool contributes(const QJsonObject& object, const std::optional<QString>& type)
     return object.contains(QStringLiteral("name")) || object.contains(QStringLiteral("description"));
 }
 
-void appendObjectLines(const QJsonObject& object, const std::optional<QString>& type, QStringList& lines)
+void appendObjectLines(const QJsonObject& object, const std::optional<QString>& type, Lines& lines)
 {
     if (type && !type->isEmpty())
-        lines.append(QStringLiteral("Type: ") + *type);
+        lines.add(QStringLiteral("Type: ") + *type);
     appendIfPresent(QStringLiteral("Name"), object.value(QStringLiteral("name")), lines);
     appendIfPresent(QStringLiteral("Headline"), object.value(QStringLiteral("headline")), lines);
     appendIfPresent(QStringLiteral("Description"), object.value(QStringLiteral("description")), lines);
@@ -114,12 +184,18 @@ void appendObjectLines(const QJsonObject& object, const std::optional<QString>& 
 
 // Walks parsed JSON-LD: every object that describes something gives its lines, then its nested objects
 // and arrays are walked (members in key order). An "@graph" is walked first; walking it a second time
-// with the other members could only repeat its lines.
-void collectStructuredLines(const QJsonValue& value, QStringList& lines)
+// with the other members could only repeat its lines. The walk ends once the lines are full.
+void collectStructuredLines(const QJsonValue& value, Lines& lines)
 {
+    lines.visited();
+    if (lines.isFull())
+        return;
     if (value.isArray()) {
-        for (const QJsonValue& element : value.toArray())
+        for (const QJsonValue& element : value.toArray()) {
+            if (lines.isFull())
+                return;
             collectStructuredLines(element, lines);
+        }
         return;
     }
     if (!value.isObject())
@@ -128,10 +204,10 @@ void collectStructuredLines(const QJsonValue& value, QStringList& lines)
     const QString graphKey = QStringLiteral("@graph");
     if (object.contains(graphKey))
         collectStructuredLines(object.value(graphKey), lines);
-    const std::optional<QString> type = StructuredData::stringValue(object.value(QStringLiteral("@type")));
+    const std::optional<QString> type = StructuredData::stringValue(object.value(QStringLiteral("@type")), lines.budget());
     if (contributes(object, type))
         appendObjectLines(object, type, lines);
-    for (auto member = object.constBegin(); member != object.constEnd(); ++member) {
+    for (auto member = object.constBegin(); member != object.constEnd() && !lines.isFull(); ++member) {
         const QJsonValue nested = member.value();
         if ((nested.isObject() || nested.isArray()) && member.key() != graphKey)
             collectStructuredLines(nested, lines);
@@ -140,7 +216,7 @@ void collectStructuredLines(const QJsonValue& value, QStringList& lines)
 
 // A script's JSON as written; when that does not parse, as rendered HTML (pages that escape their
 // JSON-LD with character references).
-std::optional<QJsonDocument> parseJSONLD(const QString& script)
+std::optional<QJsonDocument> parseJSONLD(const QString& script, const WorkBudget& budget)
 {
     const auto parsed = [](const QString& text) -> std::optional<QJsonDocument> {
         QJsonParseError error;
@@ -151,7 +227,8 @@ std::optional<QJsonDocument> parseJSONLD(const QString& script)
     };
     if (auto document = parsed(script.trimmed()))
         return document;
-    return parsed(HTMLText::decoded(script).trimmed());
+    budget.check();
+    return parsed(HTMLText::decoded(script, budget).trimmed());
 }
 
 std::optional<QString> metaWithFallback(const PageMarkup& page, const QString& name, const QString& fallback)
@@ -161,27 +238,15 @@ std::optional<QString> metaWithFallback(const PageMarkup& page, const QString& n
     return page.metaContent(fallback);
 }
 
-// The text in lower case; plain ASCII, as most lines are, without the Unicode case tables.
-QString lowerCased(const QString& text)
-{
-    QString lower = text;
-    char16_t* data = reinterpret_cast<char16_t*>(lower.data());
-    for (qsizetype i = 0; i < lower.size(); ++i) {
-        if (data[i] >= 0x80)
-            return text.toLower();
-        if (data[i] >= u'A' && data[i] <= u'Z')
-            data[i] = char16_t(data[i] + (u'a' - u'A'));
-    }
-    return lower;
-}
-
 } // namespace
 
-QStringList StructuredData::extract(const PageMarkup& page)
+QStringList StructuredData::extract(const PageMarkup& page, const WorkBudget& budget)
 {
-    QStringList lines;
+    Lines lines(budget);
     for (const QString& script : page.jsonLDScripts()) {
-        if (const auto document = parseJSONLD(script))
+        if (lines.isFull())
+            break;
+        if (const auto document = parseJSONLD(script, budget))
             collectStructuredLines(document->isArray() ? QJsonValue(document->array()) : QJsonValue(document->object()),
                                    lines);
     }
@@ -199,46 +264,32 @@ QStringList StructuredData::extract(const PageMarkup& page)
     };
     for (const auto& meta : metaLines) {
         if (meta.content && !meta.content->isEmpty())
-            lines.append(QLatin1String(meta.label) + QStringLiteral(": ") + *meta.content);
+            lines.add(QLatin1String(meta.label) + QStringLiteral(": ") + *meta.content);
     }
-    return uniqueLines(lines);
+    return lines.kept();
 }
 
-std::optional<QString> StructuredData::stringValue(const QJsonValue& value)
+std::optional<QString> StructuredData::stringValue(const QJsonValue& value, const WorkBudget& budget)
 {
     switch (value.type()) {
     case QJsonValue::String:
-        return HTMLText::decoded(value.toString()).trimmed();
+        return HTMLText::decoded(value.toString().left(PageMarkup::maxValueCharacters), budget).trimmed();
     case QJsonValue::Double:
         return numberText(value.toDouble());
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case QJsonValue::Array: {
-        QStringList texts;
+        // Joined only as far as a line can keep.
+        QString joined;
         for (const QJsonValue& element : value.toArray()) {
-            if (auto text = stringValue(element))
-                texts.append(*text);
+            if (joined.size() > PageMarkup::maxValueCharacters)
+                break;
+            if (auto text = stringValue(element, budget))
+                joined += (joined.isEmpty() ? QString() : QStringLiteral(", ")) + *text;
         }
-        return texts.join(QStringLiteral(", "));
+        return joined;
     }
     default:
         return std::nullopt;
     }
-}
-
-QStringList StructuredData::uniqueLines(const QStringList& lines)
-{
-    QStringList kept;
-    QSet<QString> seen;
-    for (const QString& line : lines) {
-        const QString normalized = SmartSourceManager::normalizeRawText(line);
-        if (normalized.isEmpty())
-            continue;
-        const QString key = lowerCased(normalized);
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        kept.append(normalized);
-    }
-    return kept;
 }

@@ -72,10 +72,16 @@ bool isSuccess(int status)
 // How many redirects one fetch follows, as browsers do.
 constexpr int maxRedirects = 10;
 
+// What one hop of a fetch may hold open at once: its connection and the socket of its name lookup.
+constexpr int descriptorsPerHop = 2;
+
 QNetworkRequest pageRequest(const QUrl& url, const PageFetchLimits& limits)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(int(limits.transferTimeout.count()));
+    // The connection is closed once its reply is done rather than kept for two minutes: a chain of
+    // redirects across many ports would otherwise hold a descriptor for each.
+    request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, 0);
     // Redirects are followed here, one hop at a time, each target checked first.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("User-Agent", userAgent);
@@ -191,12 +197,17 @@ struct Download {
     QByteArray contentType;
 };
 
-// The page at the address, following up to ten redirects to web addresses; none after the log line
-// that says why.
-QCoro::Task<std::optional<Download>> download(QUrl url, PageFetchLimits limits)
+// The page at the address, following up to ten redirects to web addresses, each hop with room for its
+// descriptors; none after the log line that says why.
+QCoro::Task<std::optional<Download>> download(QUrl url, PageFetchLimits limits, platform::DescriptorBudget& descriptors)
 {
     const QDeadlineTimer deadline(limits.overallTimeout);
     for (int hop = 0;; ++hop) {
+        const std::optional<platform::DescriptorBudget::Grant> room = descriptors.take(descriptorsPerHop);
+        if (!room) {
+            fail(QStringLiteral("no file descriptor is free for the page (") + descriptors.shortage() + u')');
+            co_return std::nullopt;
+        }
         std::unique_ptr<QNetworkReply, DeleteLater> reply(pageNetwork().get(pageRequest(url, limits)));
         PageDownload page(reply.get(), limits, deadline);
         co_await qCoro(reply.get()).waitForFinished();
@@ -217,14 +228,15 @@ QCoro::Task<std::optional<Download>> download(QUrl url, PageFetchLimits limits)
 
 } // namespace
 
-QCoro::Task<std::optional<SmartSource>> URLContentFetcher::fetchSmartSource(QUrl url, PageFetchLimits limits,
-                                                                           PageWorkPool& pages)
+QCoro::Task<std::optional<SmartSource>> URLContentFetcher::fetchSmartSource(QUrl url,
+                                                                           platform::DescriptorBudget& descriptors,
+                                                                           PageFetchLimits limits, PageWorkPool& pages)
 {
     if (!isWebAddress(url)) {
         fail(QStringLiteral("only http and https addresses are fetched"));
         co_return std::nullopt;
     }
-    const std::optional<Download> page = co_await download(url, limits);
+    const std::optional<Download> page = co_await download(url, limits, descriptors);
     if (!page)
         co_return std::nullopt;
     if (!isReadableType(page->contentType)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/runtime/DescriptorBudget.h"
 #include "sources/pages/PageWorkPool.h"
 #include "sources/SmartSource.h"
 
@@ -22,14 +23,16 @@ struct PageFetchLimits {
 
 // Fetches web pages as URL sources: a GET with a desktop browser's headers, only to http and https
 // addresses (up to ten redirects, each to such an address), only for HTML, XHTML and plain-text bodies;
-// the page is then decoded and reduced to its sections on the page work pool. Stateless; start fetches
-// on the main thread.
+// the page is then decoded and reduced to its sections on the page work pool. Each hop takes room for
+// its descriptors from the budget first (a fetch without room fails) and leaves no connection open once
+// done. Stateless; start fetches on the main thread.
 class URLContentFetcher {
 public:
     URLContentFetcher() = delete;
 
     // The page as a new URL source; none, after one log line, when the fetch or the decoding fails.
-    static QCoro::Task<std::optional<SmartSource>> fetchSmartSource(QUrl url, PageFetchLimits limits = {},
+    static QCoro::Task<std::optional<SmartSource>> fetchSmartSource(QUrl url, platform::DescriptorBudget& descriptors,
+                                                                   PageFetchLimits limits = {},
                                                                    PageWorkPool& pages = PageWorkPool::shared());
     // Whether a stored source is a URL source whose page text is still missing.
     static bool needsFetch(const SmartSource& source);

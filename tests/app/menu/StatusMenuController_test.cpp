@@ -1,6 +1,7 @@
 #include "app/menu/StatusMenuController.h"
 
 #include "hud/HudPresenter.h"
+#include "platform/runtime/DescriptorBudget.h"
 #include "app/menu/HistoryMenuItemView.h"
 #include "snippets/SnippetManager.h"
 #include "snippets/SnippetWindowController.h"
@@ -96,7 +97,8 @@ protected:
     HudPresenter hud{PermissionManager::shared()};
     SmartFormatInstructionStore formats;
     GoogleSheetsContextStore sheetContext{PermissionManager::shared()};
-    LocalBridgeServer bridge{LocalBridgeServer::defaultOptions(sheetContext)};
+    platform::DescriptorBudget descriptors;
+    LocalBridgeServer bridge{LocalBridgeServer::defaultOptions(sheetContext), descriptors};
     CandidateSessionController panel{history, snippets, sourceStore, SmartFillPreviewServices{{}, sheetContext, formats}};
     PasteManager pasteManager{PermissionManager::shared()};
     PasteService pasteService{pasteManager};

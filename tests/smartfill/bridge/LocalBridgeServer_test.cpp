@@ -1,13 +1,17 @@
 #include "smartfill/bridge/LocalBridgeServer.h"
 
+#include "platform/runtime/DescriptorBudget.h"
+
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "system/PermissionManager.h"
+#include "support/ThreadCpu.h"
 #include "support/WaitUntil.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -155,7 +159,7 @@ protected:
             std::lock_guard lock(deliveredMutex);
             delivered.append(context);
         };
-        return std::make_unique<LocalBridgeServer>(options);
+        return std::make_unique<LocalBridgeServer>(options, descriptors);
     }
 
     QByteArray post(const QByteArray& body, const QByteArray& extraHeaders = {}) const
@@ -177,6 +181,7 @@ protected:
     QList<GoogleSheetsContext> delivered;
     // Where a bridge on the program's options hands the contexts.
     GoogleSheetsContextStore store{PermissionManager::shared()};
+    platform::DescriptorBudget descriptors;
     std::unique_ptr<LocalBridgeServer> server;
     quint16 port = 0;
     QByteArray host;
@@ -400,7 +405,7 @@ TEST_F(LocalBridgeServerTest, WaitingConnectionsAreCapped)
     options.port = 0;
     options.maxConnections = 2;
     options.requestTimeout = 30s;
-    LocalBridgeServer capped(options);
+    LocalBridgeServer capped(options, descriptors);
     capped.start();
     host = "Host: 127.0.0.1:" + QByteArray::number(capped.port()) + "\r\n";
 
@@ -446,7 +451,7 @@ TEST_F(LocalBridgeServerTest, ManyIdleClientsAndATrickleNeverLockOthersOut)
     LocalBridgeServer::Options options = LocalBridgeServer::defaultOptions(store);
     options.port = 0;
     options.requestTimeout = 2s;
-    LocalBridgeServer bridge(options);
+    LocalBridgeServer bridge(options, descriptors);
     bridge.start();
     host = "Host: 127.0.0.1:" + QByteArray::number(bridge.port()) + "\r\n";
 
@@ -488,20 +493,7 @@ TEST_F(LocalBridgeServerTest, ManyIdleClientsAndATrickleNeverLockOthersOut)
 // CPU seconds the bridge threads of this process have used so far.
 double bridgeThreadCpuSeconds()
 {
-    double seconds = 0;
-    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("com.vendrigal.L"))
-            continue;
-        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // After the parenthesised name: utime and stime are the 12th and 13th fields.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        seconds += double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
-    }
-    return seconds;
+    return testsupport::threadCpuSeconds(QStringLiteral("self"), "com.vendrigal.L");
 }
 
 TEST_F(LocalBridgeServerTest, WithoutFreeDescriptorsTheListenerRestsAndServesOnceTheyAreBack)
@@ -640,53 +632,71 @@ TEST_F(LocalBridgeServerTest, AnAnswerBeforeTheBodyIsNotResetAway)
     EXPECT_EQ(answer, expectedResponse("413 Payload Too Large", tooLarge));
 }
 
-TEST_F(LocalBridgeServerTest, RefusalsAreLoggedAtABoundedRate)
+// Any open tab on another site can send refused requests without end: each kind is logged at most once
+// in its time, and a flood that stops is still counted in full, once its time is over, though no further
+// request comes.
+TEST_F(LocalBridgeServerTest, RefusalsAreLoggedAtABoundedRateAndCountedInFull)
 {
     server->stop();
     LocalBridgeServer::Options options;
     options.port = 0;
-    options.refusalLogInterval = 300ms;
-    LocalBridgeServer bridge(options);
+    options.refusalLogInterval = 1s;
+    LocalBridgeServer bridge(options, descriptors);
     bridge.start();
-    const QByteArray foreign = "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(bridge.port())
+    const QByteArray foreignOrigin = "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(bridge.port())
         + "\r\nOrigin: https://pages.example\r\n\r\n";
-    const QString line = "LocalBridgeServer refused request: origin not allowed";
+    const QByteArray foreignHost = "GET /health HTTP/1.1\r\nHost: pages.example\r\n\r\n";
+    const QString origin = "LocalBridgeServer refused request: origin not allowed";
+    const QString host = "LocalBridgeServer refused request: host not allowed";
     log.clear();
 
-    // Any open tab on another site can send these without end.
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(exchange(bridge.port(), {foreign}).bytes, expectedResponse("403 Forbidden", forbidden));
-    EXPECT_EQ(text(log.lines()), text({line}));
+    QElapsedTimer flooding;
+    flooding.start();
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(exchange(bridge.port(), {foreignOrigin}).bytes, expectedResponse("403 Forbidden", forbidden));
+        EXPECT_EQ(exchange(bridge.port(), {foreignHost}).bytes, expectedResponse("403 Forbidden", forbidden));
+    }
+    const qint64 seconds = flooding.elapsed() / 1000;
 
-    // Once the interval is over, the next line says how many were left out.
-    int more = 0;
-    EXPECT_TRUE(testsupport::waitUntil([&] {
-        exchange(bridge.port(), {foreign});
-        ++more;
-        return log.lines().size() == 2;
-    }, 5s));
-    EXPECT_EQ(log.lines().last(), line + QStringLiteral(" (%1 more since the last such line, not logged)").arg(99 + more - 1));
+    // The refusals each kind's lines account for: one per line and those they say were left out; and
+    // whether its last line is the count that ends it.
+    const auto accounted = [this](const QString& kind) {
+        static const QRegularExpression leftOut(QStringLiteral("(\\d+) more since the last such line, not logged\\)?$"));
+        int refusals = 0;
+        QString last;
+        for (const QString& line : log.lines().filter(kind)) {
+            const QRegularExpressionMatch match = leftOut.match(line);
+            refusals += line.startsWith(kind + ':') ? 0 : 1;
+            refusals += match.hasMatch() ? match.captured(1).toInt() : 0;
+            last = line;
+        }
+        return std::pair{refusals, last.startsWith(kind + QStringLiteral(": "))};
+    };
+    EXPECT_TRUE(testsupport::waitUntil([&] { return accounted(origin).first == 100 && accounted(host).first == 100; }, 5s))
+        << text(log.lines());
+    EXPECT_TRUE(accounted(origin).second) << text(log.lines());
+    EXPECT_TRUE(accounted(host).second) << text(log.lines());
+    EXPECT_LE(log.lines().size(), 2 * (seconds + 2)) << text(log.lines());
     bridge.stop();
 }
 
 // Idle connections of another process (a browser's) cannot take the descriptors the program needs: the
-// bridge holds at most half of those free when it starts.
+// bridge keeps a waiting connection only while the descriptor budget has room above its reserve, and that
+// under the limit as it is now, not as it was when the bridge started.
 TEST_F(LocalBridgeServerTest, IdleConnectionsLeaveDescriptorsForTheProgram)
 {
     server->stop();
+    LocalBridgeServer::Options options;
+    options.port = 0;
+    options.requestTimeout = 30s;
+    LocalBridgeServer bridge(options, descriptors);
+    bridge.start();
+    const quint16 bridgePort = bridge.port();
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit low = saved;
     low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, QDir(QStringLiteral("/proc/self/fd")).count() + 64);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-    LocalBridgeServer::Options options;
-    options.port = 0;
-    options.requestTimeout = 30s;
-    LocalBridgeServer bridge(options);
-    bridge.start();
-    const quint16 bridgePort = bridge.port();
-    const QStringList capLines = log.lines().filter("LocalBridgeServer holds at most ");
-    EXPECT_EQ(capLines.size(), 1) << text(log.lines());
 
     int ready[2];
     int hold[2];
@@ -724,7 +734,7 @@ TEST_F(LocalBridgeServerTest, IdleConnectionsLeaveDescriptorsForTheProgram)
     EXPECT_EQ(exchange(bridgePort, {"GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(bridgePort) + "\r\n\r\n"}).bytes,
               expectedResponse("200 OK", health));
     std::vector<int> files;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < descriptors.reserve() - 2; ++i)
         files.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     EXPECT_TRUE(std::all_of(files.begin(), files.end(), [](int fd) { return fd >= 0; }));
     for (int fd : files)
@@ -784,7 +794,7 @@ TEST_F(LocalBridgeServerTest, ContextReachesTheStoreOnTheMainThread)
     server->stop();
     LocalBridgeServer::Options options = LocalBridgeServer::defaultOptions(store);
     options.port = 0;
-    auto bridge = std::make_unique<LocalBridgeServer>(options);
+    auto bridge = std::make_unique<LocalBridgeServer>(options, descriptors);
     bridge->start();
     host = "Host: 127.0.0.1:" + QByteArray::number(bridge->port()) + "\r\n";
 
@@ -821,7 +831,7 @@ TEST_F(LocalBridgeServerTest, StartAndStopFollowTheListener)
     portEnv.set("VENDRIGAL_BRIDGE_PORT", QByteArray::number(squatter.serverPort()));
     LocalBridgeServer::Options options = LocalBridgeServer::defaultOptions(store);
     EXPECT_EQ(options.port, squatter.serverPort());
-    LocalBridgeServer blocked(options);
+    LocalBridgeServer blocked(options, descriptors);
     log.clear();
     blocked.start();
     const QString portText = QString::number(squatter.serverPort());

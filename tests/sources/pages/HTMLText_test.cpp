@@ -3,6 +3,7 @@
 #include "common/GraphemeText.h"
 #include "support/QtTestPrinters.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,7 +26,19 @@ TEST(HTMLTextTest, DecodedSnippets)
         {QStringLiteral("line<br>break"), QStringLiteral("line\nbreak")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HTMLText::decoded(c.snippet), c.text) << c.snippet.toStdString();
+        EXPECT_EQ(HTMLText::decoded(c.snippet, WorkBudget::unlimited()), c.text) << c.snippet.toStdString();
+}
+
+// Rendering a value runs under the page's budget like the rest of its reading.
+TEST(HTMLTextTest, RenderingStopsOnceTheBudgetIsSpent)
+{
+    const std::atomic<bool> calledOff = true;
+    const WorkBudget spent(std::chrono::seconds(60), &calledOff);
+    const QString markup = QStringLiteral("<b>bold</b> ").repeated(10000);
+
+    EXPECT_THROW(HTMLText::decoded(markup, spent), WorkBudget::Exceeded);
+    EXPECT_THROW(HTMLText::visibleText(markup.toUtf8(), 24000, spent), WorkBudget::Exceeded);
+    EXPECT_EQ(HTMLText::decoded(QStringLiteral("<b>bold</b>"), WorkBudget::unlimited()), QStringLiteral("bold"));
 }
 
 TEST(HTMLTextTest, ScriptsStylesAndCommentsAreNeverText)
@@ -45,7 +58,7 @@ TEST(HTMLTextTest, ScriptsStylesAndCommentsAreNeverText)
         {"doctype and processing instruction", QStringLiteral("<!DOCTYPE html><?xml x?><p>a</p>"), QStringLiteral("a")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HTMLText::visibleText(c.html, 24000), c.text) << c.name;
+        EXPECT_EQ(HTMLText::visibleText(c.html.toUtf8(), 24000, WorkBudget::unlimited()), c.text) << c.name;
 }
 
 TEST(HTMLTextTest, LongPageIsCutAsTheWholePageWouldBe)
@@ -58,7 +71,7 @@ TEST(HTMLTextTest, LongPageIsCutAsTheWholePageWouldBe)
         html += QStringLiteral("<div><table><tr><td>r%1</td><td>&amp;</td></tr></table></div>").arg(row);
         expected += QStringLiteral("r%1 &\n").arg(row);
     }
-    const QString visible = HTMLText::visibleText(html, 24000);
+    const QString visible = HTMLText::visibleText(html.toUtf8(), 24000, WorkBudget::unlimited());
     EXPECT_EQ(visible, GraphemeText::prefix(expected, 24000));
 }
 

@@ -35,7 +35,7 @@ TEST(PageMarkupTest, OnlyTagsABrowserSeesCount)
         {"many titles never closed", QStringLiteral("<title>").repeated(20000), std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
-        const PageMarkup markup(c.html);
+        const PageMarkup markup(c.html.toUtf8(), WorkBudget::unlimited());
         EXPECT_EQ(markup.metaContent(QStringLiteral("og:title")), c.ogTitle) << c.name;
         EXPECT_EQ(markup.extractTitle(), c.title) << c.name;
     }
@@ -45,7 +45,8 @@ TEST(PageMarkupTest, JsonLDScriptsAreTheClosedOnesOfThatType)
 {
     const PageMarkup markup(QStringLiteral(R"(<script type='APPLICATION/LD+JSON'>{"a":1}</script>
 <script type="text/javascript">{"b":2}</script><script type="application/ld+json">{"c":3}</SCRIPT>
-<!-- <script type="application/ld+json">{"d":4}</script> --><script type="application/ld+json">{"e":5})"));
+<!-- <script type="application/ld+json">{"d":4}</script> --><script type="application/ld+json">{"e":5})").toUtf8(),
+                            WorkBudget::unlimited());
 
     EXPECT_EQ(markup.jsonLDScripts(), (QStringList{R"({"a":1})", R"({"c":3})"}));
 }

@@ -4,9 +4,13 @@
 #include "support/QtTestPrinters.h"
 #include "support/WaitUntil.h"
 
+#include <QFile>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 using testsupport::visibleSection;
@@ -22,6 +26,19 @@ std::optional<PageReading> answer(const QFuture<PageReading>& reading)
     if (!testsupport::waitUntil([&] { return reading.isFinished(); }, 60s))
         return std::nullopt;
     return reading.result();
+}
+
+// The address space the process has mapped, in bytes.
+qint64 addressSpaceBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
 }
 
 // A page whose text is all hidden: the whole of it is parsed, however long.
@@ -56,6 +73,55 @@ TEST(PageWorkPoolTest, APageThatWaitsTooLongForAThreadIsAbandoned)
     const std::optional<PageReading> first = answer(long_);
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->page);
+}
+
+// Every step of a page's reading stops once its budget is spent, those that render the values of its meta
+// tags too: one tag named ten ways whose content is megabytes of markup is looked up for the title, the
+// description and the commerce lines.
+TEST(PageWorkPoolTest, NoStepOfAPageOutlastsItsBudget)
+{
+    PageWorkPool pool({.threads = 1, .cpuBudget = 1s, .watchInterval = 10ms});
+    const QByteArray tenNames = R"(<meta name="og:title" name="twitter:title" name="description" name="og:description" )"
+                                R"(name="twitter:description" name="og:site_name" name="application-name" )"
+                                R"(name="product:price:amount" name="product:brand" name="product:availability" content=")";
+    const QByteArray page = tenNames + QByteArray("<math><tr><mi><math><table>").repeated(600000) + "\">";
+
+    const std::optional<PageReading> reading = answer(pool.read(address, page, html, {}));
+
+    // Read, or abandoned with its reason; either way its thread is done at once, not after the step it
+    // was in when the budget ran out.
+    ASSERT_TRUE(reading);
+    EXPECT_TRUE(reading->page || !reading->abandoned.isEmpty());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !pool.isBusy(); }, 2s));
+}
+
+// A page that cannot get the memory it needs is abandoned with the reason, and the program goes on
+// reading pages: shown under a limit of the address space, in a process of its own.
+TEST(PageWorkPoolDeathTest, AFailedAllocationEndsOnlyThatPage)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's own allocator ends the process once the address space runs out";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto readUnderALimit = [] {
+        PageWorkPool pool({.threads = 1});
+        const std::optional<PageReading> warm = answer(pool.read(address, "<title>Warm</title>", html, {}));
+        const QByteArray large = "<title>Large</title>" + QByteArray("<p>paragraph ").repeated(1500000);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_AS, &saved);
+        rlimit low = saved;
+        low.rlim_cur = rlim_t(addressSpaceBytes() + 24 * 1024 * 1024);
+        ::setrlimit(RLIMIT_AS, &low);
+        const std::optional<PageReading> refused = answer(pool.read(address, large, html, {}));
+        ::setrlimit(RLIMIT_AS, &saved);
+        const std::optional<PageReading> later = answer(pool.read(address, "<title>Later</title>", html, {}));
+        const bool ok = warm && warm->page && refused && !refused->page
+            && refused->abandoned == QStringLiteral("there was not enough memory to read the page; it was abandoned")
+            && later && later->page && later->page->source.title == QStringLiteral("Later");
+        std::fprintf(stderr, "%s\n", refused ? qPrintable(refused->abandoned) : "no answer");
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(readUnderALimit(), testing::ExitedWithCode(0), "not enough memory");
 }
 
 // Qt draws some images on its global pool and waits for it: pages must never fill that pool.

@@ -6,10 +6,14 @@
 #include "sources/SmartSourceManager.h"
 #include "support/QtTestPrinters.h"
 #include "support/TestEnvironment.h"
+#include "support/WaitUntil.h"
 #include "sources/PageServer.h"
+#include <QDir>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using testsupport::HttpReply;
 using testsupport::LogCapture;
@@ -213,10 +217,10 @@ TEST_F(URLContentFetcherTest, TitleChoice)
 
 TEST(PageExtractorTest, TitleFallsBackToTheHostAndTheAddress)
 {
-    EXPECT_EQ(PageExtractor::title(PageMarkup(QStringLiteral("<p>no title</p>")),
+    EXPECT_EQ(PageExtractor::title(PageMarkup("<p>no title</p>", WorkBudget::unlimited()),
                                    QUrl(QStringLiteral("https://www.example.com/a"))),
               QStringLiteral("www.example.com"));
-    EXPECT_EQ(PageExtractor::title(PageMarkup(QString()), QUrl(QStringLiteral("urn:isbn:0451450523"))),
+    EXPECT_EQ(PageExtractor::title(PageMarkup({}, WorkBudget::unlimited()), QUrl(QStringLiteral("urn:isbn:0451450523"))),
               QStringLiteral("urn:isbn:0451450523"));
 }
 
@@ -306,6 +310,41 @@ TEST_F(URLContentFetcherTest, StructuredDataLines)
         EXPECT_EQ(structuredLines(page(c.head)), c.lines) << c.name;
 }
 
+// A page can put megabytes into its title, description and structured data: each is kept only as long
+// as a person reads, and so is the line that logs the fetch.
+TEST_F(URLContentFetcherTest, LongFieldsAreCut)
+{
+    const QByteArray longText = QByteArray("word ").repeated(20000).trimmed();
+    QByteArray objects;
+    for (int i = 0; i < 200; ++i)
+        objects += QByteArray(i ? "," : "") + R"({"@type":"Product","name":"Kettle )" + QByteArray::number(i) + R"(","description":")"
+            + longText.left(2000) + R"("})";
+    const QByteArray body = page(R"(<meta property="og:title" content=")" + longText + R"(">)"
+                                 + R"(<meta name="description" content=")" + longText + R"(">)" + jsonLD("[" + objects + "]"));
+    LogCapture log;
+
+    const std::optional<SmartSource> source = fetchPage(body);
+
+    ASSERT_TRUE(source);
+    const QStringList sections = source->rawText.split(QStringLiteral("\n\n"));
+    const QString cutText = GraphemeText::truncated(QString::fromLatin1(longText), 200);
+    EXPECT_EQ(source->title, cutText);
+    EXPECT_TRUE(sections.contains(QStringLiteral("Page Title: ") + cutText));
+    EXPECT_TRUE(sections.contains(QStringLiteral("Page Description: ")
+                                  + GraphemeText::truncated(QString::fromLatin1(longText), 1000)));
+    const QStringList lines = sectionLines(source->rawText, structuredHeading);
+    ASSERT_GT(lines.size(), 10);
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{QStringLiteral("Type: Product"), QStringLiteral("Name: Kettle 0"),
+                                            QStringLiteral("Description: ")
+                                                + GraphemeText::truncated(QString::fromLatin1(longText.left(2000)),
+                                                                          1000 - QStringLiteral("Description: ").size())}));
+    EXPECT_LE(GraphemeText::count(lines.join(u'\n')), 24000);
+    EXPECT_LT(source->rawText.size(), 60000);
+    const QStringList fetched = log.lines.filter(QStringLiteral("URLContentFetcher fetched: "));
+    ASSERT_EQ(fetched.size(), 1);
+    EXPECT_LT(fetched.first().size(), 400);
+}
+
 TEST_F(URLContentFetcherTest, AtMostFiveReviewsOfAList)
 {
     QByteArray reviews;
@@ -383,6 +422,51 @@ TEST_F(URLContentFetcherTest, RedirectsToWebAddressesAreFollowed)
     ASSERT_TRUE(source);
     EXPECT_EQ(source->title, QStringLiteral("Moved here"));
     EXPECT_EQ(source->sourceURL, pages.url(path).toString());
+}
+
+// The descriptors the process has open.
+long openDescriptors()
+{
+    return long(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
+
+// A fetch keeps no connection open once it is done: a chain of redirects across ten ports used to keep
+// one for each, for two minutes.
+TEST_F(URLContentFetcherTest, AFinishedFetchLeavesNoConnectionOpen)
+{
+    std::vector<std::unique_ptr<testsupport::FakeHttpServer>> servers;
+    for (int i = 0; i < 10; ++i)
+        servers.push_back(std::make_unique<testsupport::FakeHttpServer>(testsupport::FakeHttpServer::OwnThread));
+    servers.back()->setReply("GET", "/hop", HttpReply::html(page("<title>At the end</title>")));
+    for (size_t i = 0; i + 1 < servers.size(); ++i)
+        servers[i]->setReply("GET", "/hop", HttpReply::redirect(servers[i + 1]->url(QStringLiteral("/hop"))));
+    // A first fetch starts what every fetch shares (the network thread).
+    ASSERT_TRUE(fetchPage(page("<title>First</title>")));
+    testsupport::waitUntil([] { return false; }, 300ms);
+    const long before = openDescriptors();
+
+    const auto source = QCoro::waitFor(URLContentFetcher::fetchSmartSource(servers.front()->url(QStringLiteral("/hop")),
+                                                                           pages.descriptors));
+
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->title, QStringLiteral("At the end"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return openDescriptors() <= before; }, 3s))
+        << openDescriptors() << " open, " << before << " before";
+}
+
+// A fetch that finds no room for its connection fails alone, with a log line.
+TEST_F(URLContentFetcherTest, AFetchWithoutRoomForItsConnectionFails)
+{
+    platform::DescriptorBudget full(1000000000);
+    LogCapture log;
+
+    const auto source = QCoro::waitFor(URLContentFetcher::fetchSmartSource(pages.url(pages.serve(HttpReply::html("<title>T</title>"))), full));
+
+    EXPECT_EQ(source, std::nullopt);
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines.first().startsWith(QStringLiteral("URLContentFetcher failed: no file descriptor is free for the page (")))
+        << log.lines.first().toStdString();
+    EXPECT_EQ(pages.server.requestCount(), 0);
 }
 
 TEST_F(URLContentFetcherTest, UpToTenRedirectsAreFollowed)
@@ -467,7 +551,7 @@ TEST_F(URLContentFetcherTest, TransportFailuresGiveTheErrorLine)
 TEST_F(URLContentFetcherTest, OnlyWebAddressesAreFetched)
 {
     LogCapture log;
-    EXPECT_EQ(QCoro::waitFor(URLContentFetcher::fetchSmartSource(QUrl(QStringLiteral("file:///etc/passwd")))),
+    EXPECT_EQ(QCoro::waitFor(URLContentFetcher::fetchSmartSource(QUrl(QStringLiteral("file:///etc/passwd")), pages.descriptors)),
               std::nullopt);
     EXPECT_EQ(log.lines,
               QStringList{QStringLiteral("URLContentFetcher failed: only http and https addresses are fetched")});
