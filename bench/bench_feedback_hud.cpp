@@ -60,7 +60,7 @@ void BM_TapHandlesAKeyPress(benchmark::State& run)
     delegate.launch();
     platform::InputEvent event;
     event.type = platform::InputEvent::Type::keyDown;
-    event.keyCode = 12;
+    event.key = Qt::Key_Q;
     for (auto _ : run)
         benchmark::DoNotOptimize(fakes.eventTap->deliver(event));
     delegate.shutDown();

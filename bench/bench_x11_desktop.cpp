@@ -4,7 +4,6 @@
 // Run inside scripts/session.sh; without a display it says so and exits.
 #include "platform/apps/TerminalRule.h"
 #include "platform/atspi/AtspiFocus.h"
-#include "platform/keys/KeyCodes.h"
 #include "platform/Platform.h"
 #include "platform/runtime/SystemClock.h"
 #include "platform/runtime/TimerScheduler.h"
@@ -89,7 +88,7 @@ void BM_SimulatedCombination(benchmark::State& state)
 {
     for (auto _ : state) {
         bool done = false;
-        platform::keyboard().press(90, platform::ModifierFlag::ctrl, std::nullopt, [&done](bool) { done = true; });
+        platform::keyboard().press(Qt::CTRL | Qt::Key_F20, std::nullopt, [&done](bool) { done = true; });
         while (!done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }

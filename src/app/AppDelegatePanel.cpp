@@ -5,7 +5,6 @@
 #include "panel/PanelHosting.h"
 #include "app/menu/StatusMenuController.h"
 #include "snippets/SnippetWindowController.h"
-#include "platform/keys/KeyCodes.h"
 #include "snip/SnipManager.h"
 
 #include <QWidget>
@@ -38,7 +37,7 @@ std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::Inp
         return event;
     if (event.type != platform::InputEvent::Type::keyDown)
         return event;
-    if (event.keyCode == platform::KeyCode::escape && AppParts::snips().isSnipping()) {
+    if (event.key == Qt::Key_Escape && AppParts::snips().isSnipping()) {
         AppParts::snips().cancel();
         return std::nullopt;
     }

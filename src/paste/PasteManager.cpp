@@ -2,7 +2,6 @@
 
 #include "system/PermissionManager.h"
 #include "platform/apps/TerminalRule.h"
-#include "platform/keys/KeyCodes.h"
 #include "platform/runtime/Log.h"
 #include "platform/Clipboard.h"
 #include "platform/Keyboard.h"
@@ -44,14 +43,14 @@ void PasteManager::simulateCut(const Target& target, Done done)
     sendClipboardKey(&platform::ClipboardKeys::cut, QStringLiteral("cut"), target, std::move(done));
 }
 
-void PasteManager::simulateCtrlKey(quint16 keyCode, const Target& target, Done done)
+void PasteManager::simulateCtrlKey(Qt::Key key, const Target& target, Done done)
 {
-    press(keyCode, platform::ModifierFlag::ctrl, target, std::move(done));
+    press(Qt::CTRL | key, target, std::move(done));
 }
 
-void PasteManager::simulateKeyPress(quint16 keyCode, const Target& target, Done done)
+void PasteManager::simulateKeyPress(Qt::Key key, const Target& target, Done done)
 {
-    press(keyCode, 0, target, std::move(done));
+    press(QKeyCombination(key), target, std::move(done));
 }
 
 PasteManager::Target PasteManager::receiverOf(const Target& target)
@@ -67,7 +66,7 @@ platform::ClipboardKeys PasteManager::keysOf(const Target& receiver)
 void PasteManager::sendClipboardKey(KeyChoice choice, const QString& name, const Target& target, Done done)
 {
     const Target receiver = receiverOf(target);
-    const std::optional<platform::KeyCombination> combination = keysOf(receiver).*choice;
+    const std::optional<QKeyCombination> combination = keysOf(receiver).*choice;
     if (!combination) {
         const QString wmClass = receiver ? receiver->wmClass : QString();
         platform::Log::line(QStringLiteral("[PasteManager] Keys not sent: ") + wmClass + QStringLiteral(" takes no ")
@@ -76,7 +75,7 @@ void PasteManager::sendClipboardKey(KeyChoice choice, const QString& name, const
             done(false);
         return;
     }
-    press(combination->keyCode, combination->modifierFlags, target, std::move(done));
+    press(*combination, target, std::move(done));
 }
 
 // What a terminal's copy key would put on the clipboard is its selection, which X11 keeps as the PRIMARY
@@ -94,9 +93,9 @@ void PasteManager::copySelectedText(Done done)
         done(copied);
 }
 
-void PasteManager::press(quint16 keyCode, quint32 modifierFlags, const Target& target, Done done)
+void PasteManager::press(QKeyCombination keys, const Target& target, Done done)
 {
-    platform::keyboard().press(keyCode, modifierFlags, target, [target, done = std::move(done)](bool sent) {
+    platform::keyboard().press(keys, target, [target, done = std::move(done)](bool sent) {
         if (!sent && target) {
             // Typing into whatever else has the focus would put the keys in the wrong window.
             platform::Log::line(QStringLiteral("[PasteManager] Keys not sent: ") + target->wmClass

@@ -33,9 +33,9 @@ public:
     void simulateCopy(const Target& target = std::nullopt, Done done = {});
     void simulateCut(const Target& target = std::nullopt, Done done = {});
     // The key pressed and released with Ctrl held: four events 10 ms apart.
-    void simulateCtrlKey(quint16 keyCode, const Target& target, Done done = {});
+    void simulateCtrlKey(Qt::Key key, const Target& target, Done done = {});
     // The key pressed and released without modifiers: two events 10 ms apart.
-    void simulateKeyPress(quint16 keyCode, const Target& target, Done done = {});
+    void simulateKeyPress(Qt::Key key, const Target& target, Done done = {});
 
     // One look at the clipboard, and further looks every 50 ms until new text arrives or `maxAttempts`
     // further looks found none. New text is text that is not empty and comes with a changed change
@@ -45,13 +45,13 @@ public:
                          std::function<void(const QString&)> onDetected, std::function<void()> onFailure = {});
 
 private:
-    using KeyChoice = std::optional<platform::KeyCombination> platform::ClipboardKeys::*;
+    using KeyChoice = std::optional<QKeyCombination> platform::ClipboardKeys::*;
     // The target, else the front application.
     static Target receiverOf(const Target& target);
     static platform::ClipboardKeys keysOf(const Target& receiver);
     void sendClipboardKey(KeyChoice choice, const QString& name, const Target& target, Done done);
     static void copySelectedText(Done done);
-    void press(quint16 keyCode, quint32 modifierFlags, const Target& target, Done done);
+    void press(QKeyCombination keys, const Target& target, Done done);
 
     const PermissionManager& permissions_;
 };

@@ -1,6 +1,5 @@
 #include "paste/PasteService.h"
 
-#include "platform/keys/KeyCodes.h"
 #include "platform/Clipboard.h"
 #include "platform/Scheduler.h"
 #include "platform/Windows.h"

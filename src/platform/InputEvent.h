@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <Qt>
 #include <QtGlobal>
 
 namespace platform {
@@ -10,10 +11,9 @@ struct InputEvent {
     enum class Type { keyDown, keyUp, mouseDown, other };
 
     Type type = Type::other;
-    // The platform-neutral virtual key code of the shortcut model (Escape = 53, ...).
-    quint16 keyCode = 0;
-    // The modifier bits of the shortcut model (ctrl 1<<20, alt 1<<19, super 1<<18, shift 1<<17).
-    quint32 modifierFlags = 0;
+    // The key, and the modifiers held with it, as platform::QtKeyEvents reads them (Super is Qt's Meta).
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers;
     QPoint location;
 
     bool operator==(const InputEvent&) const = default;

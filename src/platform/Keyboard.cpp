@@ -1,6 +1,5 @@
 #include "platform/Keyboard.h"
 
-#include "platform/keys/KeyCodes.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
 #include "platform/Windows.h"
@@ -12,43 +11,42 @@ namespace platform {
 namespace {
 // The order in which modifier keys go down; they come up in reverse.
 constexpr struct {
-    quint32 flag;
-    quint16 keyCode;
+    Qt::KeyboardModifier modifier;
+    Qt::Key key;
 } modifierOrder[] = {
-    {ModifierFlag::ctrl, KeyCode::ctrl},
-    {ModifierFlag::alt, KeyCode::alt},
-    {ModifierFlag::shift, KeyCode::shift},
-    {ModifierFlag::super, KeyCode::super},
+    {Qt::ControlModifier, Qt::Key_Control},
+    {Qt::AltModifier, Qt::Key_Alt},
+    {Qt::ShiftModifier, Qt::Key_Shift},
+    {Qt::MetaModifier, Qt::Key_Super_L},
 };
 
-QList<quint16> modifiersOf(quint32 modifierFlags)
+QList<Qt::Key> modifiersOf(Qt::KeyboardModifiers held)
 {
-    QList<quint16> modifiers;
-    for (const auto& modifier : modifierOrder) {
-        if (modifierFlags & modifier.flag)
-            modifiers.append(modifier.keyCode);
+    QList<Qt::Key> modifiers;
+    for (const auto& [modifier, key] : modifierOrder) {
+        if (held.testFlag(modifier))
+            modifiers.append(key);
     }
     return modifiers;
 }
 
-QList<std::pair<quint16, bool>> eventsFor(quint16 keyCode, const QList<quint16>& modifiers)
+QList<std::pair<Qt::Key, bool>> eventsFor(Qt::Key key, const QList<Qt::Key>& modifiers)
 {
-    QList<std::pair<quint16, bool>> events;
-    for (const quint16 modifier : modifiers)
+    QList<std::pair<Qt::Key, bool>> events;
+    for (const Qt::Key modifier : modifiers)
         events.append({modifier, true});
-    events.append({keyCode, true});
-    events.append({keyCode, false});
-    for (const quint16 modifier : std::views::reverse(modifiers))
+    events.append({key, true});
+    events.append({key, false});
+    for (const Qt::Key modifier : std::views::reverse(modifiers))
         events.append({modifier, false});
     return events;
 }
 } // namespace
 
-void Keyboard::press(quint16 keyCode, quint32 modifierFlags, const std::optional<RunningApp>& target, Done done)
+void Keyboard::press(QKeyCombination keys, const std::optional<RunningApp>& target, Done done)
 {
     auto sequence = std::make_shared<Sequence>();
-    sequence->keyCode = keyCode;
-    sequence->modifierFlags = modifierFlags;
+    sequence->keys = keys;
     sequence->target = target;
     sequence->done = std::move(done);
     waiting_.append(sequence);
@@ -86,8 +84,8 @@ void Keyboard::awaitFocus(const SequencePtr& sequence, std::chrono::milliseconds
 void Keyboard::send(const SequencePtr& sequence)
 {
     releaseHeldKeys();
-    sequence->modifiers = modifiersOf(sequence->modifierFlags);
-    sequence->events = eventsFor(sequence->keyCode, sequence->modifiers);
+    sequence->modifiers = modifiersOf(sequence->keys.keyboardModifiers());
+    sequence->events = eventsFor(sequence->keys.key(), sequence->modifiers);
     sending_ = sequence;
     postFrom(sequence, 0);
 }
@@ -95,11 +93,11 @@ void Keyboard::send(const SequencePtr& sequence)
 void Keyboard::postFrom(const SequencePtr& sequence, qsizetype index)
 {
     nextTimer_.reset();
-    const auto& [keyCode, down] = sequence->events.at(index);
+    const auto& [key, down] = sequence->events.at(index);
     if (index == sequence->modifiers.size())
-        postDownHolding(keyCode, sequence->modifiers);
+        postDownHolding(key, sequence->modifiers);
     else
-        post(keyCode, down);
+        post(key, down);
     sent_ = index + 1;
     if (sent_ == sequence->events.size())
         return finish(sequence, true);
@@ -124,16 +122,16 @@ void Keyboard::abandon()
     nextTimer_.reset();
     if (!sending_)
         return;
-    QList<quint16> down;
+    QList<Qt::Key> down;
     for (qsizetype i = 0; i < sent_; ++i) {
-        const auto& [keyCode, isDown] = sending_->events.at(i);
+        const auto& [key, isDown] = sending_->events.at(i);
         if (isDown)
-            down.append(keyCode);
+            down.append(key);
         else
-            down.removeOne(keyCode);
+            down.removeOne(key);
     }
-    for (const quint16 keyCode : std::views::reverse(down))
-        post(keyCode, false);
+    for (const Qt::Key key : std::views::reverse(down))
+        post(key, false);
     sending_.reset();
     sent_ = 0;
 }

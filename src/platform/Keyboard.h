@@ -2,6 +2,7 @@
 
 #include "platform/RunningApp.h"
 
+#include <QKeyCombination>
 #include <QList>
 #include <QtGlobal>
 #include <chrono>
@@ -35,9 +36,9 @@ public:
 
     virtual ~Keyboard() = default;
 
-    // Presses and releases the key (a model key code) with the modifier bits held; without a target the
-    // keys go to whatever has the input focus.
-    void press(quint16 keyCode, quint32 modifierFlags, const std::optional<RunningApp>& target, Done done = {});
+    // Presses and releases the key with its modifiers held (Ctrl, Alt, Shift, and Meta for Super); without
+    // a target the keys go to whatever has the input focus. The modifier keys pressed are the left-hand ones.
+    void press(QKeyCombination keys, const std::optional<RunningApp>& target, Done done = {});
 
     // Ends the press under way at once, for the program's shut-down: the keys it holds down are released
     // (a key left down would join the user's next keys), and the presses waiting after it are dropped.
@@ -49,20 +50,19 @@ protected:
     // Releases every key that is still held down.
     virtual void releaseHeldKeys() = 0;
     // Posts one key event to the window with the input focus; a key without a mapping is skipped.
-    virtual void post(quint16 keyCode, bool down) = 0;
+    virtual void post(Qt::Key key, bool down) = 0;
     // Posts the key's down event with the modifiers held: any of them that is up again (released by another
     // program) goes down first, in one go with the key, so nothing can come between.
-    virtual void postDownHolding(quint16 keyCode, const QList<quint16>& modifiers) = 0;
+    virtual void postDownHolding(Qt::Key key, const QList<Qt::Key>& modifiers) = 0;
 
 private:
     struct Sequence {
-        quint16 keyCode = 0;
-        quint32 modifierFlags = 0;
+        QKeyCombination keys;
         std::optional<RunningApp> target;
         Done done;
         // The modifier keys in the order they go down; the key's own down event follows them.
-        QList<quint16> modifiers;
-        QList<std::pair<quint16, bool>> events;
+        QList<Qt::Key> modifiers;
+        QList<std::pair<Qt::Key, bool>> events;
     };
     using SequencePtr = std::shared_ptr<Sequence>;
 

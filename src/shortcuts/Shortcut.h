@@ -1,53 +1,54 @@
 #pragma once
 
-#include "platform/keys/KeyCodes.h"
-
 #include <QHashFunctions>
-#include <QJsonObject>
-#include <QJsonValue>
+#include <QKeyCombination>
 #include <QString>
-#include <optional>
 
-// One key combination: a platform-neutral virtual key code and the modifier bits of the shortcut model.
-// Every way of making one keeps only the four modifier bits below.
+// One key combination: a Qt key and the modifiers held with it. Every way of making one keeps only Ctrl,
+// Alt, Shift and Meta (the Super key), and Qt::KeypadModifier, which tells a keypad key from its twin in
+// the main block (see platform::QtKeyEvents, whose keys it takes as they come).
 struct Shortcut {
-    // Modifier bits as stored, the platform's modifier flags.
-    static constexpr quint64 ctrl = platform::ModifierFlag::ctrl;
-    static constexpr quint64 alt = platform::ModifierFlag::alt;
-    static constexpr quint64 super = platform::ModifierFlag::super;
-    static constexpr quint64 shift = platform::ModifierFlag::shift;
-    static constexpr quint64 modifierMask = platform::ModifierFlag::all;
+    // The modifiers a shortcut can ask to be held.
+    static constexpr Qt::KeyboardModifiers heldModifiers =
+        Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
 
-    quint16 keyCode = 0;
-    quint64 modifiers = 0;
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers;
 
     Shortcut() = default;
-    Shortcut(quint16 keyCode, quint64 modifiers)
-        : keyCode(keyCode)
+    Shortcut(QKeyCombination keys)
+        : key(keys.key())
+        , modifiers(normalize(keys.keyboardModifiers()))
+    {
+    }
+    Shortcut(Qt::Key key, Qt::KeyboardModifiers modifiers)
+        : key(key)
         , modifiers(normalize(modifiers))
     {
     }
 
-    // Keeps only Ctrl, Alt, Shift and Super; live key events pass through this before they are
-    // compared with a shortcut.
-    static constexpr quint64 normalize(quint64 flags) { return flags & modifierMask; }
+    QKeyCombination combination() const { return QKeyCombination(modifiers, key); }
+    // The modifiers held, without the keypad flag.
+    Qt::KeyboardModifiers held() const { return modifiers & heldModifiers; }
+
+    // Keeps only Ctrl, Alt, Shift, Meta and the keypad flag; live key events pass through this before they
+    // are compared with a shortcut.
+    static constexpr Qt::KeyboardModifiers normalize(Qt::KeyboardModifiers modifiers)
+    {
+        return modifiers & (heldModifiers | Qt::KeypadModifier);
+    }
 
     // The combination as the user reads it, with the Linux key names ("Ctrl+Alt+Backspace").
     QString displayString() const;
     // The one-character menu key equivalent of the key, or the empty text when the key has none.
     QString keyEquivalent() const;
-    // The name shown for one modifier bit ("Ctrl", "Alt", "Shift", "Super"); empty for any other value.
-    static QString modifierName(quint64 modifier);
-
-    // Stored form: {"keyCode": n, "modifierRaw": bits}.
-    QJsonObject toJson() const;
-    // Fails on a missing member, a member of another type or a value out of range; drops other bits.
-    static std::optional<Shortcut> fromJson(const QJsonValue& json);
+    // The name shown for one modifier ("Ctrl", "Alt", "Shift", "Super"); empty for any other value.
+    static QString modifierName(Qt::KeyboardModifier modifier);
 
     bool operator==(const Shortcut&) const = default;
 };
 
 inline size_t qHash(const Shortcut& shortcut, size_t seed = 0)
 {
-    return qHashMulti(seed, shortcut.keyCode, shortcut.modifiers);
+    return qHashMulti(seed, int(shortcut.key), shortcut.modifiers.toInt());
 }

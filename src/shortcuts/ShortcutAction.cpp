@@ -8,25 +8,21 @@ struct ActionInfo {
     ShortcutAction action;
     const char* raw;
     const char* title;
-    quint16 keyCode;
-    quint64 modifiers;
+    QKeyCombination keys;
 };
 
-constexpr quint64 ctrl = Shortcut::ctrl;
-constexpr quint64 alt = Shortcut::alt;
-constexpr quint64 shift = Shortcut::shift;
-
-// Declaration order. Key codes: C 8, X 7, V 9, Delete 51, S 1, Down 125, Right 124.
+// Declaration order.
 constexpr std::array<ActionInfo, 9> actionTable{{
-    {ShortcutAction::copyToQueue, "copyToQueue", "Copy to Queue", 8, alt},
-    {ShortcutAction::cutToQueue, "cutToQueue", "Cut to Queue", 7, alt},
-    {ShortcutAction::openPastePanel, "openPastePanel", "Open Paste Panel", 9, alt},
-    {ShortcutAction::clearQueue, "clearQueue", "Clear Queue", 51, ctrl | alt},
-    {ShortcutAction::snipToQueue, "snipToQueue", "Snip to Queue", 1, alt},
-    {ShortcutAction::snipSmartCapture, "snipSmartCapture", "Smart Capture from Screen", 1, alt | shift},
-    {ShortcutAction::pasteAllVertical, "pasteAllVertical", "Paste vertical / Fill Column", 125, ctrl},
-    {ShortcutAction::pasteAllInline, "pasteAllInline", "Paste inline / Fill Row", 124, ctrl},
-    {ShortcutAction::captureSmartSource, "captureSmartSource", "Smart Capture from Selection", 8, alt | shift},
+    {ShortcutAction::copyToQueue, "copyToQueue", "Copy to Queue", Qt::ALT | Qt::Key_C},
+    {ShortcutAction::cutToQueue, "cutToQueue", "Cut to Queue", Qt::ALT | Qt::Key_X},
+    {ShortcutAction::openPastePanel, "openPastePanel", "Open Paste Panel", Qt::ALT | Qt::Key_V},
+    {ShortcutAction::clearQueue, "clearQueue", "Clear Queue", Qt::CTRL | Qt::ALT | Qt::Key_Backspace},
+    {ShortcutAction::snipToQueue, "snipToQueue", "Snip to Queue", Qt::ALT | Qt::Key_S},
+    {ShortcutAction::snipSmartCapture, "snipSmartCapture", "Smart Capture from Screen", Qt::ALT | Qt::SHIFT | Qt::Key_S},
+    {ShortcutAction::pasteAllVertical, "pasteAllVertical", "Paste vertical / Fill Column", Qt::CTRL | Qt::Key_Down},
+    {ShortcutAction::pasteAllInline, "pasteAllInline", "Paste inline / Fill Row", Qt::CTRL | Qt::Key_Right},
+    {ShortcutAction::captureSmartSource, "captureSmartSource", "Smart Capture from Selection",
+     Qt::ALT | Qt::SHIFT | Qt::Key_C},
 }};
 
 const ActionInfo& info(ShortcutAction action)
@@ -57,7 +53,7 @@ QString title(ShortcutAction action)
 
 Shortcut defaultShortcut(ShortcutAction action)
 {
-    return Shortcut(info(action).keyCode, info(action).modifiers);
+    return Shortcut(info(action).keys);
 }
 
 namespace ShortcutActions {

@@ -1,7 +1,7 @@
 #include "shortcuts/ShortcutRecorderView.h"
 
-#include "platform/keys/KeyCodes.h"
 #include "platform/keys/QtKeyEvents.h"
+#include "shortcuts/StoredShortcut.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -108,12 +108,12 @@ bool ShortcutRecorderView::eventFilter(QObject* watched, QEvent* event)
 
 void ShortcutRecorderView::record(const QKeyEvent& event)
 {
-    const std::optional<quint16> keyCode = platform::QtKeyEvents::keyCode(event);
-    // A key the shortcut model cannot name is not taken; recording goes on.
-    if (!keyCode)
+    const Shortcut recorded(platform::QtKeyEvents::combination(event));
+    // A key the settings cannot store is not taken; recording goes on.
+    if (!StoredShortcut::keyCode(recorded.combination()))
         return;
-    if (*keyCode != platform::KeyCode::escape) {
-        shortcut_ = Shortcut(*keyCode, platform::QtKeyEvents::modifierFlags(event.modifiers()));
+    if (recorded.key != Qt::Key_Escape) {
+        shortcut_ = recorded;
         if (onChanged)
             onChanged(shortcut_);
     }

@@ -4,11 +4,6 @@
 
 namespace {
 
-constexpr quint16 keyQ = 12;
-constexpr quint16 keyW = 13;
-constexpr quint16 keyTab = 48;
-constexpr quint16 keySpace = 49;
-
 const QString tabNavigation = QStringLiteral("Tab navigation");
 const QString inputSourceSwitch = QStringLiteral("Spotlight/Input");
 
@@ -38,30 +33,30 @@ QString ShortcutValidationError::errorDescription() const
         return QStringLiteral("This shortcut conflicts with a system command (") + systemCommand + QStringLiteral(").");
     case Kind::modifierRequired:
         return QStringLiteral("A modifier key (%1, %2, %3, or %4) is required.")
-            .arg(Shortcut::modifierName(Shortcut::ctrl), Shortcut::modifierName(Shortcut::alt),
-                 Shortcut::modifierName(Shortcut::shift), Shortcut::modifierName(Shortcut::super));
+            .arg(Shortcut::modifierName(Qt::ControlModifier), Shortcut::modifierName(Qt::AltModifier),
+                 Shortcut::modifierName(Qt::ShiftModifier), Shortcut::modifierName(Qt::MetaModifier));
     }
     return {};
 }
 
 std::optional<QString> ShortcutValidationError::systemCommandFor(const Shortcut& shortcut)
 {
-    if (shortcut.modifiers == Shortcut::ctrl) {
-        switch (shortcut.keyCode) {
-        case keyQ:
-        case keyW:
+    if (shortcut.modifiers == Qt::ControlModifier) {
+        switch (shortcut.key) {
+        case Qt::Key_Q:
+        case Qt::Key_W:
             return shortcut.displayString();
-        case keyTab:
+        case Qt::Key_Tab:
             return tabNavigation;
-        case keySpace:
+        case Qt::Key_Space:
             return inputSourceSwitch;
         default:
             break;
         }
     }
-    if (shortcut.keyCode == keySpace && shortcut.modifiers == Shortcut::super)
+    if (shortcut.key == Qt::Key_Space && shortcut.modifiers == Qt::MetaModifier)
         return inputSourceSwitch;
-    if (shortcut.keyCode == keyTab && (shortcut.modifiers & (Shortcut::ctrl | Shortcut::alt)) != 0)
+    if (shortcut.key == Qt::Key_Tab && (shortcut.modifiers & (Qt::ControlModifier | Qt::AltModifier)))
         return tabNavigation;
     return std::nullopt;
 }
@@ -74,7 +69,7 @@ std::optional<ShortcutValidationError> ShortcutValidationError::validate(
 
     for (ShortcutAction action : actions) {
         const std::optional<Shortcut> entry = edited(action);
-        if (entry && entry->modifiers == 0)
+        if (entry && !entry->held())
             return modifierRequired();
         const Shortcut shortcut = current(action);
         // The other actions in declaration order: with three alike, the message names the first of

@@ -125,11 +125,11 @@ QCoro::Task<> SmartFillExecutor::advanceTargetAfterFill(SmartFillMode mode, Targ
         co_return;
     case SmartFillMode::column:
         Log::line(QStringLiteral("SmartFillExecutor moving to next column"));
-        co_await pressKey(rightArrowKeyCode, targetApp);
+        co_await pressKey(Qt::Key_Right, targetApp);
         break;
     case SmartFillMode::row:
         Log::line(QStringLiteral("SmartFillExecutor moving to next row"));
-        co_await pressKey(downArrowKeyCode, targetApp);
+        co_await pressKey(Qt::Key_Down, targetApp);
         break;
     }
     co_await delayOnScheduler(advanceSettleDelay, &waits_);
@@ -180,7 +180,7 @@ QCoro::Task<> SmartFillExecutor::typeValues(SmartFillMode mode, const QList<Prev
 // where a batch paste leaves the selection too (Fill & Next moves on from there).
 QCoro::Task<> SmartFillExecutor::fillSequence(const QList<PreviewItem>& items, bool isColumn, const Target& target)
 {
-    const quint16 moveKey = isColumn ? downArrowKeyCode : rightArrowKeyCode;
+    const Qt::Key moveKey = isColumn ? Qt::Key_Down : Qt::Key_Right;
     const QString moveLabel = isColumn ? QStringLiteral("down") : QStringLiteral("right");
     const qsizetype total = items.size();
     qsizetype lastChecked = 0;
@@ -209,7 +209,7 @@ QCoro::Task<> SmartFillExecutor::fillSequence(const QList<PreviewItem>& items, b
         co_return;
     Log::line(QStringLiteral("SmartFillExecutor returning to first cell: moves=") + number(lastChecked));
     for (qsizetype step = 0; step < lastChecked; ++step) {
-        co_await pressKey(isColumn ? upArrowKeyCode : leftArrowKeyCode, target);
+        co_await pressKey(isColumn ? Qt::Key_Up : Qt::Key_Left, target);
         co_await delayOnScheduler(moveDelay, &waits_);
     }
 }
@@ -245,13 +245,13 @@ QCoro::Task<> SmartFillExecutor::clipboardWritable()
     co_await pendingReadDone(&waits_);
 }
 
-QCoro::Task<> SmartFillExecutor::pressKey(quint16 keyCode, const Target& target)
+QCoro::Task<> SmartFillExecutor::pressKey(Qt::Key key, const Target& target)
 {
     requireFocusKept(target);
     // A named awaiter (see common/Coroutines.h): a temporary one would be destroyed twice, and with it
     // the target's copy its callback holds, freeing text the caller still uses.
-    CallbackAwaiter<bool> pressed([this, keyCode, target](CallbackAwaiter<bool>::Deliver deliver) {
-        pasteManager.simulateKeyPress(keyCode, target, std::move(deliver));
+    CallbackAwaiter<bool> pressed([this, key, target](CallbackAwaiter<bool>::Deliver deliver) {
+        pasteManager.simulateKeyPress(key, target, std::move(deliver));
     }, &waits_);
     const bool sent = co_await pressed;
     if (!sent)

@@ -28,11 +28,6 @@ class SmartFillExecutor {
 public:
     using Target = std::optional<platform::RunningApp>;
 
-    static constexpr quint16 downArrowKeyCode = 125;
-    static constexpr quint16 rightArrowKeyCode = 124;
-    static constexpr quint16 upArrowKeyCode = 126;
-    static constexpr quint16 leftArrowKeyCode = 123;
-
     // After the target is activated, before the first paste.
     static constexpr std::chrono::milliseconds activationDelay{120};
     // Between the clipboard write and Ctrl+V.
@@ -78,7 +73,7 @@ private:
     QCoro::Task<> typeValues(SmartFillMode mode, const QList<PreviewItem>& items, const Target& target);
     QCoro::Task<> fillSequence(const QList<PreviewItem>& items, bool isColumn, const Target& target);
     QCoro::Task<> paste(const QString& text, const Target& target);
-    QCoro::Task<> pressKey(quint16 keyCode, const Target& target);
+    QCoro::Task<> pressKey(Qt::Key key, const Target& target);
     // Resumes once the clipboard may be written again: the last paste's text has been held for
     // pasteHoldTime and read by its target (or the clipboard's time limit for that passed).
     QCoro::Task<> clipboardWritable();

@@ -21,7 +21,6 @@ constexpr int contentWidth = 350;
 constexpr int contentHeight = 260;
 constexpr int margin = 20;
 constexpr int labelWidth = 60;
-constexpr quint16 returnKeyCode = 36;
 
 bool isReturnKey(int key)
 {
@@ -61,7 +60,7 @@ void SnippetWindowController::buildWindow()
     textView->document()->setDocumentMargin(4);
     textView->installEventFilter(this);
 
-    hintLabel = new QLabel(QStringLiteral("Press %1 to save").arg(Shortcut(returnKeyCode, Shortcut::ctrl).displayString()), content);
+    hintLabel = new QLabel(QStringLiteral("Press %1 to save").arg(Shortcut(Qt::CTRL | Qt::Key_Return).displayString()), content);
     QFont hintFont = QApplication::font();
     hintFont.setPixelSize(10);
     hintLabel->setFont(hintFont);

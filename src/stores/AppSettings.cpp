@@ -3,6 +3,7 @@
 #include "common/StoredEntries.h"
 #include "platform/runtime/Log.h"
 #include "platform/storage/UserDefaults.h"
+#include "shortcuts/StoredShortcut.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -103,8 +104,13 @@ void AppSettings::setDeletePastedQueueItems(bool enabled)
 void AppSettings::save()
 {
     QJsonObject object;
-    for (const auto& [action, shortcut] : customShortcuts)
-        object.insert(rawValue(action), shortcut.toJson());
+    for (const auto& [action, shortcut] : customShortcuts) {
+        // Every key the recorder takes has a stored form; a key set by other means without one is left out.
+        if (const std::optional<QJsonObject> stored = StoredShortcut::toJson(shortcut))
+            object.insert(rawValue(action), *stored);
+        else
+            Log::line(QStringLiteral("[AppSettings] Not stored: custom shortcut for %1").arg(rawValue(action)));
+    }
     UserDefaults::standard().setJsonData(key(shortcutsKey), QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
@@ -117,7 +123,7 @@ void AppSettings::load()
             const auto action = shortcutActionFromRawValue(member);
             if (!action)
                 return std::nullopt;
-            const auto shortcut = Shortcut::fromJson(value);
+            const auto shortcut = StoredShortcut::fromJson(value);
             if (!shortcut)
                 return QStringLiteral("unreadable");
             customShortcuts[*action] = *shortcut;
@@ -135,11 +141,10 @@ void AppSettings::migrateShortcutDefaultsIfNeeded()
     if (defaults.integer(key(shortcutDefaultsVersionKey)).value_or(0) >= currentShortcutDefaultsVersion)
         return;
     // Version 1 put the two paste-all actions on Return; they now default to the arrows.
-    constexpr quint16 returnKey = 36;
-    const bool verticalRemoved = removeIfEqual(customShortcuts, ShortcutAction::pasteAllVertical,
-                                               Shortcut(returnKey, Shortcut::ctrl));
-    const bool inlineRemoved = removeIfEqual(customShortcuts, ShortcutAction::pasteAllInline,
-                                             Shortcut(returnKey, Shortcut::ctrl | Shortcut::shift));
+    const bool verticalRemoved =
+        removeIfEqual(customShortcuts, ShortcutAction::pasteAllVertical, Qt::CTRL | Qt::Key_Return);
+    const bool inlineRemoved =
+        removeIfEqual(customShortcuts, ShortcutAction::pasteAllInline, Qt::CTRL | Qt::SHIFT | Qt::Key_Return);
     defaults.set(key(shortcutDefaultsVersionKey), qint64(currentShortcutDefaultsVersion));
     if (verticalRemoved || inlineRemoved)
         save();

@@ -2,35 +2,11 @@
 
 #include "stores/AppSettings.h"
 #include "system/PermissionManager.h"
-#include "platform/keys/KeyTable.h"
 #include "platform/runtime/Log.h"
 #include "platform/HotKeys.h"
 #include "platform/Scheduler.h"
 
 using platform::Log;
-
-namespace {
-
-// The combination as the X server takes it: the keysym grabbed and the X modifiers held with it (Alt and
-// Super stand on whichever of Mod1 to Mod5 the keyboard map gives them).
-QString xCombination(const Shortcut& shortcut)
-{
-    const std::optional<quint32> keysym = platform::KeyTable::keysym(shortcut.keyCode);
-    QStringList modifiers;
-    if (shortcut.modifiers & Shortcut::shift)
-        modifiers.append(QStringLiteral("Shift"));
-    if (shortcut.modifiers & Shortcut::ctrl)
-        modifiers.append(QStringLiteral("Control"));
-    if (shortcut.modifiers & Shortcut::alt)
-        modifiers.append(QStringLiteral("Alt"));
-    if (shortcut.modifiers & Shortcut::super)
-        modifiers.append(QStringLiteral("Super"));
-    return QStringLiteral("keysym=%1, mods=%2")
-        .arg(keysym ? QStringLiteral("0x") + QString::number(*keysym, 16) : QStringLiteral("none"),
-             modifiers.isEmpty() ? QStringLiteral("none") : modifiers.join(QLatin1Char('+')));
-}
-
-} // namespace
 
 ShortcutManager::ShortcutManager(const AppSettings& settings, const PermissionManager& permissions)
     : settings_(settings)
@@ -96,12 +72,13 @@ QList<ShortcutAction> ShortcutManager::registerGlobalHotKeys()
         const ShortcutAction action = actions.at(i);
         const platform::HotKeys::Id id = platform::HotKeys::Id(i + 1);
         const Shortcut shortcut = settings_.shortcut(action);
-        const QString combination = QStringLiteral("%1 (%2)").arg(shortcut.displayString(), xCombination(shortcut));
+        const QString combination =
+            QStringLiteral("%1 (%2)").arg(shortcut.displayString(), hotKeys.describe(shortcut.combination()));
         if (registeredShortcuts_.count(action) > 0) {
             Log::line(QStringLiteral("[ShortcutManager] Kept '%1': %2").arg(title(action), combination));
             continue;
         }
-        const int status = hotKeys.registerHotKey(id, shortcut.keyCode, quint32(shortcut.modifiers));
+        const int status = hotKeys.registerHotKey(id, shortcut.combination());
         if (status == 0) {
             hotKeyRefs[action] = id;
             registeredShortcuts_[action] = shortcut;
@@ -154,5 +131,5 @@ bool ShortcutManager::matches(const platform::InputEvent& event, ShortcutAction 
     if (!permissions_.isOperational() || permissions_.isTerminating())
         return false;
     const Shortcut shortcut = settings_.shortcut(action);
-    return event.keyCode == shortcut.keyCode && Shortcut::normalize(event.modifierFlags) == shortcut.modifiers;
+    return Shortcut(event.key, event.modifiers) == shortcut;
 }

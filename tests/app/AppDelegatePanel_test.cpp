@@ -13,11 +13,11 @@ using platform::InputEvent;
 
 namespace {
 
-InputEvent keyDown(quint16 keyCode)
+InputEvent keyDown(Qt::Key key)
 {
     InputEvent event;
     event.type = InputEvent::Type::keyDown;
-    event.keyCode = keyCode;
+    event.key = key;
     return event;
 }
 
@@ -33,12 +33,12 @@ TEST_F(LaunchedDelegateTest, EscapeWhileSnippingCancelsTheSnipAndIsSwallowed)
     };
     InputEvent click;
     click.type = InputEvent::Type::mouseDown;
-    InputEvent escapeUp = keyDown(53);
+    InputEvent escapeUp = keyDown(Qt::Key_Escape);
     escapeUp.type = InputEvent::Type::keyUp;
     const Case cases[] = {
-        {"Escape while snipping", keyDown(53), true, true},
-        {"Escape without a snip", keyDown(53), false, false},
-        {"another key while snipping", keyDown(12), true, false},
+        {"Escape while snipping", keyDown(Qt::Key_Escape), true, true},
+        {"Escape without a snip", keyDown(Qt::Key_Escape), false, false},
+        {"another key while snipping", keyDown(Qt::Key_Q), true, false},
         {"Escape released while snipping", escapeUp, true, false},
         {"a click while snipping", click, true, false},
     };
@@ -69,7 +69,7 @@ TEST_F(LaunchedDelegateTest, WhileTheSnippetEditorIsTheKeyWindowEscapePassesAndT
     AppParts::snips().start(SnipDestination::queue);
     ASSERT_TRUE(AppParts::snips().isSnipping());
 
-    EXPECT_EQ(fakes().eventTap->deliver(keyDown(53)), keyDown(53));
+    EXPECT_EQ(fakes().eventTap->deliver(keyDown(Qt::Key_Escape)), keyDown(Qt::Key_Escape));
     EXPECT_TRUE(AppParts::snips().isSnipping());
     AppParts::snips().cancel();
     delegate.statusMenu().closeSnippetWindow();

@@ -94,7 +94,7 @@ TEST_F(LaunchedDelegateTest, MenuItemsAndHotKeysReachTheDispatcher)
     };
     const Case cases[] = {
         {"menu item", [this] { delegate.statusMenu().handleMenuAction(ShortcutAction::clearQueue); }},
-        {"hot key", [this, clearQueue] { fakes().hotKeys->press(clearQueue.keyCode, quint32(clearQueue.modifiers)); }},
+        {"hot key", [this, clearQueue] { fakes().hotKeys->press(clearQueue.combination()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -44,7 +44,7 @@ TEST(EventTapManagerE2ETest, GrabbedEscapeIsSwallowedOrReplayedAsTheHandlerSays)
     bool swallow = true;
     tap.start([&](const InputEvent& event) -> std::optional<InputEvent> {
         EXPECT_EQ(event.type, InputEvent::Type::keyDown);
-        EXPECT_EQ(event.keyCode, 53);
+        EXPECT_EQ(event.key, Qt::Key_Escape);
         ++seen;
         return swallow ? std::nullopt : std::optional(event);
     });

@@ -3,7 +3,6 @@
 
 #include "shortcuts/Shortcut.h"
 #include "shortcuts/ShortcutAction.h"
-#include "platform/keys/KeyCodes.h"
 #include "platform/x11/X11HotKeys.h"
 
 #include <QDir>
@@ -73,7 +72,7 @@ TEST(GlobalHotKeysTest, AHotKeyAnotherClientHoldsIsLeftOut)
     ASSERT_TRUE(display.isValid());
     // Another program already grabbed Alt+C.
     platform::x11::X11HotKeys other(display.connection, display.root);
-    ASSERT_EQ(other.registerHotKey(1, platform::KeyCode::c, platform::ModifierFlag::alt), 0);
+    ASSERT_EQ(other.registerHotKey(1, Qt::ALT | Qt::Key_C), 0);
 
     e2e::VendrigalProcess app;
     startAndSettle(app);

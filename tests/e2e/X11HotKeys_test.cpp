@@ -1,6 +1,5 @@
 #include "X11Display.h"
 
-#include "platform/keys/KeyCodes.h"
 #include "platform/x11/X11HotKeys.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +8,12 @@
 
 using platform::HotKeys;
 using platform::x11::X11HotKeys;
-namespace ModifierFlag = platform::ModifierFlag;
 
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr quint16 f12 = 111;
-constexpr quint32 altShift = ModifierFlag::alt | ModifierFlag::shift;
+constexpr QKeyCombination altShiftF12 = Qt::ALT | Qt::SHIFT | Qt::Key_F12;
 
 class X11HotKeysTest : public testing::Test {
 protected:
@@ -54,7 +51,7 @@ protected:
 TEST_F(X11HotKeysTest, APressFiresTheHotKeyAndReleasesTheKeyboardGrabAtOnce)
 {
     X11HotKeys hotKeys(display.connection, display.root);
-    ASSERT_EQ(hotKeys.registerHotKey(3, f12, altShift), 0);
+    ASSERT_EQ(hotKeys.registerHotKey(3, altShiftF12), 0);
 
     // The user holds the combination down.
     ASSERT_EQ(e2e::run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("alt+shift+F12")}), 0);
@@ -75,7 +72,7 @@ TEST_F(X11HotKeysTest, APressFiresTheHotKeyAndReleasesTheKeyboardGrabAtOnce)
 TEST_F(X11HotKeysTest, AHotKeyHeldDownFiresOnceAndAgainAfterItsRelease)
 {
     X11HotKeys hotKeys(display.connection, display.root);
-    ASSERT_EQ(hotKeys.registerHotKey(4, f12, altShift), 0);
+    ASSERT_EQ(hotKeys.registerHotKey(4, altShiftF12), 0);
     int fired = 0;
     hotKeys.onHotKeyPressed = [&](HotKeys::Id) { ++fired; };
     const auto pump = [&](std::chrono::milliseconds duration) {
@@ -105,7 +102,7 @@ TEST_F(X11HotKeysTest, AHotKeyHeldDownFiresOnceAndAgainAfterItsRelease)
 TEST_F(X11HotKeysTest, TwoQuickPressesFireTwice)
 {
     X11HotKeys hotKeys(display.connection, display.root);
-    ASSERT_EQ(hotKeys.registerHotKey(6, f12, altShift), 0);
+    ASSERT_EQ(hotKeys.registerHotKey(6, altShiftF12), 0);
     int fired = 0;
     hotKeys.onHotKeyPressed = [&](HotKeys::Id) { ++fired; };
 
@@ -127,7 +124,7 @@ TEST_F(X11HotKeysTest, TwoQuickPressesFireTwice)
 TEST_F(X11HotKeysTest, FiresWithCapsLockOn)
 {
     X11HotKeys hotKeys(display.connection, display.root);
-    ASSERT_EQ(hotKeys.registerHotKey(5, f12, altShift), 0);
+    ASSERT_EQ(hotKeys.registerHotKey(5, altShiftF12), 0);
     e2e::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Caps_Lock")});
     e2e::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+shift+F12")});
     const auto fired = waitForHotKey(hotKeys);
@@ -138,19 +135,19 @@ TEST_F(X11HotKeysTest, FiresWithCapsLockOn)
 TEST_F(X11HotKeysTest, ACombinationAnotherClientHoldsFailsRegistration)
 {
     X11HotKeys first(other.connection, other.root);
-    ASSERT_EQ(first.registerHotKey(1, f12, altShift), 0);
+    ASSERT_EQ(first.registerHotKey(1, altShiftF12), 0);
 
     X11HotKeys second(display.connection, display.root);
-    EXPECT_EQ(second.registerHotKey(1, f12, altShift), HotKeys::statusTakenByAnotherClient);
+    EXPECT_EQ(second.registerHotKey(1, altShiftF12), HotKeys::statusTakenByAnotherClient);
     // Nothing of the failed registration is left behind: once the other client lets go, it succeeds.
     first.unregisterHotKey(1);
-    EXPECT_EQ(second.registerHotKey(1, f12, altShift), 0);
+    EXPECT_EQ(second.registerHotKey(1, altShiftF12), 0);
 }
 
 TEST_F(X11HotKeysTest, AnUnregisteredHotKeyNoLongerFires)
 {
     X11HotKeys hotKeys(display.connection, display.root);
-    ASSERT_EQ(hotKeys.registerHotKey(2, f12, altShift), 0);
+    ASSERT_EQ(hotKeys.registerHotKey(2, altShiftF12), 0);
     hotKeys.unregisterHotKey(2);
     e2e::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+shift+F12")});
     EXPECT_EQ(waitForHotKey(hotKeys), std::nullopt);

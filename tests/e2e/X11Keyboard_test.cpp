@@ -1,6 +1,5 @@
 #include "X11Display.h"
 
-#include "platform/keys/KeyCodes.h"
 #include "platform/Keyboard.h"
 #include "platform/Windows.h"
 
@@ -15,7 +14,6 @@
 #include <thread>
 
 using platform::RunningApp;
-namespace ModifierFlag = platform::ModifierFlag;
 
 using namespace std::chrono_literals;
 
@@ -92,10 +90,10 @@ protected:
     void TearDown() override { e2e::run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("alt")}); }
 
     // Presses and lets the event loop run until the keyboard reports the last event sent.
-    static bool press(quint16 keyCode, quint32 modifierFlags, const RunningApp& target)
+    static bool press(QKeyCombination keys, const RunningApp& target)
     {
         std::optional<bool> sent;
-        platform::keyboard().press(keyCode, modifierFlags, target, [&sent](bool result) { sent = result; });
+        platform::keyboard().press(keys, target, [&sent](bool result) { sent = result; });
         e2e::waitUntil([&] { return sent.has_value(); }, 5s);
         return sent.value_or(false);
     }
@@ -119,7 +117,7 @@ TEST_F(X11KeyboardTest, CtrlVPastesTheClipboardIntoTheTarget)
     const RunningApp target = frontApp(editor.pid);
     ASSERT_EQ(target.pid, editor.pid);
 
-    EXPECT_TRUE(press(platform::KeyCode::v, ModifierFlag::ctrl, target));
+    EXPECT_TRUE(press(Qt::CTRL | Qt::Key_V, target));
     EXPECT_TRUE(editor.waitForLine(QStringLiteral("text=pasted by Vendrigal")));
 }
 
@@ -132,7 +130,7 @@ TEST_F(X11KeyboardTest, AKeyTheUserStillHoldsIsReleasedBeforeTheCombination)
     ASSERT_EQ(e2e::run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("alt")}), 0);
     ASSERT_TRUE(editor.waitForLine([](const QString& line) { return line.startsWith("key-press keysym=0xffe9"); }));
 
-    EXPECT_TRUE(press(platform::KeyCode::v, ModifierFlag::ctrl, target));
+    EXPECT_TRUE(press(Qt::CTRL | Qt::Key_V, target));
 
     // Ctrl+V arrives without Alt (Ctrl+Alt+V would paste nothing).
     EXPECT_TRUE(editor.waitForLine(QStringLiteral("key-press keysym=0x76 mods=ctrl")));
@@ -147,7 +145,7 @@ TEST_F(X11KeyboardTest, CtrlReleasedByAnotherProgramBeforeTheKeyStillPastes)
     ASSERT_EQ(target.pid, editor.pid);
     CtrlReleaser releaser;
 
-    EXPECT_TRUE(press(platform::KeyCode::v, ModifierFlag::ctrl, target));
+    EXPECT_TRUE(press(Qt::CTRL | Qt::Key_V, target));
 
     EXPECT_TRUE(editor.waitForLine(QStringLiteral("text=kept ctrl"))) << editor.lines.join('\n').toStdString();
     EXPECT_FALSE(editor.lines.contains(QStringLiteral("text=v")));
@@ -161,7 +159,7 @@ TEST_F(X11KeyboardTest, KeysForAnotherApplicationActivateItFirst)
     e2e::FixtureEditor other(QStringLiteral("Other"));
     ASSERT_EQ(frontApp(other.pid).pid, other.pid);
 
-    EXPECT_TRUE(press(platform::KeyCode::a, 0, targetApp));
+    EXPECT_TRUE(press(QKeyCombination(Qt::Key_A), targetApp));
     EXPECT_TRUE(target.waitForLine(QStringLiteral("text=a")));
     EXPECT_FALSE(other.lines.contains(QStringLiteral("text=a")));
 }

@@ -8,7 +8,6 @@
 #include "panel/session/CandidateRows.h"
 #include "panel/session/CandidateSessionController.h"
 #include "panel/window/CandidateWindow.h"
-#include "platform/keys/KeyCodes.h"
 
 #include <QStringList>
 
@@ -58,8 +57,8 @@ public:
     }
     bool matchesPasteAll(PasteAll action, const platform::InputEvent& event) const override
     {
-        const quint16 key = action == PasteAll::vertical ? 125 : 124;
-        return operational && event.keyCode == key && event.modifierFlags == platform::ModifierFlag::ctrl;
+        const Qt::Key key = action == PasteAll::vertical ? Qt::Key_Down : Qt::Key_Right;
+        return operational && event.key == key && event.modifiers == Qt::ControlModifier;
     }
     QString pasteAllKeys(PasteAll action) const override
     {

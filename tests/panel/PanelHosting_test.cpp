@@ -378,9 +378,9 @@ TEST_F(PanelHostingTest, TheSnippetEditorOpensAfterThePanelClosed)
 TEST_F(PanelHostingTest, TheWindowsPasteAllShortcutsAndKeysComeFromTheSettings)
 {
     EXPECT_EQ(hosting.pasteAllKeys(CandidatePanelHost::PasteAll::vertical), "Ctrl+↓");
-    settings.setShortcut(Shortcut(125, Shortcut::alt), ShortcutAction::pasteAllVertical);
+    settings.setShortcut(Shortcut(Qt::Key_Down, Qt::AltModifier), ShortcutAction::pasteAllVertical);
     EXPECT_EQ(hosting.pasteAllKeys(CandidatePanelHost::PasteAll::vertical), "Alt+↓");
-    platform::InputEvent altDown{platform::InputEvent::Type::keyDown, 125, platform::ModifierFlag::alt, {}};
+    platform::InputEvent altDown{platform::InputEvent::Type::keyDown, Qt::Key_Down, Qt::AltModifier, {}};
     EXPECT_TRUE(hosting.matchesPasteAll(CandidatePanelHost::PasteAll::vertical, altDown));
     hosting.runPasteAll(CandidatePanelHost::PasteAll::inlined);
     EXPECT_EQ(journal, (QStringList{"action pasteAllInline"}));

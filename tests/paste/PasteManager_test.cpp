@@ -53,7 +53,7 @@ TEST_F(PasteManagerTest, CtrlVToAProcessIsFourEventsTenMillisecondsApart)
 {
     const RunningApp editor = editorApp();
     fakes.windows->focused = editor;
-    manager.simulateCtrlKey(9, editor);
+    manager.simulateCtrlKey(Qt::Key_V, editor);
     ASSERT_TRUE(fakes.time->runUntilIdle());
 
     const QList<RecordedEvent> expected = {
@@ -70,7 +70,7 @@ TEST_F(PasteManagerTest, CopyCutPasteAndSingleKeysWithoutATargetGoToTheFocusedWi
     manager.simulateCopy();
     manager.simulateCut();
     manager.simulatePaste();
-    manager.simulateKeyPress(125, std::nullopt);
+    manager.simulateKeyPress(Qt::Key_Down, std::nullopt);
     ASSERT_TRUE(fakes.time->runUntilIdle());
     EXPECT_EQ(fakes.recorder->descriptions(),
               QStringList({"key down Control_L -> none", "key down c -> none", "key up c -> none",

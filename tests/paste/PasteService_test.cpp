@@ -1,7 +1,6 @@
 #include "paste/PasteService.h"
 
 #include "system/PermissionManager.h"
-#include "platform/keys/KeyCodes.h"
 #include "support/KeyTimeline.h"
 #include "support/TestEnvironment.h"
 
@@ -44,7 +43,7 @@ TEST_F(PasteServiceTest, WritesTheClipboardActivatesTheTargetAndPastesIntoIt)
 
     const QList<RecordedEvent> expected =
         QList<RecordedEvent>{{0ms, QStringLiteral("clipboard set hello")}, {50ms, QStringLiteral("activate editor")}}
-        + ctrlKey(100ms, platform::KeyCode::v, QStringLiteral("editor"));
+        + ctrlKey(100ms, Qt::Key_V, QStringLiteral("editor"));
     EXPECT_EQ(fakes.recorder->events(), expected);
     // The pasted text stays on the clipboard.
     EXPECT_EQ(fakes.clipboard->contents, QStringLiteral("hello"));
@@ -58,7 +57,7 @@ TEST_F(PasteServiceTest, WithoutATargetPastesIntoTheFocusedWindowAfterOneHundred
     ASSERT_TRUE(fakes.time->runUntilIdle());
 
     const QList<RecordedEvent> expected = QList<RecordedEvent>{{0ms, QStringLiteral("clipboard set to the front")}}
-        + ctrlKey(100ms, platform::KeyCode::v, QStringLiteral("editor"));
+        + ctrlKey(100ms, Qt::Key_V, QStringLiteral("editor"));
     EXPECT_EQ(fakes.recorder->events(), expected);
 }
 
@@ -74,13 +73,13 @@ TEST_F(PasteServiceTest, ASecondInsertWithinTheFirstOnesDelaysWaitsForItsCtrlV)
     ASSERT_TRUE(fakes.time->runUntilIdle());
 
     // Each Ctrl+V pastes its own text: the second text is written only after the first Ctrl+V.
-    QList<RecordedEvent> firstCtrlV = ctrlKey(100ms, platform::KeyCode::v, QStringLiteral("editor"));
+    QList<RecordedEvent> firstCtrlV = ctrlKey(100ms, Qt::Key_V, QStringLiteral("editor"));
     firstCtrlV.insert(2, {115ms, QStringLiteral("clipboard read first")});
     const QList<RecordedEvent> expected =
         QList<RecordedEvent>{{0ms, QStringLiteral("clipboard set first")}, {50ms, QStringLiteral("activate editor")}}
         + firstCtrlV
         + QList<RecordedEvent>{{130ms, QStringLiteral("clipboard set second")}, {180ms, QStringLiteral("activate editor")}}
-        + ctrlKey(230ms, platform::KeyCode::v, QStringLiteral("editor"));
+        + ctrlKey(230ms, Qt::Key_V, QStringLiteral("editor"));
     EXPECT_EQ(fakes.recorder->events(), expected);
 }
 

@@ -1,4 +1,3 @@
-#include "platform/keys/KeyCodes.h"
 #include "platform/Platform.h"
 #include "platform/runtime/SystemClock.h"
 #include "platform/runtime/TimerScheduler.h"
@@ -12,7 +11,6 @@
 using namespace std::chrono_literals;
 using platform::RunningApp;
 using platform::fake::RecordedEvent;
-namespace ModifierFlag = platform::ModifierFlag;
 
 namespace {
 
@@ -28,10 +26,10 @@ RunningApp app(qint64 pid, const QString& wmClass)
 class KeyboardTest : public testing::Test {
 protected:
     // Presses and runs the fake time until the press is done; returns what `done` reported.
-    std::optional<bool> press(quint16 keyCode, quint32 modifierFlags, const std::optional<RunningApp>& target)
+    std::optional<bool> press(QKeyCombination keys, const std::optional<RunningApp>& target)
     {
         std::optional<bool> sent;
-        platform::keyboard().press(keyCode, modifierFlags, target, [&sent](bool result) { sent = result; });
+        platform::keyboard().press(keys, target, [&sent](bool result) { sent = result; });
         EXPECT_TRUE(fakes.time->runUntilIdle());
         return sent;
     }
@@ -45,7 +43,7 @@ protected:
 TEST_F(KeyboardTest, ACombinationIsModifierDownKeyDownKeyUpModifierUpTenMillisecondsApart)
 {
     fakes.windows->focused = editor;
-    EXPECT_EQ(press(platform::KeyCode::v, ModifierFlag::ctrl, std::nullopt), true);
+    EXPECT_EQ(press(Qt::CTRL | Qt::Key_V, std::nullopt), true);
 
     const QList<RecordedEvent> expected = {
         {0ms, QStringLiteral("key down Control_L -> editor")},
@@ -58,8 +56,7 @@ TEST_F(KeyboardTest, ACombinationIsModifierDownKeyDownKeyUpModifierUpTenMillisec
 
 TEST_F(KeyboardTest, SeveralModifiersGoDownInOrderAndComeUpInReverse)
 {
-    press(platform::KeyCode::s, ModifierFlag::shift | ModifierFlag::alt | ModifierFlag::ctrl | ModifierFlag::super,
-          std::nullopt);
+    press(Qt::SHIFT | Qt::ALT | Qt::CTRL | Qt::META | Qt::Key_S, std::nullopt);
     EXPECT_EQ(fakes.recorder->descriptions(),
               QStringList({"key down Control_L -> none", "key down Alt_L -> none", "key down Shift_L -> none",
                            "key down Super_L -> none", "key down s -> none", "key up s -> none",
@@ -69,7 +66,7 @@ TEST_F(KeyboardTest, SeveralModifiersGoDownInOrderAndComeUpInReverse)
 
 TEST_F(KeyboardTest, ASingleKeyIsDownAndUpWithoutModifiers)
 {
-    press(platform::KeyCode::rightArrow, 0, std::nullopt);
+    press(QKeyCombination(Qt::Key_Right), std::nullopt);
     const QList<RecordedEvent> expected = {
         {0ms, QStringLiteral("key down Right -> none")},
         {10ms, QStringLiteral("key up Right -> none")},
@@ -80,8 +77,8 @@ TEST_F(KeyboardTest, ASingleKeyIsDownAndUpWithoutModifiers)
 TEST_F(KeyboardTest, KeysStillHeldByTheUserAreReleasedBeforeTheCombination)
 {
     // The user still holds Alt and C of the hot key Alt+C.
-    fakes.keyboard->heldKeys = {platform::KeyCode::alt, platform::KeyCode::c};
-    press(platform::KeyCode::c, ModifierFlag::ctrl, std::nullopt);
+    fakes.keyboard->heldKeys = {Qt::Key_Alt, Qt::Key_C};
+    press(Qt::CTRL | Qt::Key_C, std::nullopt);
 
     const QStringList events = fakes.recorder->descriptions();
     ASSERT_EQ(events.size(), 6);
@@ -96,20 +93,20 @@ TEST_F(KeyboardTest, AModifierReleasedElsewhereIsPressedAgainRightBeforeTheKey)
 {
     const struct {
         const char* name;
-        quint32 modifierFlags;
+        Qt::KeyboardModifiers modifiers;
         std::chrono::milliseconds releasedAt;
-        quint16 releasedKey;
+        Qt::Key releasedKey;
         QStringList expected;
     } cases[] = {
-        {"Ctrl released before V", ModifierFlag::ctrl, 5ms, platform::KeyCode::ctrl,
+        {"Ctrl released before V", Qt::ControlModifier, 5ms, Qt::Key_Control,
          {"key down Control_L -> editor", "released elsewhere Control_L", "key down Control_L -> editor",
           "key down v -> editor", "key up v -> editor", "key up Control_L -> editor"}},
-        {"Shift of Ctrl+Shift released before V", ModifierFlag::ctrl | ModifierFlag::shift, 15ms,
-         platform::KeyCode::shift,
+        {"Shift of Ctrl+Shift released before V", Qt::ControlModifier | Qt::ShiftModifier, 15ms,
+         Qt::Key_Shift,
          {"key down Control_L -> editor", "key down Shift_L -> editor", "released elsewhere Shift_L",
           "key down Shift_L -> editor", "key down v -> editor", "key up v -> editor", "key up Shift_L -> editor",
           "key up Control_L -> editor"}},
-        {"Ctrl released once V is down", ModifierFlag::ctrl, 15ms, platform::KeyCode::ctrl,
+        {"Ctrl released once V is down", Qt::ControlModifier, 15ms, Qt::Key_Control,
          {"key down Control_L -> editor", "key down v -> editor", "released elsewhere Control_L",
           "key up v -> editor", "key up Control_L -> editor"}},
     };
@@ -118,7 +115,7 @@ TEST_F(KeyboardTest, AModifierReleasedElsewhereIsPressedAgainRightBeforeTheKey)
         fakes.recorder->clear();
         fakes.windows->focused = editor;
         bool sent = false;
-        platform::keyboard().press(platform::KeyCode::v, c.modifierFlags, std::nullopt, [&sent](bool s) { sent = s; });
+        platform::keyboard().press(QKeyCombination(c.modifiers, Qt::Key_V), std::nullopt, [&sent](bool s) { sent = s; });
         fakes.time->advance(c.releasedAt);
         fakes.keyboard->releaseElsewhere(c.releasedKey);
         ASSERT_TRUE(fakes.time->runUntilIdle());
@@ -130,7 +127,7 @@ TEST_F(KeyboardTest, AModifierReleasedElsewhereIsPressedAgainRightBeforeTheKey)
 TEST_F(KeyboardTest, ATargetWithTheFocusReceivesTheKeysWithoutBeingActivatedAgain)
 {
     fakes.windows->focused = editor;
-    EXPECT_EQ(press(platform::KeyCode::v, ModifierFlag::ctrl, editor), true);
+    EXPECT_EQ(press(Qt::CTRL | Qt::Key_V, editor), true);
     EXPECT_FALSE(fakes.recorder->descriptions().contains(QStringLiteral("activate editor")));
     EXPECT_EQ(fakes.recorder->events().first(), (RecordedEvent{0ms, QStringLiteral("key down Control_L -> editor")}));
 }
@@ -138,7 +135,7 @@ TEST_F(KeyboardTest, ATargetWithTheFocusReceivesTheKeysWithoutBeingActivatedAgai
 TEST_F(KeyboardTest, ATargetWithoutTheFocusIsActivatedFirst)
 {
     fakes.windows->focused = browser;
-    EXPECT_EQ(press(platform::KeyCode::v, ModifierFlag::ctrl, editor), true);
+    EXPECT_EQ(press(Qt::CTRL | Qt::Key_V, editor), true);
     const QStringList events = fakes.recorder->descriptions();
     ASSERT_EQ(events.size(), 5);
     EXPECT_EQ(events.first(), QStringLiteral("activate editor"));
@@ -149,21 +146,21 @@ TEST_F(KeyboardTest, NoKeysAreSentWhenTheTargetNeverGetsTheFocus)
 {
     fakes.windows->focused = browser;
     fakes.windows->activationMovesFocus = false;
-    fakes.keyboard->heldKeys = {platform::KeyCode::alt};
+    fakes.keyboard->heldKeys = {Qt::Key_Alt};
 
-    EXPECT_EQ(press(platform::KeyCode::v, ModifierFlag::ctrl, editor), false);
+    EXPECT_EQ(press(Qt::CTRL | Qt::Key_V, editor), false);
 
     // One activation, then half a second of waiting; nothing typed into the browser, nothing released.
     EXPECT_EQ(fakes.recorder->descriptions(), QStringList({"activate editor"}));
     EXPECT_EQ(fakes.time->monotonic(), 500ms);
-    EXPECT_EQ(fakes.keyboard->heldKeys, QList<quint16>({platform::KeyCode::alt}));
+    EXPECT_EQ(fakes.keyboard->heldKeys, QList<Qt::Key>({Qt::Key_Alt}));
 }
 
 TEST_F(KeyboardTest, TheCallerReturnsAtOnceAndTheEventsFollowOnTimers)
 {
     fakes.windows->focused = editor;
     bool done = false;
-    platform::keyboard().press(platform::KeyCode::v, ModifierFlag::ctrl, std::nullopt, [&done](bool) { done = true; });
+    platform::keyboard().press(Qt::CTRL | Qt::Key_V, std::nullopt, [&done](bool) { done = true; });
 
     // Only the first event went out with the call; the others wait for their timers.
     EXPECT_EQ(fakes.recorder->descriptions(), QStringList({"key down Control_L -> editor"}));
@@ -180,10 +177,10 @@ TEST_F(KeyboardTest, APressAskedForWhileAnotherRunsFollowsIt)
 {
     fakes.windows->focused = browser;
     QStringList finished;
-    platform::keyboard().press(platform::KeyCode::c, ModifierFlag::ctrl, editor,
+    platform::keyboard().press(Qt::CTRL | Qt::Key_C, editor,
                                [&](bool sent) { finished.append(sent ? "first sent" : "first not sent"); });
     fakes.time->advance(5ms);
-    platform::keyboard().press(platform::KeyCode::rightArrow, 0, std::nullopt,
+    platform::keyboard().press(QKeyCombination(Qt::Key_Right), std::nullopt,
                                [&](bool sent) { finished.append(sent ? "second sent" : "second not sent"); });
     ASSERT_TRUE(fakes.time->runUntilIdle());
 
@@ -205,8 +202,8 @@ TEST_F(KeyboardTest, AnAbandonedPressReleasesTheKeysItHoldsAndDropsTheRest)
 {
     fakes.windows->focused = editor;
     bool laterDone = false;
-    platform::keyboard().press(platform::KeyCode::v, ModifierFlag::ctrl | ModifierFlag::shift, std::nullopt);
-    platform::keyboard().press(platform::KeyCode::c, ModifierFlag::ctrl, std::nullopt, [&](bool) { laterDone = true; });
+    platform::keyboard().press(Qt::CTRL | Qt::SHIFT | Qt::Key_V, std::nullopt);
+    platform::keyboard().press(Qt::CTRL | Qt::Key_C, std::nullopt, [&](bool) { laterDone = true; });
     fakes.time->advance(20ms); // Ctrl, Shift and V are down
 
     platform::keyboard().abandon();
@@ -223,7 +220,7 @@ TEST_F(KeyboardTest, TheFocusIsLookedAtEveryTenMillisecondsUntilItArrives)
     fakes.windows->focused = browser;
     fakes.windows->activationMovesFocus = false;
     bool done = false;
-    platform::keyboard().press(platform::KeyCode::v, ModifierFlag::ctrl, editor, [&done](bool) { done = true; });
+    platform::keyboard().press(Qt::CTRL | Qt::Key_V, editor, [&done](bool) { done = true; });
     fakes.time->advance(120ms);
     EXPECT_EQ(fakes.recorder->descriptions(), QStringList({"activate editor"}));
     fakes.windows->focused = editor;
@@ -262,7 +259,7 @@ TEST(KeyboardTimersTest, TheEventLoopRunsWhileTheKeysWaitForTheFocusAndBetweenEv
     QObject::connect(&ticker, &QTimer::timeout, [&] { recordedAtTicks.append(recorder->events().size()); });
     ticker.start();
     bool done = false;
-    platform::keyboard().press(platform::KeyCode::v, ModifierFlag::ctrl, editor, [&done](bool) { done = true; });
+    platform::keyboard().press(Qt::CTRL | Qt::Key_V, editor, [&done](bool) { done = true; });
     EXPECT_EQ(recorder->descriptions(), QStringList({"activate editor"})) << "the call returned before the focus came";
 
     QDeadlineTimer deadline(5s);

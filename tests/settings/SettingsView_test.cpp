@@ -2,7 +2,6 @@
 #include "SettingsViewTestFixture.h"
 
 #include "shortcuts/ShortcutRecorderView.h"
-#include "platform/keys/KeyCodes.h"
 #include "settings/pages/GoogleSheetsBridgeCard.h"
 #include "settings/pages/QueueSettingsCard.h"
 #include "settings/widgets/SettingsDivider.h"
@@ -16,14 +15,13 @@
 
 using Section = SettingsSection;
 using testsupport::TypedKey;
-namespace Key = platform::KeyCode;
 
 namespace {
 
-constexpr quint64 ctrl = Shortcut::ctrl;
-constexpr quint64 alt = Shortcut::alt;
-constexpr quint64 shift = Shortcut::shift;
-constexpr quint64 super = Shortcut::super;
+constexpr Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers alt = Qt::AltModifier;
+constexpr Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers super = Qt::MetaModifier;
 
 class SettingsViewTest : public testsupport::SettingsViewFixture {
 protected:
@@ -87,7 +85,7 @@ TEST_F(SettingsViewTest, TheClearButtonShowsWhileThereIsSearchTextEvenBlanks)
 TEST_F(SettingsViewTest, SelectingASectionInTheSidebarShowsItsHeroAndPageAndClearsTheMessage)
 {
     open();
-    view->updateShortcut(Shortcut(Key::v, alt), ShortcutAction::cutToQueue);
+    view->updateShortcut(Shortcut(Qt::Key_V, alt), ShortcutAction::cutToQueue);
     view->saveChanges();
     ASSERT_TRUE(view->error());
     probe().clickListed(4);
@@ -141,7 +139,7 @@ TEST_F(SettingsViewTest, SaveIsEnabledOnlyWhileTheDraftDiffersFromTheStoredSetti
     card.deletePastedToggle->setChecked(true);
     EXPECT_TRUE(view->hasPendingChanges());
     card.deletePastedToggle->setChecked(false);
-    view->updateShortcut(Shortcut(Key::c, alt | shift | ctrl), ShortcutAction::pasteAllInline);
+    view->updateShortcut(Shortcut(Qt::Key_C, alt | shift | ctrl), ShortcutAction::pasteAllInline);
     EXPECT_TRUE(probe().isSaveEnabled());
     view->updateShortcut(defaultShortcut(ShortcutAction::pasteAllInline), ShortcutAction::pasteAllInline);
     EXPECT_FALSE(probe().isSaveEnabled());
@@ -191,31 +189,31 @@ TEST_F(SettingsViewTest, ValidationRefusesTheFirstFailingActionInSettingsOrder)
         QList<std::pair<ShortcutAction, Shortcut>> edits;
         std::optional<QString> message;
     } cases[] = {
-        {"another action's default", {{ShortcutAction::cutToQueue, Shortcut(Key::v, alt)}},
+        {"another action's default", {{ShortcutAction::cutToQueue, Shortcut(Qt::Key_V, alt)}},
          "This shortcut is already assigned to Open Paste Panel."},
-        {"the copy action's default, found at the copy action", {{ShortcutAction::captureSmartSource, Shortcut(Key::c, alt)}},
+        {"the copy action's default, found at the copy action", {{ShortcutAction::captureSmartSource, Shortcut(Qt::Key_C, alt)}},
          "This shortcut is already assigned to Smart Capture from Selection."},
         {"three alike name the first other one in declaration order",
-         {{ShortcutAction::pasteAllVertical, Shortcut(Key::c, alt)}, {ShortcutAction::captureSmartSource, Shortcut(Key::c, alt)}},
+         {{ShortcutAction::pasteAllVertical, Shortcut(Qt::Key_C, alt)}, {ShortcutAction::captureSmartSource, Shortcut(Qt::Key_C, alt)}},
          "This shortcut is already assigned to Paste vertical / Fill Column."},
-        {"Ctrl+Q", {{ShortcutAction::clearQueue, Shortcut(12, ctrl)}},
-         "This shortcut conflicts with a system command (" + Shortcut(12, ctrl).displayString() + ")."},
-        {"Ctrl+W", {{ShortcutAction::clearQueue, Shortcut(13, ctrl)}},
-         "This shortcut conflicts with a system command (" + Shortcut(13, ctrl).displayString() + ")."},
-        {"Shift+Ctrl+Q passes", {{ShortcutAction::clearQueue, Shortcut(12, ctrl | shift)}}, std::nullopt},
-        {"Super+Space", {{ShortcutAction::snipToQueue, Shortcut(Key::space, super)}},
+        {"Ctrl+Q", {{ShortcutAction::clearQueue, Shortcut(Qt::Key_Q, ctrl)}},
+         "This shortcut conflicts with a system command (" + Shortcut(Qt::Key_Q, ctrl).displayString() + ")."},
+        {"Ctrl+W", {{ShortcutAction::clearQueue, Shortcut(Qt::Key_W, ctrl)}},
+         "This shortcut conflicts with a system command (" + Shortcut(Qt::Key_W, ctrl).displayString() + ")."},
+        {"Shift+Ctrl+Q passes", {{ShortcutAction::clearQueue, Shortcut(Qt::Key_Q, ctrl | shift)}}, std::nullopt},
+        {"Super+Space", {{ShortcutAction::snipToQueue, Shortcut(Qt::Key_Space, super)}},
          "This shortcut conflicts with a system command (Spotlight/Input)."},
-        {"Ctrl+Space", {{ShortcutAction::snipToQueue, Shortcut(Key::space, ctrl)}},
+        {"Ctrl+Space", {{ShortcutAction::snipToQueue, Shortcut(Qt::Key_Space, ctrl)}},
          "This shortcut conflicts with a system command (Spotlight/Input)."},
-        {"Super+Ctrl+Space passes", {{ShortcutAction::snipToQueue, Shortcut(Key::space, ctrl | super)}}, std::nullopt},
-        {"Alt+Tab", {{ShortcutAction::pasteAllInline, Shortcut(Key::tab, alt)}},
+        {"Super+Ctrl+Space passes", {{ShortcutAction::snipToQueue, Shortcut(Qt::Key_Space, ctrl | super)}}, std::nullopt},
+        {"Alt+Tab", {{ShortcutAction::pasteAllInline, Shortcut(Qt::Key_Tab, alt)}},
          "This shortcut conflicts with a system command (Tab navigation)."},
-        {"Shift+Ctrl+Tab", {{ShortcutAction::pasteAllInline, Shortcut(Key::tab, ctrl | shift)}},
+        {"Shift+Ctrl+Tab", {{ShortcutAction::pasteAllInline, Shortcut(Qt::Key_Tab, ctrl | shift)}},
          "This shortcut conflicts with a system command (Tab navigation)."},
-        {"Super+Tab passes", {{ShortcutAction::pasteAllInline, Shortcut(Key::tab, super)}}, std::nullopt},
-        {"no modifier", {{ShortcutAction::openPastePanel, Shortcut(Key::v, 0)}},
+        {"Super+Tab passes", {{ShortcutAction::pasteAllInline, Shortcut(Qt::Key_Tab, super)}}, std::nullopt},
+        {"no modifier", {{ShortcutAction::openPastePanel, Shortcut(Qt::Key_V, {})}},
          "A modifier key (Ctrl, Alt, Shift, or Super) is required."},
-        {"Shift alone is a modifier", {{ShortcutAction::openPastePanel, Shortcut(Key::v, shift)}}, std::nullopt},
+        {"Shift alone is a modifier", {{ShortcutAction::openPastePanel, Shortcut(Qt::Key_V, shift)}}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,15 +240,15 @@ TEST_F(SettingsViewTest, AFailureAtTheSeventhActionLeavesEveryStoredSettingUntou
     open();
     view->setHistoryLimit(3);
     view->setDeletePastedQueueItems(true);
-    view->updateShortcut(Shortcut(Key::x, alt | shift), ShortcutAction::cutToQueue);
-    view->updateShortcut(Shortcut(Key::c, 0), ShortcutAction::captureSmartSource);
+    view->updateShortcut(Shortcut(Qt::Key_X, alt | shift), ShortcutAction::cutToQueue);
+    view->updateShortcut(Shortcut(Qt::Key_C, {}), ShortcutAction::captureSmartSource);
     view->saveChanges();
     EXPECT_EQ(view->error(), "A modifier key (Ctrl, Alt, Shift, or Super) is required.");
     EXPECT_FALSE(stored(AppSettings::shortcutsKey));
     EXPECT_FALSE(stored(AppSettings::historyLimitKey));
     EXPECT_FALSE(stored(AppSettings::deletePastedQueueItemsKey));
     EXPECT_TRUE(AppSettings::shared().customShortcuts.empty());
-    EXPECT_EQ(view->draft().shortcut(ShortcutAction::cutToQueue), Shortcut(Key::x, alt | shift)) << "the draft stays as edited";
+    EXPECT_EQ(view->draft().shortcut(ShortcutAction::cutToQueue), Shortcut(Qt::Key_X, alt | shift)) << "the draft stays as edited";
 }
 
 TEST_F(SettingsViewTest, SaveStoresAllNineTrimsTheQueueRegistersTheHotKeysAndCloses)
@@ -260,7 +258,7 @@ TEST_F(SettingsViewTest, SaveStoresAllNineTrimsTheQueueRegistersTheHotKeysAndClo
     open();
     view->setHistoryLimit(5);
     view->setDeletePastedQueueItems(true);
-    view->updateShortcut(Shortcut(Key::x, alt | shift), ShortcutAction::cutToQueue);
+    view->updateShortcut(Shortcut(Qt::Key_X, alt | shift), ShortcutAction::cutToQueue);
     log.lines.clear();
     view->saveChanges();
 
@@ -272,7 +270,7 @@ TEST_F(SettingsViewTest, SaveStoresAllNineTrimsTheQueueRegistersTheHotKeysAndClo
     EXPECT_EQ(history->items(), (QStringList{"entry 0", "entry 1", "entry 2", "entry 3", "entry 4"}));
     EXPECT_EQ(stored(HistoryManager::storageKey)->toArray().size(), 5);
     EXPECT_TRUE(log.lines.contains("[ShortcutManager] reloadShortcuts() — re-registering all hotkeys"));
-    EXPECT_TRUE(env.fakes.hotKeys->registered.values().contains({Key::x, quint32(alt | shift)}));
+    EXPECT_TRUE(env.fakes.hotKeys->registered.values().contains(Qt::ALT | Qt::SHIFT | Qt::Key_X));
     EXPECT_FALSE(view->hasPendingChanges());
 }
 
@@ -295,7 +293,7 @@ TEST_F(SettingsViewTest, CancelAndEscapeCloseWithoutWritingAndTheNextOpeningShow
         closes = 0;
         open();
         view->setHistoryLimit(3);
-        view->updateShortcut(Shortcut(Key::x, alt | shift), ShortcutAction::cutToQueue);
+        view->updateShortcut(Shortcut(Qt::Key_X, alt | shift), ShortcutAction::cutToQueue);
         if (QString(way) == "Cancel")
             probe().clickCancel();
         else
@@ -326,16 +324,16 @@ TEST_F(SettingsViewTest, ReturnInTheSearchFieldEndsTheEditWithoutSaving)
 TEST_F(SettingsViewTest, AHotKeyAnotherProgramHoldsKeepsTheWindowOpenAndNamesTheAction)
 {
     shortcuts.setup();
-    env.fakes.hotKeys->takenByOthers.append({Key::x, quint32(alt | shift)});
+    env.fakes.hotKeys->takenByOthers.append(Qt::ALT | Qt::SHIFT | Qt::Key_X);
     open();
-    view->updateShortcut(Shortcut(Key::x, alt | shift), ShortcutAction::cutToQueue);
+    view->updateShortcut(Shortcut(Qt::Key_X, alt | shift), ShortcutAction::cutToQueue);
     view->saveChanges();
 
     EXPECT_EQ(closes, 0);
-    EXPECT_EQ(view->error(), "Could not register " + Shortcut(Key::x, alt | shift).displayString()
+    EXPECT_EQ(view->error(), "Could not register " + Shortcut(Qt::Key_X, alt | shift).displayString()
                                  + " (Cut to Queue): another program may be using it.");
     EXPECT_TRUE(probe().showsError());
-    EXPECT_EQ(AppSettings::shared().shortcut(ShortcutAction::cutToQueue), Shortcut(Key::x, alt | shift))
+    EXPECT_EQ(AppSettings::shared().shortcut(ShortcutAction::cutToQueue), Shortcut(Qt::Key_X, alt | shift))
         << "the shortcut stays stored";
     EXPECT_FALSE(probe().isSaveEnabled());
 }
@@ -344,7 +342,7 @@ TEST_F(SettingsViewTest, RecordingOrResettingARowClearsTheMessageTheQueueControl
 {
     open();
     const auto refuse = [this] {
-        view->updateShortcut(Shortcut(Key::v, alt), ShortcutAction::cutToQueue);
+        view->updateShortcut(Shortcut(Qt::Key_V, alt), ShortcutAction::cutToQueue);
         view->saveChanges();
         ASSERT_TRUE(view->error());
     };
@@ -366,7 +364,7 @@ TEST_F(SettingsViewTest, RecordingOrResettingARowClearsTheMessageTheQueueControl
     cut->recorder->click();
     testsupport::typeKey(*cut->recorder, {Qt::Key_K, 'k', Qt::ControlModifier | Qt::AltModifier, "k"});
     EXPECT_FALSE(view->error());
-    EXPECT_EQ(view->draft().shortcut(ShortcutAction::cutToQueue), Shortcut(40, ctrl | alt));
+    EXPECT_EQ(view->draft().shortcut(ShortcutAction::cutToQueue), Shortcut(Qt::Key_K, ctrl | alt));
     cut->resetButton->click();
     EXPECT_EQ(view->draft().shortcut(ShortcutAction::cutToQueue), defaultShortcut(ShortcutAction::cutToQueue));
     EXPECT_EQ(cut->recorder->shortcut(), defaultShortcut(ShortcutAction::cutToQueue));
@@ -380,10 +378,10 @@ TEST_F(SettingsViewTest, AGlobalHotKeyIsRecordedInsteadOfFiredAndTheHotKeysComeB
     env.fakes.recorder->clear();
     row->recorder->click();
     EXPECT_TRUE(env.fakes.hotKeys->registered.isEmpty()) << "the hot keys are off while the recorder listens";
-    EXPECT_FALSE(env.fakes.hotKeys->press(Key::c, quint32(alt)));
+    EXPECT_FALSE(env.fakes.hotKeys->press(Qt::ALT | Qt::Key_C));
 
     testsupport::typeKey(*row->recorder, {Qt::Key_C, 'c', Qt::AltModifier, "c"});
-    EXPECT_EQ(view->draft().shortcut(ShortcutAction::snipToQueue), Shortcut(Key::c, alt));
+    EXPECT_EQ(view->draft().shortcut(ShortcutAction::snipToQueue), Shortcut(Qt::Key_C, alt));
     EXPECT_EQ(env.fakes.hotKeys->registered.size(), 7) << "back once the recording ended";
     EXPECT_TRUE(log.lines.contains("[ShortcutManager] Hot keys paused while a shortcut is recorded"));
 

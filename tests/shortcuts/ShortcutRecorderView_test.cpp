@@ -53,13 +53,21 @@ TEST_F(ShortcutRecorderViewTest, TheNextKeyBecomesTheShortcutAndReachesNoOtherWi
         Shortcut expected;
     };
     const QList<Case> cases = {
-        {"a letter alone", {Qt::Key_A, 'a', Qt::NoModifier, "a"}, Shortcut(0, 0)},
+        {"a letter alone", {Qt::Key_A, 'a', Qt::NoModifier, "a"}, Shortcut(Qt::Key_A, {})},
         {"Ctrl+Alt+Down", {Qt::Key_Down, 0xff54, Qt::ControlModifier | Qt::AltModifier, {}},
-         Shortcut(125, Shortcut::ctrl | Shortcut::alt)},
+         Shortcut(Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier)},
         {"Super+Shift+Space", {Qt::Key_Space, ' ', Qt::MetaModifier | Qt::ShiftModifier, " "},
-         Shortcut(49, Shortcut::super | Shortcut::shift)},
+         Shortcut(Qt::Key_Space, Qt::MetaModifier | Qt::ShiftModifier)},
         {"Ctrl+Q, shifted letter spelling", {Qt::Key_Q, 'Q', Qt::ControlModifier | Qt::ShiftModifier, "Q"},
-         Shortcut(12, Shortcut::ctrl | Shortcut::shift)},
+         Shortcut(Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier)},
+        {"Ctrl+Shift+2, which Qt spells by its symbol", {Qt::Key_At, '@', Qt::ControlModifier | Qt::ShiftModifier, "@"},
+         Shortcut(Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier)},
+        {"Shift+Tab, which Qt spells Backtab", {Qt::Key_Backtab, 0xfe20, Qt::AltModifier | Qt::ShiftModifier, {}},
+         Shortcut(Qt::Key_Tab, Qt::AltModifier | Qt::ShiftModifier)},
+        {"the keypad's 1", {Qt::Key_1, 0xffb1, Qt::ControlModifier | Qt::KeypadModifier, "1"},
+         Shortcut(Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier)},
+        {"the keypad's Enter is Enter", {Qt::Key_Enter, 0xff8d, Qt::AltModifier | Qt::KeypadModifier, "\r"},
+         Shortcut(Qt::Key_Enter, Qt::AltModifier)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,13 +95,25 @@ TEST_F(ShortcutRecorderViewTest, EscapeEndsRecordingAndKeepsTheShortcut)
     EXPECT_TRUE(reported.isEmpty());
 }
 
+// A key the settings have no stored form for (a Cyrillic letter, F21) is not taken.
+TEST_F(ShortcutRecorderViewTest, AKeyThatCannotBeStoredKeepsRecording)
+{
+    view.click();
+    typeKey(editor, {Qt::Key(0x416), 0x6f6, Qt::AltModifier, QString(QChar(0x416))});
+    typeKey(editor, {Qt::Key_F21, 0xffd2, Qt::AltModifier, {}});
+    EXPECT_TRUE(view.isRecording());
+    EXPECT_TRUE(reported.isEmpty());
+    typeKey(editor, {Qt::Key_F20, 0xffd1, Qt::AltModifier, {}});
+    EXPECT_EQ(reported, QList<Shortcut>{Shortcut(Qt::Key_F20, Qt::AltModifier)});
+}
+
 TEST_F(ShortcutRecorderViewTest, AModifierAloneKeepsRecordingUntilTheKey)
 {
     view.click();
     typeKey(editor, {Qt::Key_Control, 0xffe3, Qt::ControlModifier, {}});
     EXPECT_TRUE(view.isRecording());
     typeKey(editor, {Qt::Key_W, 'w', Qt::ControlModifier, "w"});
-    EXPECT_EQ(view.shortcut(), Shortcut(13, Shortcut::ctrl));
+    EXPECT_EQ(view.shortcut(), Shortcut(Qt::Key_W, Qt::ControlModifier));
 }
 
 TEST_F(ShortcutRecorderViewTest, ASecondClickWhileRecordingChangesNothingAndOneKeyEndsIt)
@@ -131,7 +151,7 @@ TEST_F(ShortcutRecorderViewTest, KeysOfAnotherWindowAreNotRecorded)
     EXPECT_EQ(otherWindow.text(), "ab") << "the keys are the other window's";
 
     typeKey(editor, {Qt::Key_S, 's', Qt::AltModifier, "s"});
-    EXPECT_EQ(reported, QList<Shortcut>{Shortcut(1, Shortcut::alt)});
+    EXPECT_EQ(reported, QList<Shortcut>{Shortcut(Qt::Key_S, Qt::AltModifier)});
 }
 
 // Switching to another window ends the recording, which gives the hot keys back.

@@ -15,10 +15,10 @@ std::optional<ShortcutValidationError> validate(const Edits& edits)
     });
 }
 
-constexpr quint64 ctrl = Shortcut::ctrl;
-constexpr quint64 alt = Shortcut::alt;
-constexpr quint64 shift = Shortcut::shift;
-constexpr quint64 super = Shortcut::super;
+constexpr Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers alt = Qt::AltModifier;
+constexpr Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers super = Qt::MetaModifier;
 
 TEST(ShortcutValidationErrorTest, TheDefaultsPass)
 {
@@ -34,25 +34,25 @@ TEST(ShortcutValidationErrorTest, RefusalsInSettingsOrder)
         std::optional<E> expected;
     };
     const QList<Case> cases = {
-        {"no modifier", {{ShortcutAction::cutToQueue, Shortcut(7, 0)}}, E::modifierRequired()},
-        {"same as another action's default: found at the earlier action", {{ShortcutAction::snipToQueue, Shortcut(8, alt)}},
+        {"no modifier", {{ShortcutAction::cutToQueue, Shortcut(Qt::Key_X, {})}}, E::modifierRequired()},
+        {"same as another action's default: found at the earlier action", {{ShortcutAction::snipToQueue, Shortcut(Qt::Key_C, alt)}},
          E::duplicate(ShortcutAction::snipToQueue)},
-        {"a panel action taking a hot key's combination", {{ShortcutAction::pasteAllInline, Shortcut(9, alt)}},
+        {"a panel action taking a hot key's combination", {{ShortcutAction::pasteAllInline, Shortcut(Qt::Key_V, alt)}},
          E::duplicate(ShortcutAction::pasteAllInline)},
-        {"Ctrl+Q", {{ShortcutAction::clearQueue, Shortcut(12, ctrl)}}, E::systemConflict("Ctrl+Q")},
-        {"Ctrl+W", {{ShortcutAction::clearQueue, Shortcut(13, ctrl)}}, E::systemConflict("Ctrl+W")},
-        {"Ctrl+Tab", {{ShortcutAction::clearQueue, Shortcut(48, ctrl)}}, E::systemConflict("Tab navigation")},
-        {"Ctrl+Space", {{ShortcutAction::clearQueue, Shortcut(49, ctrl)}}, E::systemConflict("Spotlight/Input")},
-        {"Super+Space", {{ShortcutAction::clearQueue, Shortcut(49, super)}}, E::systemConflict("Spotlight/Input")},
-        {"Alt+Shift+Tab", {{ShortcutAction::clearQueue, Shortcut(48, alt | shift)}}, E::systemConflict("Tab navigation")},
-        {"Ctrl+Shift+Q is free", {{ShortcutAction::clearQueue, Shortcut(12, ctrl | shift)}}, std::nullopt},
-        {"Super+Tab is free", {{ShortcutAction::clearQueue, Shortcut(48, super)}}, std::nullopt},
-        {"Shift+Space is free", {{ShortcutAction::clearQueue, Shortcut(49, shift)}}, std::nullopt},
+        {"Ctrl+Q", {{ShortcutAction::clearQueue, Shortcut(Qt::Key_Q, ctrl)}}, E::systemConflict("Ctrl+Q")},
+        {"Ctrl+W", {{ShortcutAction::clearQueue, Shortcut(Qt::Key_W, ctrl)}}, E::systemConflict("Ctrl+W")},
+        {"Ctrl+Tab", {{ShortcutAction::clearQueue, Shortcut(Qt::Key_Tab, ctrl)}}, E::systemConflict("Tab navigation")},
+        {"Ctrl+Space", {{ShortcutAction::clearQueue, Shortcut(Qt::Key_Space, ctrl)}}, E::systemConflict("Spotlight/Input")},
+        {"Super+Space", {{ShortcutAction::clearQueue, Shortcut(Qt::Key_Space, super)}}, E::systemConflict("Spotlight/Input")},
+        {"Alt+Shift+Tab", {{ShortcutAction::clearQueue, Shortcut(Qt::Key_Tab, alt | shift)}}, E::systemConflict("Tab navigation")},
+        {"Ctrl+Shift+Q is free", {{ShortcutAction::clearQueue, Shortcut(Qt::Key_Q, ctrl | shift)}}, std::nullopt},
+        {"Super+Tab is free", {{ShortcutAction::clearQueue, Shortcut(Qt::Key_Tab, super)}}, std::nullopt},
+        {"Shift+Space is free", {{ShortcutAction::clearQueue, Shortcut(Qt::Key_Space, shift)}}, std::nullopt},
         {"the first refusal wins",
-         {{ShortcutAction::openPastePanel, Shortcut(12, ctrl)}, {ShortcutAction::pasteAllVertical, Shortcut(3, 0)}},
+         {{ShortcutAction::openPastePanel, Shortcut(Qt::Key_Q, ctrl)}, {ShortcutAction::pasteAllVertical, Shortcut(Qt::Key_F, {})}},
          E::systemConflict("Ctrl+Q")},
         {"swapped defaults pass",
-         {{ShortcutAction::copyToQueue, Shortcut(7, alt)}, {ShortcutAction::cutToQueue, Shortcut(8, alt)}},
+         {{ShortcutAction::copyToQueue, Shortcut(Qt::Key_X, alt)}, {ShortcutAction::cutToQueue, Shortcut(Qt::Key_C, alt)}},
          std::nullopt},
     };
     for (const Case& c : cases) {

@@ -1,22 +1,11 @@
 #include "shortcuts/Shortcut.h"
 #include "shortcuts/ShortcutAction.h"
 
-#include <QJsonDocument>
 #include "support/QtTestPrinters.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr quint64 ctrl = Shortcut::ctrl;
-constexpr quint64 alt = Shortcut::alt;
-constexpr quint64 shift = Shortcut::shift;
-constexpr quint64 super = Shortcut::super;
-
-QJsonValue parse(const char* json)
-{
-    return QJsonDocument::fromJson(json).object().value("v");
-}
 
 } // namespace
 
@@ -37,15 +26,15 @@ TEST(ShortcutAction, CasesTitlesDefaultsAndListsInDeclarationOrder)
         Shortcut shortcut;
     };
     const Row rows[] = {
-        {ShortcutAction::copyToQueue, "Copy to Queue", Shortcut(8, alt)},
-        {ShortcutAction::cutToQueue, "Cut to Queue", Shortcut(7, alt)},
-        {ShortcutAction::openPastePanel, "Open Paste Panel", Shortcut(9, alt)},
-        {ShortcutAction::clearQueue, "Clear Queue", Shortcut(51, ctrl | alt)},
-        {ShortcutAction::snipToQueue, "Snip to Queue", Shortcut(1, alt)},
-        {ShortcutAction::snipSmartCapture, "Smart Capture from Screen", Shortcut(1, alt | shift)},
-        {ShortcutAction::pasteAllVertical, "Paste vertical / Fill Column", Shortcut(125, ctrl)},
-        {ShortcutAction::pasteAllInline, "Paste inline / Fill Row", Shortcut(124, ctrl)},
-        {ShortcutAction::captureSmartSource, "Smart Capture from Selection", Shortcut(8, alt | shift)},
+        {ShortcutAction::copyToQueue, "Copy to Queue", Qt::ALT | Qt::Key_C},
+        {ShortcutAction::cutToQueue, "Cut to Queue", Qt::ALT | Qt::Key_X},
+        {ShortcutAction::openPastePanel, "Open Paste Panel", Qt::ALT | Qt::Key_V},
+        {ShortcutAction::clearQueue, "Clear Queue", Qt::CTRL | Qt::ALT | Qt::Key_Backspace},
+        {ShortcutAction::snipToQueue, "Snip to Queue", Qt::ALT | Qt::Key_S},
+        {ShortcutAction::snipSmartCapture, "Smart Capture from Screen", Qt::ALT | Qt::SHIFT | Qt::Key_S},
+        {ShortcutAction::pasteAllVertical, "Paste vertical / Fill Column", Qt::CTRL | Qt::Key_Down},
+        {ShortcutAction::pasteAllInline, "Paste inline / Fill Row", Qt::CTRL | Qt::Key_Right},
+        {ShortcutAction::captureSmartSource, "Smart Capture from Selection", Qt::ALT | Qt::SHIFT | Qt::Key_C},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(rawValue(row.action).toStdString());
@@ -69,16 +58,17 @@ TEST(ShortcutAction, FromRawValueAcceptsOnlyTheExactCaseNames)
         EXPECT_EQ(shortcutActionFromRawValue(other), std::nullopt) << other;
 }
 
-TEST(Shortcut, EveryWayOfMakingOneKeepsOnlyTheFourModifiers)
+TEST(Shortcut, EveryWayOfMakingOneKeepsTheFourModifiersAndTheKeypadFlag)
 {
-    constexpr quint64 capsLock = 1ull << 16;
-    constexpr quint64 function = 1ull << 23;
-    constexpr quint64 numericPad = 1ull << 21;
-    constexpr quint64 deviceBits = 0x1ff;
-    EXPECT_EQ(Shortcut(8, alt | capsLock | function | numericPad | deviceBits).modifiers, alt);
-    EXPECT_EQ(Shortcut::normalize(ctrl | capsLock | deviceBits), ctrl);
-    EXPECT_EQ(Shortcut::normalize(super | alt | shift | ctrl), super | alt | shift | ctrl);
-    EXPECT_EQ(Shortcut::fromJson(parse(R"({"v":{"keyCode":12,"modifierRaw":1114112}})")), Shortcut(12, ctrl));
+    const Qt::KeyboardModifiers others = Qt::GroupSwitchModifier;
+    EXPECT_EQ(Shortcut(Qt::Key_C, Qt::AltModifier | others).modifiers, Qt::AltModifier);
+    EXPECT_EQ(Shortcut(QKeyCombination(Qt::AltModifier | others, Qt::Key_C)), Qt::ALT | Qt::Key_C);
+    EXPECT_EQ(Shortcut::normalize(Qt::ControlModifier | Qt::KeypadModifier | others),
+              Qt::ControlModifier | Qt::KeypadModifier);
+    const Qt::KeyboardModifiers all = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
+    EXPECT_EQ(Shortcut::normalize(all), all);
+    EXPECT_EQ(Shortcut(Qt::Key_1, Qt::KeypadModifier).held(), Qt::NoModifier);
+    EXPECT_EQ(Shortcut(Qt::Key_1, Qt::KeypadModifier | Qt::AltModifier).held(), Qt::AltModifier);
 }
 
 TEST(Shortcut, DisplayStringUsesLinuxKeyNames)
@@ -88,24 +78,27 @@ TEST(Shortcut, DisplayStringUsesLinuxKeyNames)
         const char* expected;
     };
     const Row rows[] = {
-        {Shortcut(8, alt), "Alt+C"},
-        {Shortcut(51, ctrl | alt), "Ctrl+Alt+Backspace"},
-        {Shortcut(1, alt | shift), "Alt+Shift+S"},
-        {Shortcut(49, super | alt | shift | ctrl), "Ctrl+Alt+Shift+Super+Space"},
-        {Shortcut(125, ctrl), "Ctrl+\u2193"},
-        {Shortcut(124, ctrl), "Ctrl+\u2192"},
-        {Shortcut(123, 0), "\u2190"},
-        {Shortcut(126, 0), "\u2191"},
-        {Shortcut(36, 0), "Enter"},
-        {Shortcut(76, 0), "Enter"},
-        {Shortcut(48, alt), "Alt+Tab"},
-        {Shortcut(53, 0), "Esc"},
-        {Shortcut(115, ctrl), "Ctrl+?(115)"},
-        {Shortcut(122, 0), "?(122)"},
-        {Shortcut(50, 0), "`"},
-        {Shortcut(42, shift), "Shift+\\"},
-        {Shortcut(22, 0), "6"},
-        {Shortcut(23, 0), "5"},
+        {Qt::ALT | Qt::Key_C, "Alt+C"},
+        {Qt::CTRL | Qt::ALT | Qt::Key_Backspace, "Ctrl+Alt+Backspace"},
+        {Qt::ALT | Qt::SHIFT | Qt::Key_S, "Alt+Shift+S"},
+        {Qt::META | Qt::ALT | Qt::SHIFT | Qt::CTRL | Qt::Key_Space, "Ctrl+Alt+Shift+Super+Space"},
+        {Qt::CTRL | Qt::Key_Down, "Ctrl+\u2193"},
+        {Qt::CTRL | Qt::Key_Right, "Ctrl+\u2192"},
+        {Shortcut(Qt::Key_Left, {}), "\u2190"},
+        {Shortcut(Qt::Key_Up, {}), "\u2191"},
+        {Shortcut(Qt::Key_Return, {}), "Enter"},
+        {Shortcut(Qt::Key_Enter, {}), "Enter"},
+        {Qt::ALT | Qt::Key_Tab, "Alt+Tab"},
+        {Shortcut(Qt::Key_Escape, {}), "Esc"},
+        // Keys without a name of their own show their stored number.
+        {Qt::CTRL | Qt::Key_Home, "Ctrl+?(115)"},
+        {Shortcut(Qt::Key_F1, {}), "?(122)"},
+        {Shortcut(Qt::Key_1, Qt::KeypadModifier), "?(83)"},
+        {Shortcut(Qt::Key_F21, {}), "?"},
+        {Shortcut(Qt::Key_QuoteLeft, {}), "`"},
+        {Qt::SHIFT | Qt::Key_Backslash, "Shift+\\"},
+        {Shortcut(Qt::Key_6, {}), "6"},
+        {Shortcut(Qt::Key_5, {}), "5"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.shortcut.displayString(), QString::fromUtf8(row.expected)) << row.expected;
@@ -114,60 +107,42 @@ TEST(Shortcut, DisplayStringUsesLinuxKeyNames)
 TEST(Shortcut, KeyEquivalent)
 {
     struct Row {
-        quint16 keyCode;
+        Shortcut shortcut;
         QString expected;
     };
     const Row rows[] = {
-        {0, "a"},          {8, "c"},           {50, "`"},          {36, QString(QChar(0x0D))},
-        {76, QString(QChar(0x0D))}, {48, QString(QChar(0x09))}, {49, " "}, {51, QString(QChar(0x08))},
-        {53, QString(QChar(0x1B))}, {115, QString(QChar(0xF729))}, {116, QString(QChar(0xF72C))},
-        {117, QString(QChar(0xF728))}, {119, QString(QChar(0xF72B))}, {121, QString(QChar(0xF72D))},
-        {123, QString(QChar(0xF702))}, {124, QString(QChar(0xF703))}, {125, QString(QChar(0xF701))},
-        {126, QString(QChar(0xF700))}, {122, ""},    {10, ""},
+        {Shortcut(Qt::Key_A, {}), "a"},
+        {Shortcut(Qt::Key_C, {}), "c"},
+        {Shortcut(Qt::Key_QuoteLeft, {}), "`"},
+        {Shortcut(Qt::Key_Return, {}), QString(QChar(0x0D))},
+        {Shortcut(Qt::Key_Enter, {}), QString(QChar(0x0D))},
+        {Shortcut(Qt::Key_Tab, {}), QString(QChar(0x09))},
+        {Shortcut(Qt::Key_Space, {}), " "},
+        {Shortcut(Qt::Key_Backspace, {}), QString(QChar(0x08))},
+        {Shortcut(Qt::Key_Escape, {}), QString(QChar(0x1B))},
+        {Shortcut(Qt::Key_Home, {}), QString(QChar(0xF729))},
+        {Shortcut(Qt::Key_PageUp, {}), QString(QChar(0xF72C))},
+        {Shortcut(Qt::Key_Delete, {}), QString(QChar(0xF728))},
+        {Shortcut(Qt::Key_End, {}), QString(QChar(0xF72B))},
+        {Shortcut(Qt::Key_PageDown, {}), QString(QChar(0xF72D))},
+        {Shortcut(Qt::Key_Left, {}), QString(QChar(0xF702))},
+        {Shortcut(Qt::Key_Right, {}), QString(QChar(0xF703))},
+        {Shortcut(Qt::Key_Down, {}), QString(QChar(0xF701))},
+        {Shortcut(Qt::Key_Up, {}), QString(QChar(0xF700))},
+        {Shortcut(Qt::Key_F1, {}), ""},
+        {Shortcut(Qt::Key_1, Qt::KeypadModifier), ""},
+        {Shortcut(Qt::Key_Control, {}), ""},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(Shortcut(row.keyCode, 0).keyEquivalent(), row.expected) << row.keyCode;
+        EXPECT_EQ(row.shortcut.keyEquivalent(), row.expected) << row.shortcut.displayString().toStdString();
 }
 
-TEST(Shortcut, StoredFormRoundTripsWithPinnedBytes)
+TEST(Shortcut, EqualityAndHashFollowKeyAndModifiers)
 {
-    const Shortcut shortcut(7, ctrl | alt);
-    EXPECT_EQ(QJsonDocument(shortcut.toJson()).toJson(QJsonDocument::Compact),
-              QByteArray(R"({"keyCode":7,"modifierRaw":1572864})"));
-    EXPECT_EQ(Shortcut::fromJson(shortcut.toJson()), shortcut);
-    EXPECT_EQ(QJsonDocument(Shortcut(1, alt | shift).toJson()).toJson(QJsonDocument::Compact),
-              QByteArray(R"({"keyCode":1,"modifierRaw":655360})"));
-}
-
-TEST(Shortcut, DecodingRefusesMissingWrongTypedAndOutOfRangeMembers)
-{
-    const char* refused[] = {
-        R"({"v":{"keyCode":7}})",
-        R"({"v":{"modifierRaw":524288}})",
-        R"({"v":{"keyCode":"7","modifierRaw":524288}})",
-        R"({"v":{"keyCode":7,"modifierRaw":"524288"}})",
-        R"({"v":{"keyCode":7.5,"modifierRaw":524288}})",
-        R"({"v":{"keyCode":65536,"modifierRaw":524288}})",
-        R"({"v":{"keyCode":-1,"modifierRaw":524288}})",
-        R"({"v":{"keyCode":7,"modifierRaw":-524288}})",
-        R"({"v":{"keyCode":7,"modifierRaw":1e30}})",
-        R"({"v":{"keyCode":null,"modifierRaw":524288}})",
-        R"({"v":[7,524288]})",
-    };
-    for (const char* json : refused)
-        EXPECT_EQ(Shortcut::fromJson(parse(json)), std::nullopt) << json;
-
-    EXPECT_EQ(Shortcut::fromJson(parse(R"({"v":{"keyCode":65535,"modifierRaw":0,"extra":1}})")), Shortcut(65535, 0));
-    // All 64 bits set still decodes, keeping the four modifiers.
-    EXPECT_EQ(Shortcut::fromJson(parse(R"({"v":{"keyCode":0,"modifierRaw":18446744073709549568}})")),
-              std::optional(Shortcut(0, Shortcut::normalize(18446744073709549568ull))));
-}
-
-TEST(Shortcut, EqualityAndHashFollowBothFields)
-{
-    EXPECT_EQ(Shortcut(8, alt), Shortcut(8, alt | (1ull << 16)));
-    EXPECT_NE(Shortcut(8, alt), Shortcut(8, ctrl));
-    EXPECT_NE(Shortcut(8, alt), Shortcut(9, alt));
-    EXPECT_EQ(qHash(Shortcut(8, alt)), qHash(Shortcut(8, alt)));
-    EXPECT_NE(qHash(Shortcut(8, alt)), qHash(Shortcut(8, ctrl)));
+    EXPECT_EQ(Shortcut(Qt::ALT | Qt::Key_C), Shortcut(Qt::Key_C, Qt::AltModifier | Qt::GroupSwitchModifier));
+    EXPECT_NE(Shortcut(Qt::ALT | Qt::Key_C), Shortcut(Qt::CTRL | Qt::Key_C));
+    EXPECT_NE(Shortcut(Qt::ALT | Qt::Key_C), Shortcut(Qt::ALT | Qt::Key_V));
+    EXPECT_NE(Shortcut(Qt::ALT | Qt::Key_1), Shortcut(Qt::Key_1, Qt::AltModifier | Qt::KeypadModifier));
+    EXPECT_EQ(qHash(Shortcut(Qt::ALT | Qt::Key_C)), qHash(Shortcut(Qt::ALT | Qt::Key_C)));
+    EXPECT_NE(qHash(Shortcut(Qt::ALT | Qt::Key_C)), qHash(Shortcut(Qt::CTRL | Qt::Key_C)));
 }

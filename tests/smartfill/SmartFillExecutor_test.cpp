@@ -2,7 +2,6 @@
 
 #include "paste/PasteManager.h"
 #include "system/ScopedPermissions.h"
-#include "platform/keys/KeyCodes.h"
 #include "smartfill/SmartFillExecutorError.h"
 #include "support/KeyTimeline.h"
 #include "support/PasteTarget.h"
@@ -20,11 +19,11 @@ using Kind = SmartFillExecutorError::Kind;
 
 namespace {
 
-constexpr quint16 vKey = platform::KeyCode::v;
-constexpr quint16 right = SmartFillExecutor::rightArrowKeyCode;
-constexpr quint16 left = SmartFillExecutor::leftArrowKeyCode;
-constexpr quint16 down = SmartFillExecutor::downArrowKeyCode;
-constexpr quint16 up = SmartFillExecutor::upArrowKeyCode;
+constexpr Qt::Key vKey = Qt::Key_V;
+constexpr Qt::Key right = Qt::Key_Right;
+constexpr Qt::Key left = Qt::Key_Left;
+constexpr Qt::Key down = Qt::Key_Down;
+constexpr Qt::Key up = Qt::Key_Up;
 
 PreviewItem item(const QString& label, const QString& value, bool isEnabled = true)
 {
@@ -446,7 +445,7 @@ TEST_F(SmartFillExecutorTest, TheMoveToTheNextRowOrColumn)
 TEST_F(SmartFillExecutorTest, KeysTheUserStillHoldsNeverJoinTheArrowKey)
 {
     fakes.windows->focused = sheet;
-    fakes.keyboard->heldKeys = {platform::KeyCode::ctrl};
+    fakes.keyboard->heldKeys = {Qt::Key_Control};
     auto run = start(executor.advanceTargetAfterFill(SmartFillMode::row, sheet));
     ASSERT_TRUE(fakes.time->runUntilIdle());
     EXPECT_EQ(timeline(), concat({at(200ms, "release held Control_L"), keyLines(200ms, down, "Chromium")}));

@@ -3,6 +3,7 @@
 #include "platform/storage/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include "support/QtTestPrinters.h"
@@ -96,15 +97,15 @@ TEST_F(AppSettingsTest, CustomShortcutsSaveWithPinnedBytesAndLoadAfterRestart)
 {
     {
         AppSettings settings;
-        settings.setShortcut(Shortcut(7, Shortcut::ctrl | Shortcut::alt), ShortcutAction::cutToQueue);
-        settings.setShortcut(Shortcut(124, Shortcut::super), ShortcutAction::pasteAllInline);
+        settings.setShortcut(Shortcut(Qt::Key_X, Qt::ControlModifier | Qt::AltModifier), ShortcutAction::cutToQueue);
+        settings.setShortcut(Shortcut(Qt::Key_Right, Qt::MetaModifier), ShortcutAction::pasteAllInline);
         EXPECT_EQ(storedShortcuts(), QByteArray(R"({"cutToQueue":{"keyCode":7,"modifierRaw":1572864},)"
                                                 R"("pasteAllInline":{"keyCode":124,"modifierRaw":262144}})"));
     }
     UserDefaults::resetAll();
     AppSettings restarted;
-    EXPECT_EQ(restarted.shortcut(ShortcutAction::cutToQueue), Shortcut(7, Shortcut::ctrl | Shortcut::alt));
-    EXPECT_EQ(restarted.shortcut(ShortcutAction::pasteAllInline), Shortcut(124, Shortcut::super));
+    EXPECT_EQ(restarted.shortcut(ShortcutAction::cutToQueue), Shortcut(Qt::Key_X, Qt::ControlModifier | Qt::AltModifier));
+    EXPECT_EQ(restarted.shortcut(ShortcutAction::pasteAllInline), Shortcut(Qt::Key_Right, Qt::MetaModifier));
     EXPECT_EQ(restarted.shortcut(ShortcutAction::copyToQueue), defaultShortcut(ShortcutAction::copyToQueue));
 
     restarted.resetShortcut(ShortcutAction::cutToQueue);
@@ -118,8 +119,8 @@ TEST_F(AppSettingsTest, LoadSkipsUnknownActionsAndOtherBits)
                    R"("copyToQueue":{"keyCode":8,"modifierRaw":1114112}})");
     AppSettings settings;
     EXPECT_EQ(settings.customShortcuts.size(), 2u);
-    EXPECT_EQ(settings.shortcut(ShortcutAction::cutToQueue), Shortcut(7, Shortcut::ctrl | Shortcut::alt));
-    EXPECT_EQ(settings.shortcut(ShortcutAction::copyToQueue), Shortcut(8, Shortcut::ctrl));
+    EXPECT_EQ(settings.shortcut(ShortcutAction::cutToQueue), Shortcut(Qt::Key_X, Qt::ControlModifier | Qt::AltModifier));
+    EXPECT_EQ(settings.shortcut(ShortcutAction::copyToQueue), Shortcut(Qt::Key_C, Qt::ControlModifier));
     EXPECT_TRUE(log.lines.isEmpty());
 }
 
@@ -130,10 +131,10 @@ TEST_F(AppSettingsTest, AnUnreadableEntryIsSkippedAndLoggedKeepingTheOthers)
     AppSettings settings;
     EXPECT_EQ(settings.customShortcuts.size(), 1u);
     EXPECT_EQ(settings.shortcut(ShortcutAction::cutToQueue), defaultShortcut(ShortcutAction::cutToQueue));
-    EXPECT_EQ(settings.shortcut(ShortcutAction::clearQueue), Shortcut(51, Shortcut::alt));
+    EXPECT_EQ(settings.shortcut(ShortcutAction::clearQueue), Shortcut(Qt::Key_Backspace, Qt::AltModifier));
     EXPECT_EQ(log.lines, QStringList{"[AppSettings] Skipped unreadable custom shortcut for cutToQueue"});
 
-    settings.setShortcut(Shortcut(9, Shortcut::ctrl), ShortcutAction::openPastePanel);
+    settings.setShortcut(Shortcut(Qt::Key_V, Qt::ControlModifier), ShortcutAction::openPastePanel);
     EXPECT_EQ(storedShortcuts(), QByteArray(R"({"clearQueue":{"keyCode":51,"modifierRaw":524288},)"
                                             R"("openPastePanel":{"keyCode":9,"modifierRaw":1048576}})"));
 }
@@ -167,8 +168,8 @@ TEST_F(AppSettingsTest, MigrationDropsTheOldReturnDefaultsOnce)
         EXPECT_EQ(storedShortcuts(), row.storedAfter);
         EXPECT_EQ(defaults().integer("shortcutDefaultsVersion"), std::max<qint64>(row.version.value_or(0), 2));
         if (row.customCount == 1) {
-            EXPECT_EQ(settings.shortcut(ShortcutAction::pasteAllVertical), Shortcut(125, Shortcut::ctrl));
-            EXPECT_EQ(settings.shortcut(ShortcutAction::pasteAllInline), Shortcut(124, Shortcut::ctrl));
+            EXPECT_EQ(settings.shortcut(ShortcutAction::pasteAllVertical), Shortcut(Qt::Key_Down, Qt::ControlModifier));
+            EXPECT_EQ(settings.shortcut(ShortcutAction::pasteAllInline), Shortcut(Qt::Key_Right, Qt::ControlModifier));
         }
     }
 }
@@ -182,4 +183,52 @@ TEST_F(AppSettingsTest, MigrationKeepsReturnShortcutsWithOtherModifiers)
     EXPECT_EQ(settings.customShortcuts.size(), 2u);
     EXPECT_EQ(storedShortcuts(), before);
     EXPECT_EQ(defaults().integer("shortcutDefaultsVersion"), 2);
+}
+
+// A settings file as earlier versions wrote it loads into the same keys, and is written back unchanged
+// byte for byte; an edit changes its own entry only.
+TEST_F(AppSettingsTest, SettingsOfAnEarlierRunLoadAndAreWrittenBackByteForByte)
+{
+    QFile fixture(QStringLiteral(VENDRIGAL_TESTS_SOURCE_DIR "/stores/golden/shortcuts-of-an-earlier-run.json"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray earlier = fixture.readAll();
+    const QString path = defaults().filePath();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(earlier), earlier.size());
+    }
+    UserDefaults::resetAll();
+    const auto fileContent = [&path] {
+        EXPECT_TRUE(UserDefaults::flushAll());
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    };
+
+    AppSettings settings;
+    using A = ShortcutAction;
+    const std::pair<A, Shortcut> loaded[] = {
+        {A::captureSmartSource, Shortcut(Qt::Key_1, Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier)},
+        {A::clearQueue, Qt::META | Qt::Key_F1},
+        {A::copyToQueue, Qt::CTRL | Qt::SHIFT | Qt::Key_2},
+        {A::cutToQueue, Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::META | Qt::Key_X},
+        {A::openPastePanel, Qt::ALT | Qt::Key_QuoteLeft},
+        {A::pasteAllInline, Qt::CTRL | Qt::Key_Home},
+        {A::pasteAllVertical, Qt::SHIFT | Qt::Key_Enter},
+        {A::snipSmartCapture, Qt::ALT | Qt::SHIFT | Qt::Key_Space},
+        {A::snipToQueue, Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_Comma},
+    };
+    EXPECT_EQ(settings.customShortcuts.size(), std::size(loaded));
+    for (const auto& [action, shortcut] : loaded)
+        EXPECT_EQ(settings.shortcut(action), shortcut) << rawValue(action).toStdString();
+    EXPECT_EQ(AppSettings::historyLimit(), 25);
+
+    settings.save();
+    EXPECT_EQ(fileContent(), earlier);
+
+    settings.setShortcut(Qt::ALT | Qt::Key_F5, A::clearQueue);
+    QByteArray edited = earlier;
+    edited.replace("\"keyCode\": 122,\n            \"modifierRaw\": 262144", "\"keyCode\": 96,\n            \"modifierRaw\": 524288");
+    ASSERT_NE(edited, earlier);
+    EXPECT_EQ(fileContent(), edited);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/keys/KeyCodes.h"
 #include "platform/fake/KeyNames.h"
 #include "platform/fake/Recorder.h"
 
@@ -13,11 +12,11 @@ namespace testsupport {
 
 // What the recording keyboard journals for Ctrl+key sent to `target` (its WM_CLASS, or "none" for
 // whatever has the focus): Ctrl down, the key down, the key up and Ctrl up, 10 ms apart from `at`.
-inline QList<platform::fake::RecordedEvent> ctrlKey(std::chrono::milliseconds at, quint16 key, const QString& target)
+inline QList<platform::fake::RecordedEvent> ctrlKey(std::chrono::milliseconds at, Qt::Key key, const QString& target)
 {
     using namespace std::chrono_literals;
     const QString to = QStringLiteral(" -> ") + target;
-    const QString ctrl = platform::fake::KeyNames::key(platform::KeyCode::ctrl);
+    const QString ctrl = platform::fake::KeyNames::key(Qt::Key_Control);
     const QString name = platform::fake::KeyNames::key(key);
     return {
         {at, QStringLiteral("key down ") + ctrl + to},
@@ -37,13 +36,13 @@ inline QStringList timelineLines(const QList<platform::fake::RecordedEvent>& eve
 }
 
 // The same events as "<ms> <what>" lines.
-inline QStringList ctrlKeyLines(std::chrono::milliseconds at, quint16 key, const QString& target)
+inline QStringList ctrlKeyLines(std::chrono::milliseconds at, Qt::Key key, const QString& target)
 {
     return timelineLines(ctrlKey(at, key, target));
 }
 
 // What the recording keyboard journals for a key pressed without modifiers: down, and up 10 ms later.
-inline QStringList keyLines(std::chrono::milliseconds at, quint16 key, const QString& target)
+inline QStringList keyLines(std::chrono::milliseconds at, Qt::Key key, const QString& target)
 {
     using namespace std::chrono_literals;
     const QString to = QStringLiteral(" -> ") + target;

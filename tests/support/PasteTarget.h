@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/keys/KeyCodes.h"
 #include "platform/fake/FakePlatform.h"
 
 #include <chrono>
@@ -12,8 +11,8 @@ namespace testsupport {
 inline void readsClipboardOnPaste(platform::fake::FakePlatform& fakes,
                                   std::chrono::milliseconds delay = std::chrono::milliseconds(0))
 {
-    fakes.keyboard->onPost = [&fakes, delay](quint16 keyCode, bool down) {
-        if (keyCode != platform::KeyCode::v || !down)
+    fakes.keyboard->onPost = [&fakes, delay](Qt::Key key, bool down) {
+        if (key != Qt::Key_V || !down)
             return;
         if (delay == std::chrono::milliseconds(0))
             fakes.clipboard->readByOtherApplication();

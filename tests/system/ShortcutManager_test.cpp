@@ -46,11 +46,12 @@ TEST_F(ShortcutManagerTest, SetupRegistersTheSevenDefaultHotKeysInOrder)
     EXPECT_EQ(log.lines.first(), QStringLiteral("[ShortcutManager] setup() called"));
     EXPECT_TRUE(log.lines.contains(QStringLiteral("[ShortcutManager] Registered 'Clear Queue': ")
                                    + defaultShortcut(ShortcutAction::clearQueue).displayString()
-                                   + QStringLiteral(" (keysym=0xff08, mods=Control+Alt)")));
+                                   + QStringLiteral(" (keysym=BackSpace, mods=Control+Alt)")));
     EXPECT_EQ(log.lines.last(), QStringLiteral("[ShortcutManager] X11 hot key handler installed successfully"));
 }
 
-TEST_F(ShortcutManagerTest, TheRegistrationLineNamesTheKeysymAndTheXModifiersOfTheGrab)
+// The description comes from the platform; the recording fake names the keysym where X11 gives its number.
+TEST_F(ShortcutManagerTest, TheRegistrationLineNamesTheCombinationAsTheDesktopTakesIt)
 {
     struct Case {
         ShortcutAction action;
@@ -58,10 +59,10 @@ TEST_F(ShortcutManagerTest, TheRegistrationLineNamesTheKeysymAndTheXModifiersOfT
         const char* grab;
     };
     const Case cases[] = {
-        {ShortcutAction::copyToQueue, Shortcut(8, Shortcut::alt | Shortcut::shift), "keysym=0x63, mods=Shift+Alt"},
-        {ShortcutAction::cutToQueue, Shortcut(96, Shortcut::super), "keysym=0xffc2, mods=Super"},  // F5
-        {ShortcutAction::openPastePanel, Shortcut(49, Shortcut::ctrl), "keysym=0x20, mods=Control"}, // Space
-        {ShortcutAction::snipToQueue, Shortcut(64, 0), "keysym=0xffce, mods=none"},                   // F17
+        {ShortcutAction::copyToQueue, Qt::ALT | Qt::SHIFT | Qt::Key_C, "keysym=c, mods=Shift+Alt"},
+        {ShortcutAction::cutToQueue, Qt::META | Qt::Key_F5, "keysym=F5, mods=Super"},
+        {ShortcutAction::openPastePanel, Qt::CTRL | Qt::Key_Space, "keysym=space, mods=Control"},
+        {ShortcutAction::snipToQueue, Shortcut(Qt::Key_F17, {}), "keysym=F17, mods=none"},
     };
     for (const Case& c : cases)
         settings.customShortcuts[c.action] = c.shortcut;
@@ -79,20 +80,20 @@ TEST_F(ShortcutManagerTest, TheRegistrationLineNamesTheKeysymAndTheXModifiersOfT
 TEST_F(ShortcutManagerTest, AHotKeyHeldByAnotherClientIsLeftOutAndTheOthersStillWork)
 {
     const Shortcut cut = defaultShortcut(ShortcutAction::cutToQueue);
-    fakes.hotKeys->takenByOthers.append({cut.keyCode, quint32(cut.modifiers)});
+    fakes.hotKeys->takenByOthers.append(cut.combination());
     manager.setup();
     EXPECT_EQ(manager.hotKeyRefs.size(), 6u);
     EXPECT_EQ(manager.hotKeyRefs.count(ShortcutAction::cutToQueue), 0u);
     EXPECT_TRUE(log.lines.contains(QStringLiteral("[ShortcutManager] FAILED to register 'Cut to Queue' status=10")));
     const Shortcut paste = defaultShortcut(ShortcutAction::openPastePanel);
-    EXPECT_TRUE(fakes.hotKeys->press(paste.keyCode, quint32(paste.modifiers)));
+    EXPECT_TRUE(fakes.hotKeys->press(paste.combination()));
 
     // Each reload tries the missing one again.
     EXPECT_EQ(manager.reloadShortcuts(), QList<ShortcutAction>{ShortcutAction::cutToQueue});
     fakes.hotKeys->takenByOthers.clear();
     EXPECT_TRUE(manager.reloadShortcuts().isEmpty());
     EXPECT_EQ(manager.hotKeyRefs.size(), 7u);
-    EXPECT_TRUE(fakes.hotKeys->press(cut.keyCode, quint32(cut.modifiers)));
+    EXPECT_TRUE(fakes.hotKeys->press(cut.combination()));
 }
 
 // A reload keeps the grab of every combination it does not change: a key pressed meanwhile is never lost.
@@ -108,7 +109,7 @@ TEST_F(ShortcutManagerTest, AReloadTouchesOnlyTheHotKeysWhoseCombinationChanged)
     EXPECT_EQ(log.lines.filter("[ShortcutManager] Kept '").size(), 14);
     EXPECT_TRUE(log.lines.contains(QStringLiteral("[ShortcutManager] Kept 'Clear Queue': ")
                                    + defaultShortcut(ShortcutAction::clearQueue).displayString()
-                                   + QStringLiteral(" (keysym=0xff08, mods=Control+Alt)")));
+                                   + QStringLiteral(" (keysym=BackSpace, mods=Control+Alt)")));
     EXPECT_EQ(log.lines.count("[ShortcutManager] X11 hot key handler installed successfully"), 2);
     EXPECT_TRUE(manager.eventHandlerInstalled);
 
@@ -118,7 +119,7 @@ TEST_F(ShortcutManagerTest, AReloadTouchesOnlyTheHotKeysWhoseCombinationChanged)
     const Shortcut cut = defaultShortcut(ShortcutAction::cutToQueue);
     settings.customShortcuts[ShortcutAction::copyToQueue] = cut;
     settings.customShortcuts[ShortcutAction::cutToQueue] = copy;
-    settings.customShortcuts[ShortcutAction::openPastePanel] = Shortcut(12, Shortcut::ctrl | Shortcut::shift);
+    settings.customShortcuts[ShortcutAction::openPastePanel] = Shortcut(Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
     fakes.recorder->clear();
     EXPECT_TRUE(manager.reloadShortcuts().isEmpty());
     EXPECT_EQ(fakes.recorder->descriptions(),
@@ -130,12 +131,12 @@ TEST_F(ShortcutManagerTest, AReloadTouchesOnlyTheHotKeysWhoseCombinationChanged)
 TEST_F(ShortcutManagerTest, ACustomShortcutReplacesTheDefaultAtTheNextReload)
 {
     manager.setup();
-    settings.customShortcuts[ShortcutAction::openPastePanel] = Shortcut(12, Shortcut::ctrl | Shortcut::shift);
+    settings.customShortcuts[ShortcutAction::openPastePanel] = Shortcut(Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
     manager.reloadShortcuts();
 
-    EXPECT_EQ(fakes.hotKeys->registered.value(3), (platform::fake::FakeHotKeys::Combination{12, 1179648}));
+    EXPECT_EQ(fakes.hotKeys->registered.value(3), Qt::CTRL | Qt::SHIFT | Qt::Key_Q);
     const Shortcut old = defaultShortcut(ShortcutAction::openPastePanel);
-    EXPECT_FALSE(fakes.hotKeys->press(old.keyCode, quint32(old.modifiers)));
+    EXPECT_FALSE(fakes.hotKeys->press(old.combination()));
 }
 
 TEST_F(ShortcutManagerTest, APressIsDispatchedOnALaterTurnUnlessTheGateRefusesIt)
@@ -165,7 +166,7 @@ TEST_F(ShortcutManagerTest, APressIsDispatchedOnALaterTurnUnlessTheGateRefusesIt
         log.lines.clear();
         handedOver.clear();
         const Shortcut shortcut = defaultShortcut(c.action);
-        ASSERT_TRUE(fakes.hotKeys->press(shortcut.keyCode, quint32(shortcut.modifiers)));
+        ASSERT_TRUE(fakes.hotKeys->press(shortcut.combination()));
         EXPECT_EQ(log.lines, QStringList({c.logLine}));
         // The listener is never called from inside the key handling.
         EXPECT_TRUE(handedOver.isEmpty());
@@ -182,14 +183,14 @@ TEST_F(ShortcutManagerTest, SuspendedHotKeysAreOffUntilTheLastResumeAndReloadsWa
     manager.suspendHotKeys();
     manager.suspendHotKeys();
     EXPECT_TRUE(fakes.hotKeys->registered.isEmpty());
-    settings.customShortcuts[ShortcutAction::openPastePanel] = Shortcut(12, Shortcut::ctrl | Shortcut::shift);
+    settings.customShortcuts[ShortcutAction::openPastePanel] = Shortcut(Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(manager.reloadShortcuts().isEmpty());
     EXPECT_TRUE(fakes.hotKeys->registered.isEmpty()) << "a reload while suspended registers nothing yet";
     manager.resumeHotKeys();
     EXPECT_TRUE(fakes.hotKeys->registered.isEmpty()) << "one suspension still holds";
     manager.resumeHotKeys();
     EXPECT_EQ(fakes.hotKeys->registered.size(), 7);
-    EXPECT_EQ(fakes.hotKeys->registered.value(3), (platform::fake::FakeHotKeys::Combination{12, 1179648}));
+    EXPECT_EQ(fakes.hotKeys->registered.value(3), Qt::CTRL | Qt::SHIFT | Qt::Key_Q);
     // An unmatched resume does nothing.
     manager.resumeHotKeys();
     EXPECT_EQ(fakes.hotKeys->registered.size(), 7);
@@ -216,30 +217,32 @@ TEST_F(ShortcutManagerTest, ShutdownUnregistersEveryHotKeyAndTheHandler)
 
 TEST_F(ShortcutManagerTest, MatchesThePanelShortcutsIgnoringCapsLockWhileOperational)
 {
-    const quint32 capsLock = 1u << 16;
-    const quint32 command = quint32(Shortcut::ctrl);
+    // Qt has no Caps Lock modifier: the keyboard group switch stands for a modifier a shortcut never holds.
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers group = Qt::GroupSwitchModifier;
     const struct {
-        quint16 keyCode;
-        quint32 modifiers;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
         ShortcutAction action;
         bool operational;
         bool expected;
     } cases[] = {
-        {125, command, ShortcutAction::pasteAllVertical, true, true},
-        {125, command | capsLock, ShortcutAction::pasteAllVertical, true, true},
-        {125, command, ShortcutAction::pasteAllVertical, false, false},
-        {125, command | quint32(Shortcut::shift), ShortcutAction::pasteAllVertical, true, false},
-        {124, command, ShortcutAction::pasteAllVertical, true, false},
-        {124, command, ShortcutAction::pasteAllInline, true, true},
+        {Qt::Key_Down, ctrl, ShortcutAction::pasteAllVertical, true, true},
+        {Qt::Key_Down, ctrl | group, ShortcutAction::pasteAllVertical, true, true},
+        {Qt::Key_Down, ctrl, ShortcutAction::pasteAllVertical, false, false},
+        {Qt::Key_Down, ctrl | Qt::ShiftModifier, ShortcutAction::pasteAllVertical, true, false},
+        {Qt::Key_Down, ctrl | Qt::KeypadModifier, ShortcutAction::pasteAllVertical, true, false},
+        {Qt::Key_Right, ctrl, ShortcutAction::pasteAllVertical, true, false},
+        {Qt::Key_Right, ctrl, ShortcutAction::pasteAllInline, true, true},
     };
     for (const auto& c : cases) {
         permissions.set(c.operational, false);
         InputEvent event;
         event.type = InputEvent::Type::keyDown;
-        event.keyCode = c.keyCode;
-        event.modifierFlags = c.modifiers;
+        event.key = c.key;
+        event.modifiers = c.modifiers;
         EXPECT_EQ(manager.matches(event, c.action), c.expected)
-            << c.keyCode << " " << c.modifiers << " " << rawValue(c.action).toStdString();
+            << c.key << " " << c.modifiers.toInt() << " " << rawValue(c.action).toStdString();
     }
 }
 

@@ -7,7 +7,6 @@
 #include "system/PermissionManager.h"
 #include "common/Coroutines.h"
 #include "common/GraphemeText.h"
-#include "platform/keys/KeyCodes.h"
 #include "platform/runtime/Log.h"
 #include "platform/Clipboard.h"
 #include "platform/Desktop.h"

@@ -5,7 +5,6 @@
 #include "paste/PasteManager.h"
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
-#include "platform/keys/KeyCodes.h"
 #include "platform/Clipboard.h"
 #include "platform/Desktop.h"
 #include "platform/Scheduler.h"

@@ -78,8 +78,8 @@ std::vector<StatusMenuItem> StatusMenuModel::items(const StatusMenuInputs& input
     menu.push_back(command(QStringLiteral("Check for Updates..."), StatusMenuCommand::checkForUpdates));
     menu.push_back(separator());
     menu.push_back(command(QStringLiteral("Settings..."), StatusMenuCommand::settings,
-                           keyText(Shortcut(43, Shortcut::ctrl))));
-    menu.push_back(command(QStringLiteral("Quit"), StatusMenuCommand::quit, keyText(Shortcut(12, Shortcut::ctrl))));
+                           keyText(Shortcut(Qt::CTRL | Qt::Key_Comma))));
+    menu.push_back(command(QStringLiteral("Quit"), StatusMenuCommand::quit, keyText(Shortcut(Qt::CTRL | Qt::Key_Q))));
     return menu;
 }
 

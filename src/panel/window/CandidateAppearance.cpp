@@ -4,7 +4,6 @@
 #include "common/GraphemeText.h"
 #include "panel/session/CandidateSelection.h"
 #include "panel/session/DisplayFormatter.h"
-#include "platform/keys/KeyCodes.h"
 
 #include <algorithm>
 
@@ -23,9 +22,9 @@ constexpr int previewMinimumHeight = 188;
 constexpr int maximumPreviewRowsShown = 9;
 constexpr qsizetype sourcePreviewLength = 30;
 
-QString keys(quint16 keyCode, quint64 modifiers)
+QString keys(QKeyCombination combination)
 {
-    return Shortcut(keyCode, modifiers).displayString();
+    return Shortcut(combination).displayString();
 }
 
 QString oneLine(QString text)
@@ -69,14 +68,12 @@ void setEmptyState(Look& look, const CandidatePopupState& state)
     look.noMatchesVisible = state.items.isEmpty();
     look.noMatchesCentred = (state.mode == PopupMode::smartSource && state.items.isEmpty())
         || (state.mode == PopupMode::queue && state.items.isEmpty() && state.query.isEmpty());
-    const quint64 option = platform::ModifierFlag::alt;
-    const quint64 shift = platform::ModifierFlag::shift;
     switch (state.mode) {
     case PopupMode::smartSource:
-        look.noMatchesText = keys(platform::KeyCode::c, option | shift) + QStringLiteral(" to add sources");
+        look.noMatchesText = keys(Qt::ALT | Qt::SHIFT | Qt::Key_C) + QStringLiteral(" to add sources");
         break;
     case PopupMode::queue:
-        look.noMatchesText = state.query.isEmpty() ? keys(platform::KeyCode::c, option) + QStringLiteral(" to copy")
+        look.noMatchesText = state.query.isEmpty() ? keys(Qt::ALT | Qt::Key_C) + QStringLiteral(" to copy")
                                                    : QStringLiteral("No snippets");
         break;
     default:

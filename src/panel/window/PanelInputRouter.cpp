@@ -15,16 +15,13 @@ using platform::Log;
 namespace {
 
 // The digit 1 to 9 of a key by its position: what the keyboard's number-row key carries in the layout
-// in use; for a key event with no hardware key code, the model's key codes of the number row.
-std::optional<int> digitOf(const QKeyEvent& event, quint16 keyCode)
+// in use; for a key event with no hardware key code, the digit key of the main block it names.
+std::optional<int> digitOf(const QKeyEvent& event, const platform::InputEvent& input)
 {
     if (event.nativeScanCode() != 0)
         return platform::keyMap().digit(event.nativeScanCode());
-    static constexpr quint16 digitKeyCodes[] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
-    for (int digit = 1; digit <= 9; ++digit) {
-        if (digitKeyCodes[digit - 1] == keyCode)
-            return digit;
-    }
+    if (input.key >= Qt::Key_1 && input.key <= Qt::Key_9 && !input.modifiers.testFlag(Qt::KeypadModifier))
+        return input.key - Qt::Key_0;
     return std::nullopt;
 }
 
@@ -56,7 +53,7 @@ bool PanelInputRouter::routeKey(QKeyEvent* event)
     if (!host_() || platform::QtKeyEvents::isModifierKey(*event))
         return false;
     const platform::InputEvent input = platform::QtKeyEvents::inputEvent(*event);
-    const PanelKeyRouter::Key key{input.keyCode, input.modifierFlags, digitOf(*event, input.keyCode)};
+    const PanelKeyRouter::Key key{input.key, input.modifiers, digitOf(*event, input)};
     const PanelKeyRouter::Route route = PanelKeyRouter::route(key, keyContext(input));
     if (route.command == PanelKeyRouter::Command::passOn)
         return false;

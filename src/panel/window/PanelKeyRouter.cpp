@@ -1,55 +1,49 @@
 #include "panel/window/PanelKeyRouter.h"
 
-#include "platform/keys/KeyCodes.h"
+#include "platform/keys/QtKeyEvents.h"
 
 namespace PanelKeyRouter {
 
 namespace {
 
-namespace Flag = platform::ModifierFlag;
-namespace Code = platform::KeyCode;
-
-constexpr quint16 keypadEnter = 76;
-constexpr quint16 forwardDelete = 117;
-
-quint32 modifiers(const Key& key)
+Qt::KeyboardModifiers modifiers(const Key& key)
 {
-    return key.modifierFlags & Flag::all;
+    return key.modifiers & platform::QtKeyEvents::heldModifiers;
 }
 
 // No modifier, or Shift alone: Shift+Tab switches like Tab and Shift+3 picks the third row.
 bool isPlainOrShiftOnly(const Key& key)
 {
-    return (modifiers(key) & ~Flag::shift) == 0;
+    return (modifiers(key) & ~Qt::ShiftModifier) == Qt::NoModifier;
 }
 
 bool isCommandClass(const Key& key)
 {
-    return modifiers(key) == Flag::ctrl;
+    return modifiers(key) == Qt::ControlModifier;
 }
 
 bool isReturn(const Key& key)
 {
-    return key.keyCode == Code::returnKey || key.keyCode == keypadEnter;
+    return key.key == Qt::Key_Return || key.key == Qt::Key_Enter;
 }
 
 std::optional<Route> plainKey(const Key& key, const Context& context)
 {
     if (key.digit && *key.digit >= 1 && *key.digit <= 9)
         return Route{Command::selectDigit, *key.digit - 1};
-    switch (key.keyCode) {
-    case Code::tab:
+    switch (key.key) {
+    case Qt::Key_Tab:
         return Route{Command::switchMode};
-    case Code::space:
+    case Qt::Key_Space:
         return context.searchIsEmpty ? std::optional(Route{Command::moveDown}) : std::nullopt;
-    case Code::downArrow:
+    case Qt::Key_Down:
         return Route{Command::moveDown};
-    case Code::upArrow:
+    case Qt::Key_Up:
         return Route{Command::moveUp};
-    case Code::deleteKey:
-    case forwardDelete:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
         return context.searchIsEmpty ? std::optional(Route{Command::deleteSelected}) : std::nullopt;
-    case Code::escape:
+    case Qt::Key_Escape:
         return Route{Command::escape};
     default:
         return std::nullopt;
@@ -60,7 +54,7 @@ std::optional<Route> returnOrCtrlKey(const Key& key, const Context& context)
 {
     const bool onSource = context.mode == PopupMode::smartSource && context.selectedIsSmartSource;
     const bool inPreview = context.mode == PopupMode::smartFillPreview;
-    if (isReturn(key) && !(modifiers(key) & Flag::ctrl)) {
+    if (isReturn(key) && !modifiers(key).testFlag(Qt::ControlModifier)) {
         if (onSource)
             return Route{Command::previewCell};
         return Route{inPreview ? Command::fill : Command::confirm};
@@ -69,11 +63,11 @@ std::optional<Route> returnOrCtrlKey(const Key& key, const Context& context)
         return std::nullopt;
     if (isReturn(key) && inPreview)
         return Route{context.canFillNext ? Command::fillNext : Command::consume};
-    if (key.keyCode == Code::s)
+    if (key.key == Qt::Key_S)
         return Route{Command::saveAsSnippet};
-    if (key.keyCode == Code::rightArrow && onSource)
+    if (key.key == Qt::Key_Right && onSource)
         return Route{Command::previewRow};
-    if (key.keyCode == Code::downArrow && onSource)
+    if (key.key == Qt::Key_Down && onSource)
         return Route{Command::previewColumn};
     return std::nullopt;
 }

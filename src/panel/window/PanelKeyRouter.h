@@ -2,18 +2,18 @@
 
 #include "panel/session/PopupMode.h"
 
-#include <QtGlobal>
+#include <Qt>
 #include <optional>
 
 // What a key pressed in the paste panel does. The window describes the key and the panel's situation;
 // the router answers with one command, and the window carries it out.
 namespace PanelKeyRouter {
 
-// One key-down: the shortcut model's key code and modifier bits, and the digit 1 to 9 the key carries
-// by its position (the same key gives 2 with or without Shift, on every layout).
+// One key-down: the key and its modifiers as platform::QtKeyEvents reads them, and the digit 1 to 9 the
+// key carries by its position (the same key gives 2 with or without Shift, on every layout).
 struct Key {
-    quint16 keyCode = 0xFFFF;
-    quint32 modifierFlags = 0;
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers;
     std::optional<int> digit;
 
     bool operator==(const Key&) const = default;

@@ -2,6 +2,8 @@
 
 #include "platform/fake/KeyNames.h"
 
+#include <QStringList>
+
 namespace platform::fake {
 
 FakeHotKeys::FakeHotKeys(std::shared_ptr<Recorder> recorder, std::shared_ptr<Clock> clock)
@@ -10,16 +12,30 @@ FakeHotKeys::FakeHotKeys(std::shared_ptr<Recorder> recorder, std::shared_ptr<Clo
 {
 }
 
-int FakeHotKeys::registerHotKey(Id id, quint16 keyCode, quint32 modifierFlags)
+int FakeHotKeys::registerHotKey(Id id, QKeyCombination keys)
 {
-    recorder_->record(clock_->monotonic(), QStringLiteral("hotkey register %1 %2")
-                                               .arg(id)
-                                               .arg(KeyNames::combination(keyCode, modifierFlags)));
-    const Combination combination{keyCode, modifierFlags};
-    if (takenByOthers.contains(combination))
+    recorder_->record(clock_->monotonic(),
+                      QStringLiteral("hotkey register %1 %2").arg(id).arg(KeyNames::combination(keys)));
+    if (takenByOthers.contains(keys))
         return statusTakenByAnotherClient;
-    registered.insert(id, combination);
+    registered.insert(id, keys);
     return 0;
+}
+
+QString FakeHotKeys::describe(QKeyCombination keys) const
+{
+    const Qt::KeyboardModifiers held = keys.keyboardModifiers();
+    QStringList modifiers;
+    const std::pair<Qt::KeyboardModifier, const char*> order[] = {{Qt::ShiftModifier, "Shift"},
+                                                                  {Qt::ControlModifier, "Control"},
+                                                                  {Qt::AltModifier, "Alt"},
+                                                                  {Qt::MetaModifier, "Super"}};
+    for (const auto& [modifier, name] : order) {
+        if (held.testFlag(modifier))
+            modifiers.append(QString::fromLatin1(name));
+    }
+    return QStringLiteral("keysym=%1, mods=%2")
+        .arg(KeyNames::key(keys), modifiers.isEmpty() ? QStringLiteral("none") : modifiers.join(u'+'));
 }
 
 void FakeHotKeys::unregisterHotKey(Id id)
@@ -28,10 +44,10 @@ void FakeHotKeys::unregisterHotKey(Id id)
     registered.remove(id);
 }
 
-bool FakeHotKeys::press(quint16 keyCode, quint32 modifierFlags)
+bool FakeHotKeys::press(QKeyCombination keys)
 {
     for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
-        if (it.value() == Combination{keyCode, modifierFlags}) {
+        if (it.value() == keys) {
             if (onHotKeyPressed)
                 onHotKeyPressed(it.key());
             return true;

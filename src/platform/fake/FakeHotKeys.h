@@ -12,25 +12,20 @@ namespace platform::fake {
 
 // Hot keys a test presses with `press`. Registrations are recorded as "hotkey register <id> Alt+c" (the
 // modifiers and the key's X keysym) and "hotkey unregister <id>"; combinations in `takenByOthers` fail as
-// another client's.
+// another client's. A combination is described as "keysym=<keysym name>, mods=<X modifiers>".
 class FakeHotKeys final : public HotKeys {
 public:
-    struct Combination {
-        quint16 keyCode = 0;
-        quint32 modifierFlags = 0;
-        bool operator==(const Combination&) const = default;
-    };
-
     FakeHotKeys(std::shared_ptr<Recorder> recorder, std::shared_ptr<Clock> clock);
 
-    int registerHotKey(Id id, quint16 keyCode, quint32 modifierFlags) override;
+    int registerHotKey(Id id, QKeyCombination keys) override;
     void unregisterHotKey(Id id) override;
+    QString describe(QKeyCombination keys) const override;
 
     // The user presses the combination; false when no hot key is registered for it.
-    bool press(quint16 keyCode, quint32 modifierFlags);
+    bool press(QKeyCombination keys);
 
-    QHash<Id, Combination> registered;
-    QList<Combination> takenByOthers;
+    QHash<Id, QKeyCombination> registered;
+    QList<QKeyCombination> takenByOthers;
 
 private:
     std::shared_ptr<Recorder> recorder_;

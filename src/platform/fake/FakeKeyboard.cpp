@@ -14,38 +14,38 @@ FakeKeyboard::FakeKeyboard(std::shared_ptr<Recorder> recorder, std::shared_ptr<C
 
 void FakeKeyboard::releaseHeldKeys()
 {
-    for (const quint16 key : std::as_const(heldKeys))
+    for (const Qt::Key key : std::as_const(heldKeys))
         recorder_->record(clock_->monotonic(), QStringLiteral("release held ") + KeyNames::key(key));
     heldKeys.clear();
 }
 
-void FakeKeyboard::releaseElsewhere(quint16 keyCode)
+void FakeKeyboard::releaseElsewhere(Qt::Key key)
 {
-    recorder_->record(clock_->monotonic(), QStringLiteral("released elsewhere ") + KeyNames::key(keyCode));
-    down_.removeAll(keyCode);
+    recorder_->record(clock_->monotonic(), QStringLiteral("released elsewhere ") + KeyNames::key(key));
+    down_.removeAll(key);
 }
 
-void FakeKeyboard::postDownHolding(quint16 keyCode, const QList<quint16>& modifiers)
+void FakeKeyboard::postDownHolding(Qt::Key key, const QList<Qt::Key>& modifiers)
 {
-    for (const quint16 modifier : modifiers) {
+    for (const Qt::Key modifier : modifiers) {
         if (!down_.contains(modifier))
             post(modifier, true);
     }
-    post(keyCode, true);
+    post(key, true);
 }
 
-void FakeKeyboard::post(quint16 keyCode, bool down)
+void FakeKeyboard::post(Qt::Key key, bool down)
 {
-    down_.removeAll(keyCode);
+    down_.removeAll(key);
     if (down)
-        down_.append(keyCode);
+        down_.append(key);
     const QString receiver = windows_->focused ? windows_->focused->wmClass : QStringLiteral("none");
     recorder_->record(clock_->monotonic(), QStringLiteral("key %1 %2 -> %3")
                                                .arg(down ? QStringLiteral("down") : QStringLiteral("up"))
-                                               .arg(KeyNames::key(keyCode))
+                                               .arg(KeyNames::key(key))
                                                .arg(receiver));
     if (onPost)
-        onPost(keyCode, down);
+        onPost(key, down);
 }
 
 } // namespace platform::fake

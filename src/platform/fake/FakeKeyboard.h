@@ -20,26 +20,26 @@ public:
     FakeKeyboard(std::shared_ptr<Recorder> recorder, std::shared_ptr<Clock> clock,
                  std::shared_ptr<FakeWindows> windows);
 
-    // Keys the user holds down (model key codes), released by the next press.
-    QList<quint16> heldKeys;
+    // Keys the user holds down, released by the next press.
+    QList<Qt::Key> heldKeys;
     // Told of each key event after it was recorded, so a test can play the application that receives it
     // (one that reads the clipboard when Ctrl+V arrives, say).
-    std::function<void(quint16 keyCode, bool down)> onPost;
+    std::function<void(Qt::Key key, bool down)> onPost;
 
     // Another program releases the key: every program sending keys shares them with us.
-    void releaseElsewhere(quint16 keyCode);
+    void releaseElsewhere(Qt::Key key);
 
 protected:
     void releaseHeldKeys() override;
-    void post(quint16 keyCode, bool down) override;
+    void post(Qt::Key key, bool down) override;
     // Like the server, which drops the press of a modifier still down, it records only the ones pressed again.
-    void postDownHolding(quint16 keyCode, const QList<quint16>& modifiers) override;
+    void postDownHolding(Qt::Key key, const QList<Qt::Key>& modifiers) override;
 
 private:
     std::shared_ptr<Recorder> recorder_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<FakeWindows> windows_;
-    QList<quint16> down_;
+    QList<Qt::Key> down_;
 };
 
 } // namespace platform::fake

@@ -1,8 +1,5 @@
 #include "platform/fake/KeyNames.h"
 
-#include "platform/keys/KeyCodes.h"
-#include "platform/keys/KeyTable.h"
-
 #include <QHash>
 #include <QStringList>
 
@@ -10,54 +7,62 @@ namespace platform::fake {
 
 namespace {
 
-// X's names of the keysyms the key table sends that are not a letter or a digit.
-const QHash<quint32, QString>& keysymNames()
+const QHash<Qt::Key, QString>& mainKeyNames()
 {
-    static const QHash<quint32, QString> names = {
-        {' ', "space"}, {'\'', "apostrophe"}, {',', "comma"}, {'-', "minus"}, {'.', "period"}, {'/', "slash"},
-        {';', "semicolon"}, {'=', "equal"}, {'[', "bracketleft"}, {'\\', "backslash"}, {']', "bracketright"},
-        {'`', "grave"}, {0xff08, "BackSpace"}, {0xff09, "Tab"}, {0xff0d, "Return"}, {0xff1b, "Escape"},
-        {0xff50, "Home"}, {0xff51, "Left"}, {0xff52, "Up"}, {0xff53, "Right"}, {0xff54, "Down"},
-        {0xff55, "Page_Up"}, {0xff56, "Page_Down"}, {0xff57, "End"}, {0xff63, "Insert"}, {0xff8d, "KP_Enter"},
-        {0xffe1, "Shift_L"}, {0xffe2, "Shift_R"}, {0xffe3, "Control_L"}, {0xffe4, "Control_R"},
-        {0xffe5, "Caps_Lock"}, {0xffe9, "Alt_L"}, {0xffea, "Alt_R"}, {0xffeb, "Super_L"}, {0xffec, "Super_R"},
-        {0xffff, "Delete"},
+    static const QHash<Qt::Key, QString> names = {
+        {Qt::Key_Space, "space"}, {Qt::Key_Apostrophe, "apostrophe"}, {Qt::Key_Comma, "comma"},
+        {Qt::Key_Minus, "minus"}, {Qt::Key_Period, "period"}, {Qt::Key_Slash, "slash"},
+        {Qt::Key_Semicolon, "semicolon"}, {Qt::Key_Equal, "equal"}, {Qt::Key_BracketLeft, "bracketleft"},
+        {Qt::Key_Backslash, "backslash"}, {Qt::Key_BracketRight, "bracketright"}, {Qt::Key_QuoteLeft, "grave"},
+        {Qt::Key_Backspace, "BackSpace"}, {Qt::Key_Tab, "Tab"}, {Qt::Key_Return, "Return"},
+        {Qt::Key_Escape, "Escape"}, {Qt::Key_Home, "Home"}, {Qt::Key_Left, "Left"}, {Qt::Key_Up, "Up"},
+        {Qt::Key_Right, "Right"}, {Qt::Key_Down, "Down"}, {Qt::Key_PageUp, "Page_Up"},
+        {Qt::Key_PageDown, "Page_Down"}, {Qt::Key_End, "End"}, {Qt::Key_Insert, "Insert"},
+        {Qt::Key_Enter, "KP_Enter"}, {Qt::Key_Shift, "Shift_L"}, {Qt::Key_Control, "Control_L"},
+        {Qt::Key_CapsLock, "Caps_Lock"}, {Qt::Key_Alt, "Alt_L"}, {Qt::Key_Super_L, "Super_L"},
+        {Qt::Key_Super_R, "Super_R"}, {Qt::Key_Delete, "Delete"},
     };
     return names;
 }
 
-QString keysymName(quint32 keysym)
+const QHash<Qt::Key, QString>& keypadKeyNames()
 {
-    if ((keysym >= '0' && keysym <= '9') || (keysym >= 'a' && keysym <= 'z'))
-        return QString(QChar(char16_t(keysym)));
-    // F1 .. F35 and the keypad's digits run in order.
-    if (keysym >= 0xffbe && keysym <= 0xffe0)
-        return QStringLiteral("F%1").arg(keysym - 0xffbe + 1);
-    if (keysym >= 0xffb0 && keysym <= 0xffb9)
-        return QStringLiteral("KP_%1").arg(keysym - 0xffb0);
-    return keysymNames().value(keysym, QStringLiteral("keysym 0x%1").arg(keysym, 4, 16, QLatin1Char('0')));
+    static const QHash<Qt::Key, QString> names = {
+        {Qt::Key_Period, "KP_Decimal"}, {Qt::Key_Asterisk, "KP_Multiply"}, {Qt::Key_Plus, "KP_Add"},
+        {Qt::Key_Slash, "KP_Divide"},   {Qt::Key_Minus, "KP_Subtract"},    {Qt::Key_Equal, "KP_Equal"},
+    };
+    return names;
 }
 
 } // namespace
 
-QString KeyNames::key(quint16 keyCode)
+QString KeyNames::key(QKeyCombination combination)
 {
-    const std::optional<quint32> keysym = KeyTable::keysym(keyCode);
-    return keysym ? keysymName(*keysym) : QStringLiteral("code %1").arg(keyCode);
+    const Qt::Key key = combination.key();
+    const bool keypad = combination.keyboardModifiers().testFlag(Qt::KeypadModifier);
+    if (keypad && key >= Qt::Key_0 && key <= Qt::Key_9)
+        return QStringLiteral("KP_%1").arg(key - Qt::Key_0);
+    if (keypad && keypadKeyNames().contains(key))
+        return keypadKeyNames().value(key);
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+        return QString(QChar(char16_t(key))).toLower();
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
+    return mainKeyNames().value(key, QStringLiteral("key 0x%1").arg(int(key), 0, 16));
 }
 
-QString KeyNames::combination(quint16 keyCode, quint32 modifierFlags)
+QString KeyNames::combination(QKeyCombination keys)
 {
     QStringList parts;
-    const std::pair<quint32, const char*> modifiers[] = {{ModifierFlag::ctrl, "Ctrl"},
-                                                         {ModifierFlag::alt, "Alt"},
-                                                         {ModifierFlag::shift, "Shift"},
-                                                         {ModifierFlag::super, "Super"}};
-    for (const auto& [flag, name] : modifiers) {
-        if (modifierFlags & flag)
+    const std::pair<Qt::KeyboardModifier, const char*> modifiers[] = {{Qt::ControlModifier, "Ctrl"},
+                                                                      {Qt::AltModifier, "Alt"},
+                                                                      {Qt::ShiftModifier, "Shift"},
+                                                                      {Qt::MetaModifier, "Super"}};
+    for (const auto& [modifier, name] : modifiers) {
+        if (keys.keyboardModifiers().testFlag(modifier))
             parts.append(QString::fromLatin1(name));
     }
-    parts.append(key(keyCode));
+    parts.append(key(keys));
     return parts.join(u'+');
 }
 

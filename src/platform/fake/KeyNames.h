@@ -1,18 +1,18 @@
 #pragma once
 
+#include <QKeyCombination>
 #include <QString>
-#include <QtGlobal>
 
 namespace platform::fake {
 
-// How the recording fakes name keys in their journals: by the X keysym the key table sends for a model
-// key code ("Control_L", "v", "Return", "Down"), so a journal reads as what X is sent.
+// How the recording fakes name keys in their journals: by the name of the X keysym the X11 layer sends
+// for the key ("Control_L", "v", "Return", "Down", "KP_1"), so a journal reads as what X is sent.
 namespace KeyNames {
 
-// The keysym's name; "keysym 0x…" for one without a name here, "code <n>" for a code the table lacks.
-QString key(quint16 keyCode);
+// The keysym's name (the keypad's when the key has Qt::KeypadModifier); "key 0x…" for a key without one here.
+QString key(QKeyCombination key);
 // The modifiers held, in the order Ctrl, Alt, Shift, Super, then the key: "Ctrl+Alt+BackSpace".
-QString combination(quint16 keyCode, quint32 modifierFlags);
+QString combination(QKeyCombination keys);
 
 } // namespace KeyNames
 

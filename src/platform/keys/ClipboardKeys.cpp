@@ -1,7 +1,5 @@
 #include "platform/keys/ClipboardKeys.h"
 
-#include "platform/keys/KeyCodes.h"
-
 namespace platform {
 
 ClipboardKeys ClipboardKeys::of(TerminalKind kind)
@@ -10,12 +8,11 @@ ClipboardKeys ClipboardKeys::of(TerminalKind kind)
     case TerminalKind::withoutClipboardKeys:
         return {std::nullopt, std::nullopt, std::nullopt, true};
     case TerminalKind::withClipboardKeys:
-        return {std::nullopt, std::nullopt, KeyCombination{KeyCode::v, ModifierFlag::ctrl | ModifierFlag::shift}, true};
+        return {std::nullopt, std::nullopt, Qt::CTRL | Qt::SHIFT | Qt::Key_V, true};
     case TerminalKind::none:
         break;
     }
-    return {KeyCombination{KeyCode::c, ModifierFlag::ctrl}, KeyCombination{KeyCode::x, ModifierFlag::ctrl},
-            KeyCombination{KeyCode::v, ModifierFlag::ctrl}};
+    return {Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_X, Qt::CTRL | Qt::Key_V};
 }
 
 } // namespace platform

@@ -2,27 +2,19 @@
 
 #include "platform/apps/TerminalRule.h"
 
-#include <QtGlobal>
+#include <QKeyCombination>
 #include <optional>
 
 namespace platform {
-
-// A key (model key code) with the modifier bits held.
-struct KeyCombination {
-    quint16 keyCode = 0;
-    quint32 modifierFlags = 0;
-
-    bool operator==(const KeyCombination&) const = default;
-};
 
 // The keys an application takes for copy, cut and paste. Most take Ctrl+C, Ctrl+X and Ctrl+V. In a
 // terminal emulator Ctrl+C interrupts the program running there and Ctrl+V inserts a literal character:
 // terminals take Ctrl+Shift+V and have no cut, and the few without clipboard keys (xterm, rxvt) take
 // none. A terminal's copy needs no key at all: its selection is the PRIMARY selection.
 struct ClipboardKeys {
-    std::optional<KeyCombination> copy;
-    std::optional<KeyCombination> cut;
-    std::optional<KeyCombination> paste;
+    std::optional<QKeyCombination> copy;
+    std::optional<QKeyCombination> cut;
+    std::optional<QKeyCombination> paste;
     // Copy reads the PRIMARY selection instead of sending a key.
     bool copiesPrimarySelection = false;
 

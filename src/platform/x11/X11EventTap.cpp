@@ -1,8 +1,7 @@
 #include "platform/x11/X11EventTap.h"
 
-#include "platform/keys/KeyCodes.h"
-#include "platform/keys/KeyTable.h"
 #include "platform/x11/X11KeyMap.h"
+#include "platform/x11/X11KeySyms.h"
 #include "platform/x11/X11Session.h"
 
 #include <QCoreApplication>
@@ -56,7 +55,7 @@ void X11EventTap::setEscapeGrabbed(bool grabbed)
 
 QList<xcb_keycode_t> X11EventTap::escapeKeycodes() const
 {
-    return X11Session::instance()->keyMap()->keycodes(*KeyTable::keysym(KeyCode::escape));
+    return X11Session::instance()->keyMap()->keycodes(*X11KeySyms::keysym(Qt::Key_Escape));
 }
 
 void X11EventTap::grabEscape()
@@ -118,7 +117,7 @@ bool X11EventTap::nativeEventFilter(const QByteArray& eventType, void* message, 
 
     InputEvent input;
     input.type = InputEvent::Type::keyDown;
-    input.keyCode = KeyCode::escape;
+    input.key = Qt::Key_Escape;
     input.location = QPoint(key->root_x, key->root_y);
     const bool passOn = handler_(input).has_value();
     xcb_allow_events(session->connection(), passOn ? XCB_ALLOW_REPLAY_KEYBOARD : XCB_ALLOW_ASYNC_KEYBOARD,

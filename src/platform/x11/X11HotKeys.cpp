@@ -1,7 +1,6 @@
 #include "platform/x11/X11HotKeys.h"
 
-#include "platform/keys/KeyCodes.h"
-#include "platform/keys/KeyTable.h"
+#include "platform/x11/X11KeySyms.h"
 #include "platform/x11/X11Session.h"
 #include "platform/x11/XInputRaw.h"
 #include "platform/x11/XcbReply.h"
@@ -9,6 +8,7 @@
 #include <xcb/xinput.h>
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <cstdlib>
 
@@ -50,35 +50,54 @@ void X11HotKeys::selectRawKeyPresses()
         inputOpcode_ = *opcode;
 }
 
-uint16_t X11HotKeys::maskFor(quint32 modifierFlags, const X11KeyMap::ModifierMasks& masks) const
+uint16_t X11HotKeys::maskFor(Qt::KeyboardModifiers modifiers, const X11KeyMap::ModifierMasks& masks) const
 {
     uint16_t mask = 0;
-    if (modifierFlags & ModifierFlag::ctrl)
+    if (modifiers.testFlag(Qt::ControlModifier))
         mask |= XCB_MOD_MASK_CONTROL;
-    if (modifierFlags & ModifierFlag::alt)
+    if (modifiers.testFlag(Qt::AltModifier))
         mask |= masks.alt;
-    if (modifierFlags & ModifierFlag::shift)
+    if (modifiers.testFlag(Qt::ShiftModifier))
         mask |= XCB_MOD_MASK_SHIFT;
-    if (modifierFlags & ModifierFlag::super)
+    if (modifiers.testFlag(Qt::MetaModifier))
         mask |= masks.super;
     return mask;
 }
 
-int X11HotKeys::registerHotKey(Id id, quint16 keyCode, quint32 modifierFlags)
+int X11HotKeys::registerHotKey(Id id, QKeyCombination keys)
 {
     unregisterHotKey(id);
     if (!connection_)
         return statusUnavailable;
-    const Combination combination{keyCode, modifierFlags};
-    const int status = grab(id, combination);
+    const int status = grab(id, keys);
     if (status == 0)
-        combinations_.insert(id, combination);
+        combinations_.insert(id, keys);
     return status;
 }
 
-int X11HotKeys::grab(Id id, const Combination& combination)
+// The keysym grabbed and the X modifiers held with it (Alt and Super stand on whichever of Mod1 to Mod5
+// the keyboard map gives them).
+QString X11HotKeys::describe(QKeyCombination keys) const
 {
-    const std::optional<quint32> keysym = KeyTable::keysym(combination.keyCode);
+    const std::optional<xcb_keysym_t> keysym = X11KeySyms::keysym(keys);
+    const Qt::KeyboardModifiers held = keys.keyboardModifiers();
+    QStringList modifiers;
+    if (held.testFlag(Qt::ShiftModifier))
+        modifiers.append(QStringLiteral("Shift"));
+    if (held.testFlag(Qt::ControlModifier))
+        modifiers.append(QStringLiteral("Control"));
+    if (held.testFlag(Qt::AltModifier))
+        modifiers.append(QStringLiteral("Alt"));
+    if (held.testFlag(Qt::MetaModifier))
+        modifiers.append(QStringLiteral("Super"));
+    return QStringLiteral("keysym=%1, mods=%2")
+        .arg(keysym ? QStringLiteral("0x") + QString::number(*keysym, 16) : QStringLiteral("none"),
+             modifiers.isEmpty() ? QStringLiteral("none") : modifiers.join(QLatin1Char('+')));
+}
+
+int X11HotKeys::grab(Id id, QKeyCombination combination)
+{
+    const std::optional<xcb_keysym_t> keysym = X11KeySyms::keysym(combination);
     if (!keysym)
         return statusNoSuchKey;
     const QList<xcb_keycode_t> keys = keyMap_->keycodes(*keysym);
@@ -86,7 +105,7 @@ int X11HotKeys::grab(Id id, const Combination& combination)
         return statusNoSuchKey;
 
     masks_ = keyMap_->modifierMasks();
-    const uint16_t base = maskFor(combination.modifierFlags, masks_);
+    const uint16_t base = maskFor(combination.keyboardModifiers(), masks_);
     const uint16_t lockVariants[] = {0, XCB_MOD_MASK_LOCK, masks_.numLock, uint16_t(XCB_MOD_MASK_LOCK | masks_.numLock)};
 
     QList<Grab> grabs;

@@ -29,8 +29,9 @@ public:
     X11HotKeys(xcb_connection_t* connection, xcb_window_t root, std::shared_ptr<X11KeyMap> keyMap = {});
     ~X11HotKeys() override;
 
-    int registerHotKey(Id id, quint16 keyCode, quint32 modifierFlags) override;
+    int registerHotKey(Id id, QKeyCombination keys) override;
     void unregisterHotKey(Id id) override;
+    QString describe(QKeyCombination keys) const override;
 
     // True when the event was the press of a registered hot key (it is consumed).
     bool handleEvent(const xcb_generic_event_t* event);
@@ -41,12 +42,8 @@ private:
         xcb_keycode_t keycode;
         uint16_t modifiers;
     };
-    struct Combination {
-        quint16 keyCode;
-        quint32 modifierFlags;
-    };
-    int grab(Id id, const Combination& combination);
-    uint16_t maskFor(quint32 modifierFlags, const X11KeyMap::ModifierMasks& masks) const;
+    int grab(Id id, QKeyCombination combination);
+    uint16_t maskFor(Qt::KeyboardModifiers modifiers, const X11KeyMap::ModifierMasks& masks) const;
     void ungrab(const QList<Grab>& grabs);
     void grabAgain();
     void selectRawKeyPresses();
@@ -57,7 +54,7 @@ private:
     xcb_window_t root_;
     std::shared_ptr<X11KeyMap> keyMap_;
     X11KeyMap::ModifierMasks masks_;
-    QMap<Id, Combination> combinations_;
+    QMap<Id, QKeyCombination> combinations_;
     QHash<Id, QList<Grab>> grabs_;
     // The fired key until it is pressed anew; no key when the server sends no raw key events.
     std::optional<xcb_keycode_t> heldKey_;

@@ -1,7 +1,7 @@
 #include "platform/x11/X11Keyboard.h"
 
-#include "platform/keys/KeyTable.h"
 #include "platform/x11/X11KeyMap.h"
+#include "platform/x11/X11KeySyms.h"
 
 #include <QCoreApplication>
 #include <xcb/xtest.h>
@@ -36,9 +36,9 @@ void X11Keyboard::releaseHeldKeys()
     xcb_flush(connection_);
 }
 
-void X11Keyboard::post(quint16 keyCode, bool down)
+void X11Keyboard::post(Qt::Key key, bool down)
 {
-    if (const std::optional<xcb_keycode_t> keycode = keycodeOf(keyCode))
+    if (const std::optional<xcb_keycode_t> keycode = keycodeOf(key))
         fakeKey(*keycode, down);
     // Sent now, so the pause to the next event starts once the server has this one.
     xcb_flush(connection_);
@@ -47,18 +47,18 @@ void X11Keyboard::post(quint16 keyCode, bool down)
 // The server drops the press of a modifier key that is still down, so pressing them all again changes
 // nothing unless one was released. All requests go out in one write, which the server reads together and
 // carries out back to back: another program's keys do not come between the modifiers and the key.
-void X11Keyboard::postDownHolding(quint16 keyCode, const QList<quint16>& modifiers)
+void X11Keyboard::postDownHolding(Qt::Key key, const QList<Qt::Key>& modifiers)
 {
-    for (const quint16 modifier : modifiers) {
+    for (const Qt::Key modifier : modifiers) {
         if (const std::optional<xcb_keycode_t> keycode = keycodeOf(modifier))
             fakeKey(*keycode, true);
     }
-    post(keyCode, true);
+    post(key, true);
 }
 
-std::optional<xcb_keycode_t> X11Keyboard::keycodeOf(quint16 keyCode)
+std::optional<xcb_keycode_t> X11Keyboard::keycodeOf(Qt::Key key)
 {
-    const std::optional<quint32> keysym = KeyTable::keysym(keyCode);
+    const std::optional<xcb_keysym_t> keysym = X11KeySyms::keysym(key);
     if (!keysym || !keyMap_)
         return std::nullopt;
     const QList<xcb_keycode_t> keycodes = keyMap_->keycodes(*keysym);

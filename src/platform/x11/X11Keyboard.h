@@ -22,12 +22,12 @@ public:
 protected:
     bool isAvailable() const override { return connection_ != nullptr; }
     void releaseHeldKeys() override;
-    void post(quint16 keyCode, bool down) override;
-    void postDownHolding(quint16 keyCode, const QList<quint16>& modifiers) override;
+    void post(Qt::Key key, bool down) override;
+    void postDownHolding(Qt::Key key, const QList<Qt::Key>& modifiers) override;
 
 private:
     // The keycode that types the key in the session's mapping, when one does.
-    std::optional<xcb_keycode_t> keycodeOf(quint16 keyCode);
+    std::optional<xcb_keycode_t> keycodeOf(Qt::Key key);
     // Queues the event; xcb_flush sends it.
     void fakeKey(xcb_keycode_t keycode, bool down);
 

@@ -1,7 +1,6 @@
 #include "settings/pages/ShortcutSettingsPage.h"
 
 #include "shortcuts/ShortcutRecorderView.h"
-#include "platform/keys/KeyCodes.h"
 #include "settings/widgets/RoundedPanel.h"
 #include "settings/widgets/SettingsCard.h"
 #include "settings/widgets/SettingsDivider.h"
@@ -111,7 +110,7 @@ QWidget* ShortcutSettingsPage::makeFixedControlsCard()
     auto* card = new SettingsCard;
     // The panel saves a queue item as a snippet with Ctrl+S.
     card->content()->addWidget(fixedShortcutRow(QStringLiteral("Save Queue Item as Snippet"),
-                                                Shortcut(platform::KeyCode::s, Shortcut::ctrl).displayString()));
+                                                Shortcut(Qt::CTRL | Qt::Key_S).displayString()));
     return headedCard(QStringLiteral("Fixed Panel Controls"), QStringLiteral("Built-in controls that are not global shortcuts."),
                       card);
 }

@@ -34,7 +34,7 @@ TEST_F(SmartCaptureTest, SelectedTextBecomesATextSourceAndTheClipboardIsRestored
     const QString marker = capture(QStringLiteral("  Quarterly   revenue grew\n\n\n by 12 percent  "));
 
     QStringList expected = {"100 clipboard clear", "100 clipboard set " + marker};
-    expected += ctrlKey(100, 8);
+    expected += ctrlKey(100, Qt::Key_C);
     expected += QStringList{"180 clipboard clear", "180 clipboard set earlier"};
     EXPECT_EQ(timeline(), expected);
 

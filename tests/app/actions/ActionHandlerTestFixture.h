@@ -117,7 +117,7 @@ protected:
     }
 
     // The Ctrl+C (or Ctrl+X) the capture sends to the editor, starting at `at` ms.
-    static QStringList ctrlKey(int at, quint16 key)
+    static QStringList ctrlKey(int at, Qt::Key key)
     {
         return testsupport::ctrlKeyLines(std::chrono::milliseconds(at), key, QStringLiteral("fixture-editor"));
     }

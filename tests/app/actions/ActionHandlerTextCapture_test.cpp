@@ -15,7 +15,7 @@ TEST_F(ActionHandlerTest, CopyTimelineAddsTheSelectionAndWritesTheEarlierTextBac
     clipboard().copyFromOtherApplication(QStringLiteral("selected\n"));
     advance(50ms);
 
-    QStringList expected = ctrlKey(100, 8);
+    QStringList expected = ctrlKey(100, Qt::Key_C);
     expected += QStringList{"180 clipboard clear", "180 clipboard set earlier"};
     EXPECT_EQ(timeline(), expected);
     EXPECT_EQ(history.items(), QStringList{"selected"});
@@ -104,8 +104,8 @@ TEST_F(ActionHandlerTest, CutTimelineSendsCtrlXAfterTheAdditionAndRestoresTheCli
     EXPECT_EQ(clipboard().contents, "selected") << "the cut text stays until the write-back";
     fakes().time->runUntilIdle();
 
-    QStringList expected = ctrlKey(100, 8);
-    expected += ctrlKey(230, 7);
+    QStringList expected = ctrlKey(100, Qt::Key_C);
+    expected += ctrlKey(230, Qt::Key_X);
     expected += QStringList{"360 clipboard clear", "360 clipboard set earlier"};
     EXPECT_EQ(timeline(), expected);
     EXPECT_EQ(clipboard().contents, "earlier");
@@ -152,7 +152,7 @@ TEST_F(ActionHandlerTest, TheCopyGoesToTheEditorEvenWhenAnotherWindowTookTheFocu
     advance(130ms);
 
     QStringList expected = {"100 activate fixture-editor"};
-    expected += ctrlKey(100, 8);
+    expected += ctrlKey(100, Qt::Key_C);
     EXPECT_EQ(timeline(), expected);
 }
 

@@ -92,9 +92,9 @@ TEST(StatusMenuModelTest, ActionItemsShowTheCurrentShortcut)
     StatusMenuInputs inputs;
     inputs.shortcutFor = [](ShortcutAction action) {
         if (action == ShortcutAction::cutToQueue)
-            return Shortcut(7, Shortcut::ctrl | Shortcut::alt); // a custom Ctrl+Alt+X
+            return Shortcut(Qt::CTRL | Qt::ALT | Qt::Key_X); // a custom one
         if (action == ShortcutAction::snipToQueue)
-            return Shortcut(122, Shortcut::alt); // F1 has no menu key equivalent
+            return Shortcut(Qt::ALT | Qt::Key_F1); // F1 has no menu key equivalent
         return defaultShortcut(action);
     };
     const QStringList lines = outline(StatusMenuModel::items(inputs));

@@ -4,7 +4,6 @@
 #include "panel/session/CandidateSessionProbe.h"
 #include "paste/PasteManager.h"
 #include "system/ScopedPermissions.h"
-#include "platform/keys/KeyCodes.h"
 #include "smartfill/SmartAIClientError.h"
 #include "smartfill/SmartFillExecutor.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
@@ -119,10 +118,10 @@ protected:
     // The extension reports the next row this long after the Down arrow reached the sheet.
     void sheetReportsDownMoves(std::chrono::milliseconds after)
     {
-        fakes().keyboard->onPost = [this, after](quint16 keyCode, bool down) {
-            if (keyCode == platform::KeyCode::v && down)
+        fakes().keyboard->onPost = [this, after](Qt::Key key, bool down) {
+            if (key == Qt::Key_V && down)
                 fakes().clipboard->readByOtherApplication();
-            if (keyCode == platform::KeyCode::downArrow && down)
+            if (key == Qt::Key_Down && down)
                 fakes().time->after(after, [this] { pushRow(stores.contexts.latestContext->activeRow + 1); });
         };
     }

@@ -1,7 +1,5 @@
 #include "panel/window/PanelKeyRouter.h"
 
-#include "platform/keys/KeyCodes.h"
-
 #include <gtest/gtest.h>
 
 using PanelKeyRouter::Command;
@@ -11,18 +9,14 @@ using PanelKeyRouter::Route;
 
 namespace {
 
-namespace Code = platform::KeyCode;
-constexpr quint32 cmd = platform::ModifierFlag::ctrl;
-constexpr quint32 alt = platform::ModifierFlag::alt;
-constexpr quint32 shift = platform::ModifierFlag::shift;
-constexpr quint32 super = platform::ModifierFlag::super;
-constexpr quint16 enter = 76;
-constexpr quint16 forwardDelete = 117;
-constexpr quint16 five = 23;
+constexpr Qt::KeyboardModifiers cmd = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers alt = Qt::AltModifier;
+constexpr Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers super = Qt::MetaModifier;
 
-Key key(quint16 code, quint32 modifiers = 0, std::optional<int> digit = std::nullopt)
+Key key(Qt::Key qtKey, Qt::KeyboardModifiers modifiers = {}, std::optional<int> digit = std::nullopt)
 {
-    return Key{code, modifiers, digit};
+    return Key{qtKey, modifiers, digit};
 }
 
 Context queueMode()
@@ -70,45 +64,45 @@ TEST(PanelKeyRouter, EveryKeyOfThePanel)
         Route expected;
     };
     const Case cases[] = {
-        {__LINE__, key(Code::tab), queueMode(), {Command::switchMode}},
-        {__LINE__, key(Code::tab, shift), queueMode(), {Command::switchMode}}, // Shift only acts as plain
-        {__LINE__, key(Code::tab, cmd), queueMode(), {Command::passOn}},
-        {__LINE__, key(Code::space), queueMode(), {Command::moveDown}},
-        {__LINE__, key(Code::space), typed, {Command::passOn}}, // typed into the search
-        {__LINE__, key(Code::downArrow), queueMode(), {Command::moveDown}},
-        {__LINE__, key(Code::upArrow, shift), queueMode(), {Command::moveUp}},
-        {__LINE__, key(Code::deleteKey), queueMode(), {Command::deleteSelected}},
-        {__LINE__, key(forwardDelete), queueMode(), {Command::deleteSelected}},
-        {__LINE__, key(Code::deleteKey), typed, {Command::passOn}}, // edits the search text
-        {__LINE__, key(Code::escape), preview(), {Command::escape}},
-        {__LINE__, key(19, 0, 2), queueMode(), {Command::selectDigit, 1}},
-        {__LINE__, key(0xFFFF, shift, 2), queueMode(), {Command::selectDigit, 1}}, // Shift+2, any layout
-        {__LINE__, key(five, 0, 5), sourceSelected(), {Command::selectDigit, 4}},
-        {__LINE__, key(19, alt, 2), queueMode(), {Command::passOn}},
-        {__LINE__, key(Code::returnKey), queueMode(), {Command::confirm}},
-        {__LINE__, key(enter, shift), queueMode(), {Command::confirm}},
-        {__LINE__, key(Code::returnKey, alt), sourceSelected(), {Command::previewCell}},
-        {__LINE__, key(Code::returnKey), with(sourceSelected(), [](Context& c) { c.selectedIsSmartSource = false; }),
+        {__LINE__, key(Qt::Key_Tab), queueMode(), {Command::switchMode}},
+        {__LINE__, key(Qt::Key_Tab, shift), queueMode(), {Command::switchMode}}, // Shift only acts as plain
+        {__LINE__, key(Qt::Key_Tab, cmd), queueMode(), {Command::passOn}},
+        {__LINE__, key(Qt::Key_Space), queueMode(), {Command::moveDown}},
+        {__LINE__, key(Qt::Key_Space), typed, {Command::passOn}}, // typed into the search
+        {__LINE__, key(Qt::Key_Down), queueMode(), {Command::moveDown}},
+        {__LINE__, key(Qt::Key_Up, shift), queueMode(), {Command::moveUp}},
+        {__LINE__, key(Qt::Key_Backspace), queueMode(), {Command::deleteSelected}},
+        {__LINE__, key(Qt::Key_Delete), queueMode(), {Command::deleteSelected}},
+        {__LINE__, key(Qt::Key_Backspace), typed, {Command::passOn}}, // edits the search text
+        {__LINE__, key(Qt::Key_Escape), preview(), {Command::escape}},
+        {__LINE__, key(Qt::Key_2, {}, 2), queueMode(), {Command::selectDigit, 1}},
+        {__LINE__, key(Qt::Key_At, shift, 2), queueMode(), {Command::selectDigit, 1}}, // Shift+2, any layout
+        {__LINE__, key(Qt::Key_5, {}, 5), sourceSelected(), {Command::selectDigit, 4}},
+        {__LINE__, key(Qt::Key_2, alt, 2), queueMode(), {Command::passOn}},
+        {__LINE__, key(Qt::Key_Return), queueMode(), {Command::confirm}},
+        {__LINE__, key(Qt::Key_Enter, shift), queueMode(), {Command::confirm}},
+        {__LINE__, key(Qt::Key_Return, alt), sourceSelected(), {Command::previewCell}},
+        {__LINE__, key(Qt::Key_Return), with(sourceSelected(), [](Context& c) { c.selectedIsSmartSource = false; }),
          {Command::confirm}}, // Smart Source mode with an empty list
-        {__LINE__, key(Code::returnKey), preview(), {Command::fill}},
-        {__LINE__, key(Code::returnKey, cmd), preview(true), {Command::fillNext}},
-        {__LINE__, key(enter, cmd), preview(false), {Command::consume}}, // a cell preview: nothing
-        {__LINE__, key(Code::returnKey, cmd), queueMode(), {Command::passOn}},
-        {__LINE__, key(Code::returnKey, cmd | shift), preview(true), {Command::passOn}},
-        {__LINE__, key(Code::s, cmd), queueMode(), {Command::saveAsSnippet}},
-        {__LINE__, key(Code::s), queueMode(), {Command::passOn}}, // typed
-        {__LINE__, key(Code::rightArrow, cmd), sourceSelected(), {Command::previewRow}},
-        {__LINE__, key(Code::downArrow, cmd), sourceSelected(), {Command::previewColumn}},
-        {__LINE__, key(Code::downArrow, cmd), sourceWithVertical, {Command::previewColumn}},
-        {__LINE__, key(Code::downArrow, cmd), vertical, {Command::pasteAllVertical}},
-        {__LINE__, key(Code::rightArrow, cmd), inlineKeys, {Command::pasteAllInline}},
-        {__LINE__, key(Code::downArrow, alt), vertical, {Command::pasteAllVertical}}, // a user's own Alt+↓
-        {__LINE__, key(Code::rightArrow, cmd), queueMode(), {Command::passOn}},   // not operational
-        {__LINE__, key(Code::returnKey), editing, {Command::passOn}},
-        {__LINE__, key(Code::escape), editing, {Command::passOn}},
-        {__LINE__, key(Code::returnKey), composing, {Command::passOn}},
-        {__LINE__, key(Code::downArrow), composing, {Command::passOn}},
-        {__LINE__, key(Code::tab, super), queueMode(), {Command::passOn}},
+        {__LINE__, key(Qt::Key_Return), preview(), {Command::fill}},
+        {__LINE__, key(Qt::Key_Return, cmd), preview(true), {Command::fillNext}},
+        {__LINE__, key(Qt::Key_Enter, cmd), preview(false), {Command::consume}}, // a cell preview: nothing
+        {__LINE__, key(Qt::Key_Return, cmd), queueMode(), {Command::passOn}},
+        {__LINE__, key(Qt::Key_Return, cmd | shift), preview(true), {Command::passOn}},
+        {__LINE__, key(Qt::Key_S, cmd), queueMode(), {Command::saveAsSnippet}},
+        {__LINE__, key(Qt::Key_S), queueMode(), {Command::passOn}}, // typed
+        {__LINE__, key(Qt::Key_Right, cmd), sourceSelected(), {Command::previewRow}},
+        {__LINE__, key(Qt::Key_Down, cmd), sourceSelected(), {Command::previewColumn}},
+        {__LINE__, key(Qt::Key_Down, cmd), sourceWithVertical, {Command::previewColumn}},
+        {__LINE__, key(Qt::Key_Down, cmd), vertical, {Command::pasteAllVertical}},
+        {__LINE__, key(Qt::Key_Right, cmd), inlineKeys, {Command::pasteAllInline}},
+        {__LINE__, key(Qt::Key_Down, alt), vertical, {Command::pasteAllVertical}}, // a user's own Alt+↓
+        {__LINE__, key(Qt::Key_Right, cmd), queueMode(), {Command::passOn}},   // not operational
+        {__LINE__, key(Qt::Key_Return), editing, {Command::passOn}},
+        {__LINE__, key(Qt::Key_Escape), editing, {Command::passOn}},
+        {__LINE__, key(Qt::Key_Return), composing, {Command::passOn}},
+        {__LINE__, key(Qt::Key_Down), composing, {Command::passOn}},
+        {__LINE__, key(Qt::Key_Tab, super), queueMode(), {Command::passOn}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

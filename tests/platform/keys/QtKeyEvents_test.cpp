@@ -1,4 +1,3 @@
-#include "platform/keys/KeyCodes.h"
 #include "platform/keys/QtKeyEvents.h"
 
 #include <QKeyEvent>
@@ -6,47 +5,55 @@
 #include <gtest/gtest.h>
 
 using platform::QtKeyEvents;
-namespace ModifierFlag = platform::ModifierFlag;
 
 namespace {
 
-TEST(QtKeyEventsTest, KeyCodesComeFromTheKeysymElseFromTheQtKey)
+TEST(QtKeyEventsTest, AKeyIsNamedByItsPlaceAndKeepsTheModifiersAShortcutHolds)
 {
     const struct {
+        const char* name;
         int qtKey;
-        quint32 keysym;
-        std::optional<quint16> expected;
+        Qt::KeyboardModifiers modifiers;
+        QKeyCombination expected;
     } cases[] = {
-        {Qt::Key_V, 'v', 9},
-        {Qt::Key_V, 0, 9},                  // no keysym (another platform): the Qt key
-        {Qt::Key_Exclam, '!', 18},          // Shift+1
-        {Qt::Key_Down, 0xff54, 125},
-        {Qt::Key_Down, 0, 125},
-        {Qt::Key_Backtab, 0xfe20, 48},
-        {Qt::Key_F5, 0, 96},
-        {Qt::Key_Escape, 0, 53},
-        {0x416, 0x6f6, std::nullopt},       // a Cyrillic letter
+        {"a letter", Qt::Key_V, Qt::ControlModifier, Qt::CTRL | Qt::Key_V},
+        {"Shift+1 on the US layout", Qt::Key_Exclam, Qt::ShiftModifier, Qt::SHIFT | Qt::Key_1},
+        {"Shift+2", Qt::Key_At, Qt::ShiftModifier | Qt::AltModifier, Qt::SHIFT | Qt::ALT | Qt::Key_2},
+        {"Shift+`", Qt::Key_AsciiTilde, Qt::ShiftModifier, Qt::SHIFT | Qt::Key_QuoteLeft},
+        {"Shift+/", Qt::Key_Question, Qt::ShiftModifier, Qt::SHIFT | Qt::Key_Slash},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, Qt::SHIFT | Qt::Key_Tab},
+        {"Super is Meta", Qt::Key_Down, Qt::MetaModifier, Qt::META | Qt::Key_Down},
+        {"the Super key itself", Qt::Key_Meta, Qt::MetaModifier, QKeyCombination(Qt::Key_Super_L)},
+        {"other modifiers are dropped", Qt::Key_F5, Qt::ControlModifier | Qt::GroupSwitchModifier,
+         Qt::CTRL | Qt::Key_F5},
+        // The keypad's digits and operators are not the main block's; its other keys are.
+        {"keypad 1", Qt::Key_1, Qt::KeypadModifier, QKeyCombination(Qt::KeypadModifier, Qt::Key_1)},
+        {"keypad *", Qt::Key_Asterisk, Qt::KeypadModifier | Qt::ControlModifier,
+         QKeyCombination(Qt::KeypadModifier | Qt::ControlModifier, Qt::Key_Asterisk)},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, QKeyCombination(Qt::Key_Enter)},
+        {"keypad Home, Num Lock off", Qt::Key_Home, Qt::KeypadModifier, QKeyCombination(Qt::Key_Home)},
+        {"a Cyrillic letter stays itself", 0x416, Qt::NoModifier, QKeyCombination(Qt::Key(0x416))},
     };
     for (const auto& c : cases) {
-        const QKeyEvent event(QEvent::KeyPress, c.qtKey, Qt::NoModifier, 0, c.keysym, 0);
-        EXPECT_EQ(QtKeyEvents::keyCode(event), c.expected) << c.qtKey << " " << c.keysym;
+        SCOPED_TRACE(c.name);
+        const QKeyEvent event(QEvent::KeyPress, c.qtKey, c.modifiers);
+        EXPECT_EQ(QtKeyEvents::combination(event), c.expected);
     }
 }
 
-TEST(QtKeyEventsTest, ModifiersTranslateToTheModelBits)
+TEST(QtKeyEventsTest, InputEventsCarryTheTypeKeyAndModifiers)
 {
-    EXPECT_EQ(QtKeyEvents::modifierFlags(Qt::ControlModifier), ModifierFlag::ctrl);
-    EXPECT_EQ(QtKeyEvents::modifierFlags(Qt::AltModifier), ModifierFlag::alt);
-    EXPECT_EQ(QtKeyEvents::modifierFlags(Qt::ShiftModifier), ModifierFlag::shift);
-    EXPECT_EQ(QtKeyEvents::modifierFlags(Qt::MetaModifier), ModifierFlag::super);
-    EXPECT_EQ(QtKeyEvents::modifierFlags(Qt::ControlModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier),
-              ModifierFlag::ctrl);
+    const QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::ControlModifier | Qt::GroupSwitchModifier);
+    const platform::InputEvent up = QtKeyEvents::inputEvent(release);
+    EXPECT_EQ(up.type, platform::InputEvent::Type::keyUp);
+    EXPECT_EQ(up.key, Qt::Key_Right);
+    EXPECT_EQ(up.modifiers, Qt::ControlModifier);
 
-    const QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::ControlModifier, 0, 0xff53, 0);
-    const platform::InputEvent input = QtKeyEvents::inputEvent(release);
-    EXPECT_EQ(input.type, platform::InputEvent::Type::keyUp);
-    EXPECT_EQ(input.keyCode, platform::KeyCode::rightArrow);
-    EXPECT_EQ(input.modifierFlags, ModifierFlag::ctrl);
+    const QKeyEvent press(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier);
+    const platform::InputEvent down = QtKeyEvents::inputEvent(press);
+    EXPECT_EQ(down.type, platform::InputEvent::Type::keyDown);
+    EXPECT_EQ(down.key, Qt::Key_1);
+    EXPECT_EQ(down.modifiers, Qt::ShiftModifier);
 }
 
 } // namespace
