@@ -37,7 +37,8 @@ public:
     virtual ~Keyboard() = default;
 
     // Presses and releases the key with its modifiers held (Ctrl, Alt, Shift, and Meta for Super); without
-    // a target the keys go to whatever has the input focus. The modifier keys pressed are the left-hand ones.
+    // a target the keys go to whatever has the input focus. The modifier keys pressed are the left-hand ones;
+    // a keypad key (Qt::KeypadModifier) is pressed as its twin of the main block.
     void press(QKeyCombination keys, const std::optional<RunningApp>& target, Done done = {});
 
     // Ends the press under way at once, for the program's shut-down: the keys it holds down are released

@@ -10,8 +10,9 @@ class QKeyEvent;
 
 // The settings window's control that records a new key combination for one action: a click starts
 // recording, the next key pressed in its window becomes the shortcut (Esc keeps the old one), and the
-// key reaches no other widget. Recording ends when the window loses the focus. Any combination is
-// taken; the settings window validates on Save.
+// key reaches no other widget. Recording ends when the window loses the focus. Any combination the
+// settings can store is taken (a key they have no stored form for is passed over); the settings window
+// validates on Save.
 class ShortcutRecorderView : public QAbstractButton {
     Q_OBJECT
 

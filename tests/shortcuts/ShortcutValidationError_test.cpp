@@ -35,6 +35,8 @@ TEST(ShortcutValidationErrorTest, RefusalsInSettingsOrder)
     };
     const QList<Case> cases = {
         {"no modifier", {{ShortcutAction::cutToQueue, Shortcut(Qt::Key_X, {})}}, E::modifierRequired()},
+        {"the keypad flag is no modifier", {{ShortcutAction::cutToQueue, Shortcut(Qt::Key_1, Qt::KeypadModifier)}},
+         E::modifierRequired()},
         {"same as another action's default: found at the earlier action", {{ShortcutAction::snipToQueue, Shortcut(Qt::Key_C, alt)}},
          E::duplicate(ShortcutAction::snipToQueue)},
         {"a panel action taking a hot key's combination", {{ShortcutAction::pasteAllInline, Shortcut(Qt::Key_V, alt)}},

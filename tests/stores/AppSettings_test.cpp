@@ -139,6 +139,17 @@ TEST_F(AppSettingsTest, AnUnreadableEntryIsSkippedAndLoggedKeepingTheOthers)
                                             R"("openPastePanel":{"keyCode":9,"modifierRaw":1048576}})"));
 }
 
+// The recorder takes only keys with a stored form; one set by other means is used but not written.
+TEST_F(AppSettingsTest, AShortcutWithoutAStoredFormIsLeftOutOfTheFileAndLogged)
+{
+    AppSettings settings;
+    settings.setShortcut(Qt::CTRL | Qt::Key_V, ShortcutAction::openPastePanel);
+    settings.setShortcut(Qt::CTRL | Qt::Key_F21, ShortcutAction::clearQueue);
+    EXPECT_EQ(settings.shortcut(ShortcutAction::clearQueue), Qt::CTRL | Qt::Key_F21);
+    EXPECT_EQ(storedShortcuts(), QByteArray(R"({"openPastePanel":{"keyCode":9,"modifierRaw":1048576}})"));
+    EXPECT_EQ(log.lines, QStringList{"[AppSettings] Not stored: custom shortcut for clearQueue"});
+}
+
 TEST_F(AppSettingsTest, MigrationDropsTheOldReturnDefaultsOnce)
 {
     const char* old = R"({"pasteAllVertical":{"keyCode":36,"modifierRaw":1048576},)"

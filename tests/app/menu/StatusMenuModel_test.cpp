@@ -92,7 +92,7 @@ TEST(StatusMenuModelTest, ActionItemsShowTheCurrentShortcut)
     StatusMenuInputs inputs;
     inputs.shortcutFor = [](ShortcutAction action) {
         if (action == ShortcutAction::cutToQueue)
-            return Shortcut(Qt::CTRL | Qt::ALT | Qt::Key_X); // a custom one
+            return Shortcut(Qt::CTRL | Qt::ALT | Qt::Key_X); // a custom Ctrl+Alt+X
         if (action == ShortcutAction::snipToQueue)
             return Shortcut(Qt::ALT | Qt::Key_F1); // F1 has no menu key equivalent
         return defaultShortcut(action);
