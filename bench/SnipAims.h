@@ -9,11 +9,12 @@
 
 namespace snipaims {
 
-// The aim on the machine as it is, in seconds; none for a size without one.
+// The aim on the machine as it is, in seconds; none for a size without one, or without the command's time
+// (0) where the aim is measured by it.
 inline std::optional<double> idleAim(int pixelSize, double oneThreadCommandSeconds)
 {
     if (pixelSize >= 11 && pixelSize <= 26)
-        return 1.5 * oneThreadCommandSeconds + 0.3;
+        return oneThreadCommandSeconds > 0 ? std::optional(1.5 * oneThreadCommandSeconds + 0.3) : std::nullopt;
     if (pixelSize == 9)
         return 3.0;
     return std::nullopt;

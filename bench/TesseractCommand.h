@@ -27,8 +27,12 @@ inline Reading read(const QString& path, bool oneThread)
     QElapsedTimer timer;
     timer.start();
     tesseract.start(QStringLiteral("tesseract"), {path, QStringLiteral("stdout")});
-    if (!tesseract.waitForFinished(120000) || tesseract.exitStatus() != QProcess::NormalExit
-        || tesseract.exitCode() != 0)
+    if (!tesseract.waitForFinished(120000)) {
+        tesseract.kill();
+        tesseract.waitForFinished();
+        return {};
+    }
+    if (tesseract.exitStatus() != QProcess::NormalExit || tesseract.exitCode() != 0)
         return {};
     return {QString::fromUtf8(tesseract.readAllStandardOutput()), double(timer.elapsed()) / 1000.0};
 }

@@ -1,9 +1,10 @@
 // Character error rates and times of the snip recognition beside the plain `tesseract` command, on licence
 // texts the system ships, rendered at 8 to 26 px in several faces, weights and contrasts, and on a page of
 // two columns. For every page it prints the pipeline's time and rate, the command's time with its own
-// threads and with one thread (OMP_THREAD_LIMIT=1), the command's rate, and the winning pass: once on the
-// machine as it is and once with `stress-ng --cpu <cores>` beside it (only the first when stress-ng is
-// missing), then each page's times against the aims (SnipAims.h).
+// threads and with one thread (OMP_THREAD_LIMIT=1), the one-thread command's rate, and the winning pass: once
+// on the machine as it is and once with `stress-ng --cpu <cores>` beside it (only the first when stress-ng
+// is missing; there the command with its own threads is left out, they wait on each other for minutes),
+// then each page's times against the aims (SnipAims.h).
 // --texts prints the reference and both texts; --only NAME limits the run to the pages whose name holds it;
 // --sizes 10,12 renders the pages at other pixel sizes. --acceptance reads a larger grid (every face,
 // weight and contrast at every size from 8 to 26 px, each as a page, a line and a word or two) and prints,
@@ -224,17 +225,24 @@ QList<Page> acceptanceGrid(const QList<int>& sizes)
     return pages;
 }
 
-// One page's figures: the pipeline's time and rate, the command's times and rate, the winning pass.
+// One page's figures: the pipeline's time and rate, the command's times and rate.
 struct PageFigures {
     double seconds = 0;
     double pipelineRate = 0;
     tesseractcommand::Reading command;
     tesseractcommand::Reading oneThread;
-    double commandRate = 0;
 };
 
+QString secondsText(double seconds)
+{
+    return seconds > 0 ? QStringLiteral("%1s").arg(seconds, 0, 'f', 2) : QStringLiteral("-");
+}
+
+// The pipeline's reading and the command's: with its own threads only when `commandThreads` (on a loaded
+// machine they wait on each other for minutes), and on one thread.
 PageFigures measurePage(const std::shared_ptr<platform::TextRecognizer>& recognizer, const Page& page,
-                        const QString& path, const QImage& image, const char* load, bool texts)
+                        const QString& path, const QImage& image, const char* load, bool commandThreads,
+                        bool texts)
 {
     QElapsedTimer timer;
     timer.start();
@@ -244,20 +252,24 @@ PageFigures measurePage(const std::shared_ptr<platform::TextRecognizer>& recogni
     figures.seconds = double(timer.elapsed()) / 1000.0;
     const QString text = outcome.best ? outcome.best->cleanedText : QString();
     figures.pipelineRate = errorRate(text, page.reference);
-    figures.command = tesseractcommand::read(path, false);
+    if (commandThreads)
+        figures.command = tesseractcommand::read(path, false);
     figures.oneThread = tesseractcommand::read(path, true);
-    figures.commandRate = errorRate(figures.command.text, page.reference);
     const QString winner = outcome.best ? passName(*outcome.best)
                                               + QStringLiteral(" (conf %1, %2 passes)")
                                                     .arg(double(outcome.best->averageConfidence), 0, 'f', 3)
                                                     .arg(outcome.results.size())
                                         : QStringLiteral("none");
-    std::printf("%-44s %-6s %8.2fs %8.2fs %8.2fs %8.2f%% %8.2f%%  %s\n", qPrintable(page.name), load,
-                figures.seconds, figures.command.seconds, figures.oneThread.seconds, figures.pipelineRate,
-                figures.commandRate, qPrintable(winner));
+    const QString commandRate = figures.oneThread.seconds > 0
+                                    ? QStringLiteral("%1%").arg(errorRate(figures.oneThread.text, page.reference), 0,
+                                                                'f', 2)
+                                    : QStringLiteral("-");
+    std::printf("%-44s %-6s %8.2fs %9s %9s %8.2f%% %9s  %s\n", qPrintable(page.name), load, figures.seconds,
+                qPrintable(secondsText(figures.command.seconds)), qPrintable(secondsText(figures.oneThread.seconds)),
+                figures.pipelineRate, qPrintable(commandRate), qPrintable(winner));
     if (texts)
         std::printf("--- reference\n%s\n--- pipeline\n%s\n--- command\n%s\n---\n", qPrintable(page.reference),
-                    qPrintable(text), qPrintable(figures.command.text));
+                    qPrintable(text), qPrintable(figures.oneThread.text));
     std::fflush(stdout);
     return figures;
 }
@@ -271,7 +283,7 @@ struct LoadedPage {
 
 // Every page once; then the largest gap in error rate to the command and the largest time ratio to it.
 QList<PageFigures> measurePages(const std::shared_ptr<platform::TextRecognizer>& recognizer,
-                                const QList<LoadedPage>& pages, const char* load, bool texts)
+                                const QList<LoadedPage>& pages, const char* load, bool commandThreads, bool texts)
 {
     std::printf("%-44s %-6s %9s %9s %9s %9s %9s  %s\n", "page", "load", "pipeline", "command", "1 thread",
                 "pipe CER", "cmd CER", "winner");
@@ -279,14 +291,16 @@ QList<PageFigures> measurePages(const std::shared_ptr<platform::TextRecognizer>&
     double worstGap = -100;
     double worstRatio = 0;
     for (const LoadedPage& loaded : pages) {
-        const PageFigures figures = measurePage(recognizer, *loaded.page, loaded.path, loaded.image(), load, texts);
-        worstGap = std::max(worstGap, figures.pipelineRate - figures.commandRate);
-        if (figures.command.seconds > 0)
-            worstRatio = std::max(worstRatio, figures.seconds / figures.command.seconds);
+        const PageFigures figures =
+            measurePage(recognizer, *loaded.page, loaded.path, loaded.image(), load, commandThreads, texts);
+        if (figures.oneThread.seconds > 0) {
+            worstGap = std::max(worstGap, figures.pipelineRate - errorRate(figures.oneThread.text, loaded.page->reference));
+            worstRatio = std::max(worstRatio, figures.seconds / figures.oneThread.seconds);
+        }
         all.append(figures);
     }
     std::printf("%s: largest gap, pipeline minus command: %+.2f points\n", load, worstGap);
-    std::printf("%s: largest time ratio, pipeline over command: %.2f\n\n", load, worstRatio);
+    std::printf("%s: largest time ratio, pipeline over the one-thread command: %.2f\n\n", load, worstRatio);
     return all;
 }
 
@@ -347,13 +361,13 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    const QList<PageFigures> idle = measurePages(recognizer, chosen, "idle", texts);
+    const QList<PageFigures> idle = measurePages(recognizer, chosen, "idle", true, texts);
     QString error;
     std::unique_ptr<cpustress::CpuStress> stress = cpustress::CpuStress::start(QThread::idealThreadCount(), error);
     QList<PageFigures> loaded;
     if (stress) {
         std::printf("with stress-ng --cpu %d beside\n", QThread::idealThreadCount());
-        loaded = measurePages(recognizer, chosen, "loaded", texts);
+        loaded = measurePages(recognizer, chosen, "loaded", false, texts);
         stress->stop();
     } else {
         std::printf("no figures under load: %s\n", qPrintable(error));
