@@ -28,6 +28,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QThread>
@@ -281,10 +282,20 @@ struct LoadedPage {
     QImage image() const { return std::get<QImage>(OCRImageVariants::materializedImageCopy(QImage(path))); }
 };
 
+// The machine's load averages over 1, 5 and 15 minutes, as `uptime` shows them.
+QString loadAverages()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readLine()).section(u' ', 0, 2);
+}
+
 // Every page once; then the largest gap in error rate to the command and the largest time ratio to it.
 QList<PageFigures> measurePages(const std::shared_ptr<platform::TextRecognizer>& recognizer,
                                 const QList<LoadedPage>& pages, const char* load, bool commandThreads, bool texts)
 {
+    std::printf("load average before the run: %s\n", qPrintable(loadAverages()));
     std::printf("%-44s %-6s %9s %9s %9s %9s %9s  %s\n", "page", "load", "pipeline", "command", "1 thread",
                 "pipe CER", "cmd CER", "winner");
     QList<PageFigures> all;
