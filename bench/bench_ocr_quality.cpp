@@ -76,11 +76,12 @@ struct AcceptanceReading {
     int fallbackErrors = 0;
     qsizetype referenceLength = 0;
 
-    // Accepting it loses text the fallback reads: more than one error in 200 characters, and at least one.
+    // Accepting it loses text the fallback reads: at least one error more, and more than one in 100
+    // characters (a line or a word loses at its first error, a page of 2,000 characters at its 21st).
     bool wrongToAccept() const
     {
         const int extra = primaryErrors - fallbackErrors;
-        return extra >= 1 && double(extra) > 0.005 * double(referenceLength);
+        return extra >= 1 && double(extra) > 0.01 * double(referenceLength);
     }
 };
 
@@ -159,7 +160,7 @@ void printRuleFloors(const QList<AcceptanceReading>& readings)
 {
     using Rule = OCRScoring::AcceptRule;
     std::printf("\nreadings: %lld; wrong to accept: a primary reading with at least one error more than the "
-                "fallback's choice, and more than one in 200 characters\n",
+                "fallback's choice, and more than one in 100 characters\n",
                 qlonglong(readings.size()));
     for (const Rule rule : {Rule::confident, Rule::longText, Rule::shortText}) {
         QList<const AcceptanceReading*> admitted;
@@ -171,10 +172,20 @@ void printRuleFloors(const QList<AcceptanceReading>& readings)
                     worstWrong = std::max(worstWrong, reading.primary.averageConfidence);
             }
         }
+        // What the rule takes at its floor that no other rule takes: what it is needed for.
+        int aloneRight = 0;
+        int aloneWrong = 0;
+        for (const AcceptanceReading* reading : admitted) {
+            bool alone = OCRScoring::meetsRule(rule, reading->primary);
+            for (const Rule other : {Rule::confident, Rule::longText, Rule::shortText})
+                alone = alone && (other == rule || !OCRScoring::meetsRule(other, reading->primary));
+            if (alone)
+                ++(reading->wrongToAccept() ? aloneWrong : aloneRight);
+        }
         std::printf("rule %-10s floor %.2f: %lld readings admitted by its other conditions, highest confidence "
-                    "of one wrong to accept %.3f\n",
+                    "of one wrong to accept %.3f; at its floor it alone takes %d right, %d wrong\n",
                     qPrintable(OCRScoring::ruleName(rule)), double(OCRScoring::acceptFloor(rule)),
-                    qlonglong(admitted.size()), double(worstWrong));
+                    qlonglong(admitted.size()), double(worstWrong), aloneRight, aloneWrong);
         for (int hundredths = 80; hundredths <= 99; ++hundredths) {
             const float floor = float(hundredths) / 100.0f;
             int right = 0;
