@@ -19,7 +19,22 @@ public:
     // order they are tried: a confident text with a fair score, a long text, a short text.
     enum class AcceptRule { confident, longText, shortText };
 
-    // The confidence floor of each rule. FLOOR_COMMENT
+    // The confidence floor of each rule, set from 864 primary readings (bench_ocr_quality --acceptance): a
+    // page, a line of up to 60 characters and a word or two of up to 12, at 8 to 26 px, in eight faces and
+    // weights, light, dark and muted. A reading is wrong to accept when the fallback reads it with at least
+    // one error fewer and more than one in 100 characters fewer; 190 are. Tesseract's confidences for them
+    // top out at 0.965, and no floor below that keeps every wrong reading out (bold faces read a page at
+    // 0.96 with 4.7 % errors that the upscaled copy reads away), so each floor sits a margin above the
+    // readings it must refuse:
+    // - long text (the pages): every page read with more than 5 % errors stayed at or below 0.937 (one at
+    //   12 px read at 0.926 with 40 %); 0.95 takes 131 of the 288 pages, 4 of them wrongly (bold, 1.2 to
+    //   4.7 %), none under 11 px.
+    // - confident (the lines, which no other rule may take): the worst wrong line read at 0.952; 0.96 takes
+    //   111 of the 288 lines, none wrongly. Above the other two floors, so that each of them decides.
+    // - short text (the words): the worst wrong words read at 0.913 and 0.88 (and one at 0.96, beyond any
+    //   floor); 0.93 takes 174 of the 288, 1 wrongly.
+    // The confident rule alone takes 111 right readings, the long-text rule 40 (3 wrong), the short-text
+    // rule 52: each is needed.
     struct AcceptFloors {
         float confident = 0;
         float longText = 0;
@@ -27,7 +42,7 @@ public:
 
         bool operator==(const AcceptFloors&) const = default;
     };
-    static constexpr AcceptFloors acceptFloors{0.92f, 0.92f, 0.93f};
+    static constexpr AcceptFloors acceptFloors{0.96f, 0.95f, 0.93f};
 
     static QString ruleName(AcceptRule rule);
     static float acceptFloor(AcceptRule rule);

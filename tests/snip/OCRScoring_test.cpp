@@ -175,7 +175,7 @@ TEST(OCRScoringTest, NoRuleTakesAnUnusableText)
 
 TEST(OCRScoringTest, DecisionsOnAResult)
 {
-    const float justBelow92 = std::nextafter(0.92f, 0.0f);
+    const float longTextFloor = OCRScoring::acceptFloors.longText;
     const struct {
         const char* name;
         OCRPassResult result;
@@ -183,27 +183,27 @@ TEST(OCRScoringTest, DecisionsOnAResult)
         bool accepted;
         bool transcript;
     } cases[] = {
-        {"clear text", result("The quick brown fox", 0.95f), true, true, false},
-        {"confident but no observations", result("The quick brown fox", 0.95f, 0), false, true, false},
+        {"clear text", result("The quick brown fox", 0.96f), true, true, false},
+        {"confident but no observations", result("The quick brown fox", 0.96f, 0), false, true, false},
+        {"a line that ends the primary phase early, below the floors", result("The quick brown fox", 0.95f), true,
+         false, false},
         {"confidence just below the early stop and the floors", result("The quick brown fox", 0.91f), false, false,
          false},
-        {"a little noise stops the early stop", result("The quick brown fox|", 0.95f), false, true, false},
-        {"confidence exactly 0.92 with 80 characters and S 0.04 (rule 2)", result(filler(100, 4), 0.92f), false, true,
-         false},
-        {"the same just below 0.92", result(filler(100, 4), justBelow92), false, false, false},
-        {"a long page at 0.90, as small text reads (rules 1, 2 and 4 took it before)", result(filler(400, 1), 0.90f),
-         false, false, false},
-        {"two characters at 0.96 (rule 3)", result("!!", 0.96f), false, true, true},
-        {"thirteen characters at 0.95 fail rule 3", result(filler(13), 0.95f), false, false, true},
-        {"score 11 at exactly 0.92 (rule 4)", result("abc123 abc123 abc123 abc123 abc123", 0.92f, 2), true, true,
-         false},
+        {"a little noise stops the early stop", result("The quick brown fox|", 0.96f), false, true, false},
+        {"a noisy page at the long-text floor", result(filler(100, 4), longTextFloor), false, true, false},
+        {"the same just below", result(filler(100, 4), below(longTextFloor)), false, false, false},
+        {"a page at 0.94, as bold faces read with errors", result(filler(400, 1), 0.94f), false, false, false},
+        {"two characters at 0.96 (short text)", result("!!", 0.96f), false, true, true},
+        {"thirteen characters at 0.95", result(filler(13), 0.95f), false, false, true},
+        {"a high score below the confident floor", result("abc123 abc123 abc123 abc123 abc123", 0.95f, 2), true,
+         false, false},
         {"replacement character", result("The quick brown" + replacement, 0.99f), false, false, true},
         {"suspicious share above 0.08", result(filler(100, 9), 0.99f), false, false, false},
         {"suspicious share above 0.09", result(filler(100, 10), 0.99f), false, false, true},
         {"empty", result("", 1), false, false, true},
         {"one observation of 17 characters", result(QString(17, u'a'), 0.9f), false, false, true},
         {"one observation of 18 characters", result(QString(18, u'a'), 0.9f), false, false, false},
-        {"two observations of 17 characters", result(QString(17, u'a'), 0.92f, 2), true, true, false},
+        {"two observations of 17 characters", result(QString(17, u'a'), 0.96f, 2), true, true, false},
         {"confidence below 0.68", result(QString(40, u'a'), 0.67f, 3), false, false, true},
     };
     for (const auto& c : cases) {
