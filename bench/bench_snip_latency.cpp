@@ -171,7 +171,9 @@ int main(int argc, char** argv)
         std::optional<double> aim;
         if (name.rfind("warmSnip", 0) == 0)
             aim = snipaims::idleAim(argument(name, "px"), oneThreadCommandSeconds(name, folder.path()));
-        snipaims::printAimRow(name.c_str(), seconds, hasLoaded ? loaded.times[name] : 0, aim, hasLoaded);
+        // Without the run's settings ("/iterations:5/real_time").
+        const std::string page = name.substr(0, name.find("/iterations:"));
+        snipaims::printAimRow(page.c_str(), seconds, hasLoaded ? loaded.times[name] : 0, aim, hasLoaded);
     }
     return 0;
 }
