@@ -22,13 +22,14 @@ public:
     // The confidence floor of each rule, set from 864 primary readings (bench_ocr_quality --acceptance): a
     // page, a line of up to 60 characters and a word or two of up to 12, at 8 to 26 px, in eight faces and
     // weights, light, dark and muted. A reading is wrong to accept when the fallback reads it with at least
-    // one error fewer and more than one in 100 characters fewer; 190 are. Tesseract's confidences for them
-    // top out at 0.965, and no floor below that keeps every wrong reading out (bold faces read a page at
+    // one error fewer and more than one in 100 characters fewer; 190 are. Tesseract's confidences
+    // top out near 0.97, and no floor below that keeps every wrong reading out (bold faces read a page at
     // 0.96 with 4.7 % errors that the upscaled copy reads away), so each floor sits a margin above the
     // readings it must refuse:
     // - long text (the pages): every page read with more than 5 % errors stayed at or below 0.937 (one at
-    //   12 px read at 0.926 with 40 %); 0.95 takes 131 of the 288 pages, 4 of them wrongly (bold, 1.2 to
-    //   4.7 %), none under 11 px.
+    //   12 px read at 0.926 with 40 %); 0.95 takes 131 of the 288 pages, 4 of them wrongly (bold, 1.35 to
+    //   4.7 %), none under 11 px. DejaVu Sans pages at 11 to 13 px read right at 0.92 to 0.948, as bold
+    //   pages with 8 to 40 % errors do, and so take the fallback passes.
     // - confident (the lines, which no other rule may take): the worst wrong line read at 0.952; 0.96 takes
     //   111 of the 288 lines, none wrongly. Above the other two floors, so that each of them decides.
     // - short text (the words): the worst wrong words read at 0.913 and 0.88 (and one at 0.96, beyond any
