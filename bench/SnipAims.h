@@ -38,10 +38,13 @@ inline void printAimRow(const char* page, double idle, double loaded, std::optio
     if (idleAimSeconds)
         std::snprintf(idleColumn, sizeof idleColumn, "%.2fs %s", *idleAimSeconds,
                       verdict(idle <= *idleAimSeconds));
+    char loadedTime[16] = "-";
     char loadedColumn[32] = "-";
-    if (loadedMeasured)
+    if (loadedMeasured) {
+        std::snprintf(loadedTime, sizeof loadedTime, "%.2fs", loaded);
         std::snprintf(loadedColumn, sizeof loadedColumn, "%.2fx %s", loaded / idle, verdict(loaded <= loadedAim(idle)));
-    std::printf("%-44s %8.2fs %8.2fs  %-16s %s\n", page, idle, loaded, idleColumn, loadedColumn);
+    }
+    std::printf("%-44s %8.2fs %9s  %-16s %s\n", page, idle, loadedTime, idleColumn, loadedColumn);
 }
 
 inline void printAimHeader()
