@@ -20,6 +20,8 @@ struct Page {
     QImage image;
     // The words drawn, in reading order.
     QString reference;
+    // The text's size; for a page of several, its body text's.
+    int pixelSize = 0;
 };
 
 struct Palette {
@@ -121,6 +123,7 @@ inline Page textPage(const QString& licence, int skip, int pixelSize, const Pale
 {
     Page page;
     page.name = QStringLiteral("%1 %2px %3").arg(licence).arg(pixelSize).arg(QLatin1String(palette.name));
+    page.pixelSize = pixelSize;
     if (QLatin1String(face.family) != QLatin1String(dejaVuSans.family) || face.bold)
         page.name += u' ' + faceName(face);
     page.image = canvas(size, palette);
@@ -131,11 +134,48 @@ inline Page textPage(const QString& licence, int skip, int pixelSize, const Pale
     return page;
 }
 
+// Words of the licence's paragraphs from the `skip`th on, starting at word `from`, as many as fit in
+// `maxCharacters`, drawn on one line in a snip just around them (a margin of half a line), as a label, a
+// button or a line of a page is snipped.
+inline Page textLine(const QString& licence, int skip, int from, int maxCharacters, int pixelSize,
+                     const Palette& palette, const Face& face = dejaVuSans)
+{
+    const QStringList words = paragraphs(licence).mid(skip).join(u' ').split(u' ', Qt::SkipEmptyParts);
+    QString text;
+    for (qsizetype i = from; i < words.size(); ++i) {
+        const QString next = text.isEmpty() ? words[i] : text + u' ' + words[i];
+        if (next.size() > maxCharacters)
+            break;
+        text = next;
+    }
+    if (text.isEmpty() && from < words.size())
+        text = words[from].left(maxCharacters);
+    const QFont font = textFont(pixelSize, face.bold, face.family);
+    const QFontMetricsF metrics(font);
+    const int margin = int(metrics.height() / 2) + 2;
+    const QSize size(int(metrics.horizontalAdvance(text)) + 2 * margin, int(metrics.height()) + 2 * margin);
+    Page page;
+    page.name = QStringLiteral("%1 %2 chars %3px %4 %5")
+                    .arg(licence)
+                    .arg(maxCharacters)
+                    .arg(pixelSize)
+                    .arg(QLatin1String(palette.name), faceName(face));
+    page.pixelSize = pixelSize;
+    page.image = canvas(size, palette);
+    QPainter painter(&page.image);
+    painter.setFont(font);
+    painter.setPen(palette.text);
+    painter.drawText(QPointF(margin, margin + metrics.ascent()), text);
+    page.reference = text;
+    return page;
+}
+
 // A title across the top, two columns of 13 px text and a footnote across the bottom (one line each).
 inline Page twoColumnPage()
 {
     Page page;
     page.name = QStringLiteral("GPL-3 two columns 13px light");
+    page.pixelSize = 13;
     page.image = canvas(QSize(1000, 640), light);
     QPainter painter(&page.image);
     painter.setPen(light.text);

@@ -3,18 +3,30 @@
 // (800 x 300 and 800 x 400 at 11 and 13 px), a page of 9 px text that needs the fallback passes, and a full
 // screen (1280 x 800) of 13 px text, each warm (the recogniser's engines made); then the first snip after
 // the program starts, cold (its engines made by the snip) and prepared (made while the user drew the
-// region, as the program does).
+// region, as the program does). Every figure is taken twice: on the machine as it is, and with
+// `stress-ng --cpu <cores>` beside it (only the first when stress-ng is missing); then the warm snips'
+// times against the aims (SnipAims.h), beside the one-thread `tesseract` command on the same image.
 #include "platform/tesseract/TesseractRecognizer.h"
 #include "snip/OCRImageVariants.h"
 #include "snip/OCRPipeline.h"
 
+#include "CpuStress.h"
 #include "RenderedText.h"
+#include "SnipAims.h"
+#include "TesseractCommand.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +95,50 @@ void preparedSnip(benchmark::State& state)
 }
 BENCHMARK(preparedSnip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// Keeps each benchmark's mean real time, in seconds, beside printing it.
+class TimesReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            const std::string name = run.benchmark_name();
+            if (!times.count(name))
+                names.push_back(name);
+            times[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+    }
+
+    std::vector<std::string> names;
+    std::map<std::string, double> times;
+};
+
+// The value of `key:` in a benchmark's name, as warmSnip/width:800/height:400/px:9 has them; 0 when none.
+int argument(const std::string& name, const std::string& key)
+{
+    const std::size_t at = name.find('/' + key + ':');
+    return at == std::string::npos ? 0 : std::atoi(name.c_str() + at + key.size() + 2);
+}
+
+// The one-thread command's time on a warm snip's image: the middle one of three readings.
+double oneThreadCommandSeconds(const std::string& name, const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/%1.png").arg(QString::fromStdString(name).replace(u'/', u'-'));
+    QFile file(path);
+    const QByteArray bytes =
+        capturedFile(QSize(argument(name, "width"), argument(name, "height")), argument(name, "px"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return 0;
+    file.close();
+    std::vector<double> seconds;
+    for (int i = 0; i < 3; ++i)
+        seconds.push_back(tesseractcommand::read(path, true).seconds);
+    std::sort(seconds.begin(), seconds.end());
+    return seconds[1];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -91,7 +147,33 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int cores = QThread::idealThreadCount();
+    std::printf("on the machine as it is\n");
+    TimesReporter idle;
+    benchmark::RunSpecifiedBenchmarks(&idle);
+    QString error;
+    TimesReporter loaded;
+    if (std::unique_ptr<cpustress::CpuStress> stress = cpustress::CpuStress::start(cores, error)) {
+        std::printf("\nwith stress-ng --cpu %d beside\n", cores);
+        benchmark::RunSpecifiedBenchmarks(&loaded);
+        stress->stop();
+    } else {
+        std::printf("\nno figures under load: %s\n", qPrintable(error));
+    }
     benchmark::Shutdown();
+
+    QTemporaryDir folder;
+    snipaims::printAimHeader();
+    for (const std::string& name : idle.names) {
+        const double seconds = idle.times[name];
+        const bool hasLoaded = loaded.times.count(name) > 0;
+        // The aims on the machine as it is hold for warm snips; the first snip's are its own.
+        std::optional<double> aim;
+        if (name.rfind("warmSnip", 0) == 0)
+            aim = snipaims::idleAim(argument(name, "px"), oneThreadCommandSeconds(name, folder.path()));
+        // Without the run's settings ("/iterations:5/real_time").
+        const std::string page = name.substr(0, name.find("/iterations:"));
+        snipaims::printAimRow(page.c_str(), seconds, hasLoaded ? loaded.times[name] : 0, aim, hasLoaded);
+    }
     return 0;
 }

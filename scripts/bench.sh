@@ -12,6 +12,9 @@ for bench in build/bench/bench_*; do
     bench_capture) scripts/bench-capture.sh ;;
     bench_x11_desktop) scripts/session.sh "$bench" 2>/dev/null ;;
     bench_panel) scripts/session.sh "$bench" build/tests/vendrigal_fixture_editor 2>/dev/null ;;
+    # They take their figures again with stress-ng on every core beside them: the load before them tells
+    # how idle "as it is" was.
+    bench_ocr_quality|bench_snip_latency) uptime; "$bench" ;;
     *) "$bench" ;;
   esac
 done

@@ -1,5 +1,6 @@
 #include "snip/OCRScoring.h"
 
+#include "common/EnumTable.h"
 #include "common/GraphemeText.h"
 #include "snip/OCRTextStatistics.h"
 
@@ -10,6 +11,13 @@ using Stats = OCRTextStatistics;
 namespace {
 
 const QChar replacementCharacter(0xFFFD);
+
+constexpr auto acceptRuleNames = enumTable<OCRScoring::AcceptRule>({
+    {OCRScoring::AcceptRule::confident, "confident"},
+    {OCRScoring::AcceptRule::longText, "long text"},
+    {OCRScoring::AcceptRule::shortText, "short text"},
+});
+static_assert(acceptRuleNames.listsEachValueOnceUpTo(OCRScoring::AcceptRule::shortText));
 
 double characterCount(const QString& text)
 {
@@ -89,20 +97,65 @@ bool OCRScoring::passesEarlyStop(const OCRPassResult& result)
         && scorePassResult(result) >= 8;
 }
 
-bool OCRScoring::shouldAcceptPrimaryResult(const OCRPassResult& result)
+QString OCRScoring::ruleName(AcceptRule rule)
+{
+    return acceptRuleNames.text(rule);
+}
+
+float OCRScoring::acceptFloor(AcceptRule rule)
+{
+    switch (rule) {
+    case AcceptRule::confident:
+        return acceptFloors.confident;
+    case AcceptRule::longText:
+        return acceptFloors.longText;
+    case AcceptRule::shortText:
+        return acceptFloors.shortText;
+    }
+    return 2; // above every confidence
+}
+
+bool OCRScoring::meetsRule(AcceptRule rule, const OCRPassResult& result, float floor)
 {
     const QString& text = result.cleanedText;
-    const double suspicious = Stats::suspiciousSymbolRatio(text);
-    if (text.isEmpty() || text.contains(replacementCharacter) || suspicious > 0.08)
+    if (result.averageConfidence < floor)
         return false;
-    const float confidence = result.averageConfidence;
-    const double score = scorePassResult(result);
-    const double length = characterCount(text);
-    const AcceptFloors& floors = acceptFloors;
-    return (confidence >= floors.confident && score >= 6)
-        || (suspicious <= 0.04 && confidence >= floors.longText && length >= 80)
-        || (confidence >= floors.shortText && length <= 12 && score >= 4)
-        || (score >= 11 && confidence >= floors.highScore);
+    switch (rule) {
+    case AcceptRule::confident:
+        return scorePassResult(result) >= 6;
+    case AcceptRule::longText:
+        return Stats::suspiciousSymbolRatio(text) <= 0.04 && characterCount(text) >= 80;
+    case AcceptRule::shortText:
+        return characterCount(text) <= 12 && scorePassResult(result) >= 4;
+    }
+    return false;
+}
+
+bool OCRScoring::meetsRule(AcceptRule rule, const OCRPassResult& result)
+{
+    return meetsRule(rule, result, acceptFloor(rule));
+}
+
+bool OCRScoring::mayAccept(const OCRPassResult& result)
+{
+    const QString& text = result.cleanedText;
+    return !text.isEmpty() && !text.contains(replacementCharacter) && Stats::suspiciousSymbolRatio(text) <= 0.08;
+}
+
+std::optional<OCRScoring::AcceptRule> OCRScoring::acceptingRule(const OCRPassResult& result)
+{
+    if (!mayAccept(result))
+        return std::nullopt;
+    for (const AcceptRule rule : {AcceptRule::confident, AcceptRule::longText, AcceptRule::shortText}) {
+        if (meetsRule(rule, result))
+            return rule;
+    }
+    return std::nullopt;
+}
+
+bool OCRScoring::shouldAcceptPrimaryResult(const OCRPassResult& result)
+{
+    return acceptingRule(result).has_value();
 }
 
 bool OCRScoring::shouldRunTranscriptFallback(const std::optional<OCRPassResult>& best)

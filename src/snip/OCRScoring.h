@@ -15,23 +15,46 @@ public:
     // The label of the transcript passes and the word the score looks for in it.
     static const QString transcriptLabel;
 
-    // The confidence floors of the primary phase's acceptance rules, in the rules' order: a confident text
-    // with a fair score, a long text, a short text, a text with a high score. Tesseract's line confidences
-    // sit higher on its scale than the 0.86, 0.70 and 0.76 these rules were first given: on 144 pages of
-    // prose at 9 to 16 px (eight faces and weights, light, dark and muted) a primary reading at 0.70 to 0.90
-    // had 1 to 5 % character errors where the upscaled copies read under 0.8 %, and every primary reading
-    // at 9 and 10 px with more than 1 % errors stayed below 0.92. So the three take 0.92 (the early stop's
-    // floor); at 11 px and more 73 of the 81 pages that read well in the primary phase still pass. The
-    // short-text floor had no pages to measure it by and stays.
+    // The rules that let the primary phase deliver its best result without the fallback passes, in the
+    // order they are tried: a confident text with a fair score, a long text, a short text.
+    enum class AcceptRule { confident, longText, shortText };
+
+    // The confidence floor of each rule, set from 864 primary readings (bench_ocr_quality --acceptance): a
+    // page, a line of up to 60 characters and a word or two of up to 12, at 8 to 26 px, in eight faces and
+    // weights, light, dark and muted. A reading is wrong to accept when the fallback reads it with at least
+    // one error fewer and more than one in 100 characters fewer; 190 are. Tesseract's confidences
+    // top out near 0.97, and no floor below that keeps every wrong reading out (bold faces read a page at
+    // 0.96 with 4.7 % errors that the upscaled copy reads away), so each floor sits a margin above the
+    // readings it must refuse:
+    // - long text (the pages): every page read with more than 5 % errors stayed at or below 0.937 (one at
+    //   12 px read at 0.926 with 40 %); 0.95 takes 131 of the 288 pages, 4 of them wrongly (bold, 1.35 to
+    //   4.7 %), none under 11 px. DejaVu Sans pages at 11 to 13 px read right at 0.92 to 0.948, as bold
+    //   pages with 8 to 40 % errors do, and so take the fallback passes.
+    // - confident (the lines, which no other rule may take): the worst wrong line read at 0.952; 0.96 takes
+    //   111 of the 288 lines, none wrongly. Above the other two floors, so that each of them decides.
+    // - short text (the words): the worst wrong words read at 0.913 and 0.88 (and one at 0.96, beyond any
+    //   floor); 0.93 takes 174 of the 288, 1 wrongly.
+    // The confident rule alone takes 111 right readings, the long-text rule 40 (3 wrong), the short-text
+    // rule 52: each is needed.
     struct AcceptFloors {
         float confident = 0;
         float longText = 0;
         float shortText = 0;
-        float highScore = 0;
 
         bool operator==(const AcceptFloors&) const = default;
     };
-    static constexpr AcceptFloors acceptFloors{0.92f, 0.92f, 0.93f, 0.92f};
+    static constexpr AcceptFloors acceptFloors{0.96f, 0.95f, 0.93f};
+
+    static QString ruleName(AcceptRule rule);
+    static float acceptFloor(AcceptRule rule);
+    // Whether the rule takes the result, its confidence measured against `floor` instead of the rule's own.
+    static bool meetsRule(AcceptRule rule, const OCRPassResult& result, float floor);
+    static bool meetsRule(AcceptRule rule, const OCRPassResult& result);
+    // Whether any rule may take the text: not empty, without a replacement character, with at most 8 %
+    // suspicious symbols.
+    static bool mayAccept(const OCRPassResult& result);
+    // The first rule that takes a result of the primary phase; none when no rule may take it or none does.
+    static std::optional<AcceptRule> acceptingRule(const OCRPassResult& result);
 
     // How well a candidate string fits the pass that produced it (its label chooses the formula).
     static double candidateScore(const QString& candidate, const QString& passLabel);
@@ -42,7 +65,7 @@ public:
     static std::optional<OCRPassResult> selectBestOCRResult(const QList<OCRPassResult>& results);
     // A result this good ends the primary phase before its remaining passes.
     static bool passesEarlyStop(const OCRPassResult& result);
-    // A result of the primary phase good enough to deliver without the fallback passes.
+    // A result of the primary phase good enough to deliver without the fallback passes: one a rule takes.
     static bool shouldAcceptPrimaryResult(const OCRPassResult& result);
     // Whether the best text after the fallback passes is still doubtful enough to read a transcript.
     static bool shouldRunTranscriptFallback(const std::optional<OCRPassResult>& best);

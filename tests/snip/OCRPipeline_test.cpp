@@ -138,7 +138,7 @@ TEST_F(OCRPipelineTest, AnAcceptedPrimaryResultWithoutEarlyStopRunsBothPrimaryPa
 {
     read = [](const QString&, const QString& pass) {
         // One suspicious symbol keeps it from the early stop, not from acceptance.
-        return std::optional(lineOf(pass == "UI and code" ? "The quick brown fox jumps|" : "The quick brown fox|", 0.93f));
+        return std::optional(lineOf(pass == "UI and code" ? "The quick brown fox jumps|" : "The quick brown fox|", 0.96f));
     };
     const OCRPipeline::Outcome outcome = run();
     EXPECT_EQ(ran, QStringList({"original|Japanese + English accurate", "original|UI and code"}));
@@ -379,7 +379,7 @@ TEST(OCRPipelineSideBySide, ChoosesWhatOnePassAfterTheOtherChooses)
         {"an accepted primary result without early stop, first pass ending last",
          [](const QString& key) {
              return std::optional(lineOf(key.endsWith("UI and code") ? "The quick brown fox jumps|" : "The quick brown fox|",
-                                         0.93f));
+                                         0.96f));
          },
          {original + ui, original + jaEn}},
         {"an early stop on the second primary pass",
@@ -437,7 +437,7 @@ TEST(OCRPipelineSideBySide, ThePassesOfAPhaseRunAtTheSameTime)
         ++begun;
         changed.notify_all();
         together = changed.wait_for(lock, 10s, [&] { return begun >= 2; }) && together;
-        return std::optional(lineOf("The quick brown fox|", 0.93f));
+        return std::optional(lineOf("The quick brown fox|", 0.96f));
     };
     QThreadPool workers;
     workers.setMaxThreadCount(2);

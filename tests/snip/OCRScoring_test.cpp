@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -91,9 +92,90 @@ TEST(OCRScoringTest, TheFirstOfTheHighestScoresWins)
     EXPECT_EQ(OCRScoring::selectBestOCRResult({result("", 1), first})->sourceLabel, "first");
 }
 
+using Rule = OCRScoring::AcceptRule;
+
+float below(float floor)
+{
+    return std::nextafter(floor, 0.0f);
+}
+
+// For each rule: a result it takes at its floor, one it refuses, and one that it alone takes.
+TEST(OCRScoringTest, EachAcceptanceRuleTakesWhatNoOtherTakes)
+{
+    const OCRScoring::AcceptFloors& floors = OCRScoring::acceptFloors;
+    // 40 letters: too long for the short-text rule, too short for the long-text rule.
+    const QString sentence = "The quick brown fox jumps over the lazy.";
+    // 100 characters, 4 of them suspicious: S 0.04, a score under 6 at any confidence (as 12 dots have).
+    const QString noisyPage = filler(100, 4);
+    const QString page = QString("The quick brown fox jumps over the lazy dog. ").repeated(3);
+    const struct {
+        const char* name;
+        Rule rule;
+        OCRPassResult result;
+        bool taken;
+        bool takenByItAlone;
+    } cases[] = {
+        {"confident: a sentence at its floor", Rule::confident, result(sentence, floors.confident), true, true},
+        {"confident: a sentence just below", Rule::confident, result(sentence, below(floors.confident)), false, false},
+        {"confident: a score under 6", Rule::confident, result(filler(40, 2), 1), false, false},
+        {"long text: a noisy page at its floor", Rule::longText, result(noisyPage, floors.longText), true, true},
+        {"long text: a page of prose at its floor, below the confident floor", Rule::longText,
+         result(page, floors.longText), true, floors.longText < floors.confident},
+        {"long text: just below", Rule::longText, result(noisyPage, below(floors.longText)), false, false},
+        {"long text: 79 characters", Rule::longText, result(filler(79), 1), false, false},
+        {"long text: S 0.05", Rule::longText, result(filler(100, 5), 1), false, false},
+        {"short text: 12 characters with a score under 6, at its floor", Rule::shortText,
+         result(filler(12), floors.shortText), true, true},
+        {"short text: a word at its floor, below the confident floor", Rule::shortText,
+         result("Save", floors.shortText), true, floors.shortText < floors.confident},
+        {"short text: just below", Rule::shortText, result(filler(12), below(floors.shortText)), false, false},
+        {"short text: 13 characters", Rule::shortText, result(filler(13), 1), false, false},
+        {"short text: a score under 4", Rule::shortText, result("..|", 1), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OCRScoring::meetsRule(c.rule, c.result), c.taken);
+        EXPECT_EQ(OCRScoring::acceptingRule(c.result) == c.rule, c.taken && (c.rule == Rule::confident || c.takenByItAlone));
+        if (!c.takenByItAlone)
+            continue;
+        for (const Rule other : {Rule::confident, Rule::longText, Rule::shortText}) {
+            if (other != c.rule)
+                EXPECT_FALSE(OCRScoring::meetsRule(other, c.result)) << qPrintable(OCRScoring::ruleName(other));
+        }
+    }
+}
+
+// No rule takes an empty text, a replacement character or more than 8 % suspicious symbols, though the
+// rule itself would.
+TEST(OCRScoringTest, NoRuleTakesAnUnusableText)
+{
+    const QString page = QString("The quick brown fox jumps over the lazy dog. ").repeated(3);
+    const struct {
+        const char* name;
+        OCRPassResult result;
+        std::optional<Rule> rule;
+    } cases[] = {
+        {"empty", result("", 1), std::nullopt},
+        {"a replacement character in a page", result(page + replacement, 1), Rule::longText},
+        {"9 % suspicious in letters and digits", result(QString("abc 123 ").repeated(10) + QString(8, u'|'), 1),
+         Rule::confident},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(OCRScoring::mayAccept(c.result));
+        EXPECT_FALSE(OCRScoring::acceptingRule(c.result));
+        EXPECT_FALSE(OCRScoring::shouldAcceptPrimaryResult(c.result));
+        if (c.rule)
+            EXPECT_TRUE(OCRScoring::meetsRule(*c.rule, c.result));
+    }
+    const OCRPassResult fewSymbols = result(QString("abc 123 ").repeated(10) + QString(6, u'|'), 1); // 7 %
+    EXPECT_TRUE(OCRScoring::mayAccept(fewSymbols));
+    EXPECT_EQ(OCRScoring::acceptingRule(fewSymbols), Rule::confident);
+}
+
 TEST(OCRScoringTest, DecisionsOnAResult)
 {
-    const float justBelow92 = std::nextafter(0.92f, 0.0f);
+    const float longTextFloor = OCRScoring::acceptFloors.longText;
     const struct {
         const char* name;
         OCRPassResult result;
@@ -101,27 +183,27 @@ TEST(OCRScoringTest, DecisionsOnAResult)
         bool accepted;
         bool transcript;
     } cases[] = {
-        {"clear text", result("The quick brown fox", 0.95f), true, true, false},
-        {"confident but no observations", result("The quick brown fox", 0.95f, 0), false, true, false},
+        {"clear text", result("The quick brown fox", 0.96f), true, true, false},
+        {"confident but no observations", result("The quick brown fox", 0.96f, 0), false, true, false},
+        {"a line that ends the primary phase early, below the floors", result("The quick brown fox", 0.95f), true,
+         false, false},
         {"confidence just below the early stop and the floors", result("The quick brown fox", 0.91f), false, false,
          false},
-        {"a little noise stops the early stop", result("The quick brown fox|", 0.95f), false, true, false},
-        {"confidence exactly 0.92 with 80 characters and S 0.04 (rule 2)", result(filler(100, 4), 0.92f), false, true,
-         false},
-        {"the same just below 0.92", result(filler(100, 4), justBelow92), false, false, false},
-        {"a long page at 0.90, as small text reads (rules 1, 2 and 4 took it before)", result(filler(400, 1), 0.90f),
-         false, false, false},
-        {"two characters at 0.96 (rule 3)", result("!!", 0.96f), false, true, true},
-        {"thirteen characters at 0.95 fail rule 3", result(filler(13), 0.95f), false, false, true},
-        {"score 11 at exactly 0.92 (rule 4)", result("abc123 abc123 abc123 abc123 abc123", 0.92f, 2), true, true,
-         false},
+        {"a little noise stops the early stop", result("The quick brown fox|", 0.96f), false, true, false},
+        {"a noisy page at the long-text floor", result(filler(100, 4), longTextFloor), false, true, false},
+        {"the same just below", result(filler(100, 4), below(longTextFloor)), false, false, false},
+        {"a page at 0.94, as bold faces read with errors", result(filler(400, 1), 0.94f), false, false, false},
+        {"two characters at 0.96 (short text)", result("!!", 0.96f), false, true, true},
+        {"thirteen characters at 0.95", result(filler(13), 0.95f), false, false, true},
+        {"a high score below the confident floor", result("abc123 abc123 abc123 abc123 abc123", 0.95f, 2), true,
+         false, false},
         {"replacement character", result("The quick brown" + replacement, 0.99f), false, false, true},
         {"suspicious share above 0.08", result(filler(100, 9), 0.99f), false, false, false},
         {"suspicious share above 0.09", result(filler(100, 10), 0.99f), false, false, true},
         {"empty", result("", 1), false, false, true},
         {"one observation of 17 characters", result(QString(17, u'a'), 0.9f), false, false, true},
         {"one observation of 18 characters", result(QString(18, u'a'), 0.9f), false, false, false},
-        {"two observations of 17 characters", result(QString(17, u'a'), 0.92f, 2), true, true, false},
+        {"two observations of 17 characters", result(QString(17, u'a'), 0.96f, 2), true, true, false},
         {"confidence below 0.68", result(QString(40, u'a'), 0.67f, 3), false, false, true},
     };
     for (const auto& c : cases) {
