@@ -119,7 +119,7 @@ void printAcceptance(const std::shared_ptr<platform::TextRecognizer>& recognizer
             items.append(item);
     }
     OCRPassBatch batch(
-        &OCRPipeline::recognitionWorkers(),
+        recognizer->readers(),
         [recognizer](const OCRWorkItem& item, const OCRPassBatch::ShouldStop& shouldStop) {
             return OCRPipeline::runTextPass(*recognizer, item, shouldStop);
         },

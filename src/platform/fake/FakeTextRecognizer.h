@@ -20,6 +20,7 @@ public:
                                                         const ShouldStop& shouldStop) override;
     bool supportsTranscripts() override { return transcriptReader != nullptr; }
     std::optional<QString> transcript(const QImage& image, const ShouldStop& shouldStop) override;
+    QThreadPool* readers() override { return readerThreads; }
 
     // The options of every recognition so far, in order.
     QList<TextRecognitionOptions> calls() const;
@@ -30,6 +31,8 @@ public:
     Reader reader;
     // Reads transcripts; without one transcripts are unsupported.
     TranscriptReader transcriptReader;
+    // Where recognitions side by side run; none runs them one after the other on the caller's thread.
+    QThreadPool* readerThreads = nullptr;
     // While true, a recognition runs until it is asked to stop (as a long pass would), then fails.
     std::atomic<bool> runUntilStopped = false;
     // True while a recognition is running.
