@@ -28,6 +28,8 @@ const std::pair<const char*, const char*> languageNames[] = {
     {"zh-Hant", "chi_tra"},
 };
 
+// Blocks from this size up are mapped on their own (the allocator's first threshold).
+constexpr int mmapThreshold = 128 * 1024;
 // Readings kept for requests that read the same image with the same engine (a snip makes at most a
 // dozen).
 constexpr qsizetype maxReadings = 16;
@@ -59,6 +61,14 @@ TesseractRecognizer::TesseractRecognizer(QString dataPath, std::chrono::millisec
     , lastUse_(std::chrono::steady_clock::now())
 {
     readers_.setMaxThreadCount(readerCount());
+    // The readers end before the engines go, so that the trim after the release also finds what the
+    // threads kept for themselves.
+    readers_.setExpiryTimeout(int(quietTime_.count() / 2));
+    // The allocator raises its thresholds as large blocks (images, an engine's weights) come and go, and
+    // then keeps up to twice the largest at the top of every thread's heap: tens of megabytes the trim
+    // after a release cannot reach. Fixed thresholds keep large blocks mapped on their own and heaps
+    // trimmed as they free.
+    mallopt(M_MMAP_THRESHOLD, mmapThreshold);
     releaser_ = std::thread([this] { releaseWhenQuiet(); });
 }
 
@@ -251,8 +261,10 @@ void TesseractRecognizer::releaseWhenQuiet()
         engineCount_ -= int(ending.size());
         lock.unlock();
         ending.clear();
-        // An engine's models are many small blocks that the allocator keeps for the process; the system
-        // gets them back only when asked.
+        // Tesseract keeps the dictionaries its engines loaded, for later engines, until told; and an engine's
+        // models are many small blocks that the allocator keeps for the process, handed back to the system
+        // only when asked.
+        ::tesseract::TessBaseAPI::ClearPersistentCache();
         malloc_trim(0);
         lock.lock();
     }
