@@ -80,9 +80,13 @@ OCRPipeline::OCRPipeline(std::shared_ptr<platform::TextRecognizer> recognizer, I
 
 void OCRPipeline::prepare(platform::TextRecognizer& recognizer)
 {
+    // The primary passes' engines first: where the recognizer makes them one after the other, the snip's
+    // first passes need not wait for the fallback's.
     QList<platform::TextRecognitionOptions> options;
-    for (const OCRPassConfig& pass : makeOCRPasses())
-        options.append(pass.recognition);
+    for (const OCRPassConfig& pass : makePrimaryOCRPasses() + makeOCRPasses()) {
+        if (!options.contains(pass.recognition))
+            options.append(pass.recognition);
+    }
     recognizer.prepare(options);
 }
 

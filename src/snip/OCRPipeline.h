@@ -42,7 +42,7 @@ public:
 
     Outcome run(const QImage& image);
 
-    // Lets the recogniser get ready for the passes ahead of the first snip's image.
+    // Lets the recogniser get ready for the passes ahead of the first snip's image, the primary ones first.
     static void prepare(platform::TextRecognizer& recognizer);
 
     static QList<OCRPassConfig> makeOCRPasses();

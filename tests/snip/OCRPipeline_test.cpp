@@ -447,6 +447,19 @@ TEST(OCRPipelineSideBySide, ThePassesOfAPhaseRunAtTheSameTime)
     EXPECT_EQ(outcome.results.size(), 2);
 }
 
+TEST(OCRPipelinePrepare, ThePrimaryPassesEnginesComeFirstAndEveryPassOnce)
+{
+    platform::fake::FakeTextRecognizer recognizer;
+    OCRPipeline::prepare(recognizer);
+    const QList<TextRecognitionOptions> prepared = recognizer.prepared();
+    const QList<OCRPassConfig> primary = OCRPipeline::makePrimaryOCRPasses();
+    ASSERT_EQ(prepared.size(), OCRPipeline::makeOCRPasses().size());
+    for (qsizetype index = 0; index < primary.size(); ++index)
+        EXPECT_EQ(prepared[index], primary[index].recognition);
+    for (const OCRPassConfig& pass : OCRPipeline::makeOCRPasses())
+        EXPECT_EQ(prepared.count(pass.recognition), 1) << qPrintable(pass.label);
+}
+
 TEST(OCRPipelineCleanText, TrimsAndKeepsAtMostOneBlankLine)
 {
     EXPECT_EQ(OCRPipeline::cleanText(" \n a\n\n\nb\n\nc\n\n\n\n\nd \t\n"), "a\n\nb\n\nc\n\nd");

@@ -21,11 +21,14 @@ public:
     bool supportsTranscripts() override { return transcriptReader != nullptr; }
     std::optional<QString> transcript(const QImage& image, const ShouldStop& shouldStop) override;
     QThreadPool* readers() override { return readerThreads; }
+    void prepare(const QList<TextRecognitionOptions>& options) override;
 
     // The options of every recognition so far, in order.
     QList<TextRecognitionOptions> calls() const;
     // The images every recognition and transcript read, in order.
     QList<QImage> images() const;
+    // The options of every prepare() so far, in order.
+    QList<TextRecognitionOptions> prepared() const;
 
     // Reads each image; without one every image holds no text.
     Reader reader;
@@ -42,6 +45,7 @@ private:
     mutable std::mutex mutex_;
     QList<TextRecognitionOptions> calls_;
     QList<QImage> images_;
+    QList<TextRecognitionOptions> prepared_;
 };
 
 } // namespace platform::fake
