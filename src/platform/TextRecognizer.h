@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+class QThreadPool;
+
 namespace platform {
 
 // How one recognition reads an image.
@@ -64,6 +66,9 @@ public:
     // Gets ready, off the calling thread, whatever reading with these options needs (an engine that is slow
     // to load), so that the first recognition does not wait for it. Returns at once.
     virtual void prepare(const QList<TextRecognitionOptions>& options) { (void)options; }
+    // The threads recognitions run on side by side, owned by the recognizer and as many as its readings
+    // may run at once; none when each should run on its caller's thread, one after the other.
+    virtual QThreadPool* readers() { return nullptr; }
 
     // A box in an image's pixels (top-left origin, y down) as the normalised y-up box observations carry.
     static QRectF normalizedBox(const QRect& pixelBox, const QSize& imageSize);

@@ -4,12 +4,9 @@
 #include "snip/OCRScoring.h"
 #include "snip/OCRTextLayout.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QThread>
-#include <QThreadPool>
 
 namespace {
 
@@ -69,7 +66,7 @@ const T* findByLabel(const QList<T>& items, const QString& label)
 } // namespace
 
 OCRPipeline::OCRPipeline(std::shared_ptr<platform::TextRecognizer> recognizer, IsCurrent isCurrent)
-    : OCRPipeline(std::move(recognizer), std::move(isCurrent), &recognitionWorkers())
+    : OCRPipeline(recognizer, std::move(isCurrent), recognizer->readers())
 {
 }
 
@@ -81,23 +78,15 @@ OCRPipeline::OCRPipeline(std::shared_ptr<platform::TextRecognizer> recognizer, I
 {
 }
 
-QThreadPool& OCRPipeline::recognitionWorkers()
-{
-    // Made once; the program's end waits for its passes (stopped by then) before anything they use goes.
-    static QThreadPool* const workers = [] {
-        auto* pool = new QThreadPool;
-        pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
-        qAddPostRoutine([] { recognitionWorkers().waitForDone(); });
-        return pool;
-    }();
-    return *workers;
-}
-
 void OCRPipeline::prepare(platform::TextRecognizer& recognizer)
 {
+    // The primary passes' engines first: where the recognizer makes them one after the other, the snip's
+    // first passes need not wait for the fallback's.
     QList<platform::TextRecognitionOptions> options;
-    for (const OCRPassConfig& pass : makeOCRPasses())
-        options.append(pass.recognition);
+    for (const OCRPassConfig& pass : makePrimaryOCRPasses() + makeOCRPasses()) {
+        if (!options.contains(pass.recognition))
+            options.append(pass.recognition);
+    }
     recognizer.prepare(options);
 }
 
@@ -184,7 +173,9 @@ OCRPipeline::Outcome OCRPipeline::run(const QImage& image)
 
 OCRPassBatch::RunPass OCRPipeline::passRunner() const
 {
-    return [recognizer = recognizer_](const OCRWorkItem& item, const OCRPassBatch::ShouldStop& shouldStop) {
+    // The pipeline outlives its batches, whose passes end before them: a pass on the recognizer's own
+    // thread never holds the last reference to it.
+    return [recognizer = recognizer_.get()](const OCRWorkItem& item, const OCRPassBatch::ShouldStop& shouldStop) {
         return runTextPass(*recognizer, item, shouldStop);
     };
 }

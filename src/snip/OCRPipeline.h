@@ -18,8 +18,8 @@ class QThreadPool;
 // The recognition of one snip's image in up to three phases, each only when the one before gave no
 // good enough text: two primary passes on the image as captured, then up to ten pairs of prepared
 // copies and passes, then the engine's transcript of the image and its upscaled copy. Every pass's
-// text is rebuilt into reading order and scored; the best one wins. Runs on a worker thread and waits
-// there; the passes of a phase run side by side on the recognition workers, and their results are taken
+// text is rebuilt into reading order and scored; the best one wins. Runs on a thread of its own and waits
+// there; the passes of a phase run side by side on the recognizer's readers, and their results are taken
 // in the phase's order, so that the scores, the early stop and the winner are those of one pass after the
 // other.
 class OCRPipeline {
@@ -35,16 +35,14 @@ public:
         bool abandoned = false;
     };
 
-    // The passes run on the shared recognition workers.
+    // The passes run on the recognizer's readers.
     OCRPipeline(std::shared_ptr<platform::TextRecognizer> recognizer, IsCurrent isCurrent);
     // The passes run on `workers`; without a pool, one after the other on the calling thread.
     OCRPipeline(std::shared_ptr<platform::TextRecognizer> recognizer, IsCurrent isCurrent, QThreadPool* workers);
 
     Outcome run(const QImage& image);
 
-    // The shared recognition workers: as many as the cores, less one for the desktop.
-    static QThreadPool& recognitionWorkers();
-    // Lets the recogniser get ready for the passes ahead of the first snip's image.
+    // Lets the recogniser get ready for the passes ahead of the first snip's image, the primary ones first.
     static void prepare(platform::TextRecognizer& recognizer);
 
     static QList<OCRPassConfig> makeOCRPasses();

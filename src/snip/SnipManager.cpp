@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtConcurrent>
 #include <atomic>
 #include <coroutine>
@@ -147,7 +148,10 @@ SnipManager::SnipManager(HistoryManager& history, SmartSourceServices sources, c
     , sources_(std::move(sources))
     , permissions_(permissions)
     , session_(std::make_shared<Session>())
+    , recognitions_(std::make_unique<QThreadPool>())
 {
+    // A superseded snip's recognition ends soon after the next one begins; a third waits for it.
+    recognitions_->setMaxThreadCount(2);
 }
 
 // A snip still waiting for its tool ends here: it finds its manager gone, and the tool is stopped with the
@@ -155,6 +159,8 @@ SnipManager::SnipManager(HistoryManager& history, SmartSourceServices sources, c
 SnipManager::~SnipManager()
 {
     lifetime_.reset();
+    // Stops every recognition under way; the pool's end waits for them.
+    session_->renew();
     for (const std::weak_ptr<ToolWait>& wait : std::exchange(toolWaits_, {}))
         if (const std::shared_ptr<ToolWait> open = wait.lock())
             open->finish();
@@ -163,6 +169,11 @@ SnipManager::~SnipManager()
 QUuid SnipManager::sessionID() const
 {
     return session_->current();
+}
+
+bool SnipManager::isRecognizing() const
+{
+    return recognitions_->activeThreadCount() > 0;
 }
 
 QString SnipManager::captureDirectory()
@@ -365,8 +376,8 @@ QCoro::Task<> SnipManager::performOCR(QImage image, std::shared_ptr<SnipTask> ta
                 *progress = hud_->showProgressMessage(readingText, feedbackStyle(destination), screen);
         });
     // Named first: see common/Coroutines.h on lambdas inside co_await.
-    QFuture<OCRPipeline::Outcome> recognition =
-        QtConcurrent::run([recognizer, isCurrent, image] { return OCRPipeline(recognizer, isCurrent).run(image); });
+    QFuture<OCRPipeline::Outcome> recognition = QtConcurrent::run(
+        recognitions_.get(), [recognizer, isCurrent, image] { return OCRPipeline(recognizer, isCurrent).run(image); });
     const OCRPipeline::Outcome outcome = co_await recognition;
     if (alive.expired())
         co_return;

@@ -21,6 +21,7 @@ class HistoryManager;
 class HudPresenter;
 class PermissionManager;
 class QTemporaryDir;
+class QThreadPool;
 
 namespace platform {
 class RegionCaptureProcess;
@@ -29,7 +30,7 @@ class RegionCaptureProcess;
 // Snips: the user draws a region of the screen with the desktop's capture tool, its text is read off
 // the main thread and goes into the queue or the Smart Sources. Every snip has a session identifier;
 // a new snip or a cancel renews it, and each later stage of an older snip finds it changed and drops
-// its work. Main thread only, except for the recognition, which runs on a worker.
+// its work. Main thread only, except for the recognition, which runs on a thread of the manager's own.
 class SnipManager {
 public:
     // The text of a snip goes into the queue or, through `sources`, into the Smart Sources.
@@ -42,6 +43,8 @@ public:
     bool isSnipping() const { return isSnipping_; }
     // The identifier of the current snip.
     QUuid sessionID() const;
+    // Whether the text of a snip, current or superseded, is still being read.
+    bool isRecognizing() const;
     // The private folder (mode 0700) the capture tool writes into, made on first use; every snip leaves
     // it empty. Empty when it cannot be made.
     QString captureDirectory();
@@ -104,4 +107,8 @@ private:
     std::vector<std::weak_ptr<ToolWait>> toolWaits_;
     // Lets a suspended snip notice that its manager is gone.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    // The snips' recognitions wait here while their passes run on the recognizer's readers: for seconds at
+    // times, so never on Qt's shared pool, which Qt's own work needs. Last, so that its end, which waits for
+    // the recognitions (stopped by then), comes first.
+    std::unique_ptr<QThreadPool> recognitions_;
 };

@@ -439,12 +439,25 @@ TEST(OCRPipelineSideBySide, ThePassesOfAPhaseRunAtTheSameTime)
         together = changed.wait_for(lock, 10s, [&] { return begun >= 2; }) && together;
         return std::optional(lineOf("The quick brown fox|", 0.96f));
     };
-    QThreadPool workers;
-    workers.setMaxThreadCount(2);
-    const OCRPipeline::Outcome outcome = OCRPipeline(recognizer, [] { return true; }, &workers).run(capture());
-    EXPECT_TRUE(together);
+    QThreadPool readers;
+    readers.setMaxThreadCount(2);
+    recognizer->readerThreads = &readers;
+    const OCRPipeline::Outcome outcome = OCRPipeline(recognizer, [] { return true; }).run(capture());
+    EXPECT_TRUE(together) << "the passes run on the recognizer's readers";
     EXPECT_EQ(outcome.results.size(), 2);
-    EXPECT_GE(OCRPipeline::recognitionWorkers().maxThreadCount(), std::max(1, QThread::idealThreadCount() - 1));
+}
+
+TEST(OCRPipelinePrepare, ThePrimaryPassesEnginesComeFirstAndEveryPassOnce)
+{
+    platform::fake::FakeTextRecognizer recognizer;
+    OCRPipeline::prepare(recognizer);
+    const QList<TextRecognitionOptions> prepared = recognizer.prepared();
+    const QList<OCRPassConfig> primary = OCRPipeline::makePrimaryOCRPasses();
+    ASSERT_EQ(prepared.size(), OCRPipeline::makeOCRPasses().size());
+    for (qsizetype index = 0; index < primary.size(); ++index)
+        EXPECT_EQ(prepared[index], primary[index].recognition);
+    for (const OCRPassConfig& pass : OCRPipeline::makeOCRPasses())
+        EXPECT_EQ(prepared.count(pass.recognition), 1) << qPrintable(pass.label);
 }
 
 TEST(OCRPipelineCleanText, TrimsAndKeepsAtMostOneBlankLine)

@@ -77,11 +77,12 @@ protected:
             },
             10000);
     }
-    // Lets every piece of work already begun finish: the workers, the main loop's queued calls (the
-    // resumption of waiting snips) and the HUD's turn of fake time.
+    // Lets every piece of work already begun finish: the image loads, the recognitions, the main loop's
+    // queued calls (the resumption of waiting snips) and the HUD's turn of fake time.
     void drain()
     {
         QThreadPool::globalInstance()->waitForDone(10000);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !snips.isRecognizing(); }, 10000));
         for (int round = 0; round < 5; ++round) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
@@ -272,6 +273,8 @@ TEST_F(SnipManagerTest, ANewSnipSupersedesTheRecognitionOfTheLastOne)
     capture().finish(0, png(QSize(200, 60)));
     ASSERT_TRUE(settleUntil([this] { return recognizer().busy.load(); })) << "the first snip is being read";
     EXPECT_FALSE(snips.isSnipping()) << "recognising, no longer capturing";
+    EXPECT_TRUE(snips.isRecognizing());
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0) << "Qt's shared pool stays free for Qt";
 
     snips.start(SnipDestination::queue);
     ASSERT_TRUE(settleUntil([this] { return !recognizer().busy.load(); })) << "stopped inside its pass";

@@ -32,6 +32,18 @@ std::optional<QString> FakeTextRecognizer::transcript(const QImage& image, const
     return transcriptReader ? transcriptReader(image) : std::nullopt;
 }
 
+void FakeTextRecognizer::prepare(const QList<TextRecognitionOptions>& options)
+{
+    std::lock_guard lock(mutex_);
+    prepared_.append(options);
+}
+
+QList<TextRecognitionOptions> FakeTextRecognizer::prepared() const
+{
+    std::lock_guard lock(mutex_);
+    return prepared_;
+}
+
 QList<TextRecognitionOptions> FakeTextRecognizer::calls() const
 {
     std::lock_guard lock(mutex_);

@@ -20,16 +20,22 @@ public:
                                                         const ShouldStop& shouldStop) override;
     bool supportsTranscripts() override { return transcriptReader != nullptr; }
     std::optional<QString> transcript(const QImage& image, const ShouldStop& shouldStop) override;
+    QThreadPool* readers() override { return readerThreads; }
+    void prepare(const QList<TextRecognitionOptions>& options) override;
 
     // The options of every recognition so far, in order.
     QList<TextRecognitionOptions> calls() const;
     // The images every recognition and transcript read, in order.
     QList<QImage> images() const;
+    // The options of every prepare() so far, in order.
+    QList<TextRecognitionOptions> prepared() const;
 
     // Reads each image; without one every image holds no text.
     Reader reader;
     // Reads transcripts; without one transcripts are unsupported.
     TranscriptReader transcriptReader;
+    // Where recognitions side by side run; none runs them one after the other on the caller's thread.
+    QThreadPool* readerThreads = nullptr;
     // While true, a recognition runs until it is asked to stop (as a long pass would), then fails.
     std::atomic<bool> runUntilStopped = false;
     // True while a recognition is running.
@@ -39,6 +45,7 @@ private:
     mutable std::mutex mutex_;
     QList<TextRecognitionOptions> calls_;
     QList<QImage> images_;
+    QList<TextRecognitionOptions> prepared_;
 };
 
 } // namespace platform::fake

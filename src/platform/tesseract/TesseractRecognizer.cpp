@@ -1,17 +1,17 @@
 #include "platform/tesseract/TesseractRecognizer.h"
 
 #include <QTemporaryFile>
-#include <QtConcurrent>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
-#include <algorithm>
-#include <string>
-#include <thread>
+#include <malloc.h>
 #ifdef _OPENMP
 #include <omp.h>
 #endif
+
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace platform::tesseract {
@@ -28,12 +28,13 @@ const std::pair<const char*, const char*> languageNames[] = {
     {"zh-Hant", "chi_tra"},
 };
 
+// Blocks from this size up are mapped on their own (the allocator's first threshold).
+constexpr int mmapThreshold = 128 * 1024;
 // Readings kept for requests that read the same image with the same engine (a snip makes at most a
 // dozen).
 constexpr qsizetype maxReadings = 16;
-// Tesseract's LSTM spreads its four gates over four threads when it may use more than one.
-constexpr int engineThreads = 4;
-// How often a request that waits for the same reading by another one asks whether it should stop.
+// How often a request that waits for the same reading by another one, or for a free reader, asks whether
+// it should stop.
 constexpr auto stopPoll = 20ms;
 
 bool stopRequested(void* shouldStop, int)
@@ -48,25 +49,39 @@ QString lineText(::tesseract::ResultIterator& line)
     return text ? QString::fromUtf8(text.get()).trimmed() : QString();
 }
 
-int coreCount()
-{
-    return std::max(1, int(std::thread::hardware_concurrency()));
-}
-
 } // namespace
 
 struct TesseractRecognizer::Engine {
     ::tesseract::TessBaseAPI api;
 };
 
-TesseractRecognizer::TesseractRecognizer(QString dataPath)
+TesseractRecognizer::TesseractRecognizer(QString dataPath, std::chrono::milliseconds quietTime)
     : dataPath_(std::move(dataPath))
+    , quietTime_(quietTime)
+    , lastUse_(std::chrono::steady_clock::now())
 {
+    readers_.setMaxThreadCount(readerCount());
+    // The readers end before the engines go, so that the trim after the release also finds what the
+    // threads kept for themselves.
+    readers_.setExpiryTimeout(int(quietTime_.count() / 2));
+    // The allocator raises its thresholds as large blocks (images, an engine's weights) come and go, and
+    // then keeps up to twice the largest at the top of every thread's heap: tens of megabytes the trim
+    // after a release cannot reach. Fixed thresholds keep large blocks mapped on their own and heaps
+    // trimmed as they free.
+    mallopt(M_MMAP_THRESHOLD, mmapThreshold);
+    releaser_ = std::thread([this] { releaseWhenQuiet(); });
 }
 
+// An engine half made when the statics Tesseract uses go would crash the program: the readers end first.
 TesseractRecognizer::~TesseractRecognizer()
 {
-    preparing_.waitForFinished();
+    readers_.waitForDone();
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    quietChanged_.notify_all();
+    releaser_.join();
 }
 
 QStringList TesseractRecognizer::installedLanguages()
@@ -109,25 +124,36 @@ QStringList TesseractRecognizer::engineLanguages(const QStringList& tags)
 int TesseractRecognizer::engineCount()
 {
     std::lock_guard lock(mutex_);
-    return enginesReady_;
+    return engineCount_;
 }
 
-std::optional<TesseractRecognizer::EngineSpec> TesseractRecognizer::engineSpec(const TextRecognitionOptions& options)
+int TesseractRecognizer::maxReadingsAtOnce()
+{
+    std::lock_guard lock(mutex_);
+    return maxReadingsRunning_;
+}
+
+int TesseractRecognizer::readerCount()
+{
+    return std::max(1, int(std::thread::hardware_concurrency()) - 1);
+}
+
+std::optional<TesseractRecognizer::EngineKey> TesseractRecognizer::engineKey(const TextRecognitionOptions& options)
 {
     const QStringList languages = engineLanguages(options.languages);
     if (languages.isEmpty())
         return std::nullopt;
-    const QString key =
+    const QString id =
         languages.join(u'+') + (options.usesLanguageCorrection ? u'|' : u'!') + options.customWords.join(u',');
-    return EngineSpec{key, languages, options.usesLanguageCorrection, options.customWords};
+    return EngineKey{id, languages, options.usesLanguageCorrection, options.customWords};
 }
 
-std::unique_ptr<TesseractRecognizer::Engine> TesseractRecognizer::makeEngine(const EngineSpec& spec)
+std::unique_ptr<TesseractRecognizer::Engine> TesseractRecognizer::makeEngine(const EngineKey& key)
 {
     auto engine = std::make_unique<Engine>();
     std::vector<std::string> names = {"debug_file"};
     std::vector<std::string> values = {"/dev/null"};
-    if (!spec.dictionary) {
+    if (!key.dictionary) {
         for (const char* name : {"load_system_dawg", "load_freq_dawg"}) {
             names.emplace_back(name);
             values.emplace_back("0");
@@ -135,14 +161,14 @@ std::unique_ptr<TesseractRecognizer::Engine> TesseractRecognizer::makeEngine(con
     }
     // Tesseract reads extra words from a file while it starts; the file goes right after.
     QTemporaryFile wordsFile;
-    if (!spec.customWords.isEmpty() && wordsFile.open()) {
-        wordsFile.write(spec.customWords.join(u'\n').toUtf8() + '\n');
+    if (!key.customWords.isEmpty() && wordsFile.open()) {
+        wordsFile.write(key.customWords.join(u'\n').toUtf8() + '\n');
         wordsFile.flush();
         names.emplace_back("user_words_file");
         values.push_back(wordsFile.fileName().toStdString());
     }
     const QByteArray path = dataPath_.toLocal8Bit();
-    const QByteArray language = spec.languages.join(u'+').toUtf8();
+    const QByteArray language = key.languages.join(u'+').toUtf8();
     if (engine->api.Init(path.isEmpty() ? nullptr : path.constData(), language.constData(),
                          ::tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false)
         != 0)
@@ -151,62 +177,126 @@ std::unique_ptr<TesseractRecognizer::Engine> TesseractRecognizer::makeEngine(con
     return engine;
 }
 
-std::unique_ptr<TesseractRecognizer::Engine> TesseractRecognizer::takeEngine(const EngineSpec& spec)
+std::unique_ptr<TesseractRecognizer::Engine> TesseractRecognizer::takeEngine(const EngineKey& key)
 {
     {
         std::lock_guard lock(mutex_);
-        if (failedEngines_.contains(spec.key))
+        if (failedEngines_.contains(key.id))
             return nullptr;
-        std::vector<std::unique_ptr<Engine>>& idle = idleEngines_[spec.key];
-        if (!idle.empty()) {
-            std::unique_ptr<Engine> engine = std::move(idle.back());
-            idle.pop_back();
+        // The one given back last: the others may go to the cap sooner.
+        const auto kept = std::find_if(keptEngines_.rbegin(), keptEngines_.rend(),
+                                       [&key](const KeptEngine& engine) { return engine.id == key.id; });
+        if (kept != keptEngines_.rend()) {
+            std::unique_ptr<Engine> engine = std::move(kept->engine);
+            keptEngines_.erase(std::next(kept).base());
             return engine;
         }
-        ++enginesMade_[spec.key];
+        ++enginesMade_[key.id];
     }
-    return newEngine(spec, false);
+    return newEngine(key, false);
 }
 
-std::unique_ptr<TesseractRecognizer::Engine> TesseractRecognizer::newEngine(const EngineSpec& spec, bool keepIdle)
+std::unique_ptr<TesseractRecognizer::Engine> TesseractRecognizer::newEngine(const EngineKey& key, bool keepIt)
 {
-    std::unique_ptr<Engine> engine = makeEngine(spec);
-    std::lock_guard lock(mutex_);
-    if (!engine) {
-        --enginesMade_[spec.key];
-        failedEngines_.append(spec.key);
-        return nullptr;
+    std::unique_ptr<Engine> engine = makeEngine(key);
+    std::vector<std::unique_ptr<Engine>> ending;
+    {
+        std::lock_guard lock(mutex_);
+        if (!engine) {
+            --enginesMade_[key.id];
+            failedEngines_.append(key.id);
+            return nullptr;
+        }
+        ++engineCount_;
+        if (!keepIt)
+            return engine;
+        ending = keep(key.id, std::move(engine));
     }
-    ++enginesReady_;
-    if (!keepIdle)
-        return engine;
-    idleEngines_[spec.key].push_back(std::move(engine));
+    quietChanged_.notify_all();
     return nullptr;
 }
 
-void TesseractRecognizer::giveBack(const QString& key, std::unique_ptr<Engine> engine)
+void TesseractRecognizer::giveBack(const QString& id, std::unique_ptr<Engine> engine)
 {
-    std::lock_guard lock(mutex_);
-    idleEngines_[key].push_back(std::move(engine));
+    std::vector<std::unique_ptr<Engine>> ending;
+    {
+        std::lock_guard lock(mutex_);
+        ending = keep(id, std::move(engine));
+    }
+    quietChanged_.notify_all();
+}
+
+std::vector<std::unique_ptr<TesseractRecognizer::Engine>> TesseractRecognizer::keep(const QString& id,
+                                                                                    std::unique_ptr<Engine> engine)
+{
+    lastUse_ = std::chrono::steady_clock::now();
+    keptEngines_.push_back({id, std::move(engine)});
+    std::vector<std::unique_ptr<Engine>> ending;
+    while (keptEngines_.size() > size_t(maxKeptEngines)) {
+        --enginesMade_[keptEngines_.front().id];
+        --engineCount_;
+        ending.push_back(std::move(keptEngines_.front().engine));
+        keptEngines_.erase(keptEngines_.begin());
+    }
+    return ending;
+}
+
+void TesseractRecognizer::releaseWhenQuiet()
+{
+    std::unique_lock lock(mutex_);
+    while (!ending_) {
+        const bool quiet = readingsRunning_ == 0 && !preparing_;
+        if (keptEngines_.empty() || !quiet) {
+            quietChanged_.wait(lock);
+            continue;
+        }
+        const auto due = lastUse_ + quietTime_;
+        if (std::chrono::steady_clock::now() < due) {
+            quietChanged_.wait_until(lock, due);
+            continue;
+        }
+        std::vector<KeptEngine> ending = std::exchange(keptEngines_, {});
+        for (const KeptEngine& kept : ending)
+            --enginesMade_[kept.id];
+        engineCount_ -= int(ending.size());
+        lock.unlock();
+        ending.clear();
+        // Tesseract keeps the dictionaries its engines loaded, for later engines, until told; and an engine's
+        // models are many small blocks that the allocator keeps for the process, handed back to the system
+        // only when asked.
+        ::tesseract::TessBaseAPI::ClearPersistentCache();
+        malloc_trim(0);
+        lock.lock();
+    }
 }
 
 void TesseractRecognizer::prepare(const QList<TextRecognitionOptions>& options)
 {
-    if (preparing_.isRunning())
-        return;
-    preparing_ = QtConcurrent::run([this, options] {
+    {
+        std::lock_guard lock(mutex_);
+        if (preparing_)
+            return;
+        preparing_ = true;
+    }
+    readers_.start([this, options] {
         for (const TextRecognitionOptions& option : options) {
-            const std::optional<EngineSpec> spec = engineSpec(option);
-            if (!spec)
+            const std::optional<EngineKey> key = engineKey(option);
+            if (!key)
                 continue;
             {
                 std::lock_guard lock(mutex_);
-                if (enginesMade_[spec->key] > 0 || failedEngines_.contains(spec->key))
+                if (enginesMade_[key->id] > 0 || failedEngines_.contains(key->id))
                     continue;
-                ++enginesMade_[spec->key];
+                ++enginesMade_[key->id];
             }
-            newEngine(*spec, true);
+            newEngine(*key, true);
         }
+        {
+            std::lock_guard lock(mutex_);
+            preparing_ = false;
+            lastUse_ = std::chrono::steady_clock::now();
+        }
+        quietChanged_.notify_all();
     });
 }
 
@@ -214,10 +304,10 @@ std::optional<QList<TextObservation>> TesseractRecognizer::recognizeText(const Q
                                                                          const TextRecognitionOptions& options,
                                                                          const ShouldStop& shouldStop)
 {
-    const std::optional<EngineSpec> spec = engineSpec(options);
-    if (!spec || image.isNull())
+    const std::optional<EngineKey> key = engineKey(options);
+    if (!key || image.isNull())
         return std::nullopt;
-    std::optional<QList<TextObservation>> observations = reading(image, *spec, shouldStop);
+    std::optional<QList<TextObservation>> observations = reading(image, *key, shouldStop);
     if (observations && options.minimumTextHeight) {
         observations->removeIf([minimum = double(*options.minimumTextHeight)](const TextObservation& observation) {
             return observation.boundingBox.height() < minimum;
@@ -226,14 +316,14 @@ std::optional<QList<TextObservation>> TesseractRecognizer::recognizeText(const Q
     return observations;
 }
 
-std::optional<QList<TextObservation>> TesseractRecognizer::reading(const QImage& image, const EngineSpec& spec,
+std::optional<QList<TextObservation>> TesseractRecognizer::reading(const QImage& image, const EngineKey& key,
                                                                    const ShouldStop& shouldStop)
 {
     const qint64 imageKey = image.cacheKey();
     const auto sameReading = [&](const std::shared_ptr<Reading>& reading) {
-        return reading->imageKey == imageKey && reading->engineKey == spec.key;
+        return reading->imageKey == imageKey && reading->engineId == key.id;
     };
-    auto mine = std::make_shared<Reading>(Reading{imageKey, spec.key, false, {}});
+    auto mine = std::make_shared<Reading>(Reading{imageKey, key.id, false, {}});
     {
         std::unique_lock lock(mutex_);
         while (true) {
@@ -250,9 +340,12 @@ std::optional<QList<TextObservation>> TesseractRecognizer::reading(const QImage&
     }
 
     std::optional<QList<TextObservation>> observations;
-    if (std::unique_ptr<Engine> engine = takeEngine(spec)) {
-        observations = read(*engine, image, shouldStop);
-        giveBack(spec.key, std::move(engine));
+    if (enterReading(shouldStop)) {
+        if (std::unique_ptr<Engine> engine = takeEngine(key)) {
+            observations = read(*engine, image, shouldStop);
+            giveBack(key.id, std::move(engine));
+        }
+        leaveReading();
     }
     {
         std::lock_guard lock(mutex_);
@@ -277,24 +370,28 @@ std::optional<QList<TextObservation>> TesseractRecognizer::reading(const QImage&
     return observations;
 }
 
-int TesseractRecognizer::threadsFor(double freeCores, int threadsInUse)
+bool TesseractRecognizer::enterReading(const ShouldStop& shouldStop)
 {
-    return freeCores - threadsInUse >= engineThreads ? engineThreads : 1;
+    std::unique_lock lock(mutex_);
+    while (readingsRunning_ >= readerCount()) {
+        if (shouldStop && shouldStop())
+            return false;
+        readingsChanged_.wait_for(lock, stopPoll);
+    }
+    ++readingsRunning_;
+    maxReadingsRunning_ = std::max(maxReadingsRunning_, readingsRunning_);
+    return true;
 }
 
-int TesseractRecognizer::claimThreads()
+void TesseractRecognizer::leaveReading()
 {
-    const double freeCores = coreCount() - load_.othersBusyCores();
-    std::lock_guard lock(mutex_);
-    const int threads = threadsFor(freeCores, threadsInUse_);
-    threadsInUse_ += threads;
-    return threads;
-}
-
-void TesseractRecognizer::releaseThreads(int threads)
-{
-    std::lock_guard lock(mutex_);
-    threadsInUse_ -= threads;
+    {
+        std::lock_guard lock(mutex_);
+        --readingsRunning_;
+        lastUse_ = std::chrono::steady_clock::now();
+    }
+    readingsChanged_.notify_all();
+    quietChanged_.notify_all();
 }
 
 std::optional<QList<TextObservation>> TesseractRecognizer::read(Engine& engine, const QImage& image,
@@ -302,11 +399,11 @@ std::optional<QList<TextObservation>> TesseractRecognizer::read(Engine& engine, 
 {
     if (shouldStop && shouldStop())
         return std::nullopt;
-    const int threads = claimThreads();
 #ifdef _OPENMP
-    // Tesseract's helper threads spin while they wait; on a busy desktop that costs minutes instead of
-    // seconds, so they run only on cores nothing else wants. The limit belongs to the calling thread.
-    omp_set_max_active_levels(threads > 1 ? 1 : 0);
+    // No parallel region of this thread gets helper threads. The GNU runtime keeps this setting per thread
+    // (OpenMP makes it one per device; it is the same on every thread that reads, so either way holds),
+    // and it is the one control Tesseract's own thread counts do not override.
+    omp_set_max_active_levels(0);
 #endif
     ::tesseract::TessBaseAPI& api = engine.api;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
@@ -315,7 +412,6 @@ std::optional<QList<TextObservation>> TesseractRecognizer::read(Engine& engine, 
     monitor.cancel = &stopRequested;
     monitor.cancel_this = const_cast<ShouldStop*>(&shouldStop);
     const bool failed = api.Recognize(&monitor) != 0;
-    releaseThreads(threads);
     if (failed || (shouldStop && shouldStop())) {
         api.Clear();
         return std::nullopt;

@@ -1,99 +1,130 @@
 #pragma once
 
 #include "platform/TextRecognizer.h"
-#include "platform/tesseract/CpuLoad.h"
 
-#include <QFuture>
 #include <QStringList>
+#include <QThreadPool>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
-
 
 namespace platform::tesseract {
 
 // Text recognition with Tesseract's LSTM engine: its text lines are the observations, with the line's
 // confidence / 100 as their one candidate's. Engines are made for each combination of languages, dictionary
 // and custom words, one for every recognition that runs at the same time (an engine reads one image at a
-// time), and kept for later ones; prepare() makes them ahead. Requests that differ only in what the
-// installed engines cannot tell apart (languages that are not installed, the minimum height, which is
-// applied to the lines afterwards) read an image once: the last readings are kept by image and engine, and
-// a request that comes while the same reading is under way waits for it. A recognition spreads over
-// Tesseract's own threads only while the cores it would use are idle. Tesseract has no transcript reader of
-// its own, so transcripts are unsupported.
+// time), and kept warm for later ones while readings come; prepare() makes them ahead. At most
+// maxKeptEngines wait unused, and after a quiet spell with no reading they all go, their memory given back
+// to the system. Requests that differ only in what the installed engines cannot tell apart (languages that
+// are not installed, the minimum height, which is applied to the lines afterwards) read an image once: the
+// last readings are kept by image and engine, and a request that comes while the same reading is under way
+// waits for it. Tesseract has no transcript reader of its own, so transcripts are unsupported.
+//
+// The threads: Tesseract would spread each reading over four OpenMP threads whose waits spin, so that
+// passes side by side ran twice as many busy threads as the machine has cores and an idle desktop read ten
+// times slower than a loaded one. Here every reading runs on its calling thread alone, and readings run
+// side by side on at most readerCount() threads (the cores less one, for the desktop): never more busy
+// threads than cores, idle or loaded, with no load figure to go stale. Callers run their passes on
+// readers(); readings asked for on other threads wait for a free one of those places.
 class TesseractRecognizer final : public TextRecognizer {
 public:
-    // `dataPath` is the folder of the .traineddata files; empty uses Tesseract's own default.
-    explicit TesseractRecognizer(QString dataPath = QString());
+    // Engines kept unused at most; an engine given back beyond them ends the one unused the longest.
+    static constexpr int maxKeptEngines = 8;
+
+    // `dataPath` is the folder of the .traineddata files; empty uses Tesseract's own default. Unused engines
+    // go after `quietTime` without a reading.
+    explicit TesseractRecognizer(QString dataPath = QString(),
+                                 std::chrono::milliseconds quietTime = std::chrono::minutes(1));
     ~TesseractRecognizer() override;
+    TesseractRecognizer(const TesseractRecognizer&) = delete;
+    TesseractRecognizer& operator=(const TesseractRecognizer&) = delete;
 
     std::optional<QList<TextObservation>> recognizeText(const QImage& image, const TextRecognitionOptions& options,
                                                         const ShouldStop& shouldStop) override;
     bool supportsTranscripts() override { return false; }
     std::optional<QString> transcript(const QImage&, const ShouldStop&) override { return std::nullopt; }
-    // Makes one engine for each combination the options need that has none yet, on a thread of its own.
+    // Makes one engine for each combination the options need that has none yet, on a reader thread.
     void prepare(const QList<TextRecognitionOptions>& options) override;
+    QThreadPool* readers() override { return &readers_; }
 
     // Tesseract's names of the installed languages ("eng", ...), read once.
     QStringList installedLanguages();
     // The installed Tesseract languages for language tags, in order ("en-US" gives "eng").
     QStringList engineLanguages(const QStringList& tags);
-    // The engines made and ready so far, in use or not.
+    // The engines there are now, in use or not.
     int engineCount();
+    // The most readings that have run at the same time so far.
+    int maxReadingsAtOnce();
 
-    // How many threads one recognition may use: Tesseract's own four when that many cores are free of
-    // other programs' work and of the recognitions already running (so on an idle machine of eight cores
-    // the two primary passes both have them), else one.
-    static int threadsFor(double freeCores, int threadsInUse);
+    // The readings that may run side by side: the cores less one, at least one.
+    static int readerCount();
 
 private:
     struct Engine;
     // What one engine reads in one image, before the minimum height is applied; under way until `done`.
     struct Reading {
         qint64 imageKey = 0;
-        QString engineKey;
+        QString engineId;
         bool done = false;
         QList<TextObservation> observations;
     };
-    // What an engine is made with.
-    struct EngineSpec {
-        QString key;
+    // What an engine is made with; engines of the same `id` read alike.
+    struct EngineKey {
+        QString id;
         QStringList languages;
         bool dictionary = false;
         QStringList customWords;
     };
+    // An engine waiting for a reading.
+    struct KeptEngine {
+        QString id;
+        std::unique_ptr<Engine> engine;
+    };
 
-    std::optional<EngineSpec> engineSpec(const TextRecognitionOptions& options);
-    std::unique_ptr<Engine> makeEngine(const EngineSpec& spec);
-    std::unique_ptr<Engine> takeEngine(const EngineSpec& spec);
-    // A new engine, counted in enginesMade_ by the caller: handed out, or with `keepIdle` kept for later.
-    std::unique_ptr<Engine> newEngine(const EngineSpec& spec, bool keepIdle);
-    void giveBack(const QString& key, std::unique_ptr<Engine> engine);
+    std::optional<EngineKey> engineKey(const TextRecognitionOptions& options);
+    std::unique_ptr<Engine> makeEngine(const EngineKey& key);
+    std::unique_ptr<Engine> takeEngine(const EngineKey& key);
+    // A new engine, counted in enginesMade_ by the caller: handed out, or with `keep` kept for later.
+    std::unique_ptr<Engine> newEngine(const EngineKey& key, bool keep);
+    void giveBack(const QString& id, std::unique_ptr<Engine> engine);
+    // Keeps the engine unused; what has to go for it to fit is handed back. Under mutex_.
+    std::vector<std::unique_ptr<Engine>> keep(const QString& id, std::unique_ptr<Engine> engine);
     // The reading of the image by the engine: a kept one, one under way (waited for), or a new one.
-    std::optional<QList<TextObservation>> reading(const QImage& image, const EngineSpec& spec,
+    std::optional<QList<TextObservation>> reading(const QImage& image, const EngineKey& key,
                                                   const ShouldStop& shouldStop);
+    // Waits for a place among the readers; false when stopped first.
+    bool enterReading(const ShouldStop& shouldStop);
+    void leaveReading();
     std::optional<QList<TextObservation>> read(Engine& engine, const QImage& image, const ShouldStop& shouldStop);
-    int claimThreads();
-    void releaseThreads(int threads);
+    // Ends the unused engines once `quietTime_` has passed without a reading; runs on releaser_.
+    void releaseWhenQuiet();
 
     QString dataPath_;
+    std::chrono::milliseconds quietTime_;
     std::mutex mutex_;
     std::condition_variable readingsChanged_;
     std::optional<QStringList> installed_;
-    std::map<QString, std::vector<std::unique_ptr<Engine>>> idleEngines_;
+    // Oldest first.
+    std::vector<KeptEngine> keptEngines_;
     std::map<QString, int> enginesMade_;
-    int enginesReady_ = 0;
+    int engineCount_ = 0;
     // Engines that would not start; they are not tried again.
     QStringList failedEngines_;
     QList<std::shared_ptr<Reading>> readings_;
-    CpuLoad load_;
-    int threadsInUse_ = 0;
-    // On Qt's shared workers, which the program's end waits for: an engine half made when the statics
-    // Tesseract uses go would crash it.
-    QFuture<void> preparing_;
+    int readingsRunning_ = 0;
+    int maxReadingsRunning_ = 0;
+    bool preparing_ = false;
+    std::chrono::steady_clock::time_point lastUse_;
+    bool ending_ = false;
+    std::condition_variable quietChanged_;
+    std::thread releaser_;
+    // Last, so that it goes first: its readings and engines in the making use everything above.
+    QThreadPool readers_;
 };
 
 } // namespace platform::tesseract

@@ -1,9 +1,11 @@
 #include "platform/tesseract/TesseractRecognizer.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFont>
 #include <QPainter>
 #include <QThread>
+#include <QtConcurrent>
 #include <gtest/gtest.h>
 #include <future>
 #include <thread>
@@ -165,44 +167,73 @@ TEST(TesseractRecognizerTest, PrepareMakesTheEnginesAhead)
     EXPECT_EQ(recognizer.engineCount(), 2) << "the prepared engine reads";
 }
 
-TEST(TesseractRecognizerTest, TesseractsOwnThreadsOnlyOnIdleCores)
+// The threads of this process now.
+int processThreads()
 {
-    const struct {
-        double freeCores;
-        int threadsInUse;
-        int threads;
-    } cases[] = {
-        {8, 0, 4},   // an idle machine
-        {8, 4, 4},   // the second recognition on it
-        {8, 8, 1},   // a third
-        {7.9, 4, 1}, // not quite four left
-        {4, 0, 4},   {3.9, 0, 1}, {0, 0, 1}, // a loaded machine
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(TesseractRecognizer::threadsFor(c.freeCores, c.threadsInUse), c.threads)
-            << c.freeCores << " free, " << c.threadsInUse << " in use";
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
-TEST(CpuLoadTest, OthersBusyCoresLeaveOutThisProcess)
+TEST(TesseractRecognizerTest, ReadingsSideBySideNeverOutnumberTheCores)
 {
-    using Sample = platform::tesseract::CpuLoad::Sample;
-    const struct {
-        Sample before;
-        Sample after;
-        double busy;
-    } cases[] = {
-        {{0, 0, 0}, {0, 800, 0}, 0},       // idle
-        {{0, 0, 0}, {800, 800, 0}, 8},     // every core busy with others' work
-        {{0, 0, 0}, {400, 800, 300}, 1},   // half busy, three of those four cores ours
-        {{0, 0, 0}, {400, 800, 400}, 0},   // all of it ours
-        {{100, 800, 0}, {100, 800, 0}, 8}, // no time passed: counted as busy
+    const int cores = int(std::thread::hardware_concurrency());
+    TesseractRecognizer recognizer;
+    ASSERT_LE(TesseractRecognizer::readerCount(), std::max(1, cores - 1)) << "a core is left for the desktop";
+    const int threadsBefore = processThreads();
+    // Passes on the readers, as a snip runs them, and readings asked for on threads of their own; every
+    // image is a new one, so that none is shared.
+    QList<QFuture<bool>> passes;
+    for (int pass = 0; pass < 16; ++pass)
+        passes.append(QtConcurrent::run(recognizer.readers(), [&recognizer] {
+            return recognizer.recognizeText(twoLines(), english(), {}).has_value();
+        }));
+    std::vector<std::future<bool>> outsiders;
+    for (int caller = 0; caller < 4; ++caller)
+        outsiders.push_back(std::async(std::launch::async, [&recognizer] {
+            return recognizer.recognizeText(twoLines(), english(), {}).has_value();
+        }));
+    for (QFuture<bool>& pass : passes)
+        EXPECT_TRUE(pass.result());
+    for (std::future<bool>& outsider : outsiders)
+        EXPECT_TRUE(outsider.get());
+
+    EXPECT_LE(recognizer.maxReadingsAtOnce(), TesseractRecognizer::readerCount());
+    EXPECT_LE(recognizer.maxReadingsAtOnce(), cores);
+    EXPECT_GE(recognizer.maxReadingsAtOnce(), std::min(2, TesseractRecognizer::readerCount())) << "side by side";
+    // Threads the recognition library would start for a reading stay with the thread that started them.
+    EXPECT_LE(processThreads() - threadsBefore, TesseractRecognizer::readerCount())
+        << "the readers are the only threads that read";
+}
+
+TEST(TesseractRecognizerTest, EnginesGoAfterAQuietSpellAndAreMadeAgainWhenNeeded)
+{
+    TesseractRecognizer recognizer(QString(), 2s);
+    const auto countBecomes = [&recognizer](int count) {
+        const QDeadlineTimer deadline(30s);
+        while (recognizer.engineCount() != count && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        return recognizer.engineCount() == count;
     };
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(platform::tesseract::CpuLoad::othersBusyCores(c.before, c.after, 8), c.busy);
-    platform::tesseract::CpuLoad load;
-    const double now = load.othersBusyCores();
-    EXPECT_GE(now, 0);
-    EXPECT_LE(now, std::thread::hardware_concurrency());
+    ASSERT_TRUE(recognizer.recognizeText(twoLines(), english(), {}));
+    EXPECT_EQ(recognizer.engineCount(), 1) << "kept warm for the next reading";
+    EXPECT_TRUE(countBecomes(0)) << "gone after the quiet spell";
+    const std::optional<QList<TextObservation>> again = recognizer.recognizeText(twoLines(), english(), {});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->size(), 2);
+    EXPECT_EQ(recognizer.engineCount(), 1);
+    EXPECT_TRUE(countBecomes(0));
+    recognizer.prepare({english()});
+    EXPECT_TRUE(countBecomes(1)) << "made ahead again once gone";
+}
+
+TEST(TesseractRecognizerTest, UnusedEnginesBeyondTheCapGo)
+{
+    TesseractRecognizer recognizer;
+    for (int combination = 0; combination <= TesseractRecognizer::maxKeptEngines; ++combination) {
+        TextRecognitionOptions options = english();
+        options.customWords = {QStringLiteral("Vendrigal%1").arg(combination)};
+        ASSERT_TRUE(recognizer.recognizeText(twoLines(), options, {}));
+    }
+    EXPECT_EQ(recognizer.engineCount(), TesseractRecognizer::maxKeptEngines);
 }
 
 } // namespace
