@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class AppParts;
 class CandidateSessionController;
 class CandidateWindow;
 class EventTapManager;
@@ -33,6 +34,7 @@ public:
     void shutDown();
 
     // The parts, for whoever looks at them from outside (tests, benchmarks).
+    AppParts& parts() const;
     HudPresenter& hud() const;
     StatusMenuController& statusMenu() const;
     CandidateSessionController& panel() const;
@@ -61,7 +63,8 @@ private:
     void showFeedback(int count, std::optional<FeedbackStyle> style, QScreen* screen) override;
     void showFeedbackMessage(const QString& message, std::optional<FeedbackStyle> style, QScreen* screen) override;
 
-    // Owned parts, in the order they are made.
+    // Owned parts, in the order they are made; destroyed in the reverse order.
+    std::unique_ptr<AppParts> appParts;
     HistoryManager& historyManager;
     SnippetManager& snippetManager;
     std::unique_ptr<HudPresenter> hudPresenter;

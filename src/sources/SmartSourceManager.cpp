@@ -48,12 +48,6 @@ bool isLegacyDebugSample(const SmartSource& source)
 
 } // namespace
 
-SmartSourceManager& SmartSourceManager::shared()
-{
-    static SmartSourceManager instance;
-    return instance;
-}
-
 platform::UserDefaults& SmartSourceManager::defaults()
 {
     return platform::UserDefaults::splitSuite(QString::fromLatin1(suiteName),

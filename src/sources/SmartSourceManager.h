@@ -19,8 +19,7 @@ class UserDefaults;
 // whole at every change. Main thread only.
 class SmartSourceManager {
 public:
-    static SmartSourceManager& shared();
-    // A store loaded from the user defaults; the program uses shared(), tests make their own.
+    // A store loaded from the user defaults.
     SmartSourceManager();
 
     // Read directly by the panel and the capture paths; assigning it neither saves nor reports.

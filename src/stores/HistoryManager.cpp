@@ -27,12 +27,6 @@ QString withoutTrailingWhitespace(const QString& text)
 
 } // namespace
 
-HistoryManager& HistoryManager::shared()
-{
-    static HistoryManager* instance = new HistoryManager();
-    return *instance;
-}
-
 HistoryManager::HistoryManager()
 {
     load();

@@ -12,7 +12,6 @@ class HistoryManager {
 public:
     static constexpr const char* storageKey = "savedSnippets";
 
-    static HistoryManager& shared();
     // Loads the stored queue.
     HistoryManager();
 

@@ -1,11 +1,5 @@
 #include "system/UpdateManager.h"
 
-UpdateManager& UpdateManager::shared()
-{
-    static UpdateManager* instance = new UpdateManager;
-    return *instance;
-}
-
 UpdateManager::UpdateManager()
     : updaterController(std::make_unique<UpdaterController>(this))
 {

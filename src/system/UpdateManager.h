@@ -11,7 +11,6 @@ class UpdateManager : public QObject, public UpdaterDelegate {
     Q_OBJECT
 
 public:
-    static UpdateManager& shared();
     UpdateManager();
 
     // Starts the updater when it has not started yet, then asks it for a check on behalf of the sender.

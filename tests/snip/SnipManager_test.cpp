@@ -107,16 +107,17 @@ protected:
     testsupport::FakeEnvironment environment;
     testsupport::ScopedConfigDir config;
     testsupport::LogCapture log;
-    testsupport::ScopedPermissions permissions{true, false};
+    PermissionManager permissionManager;
+    testsupport::ScopedPermissions permissions{permissionManager, true, false};
     HistoryManager history;
     SmartSourceManager sources;
     // No page is downloaded: a captured address keeps its placeholder.
     SmartSourceFetchCache fetchCache{[](QUrl) -> QCoro::Task<std::optional<SmartSource>> { co_return std::nullopt; }};
     // The sources a title was asked for.
     QList<QUuid> titleRequests;
-    HudPresenter hud{PermissionManager::shared()};
+    HudPresenter hud{permissionManager};
     SnipManager snips{history, {sources, fetchCache, [this](const QUuid& id) { titleRequests.append(id); }},
-                      PermissionManager::shared()};
+                      permissionManager};
     QString recognisedText = QStringLiteral("Hello from the snip");
 };
 
@@ -191,7 +192,7 @@ TEST_F(SnipManagerTest, CancelDuringTheCaptureEndsTheToolAndShowsNothing)
 TEST_F(SnipManagerTest, AManagerDestroyedWhileTheToolRunsEndsItsSnipAtOnce)
 {
     auto manager = std::make_unique<SnipManager>(
-        history, SmartSourceServices{sources, fetchCache, [](const QUuid&) {}}, PermissionManager::shared());
+        history, SmartSourceServices{sources, fetchCache, [](const QUuid&) {}}, permissionManager);
     manager->start(SnipDestination::queue);
     ASSERT_EQ(capture().runs.size(), 1);
     ASSERT_TRUE(capture().latest()->onExit) << "the tool runs";

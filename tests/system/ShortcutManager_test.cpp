@@ -22,10 +22,11 @@ protected:
     testsupport::ScopedConfigDir config;
     testsupport::FakeEnvironment env;
     platform::fake::FakePlatform& fakes = env.fakes;
-    testsupport::ScopedPermissions permissions{true, false};
+    PermissionManager permissionManager;
+    testsupport::ScopedPermissions permissions{permissionManager, true, false};
     testsupport::LogCapture log;
     AppSettings settings;
-    ShortcutManager manager{settings, PermissionManager::shared()};
+    ShortcutManager manager{settings, permissionManager};
 };
 
 TEST_F(ShortcutManagerTest, SetupRegistersTheSevenDefaultHotKeysInOrder)

@@ -76,7 +76,7 @@ protected:
     void setPermissions(bool desktopAccess, bool operational, bool terminating = false)
     {
         if (!permissions)
-            permissions.emplace(testsupport::ScopedPermissions::Flags{desktopAccess, operational, terminating});
+            permissions.emplace(permissionManager, testsupport::ScopedPermissions::Flags{desktopAccess, operational, terminating});
         else
             permissions->set({desktopAccess, operational, terminating});
     }
@@ -126,8 +126,9 @@ protected:
     testsupport::ScopedConfigDir config;
     testsupport::LogCapture log;
     // Desktop access and the mode, put back after the test.
+    PermissionManager permissionManager;
     std::optional<testsupport::ScopedPermissions> permissions;
-    HudPresenter hudPresenter{PermissionManager::shared()};
+    HudPresenter hudPresenter{permissionManager};
     HistoryManager history;
     SmartSourceManager sourceStore;
     // No page is downloaded: a captured address keeps its placeholder.
@@ -135,9 +136,9 @@ protected:
     // The sources a title was asked for; none gets one, so each keeps the title it was stored with.
     QList<QUuid> titleRequests;
     SmartSourceServices smartSources{sourceStore, fetchCache, [this](const QUuid& id) { titleRequests.append(id); }};
-    PasteManager pasteManager{PermissionManager::shared()};
-    SnipManager snips{history, smartSources, PermissionManager::shared()};
-    ActionHandler handler{{PermissionManager::shared(), pasteManager, history, snips, smartSources}};
+    PasteManager pasteManager{permissionManager};
+    SnipManager snips{history, smartSources, permissionManager};
+    ActionHandler handler{{permissionManager, pasteManager, history, snips, smartSources}};
     std::unique_ptr<TestHost> host;
     platform::RunningApp editor;
 };
