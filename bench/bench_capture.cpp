@@ -218,12 +218,10 @@ int main(int argc, char* argv[])
     // also waits for the work that follows the report: the feedback panel, the earlier text written back).
     QElapsedTimer sinceHotKey;
     HistoryManager& queue = delegate.parts().history();
-    const auto report = queue.onAdded;
     std::optional<double> addedAt;
-    queue.onAdded = [&](int count, QScreen* screen) {
+    QObject::connect(&queue, &HistoryManager::added, [&](int, QScreen*) {
         addedAt = double(sinceHotKey.nsecsElapsed()) / 1e6;
-        report(count, screen);
-    };
+    });
 
     // The GUI thread's longest stall during a copy: the longest gap between the ticks of a 1 ms timer, up
     // to the first tick after the queue's report (so the turn that adds the entry counts too).

@@ -80,7 +80,7 @@ AppDelegate::AppDelegate()
     // Told as soon as the HUD stands: a change that cannot reach its settings file, once until a write
     // succeeds again, and every capture left unconfirmed.
     platform::UserDefaults::setWriteFailureHandler([hud = hudPresenter.get()](const QString&) { showNotSaved(*hud); });
-    appParts->sources().onNotSaved = [hud = hudPresenter.get()] { showNotSaved(*hud); };
+    connect(&appParts->sources(), &SmartSourceManager::notSaved, this, [this] { showNotSaved(*hudPresenter); });
 }
 
 void AppDelegate::makePanelHosting()
@@ -115,9 +115,12 @@ void AppDelegate::makePanelHosting()
 AppDelegate::~AppDelegate()
 {
     platform::UserDefaults::setWriteFailureHandler({});
-    appParts->sources().onNotSaved = nullptr;
-    appParts->sources().onChanged = nullptr;
-    historyManager.onAdded = nullptr;
+    // The parts outlive the windows below: nothing they announce from here on reaches this object.
+    appParts->sources().disconnect(this);
+    historyManager.disconnect(this);
+    appParts->permissions().disconnect(this);
+    appParts->snips().disconnect(this);
+    appParts->shortcuts().disconnect(this);
     appParts->snips().setHud(nullptr);
     appParts->actions().setHost(nullptr);
 }
@@ -215,7 +218,7 @@ void AppDelegate::wireCallbacks()
     });
     connect(&permissions, &PermissionManager::becameDegraded, this, [this] { enterDegradedMode(); });
     const auto dispatch = [this](ShortcutAction action) { appParts->actions().handleShortcutAction(action); };
-    appParts->shortcuts().onAction = dispatch;
+    connect(&appParts->shortcuts(), &ShortcutManager::actionTriggered, this, dispatch);
     statusMenuController->onAction = dispatch;
     statusMenuController->previousActiveApp = [weak] {
         return weak ? weak->previousActiveApp : std::nullopt;
@@ -229,14 +232,10 @@ void AppDelegate::wireCallbacks()
 
     SnipManager& snips = appParts->snips();
     snips.setHud(hudPresenter.get());
-    snips.onSnippingChanged = [weak](bool snipping) {
-        if (weak)
-            weak->eventTapManager->setEscapeWatched(snipping);
-    };
+    connect(&snips, &SnipManager::snippingChanged, this,
+            [this](bool snipping) { eventTapManager->setEscapeWatched(snipping); });
     // The count once the settings file holds the entry, as for a Smart Source.
-    historyManager.onAdded = [weak](int count, QScreen* screen) {
-        if (!weak)
-            return;
+    connect(&historyManager, &HistoryManager::added, this, [weak](int count, QScreen* screen) {
         QFuture<bool> written = platform::UserDefaults::standard().written();
         written.then(weak.data(), [weak, count, where = QPointer<QScreen>(screen)](bool saved) {
             if (weak && saved)
@@ -244,11 +243,11 @@ void AppDelegate::wireCallbacks()
             else if (weak)
                 showNotSaved(*weak->hudPresenter);
         });
-    };
-    appParts->sources().onChanged = [weak] {
-        if (weak && weak->controller->state().isOpen)
-            weak->controller->rebuildCandidates(weak->controller->state().selectedIndex);
-    };
+    });
+    connect(&appParts->sources(), &SmartSourceManager::changed, this, [this] {
+        if (controller->state().isOpen)
+            controller->rebuildCandidates(controller->state().selectedIndex);
+    });
     connect(controller.get(), &CandidateSessionController::updated, this, [weak](const CandidatePopupState& state) {
         // Always posted, also from the main thread, so states reach the window in publication order.
         platform::scheduler().after(std::chrono::milliseconds(0), [weak, state] {
@@ -262,14 +261,10 @@ void AppDelegate::wireCallbacks()
     });
     connect(candidateWindow.get(), &CandidateWindow::formatApplyFailed, this,
             [this](std::exception_ptr error) { smartFillErrors->handleFormatError(error); });
-    const auto signedOut = [weak] {
-        if (weak)
-            weak->hudPresenter->showFeedbackMessage(QStringLiteral("Signed Out"));
-    };
+    const auto signedOut = [this] { hudPresenter->showFeedbackMessage(QStringLiteral("Signed Out")); };
     appParts->makeAccountParts();
-    appParts->accountWindow().onSignOut = signedOut;
-    appParts->accountWindow().viewModel.onSignOut = signedOut;
-    appParts->settingsWindow().onSignOut = signedOut;
+    connect(&appParts->accountWindow().viewModel, &SmartAccountViewModel::signedOut, this, signedOut);
+    connect(&appParts->settingsWindow(), &SettingsWindowController::signedOut, this, signedOut);
 }
 
 void AppDelegate::shutDown()

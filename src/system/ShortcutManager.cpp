@@ -7,6 +7,8 @@
 #include "platform/HotKeys.h"
 #include "platform/Scheduler.h"
 
+#include <QPointer>
+
 using platform::Log;
 
 namespace {
@@ -143,9 +145,9 @@ void ShortcutManager::handleHotKey(platform::HotKeys::Id id)
     if (permissions_.isTerminating() || (!permissions_.isOperational() && action != ShortcutAction::openPastePanel))
         return;
     // Always on a later turn of the main loop, after the key event has been handled.
-    platform::scheduler().after(std::chrono::milliseconds(0), [this, action] {
-        if (onAction)
-            onAction(action);
+    platform::scheduler().after(std::chrono::milliseconds(0), [alive = QPointer<ShortcutManager>(this), action] {
+        if (alive)
+            Q_EMIT alive->actionTriggered(action);
     });
 }
 

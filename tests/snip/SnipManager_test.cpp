@@ -51,7 +51,8 @@ protected:
     SnipManagerTest()
     {
         snips.setHud(&hud);
-        history.onAdded = [this](int count, QScreen* screen) { hud.showFeedback(count, std::nullopt, screen); };
+        QObject::connect(&history, &HistoryManager::added, &hud,
+                         [this](int count, QScreen* screen) { hud.showFeedback(count, std::nullopt, screen); });
         sources.clear();
         recognizer().reader = [this](const QImage&, const platform::TextRecognitionOptions&) {
             return std::optional(line(recognisedText));
@@ -124,7 +125,7 @@ protected:
 TEST_F(SnipManagerTest, ASnipPutsTheRecognisedTextFirstInTheQueue)
 {
     QList<bool> snipping;
-    snips.onSnippingChanged = [&snipping](bool value) { snipping.append(value); };
+    QObject::connect(&snips, &SnipManager::snippingChanged, [&snipping](bool value) { snipping.append(value); });
     snips.start(SnipDestination::queue);
     EXPECT_TRUE(snips.isSnipping());
     ASSERT_EQ(capture().runs.size(), 1);

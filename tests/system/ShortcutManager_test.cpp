@@ -158,7 +158,8 @@ TEST_F(ShortcutManagerTest, APressIsDispatchedOnALaterTurnUnlessTheGateRefusesIt
          "[ShortcutManager] X11 hotkey fired: Open Paste Panel | operational=true terminating=true"},
     };
     QList<ShortcutAction> handedOver;
-    manager.onAction = [&handedOver](ShortcutAction action) { handedOver.append(action); };
+    const QMetaObject::Connection listener = QObject::connect(
+        &manager, &ShortcutManager::actionTriggered, [&handedOver](ShortcutAction action) { handedOver.append(action); });
     manager.setup();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.logLine);
@@ -174,7 +175,7 @@ TEST_F(ShortcutManagerTest, APressIsDispatchedOnALaterTurnUnlessTheGateRefusesIt
         fakes.time->runUntilIdle();
         EXPECT_EQ(handedOver, c.dispatched ? QList<ShortcutAction>{c.action} : QList<ShortcutAction>{});
     }
-    manager.onAction = nullptr;
+    QObject::disconnect(listener);
 }
 
 TEST_F(ShortcutManagerTest, SuspendedHotKeysAreOffUntilTheLastResumeAndReloadsWaitForIt)

@@ -55,7 +55,8 @@ protected:
         host = std::make_unique<TestHost>(hudPresenter);
         handler.setHost(host.get());
         // The launch wiring of the queue's count report, as the delegate makes it.
-        history.onAdded = [this](int count, QScreen* screen) { hudPresenter.showFeedback(count, std::nullopt, screen); };
+        QObject::connect(&history, &HistoryManager::added, &hudPresenter,
+                         [this](int count, QScreen* screen) { hudPresenter.showFeedback(count, std::nullopt, screen); });
         setPermissions(true, true);
         editor.pid = 4242;
         editor.window = 77;

@@ -350,7 +350,7 @@ TEST_F(StatusMenuControllerTest, TheDebugSubmenuNeedsBothSwitchesAndItsActionsWo
 
     SmartSourceManager& sources = sourceStore;
     int changes = 0;
-    sources.onChanged = [&changes] { ++changes; };
+    QObject::connect(&sources, &SmartSourceManager::changed, [&changes] { ++changes; });
     debug->actions().at(0)->trigger();
     EXPECT_EQ(sources.sources.size(), 1);
     debug->actions().at(2)->trigger();
