@@ -202,7 +202,7 @@ void AppDelegate::enterDegradedMode()
     appParts->snips().cancel();
     eventTapManager->stop();
     appParts->shortcuts().shutdown();
-    cancelCandidateMode();
+    panelHosting->cancelCandidateMode();
     closeAllWindows();
     hudPresenter->showFeedbackMessage(QStringLiteral("Permission removed. Restart Vendrigal."));
 }
@@ -225,7 +225,7 @@ void AppDelegate::wireCallbacks()
     };
     statusMenuController->closePanel = [weak] {
         if (weak)
-            weak->cancelCandidateMode();
+            weak->panelHosting->cancelCandidateMode();
     };
     statusMenuController->showSettings = [this] { appParts->settingsWindow().show(); };
     statusMenuController->checkForUpdates = [this](QObject* sender) { appParts->updates().checkForUpdates(sender); };
@@ -282,7 +282,7 @@ void AppDelegate::shutDown()
 
 void AppDelegate::closeAllWindows()
 {
-    cancelCandidateMode();
+    panelHosting->cancelCandidateMode();
     statusMenuController->closeSnippetWindow();
     hudPresenter->close();
 }
@@ -295,11 +295,6 @@ void AppDelegate::showFeedback(int count, std::optional<FeedbackStyle> style, QS
 void AppDelegate::showFeedbackMessage(const QString& message, std::optional<FeedbackStyle> style, QScreen* screen)
 {
     hudPresenter->showFeedbackMessage(message, style, screen);
-}
-
-void AppDelegate::cancelCandidateMode()
-{
-    panelHosting->cancelCandidateMode();
 }
 
 bool AppDelegate::isPanelOpen() const

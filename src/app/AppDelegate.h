@@ -20,8 +20,9 @@ class SmartFillErrorPresenter;
 class SnippetManager;
 class StatusMenuController;
 
-// The composition root: makes and owns the long-lived parts of the program, wires their callbacks to
-// each other, runs the launch and shut-down sequences and hosts the paste panel.
+// The composition root: owns the program's long-lived parts (those below its windows through AppParts,
+// made first and destroyed last), wires them to each other, runs the launch and shut-down sequences and
+// hosts the paste panel. The parts it owns are the only instances of their kind in the program.
 class AppDelegate : public QObject, private ActionHandlerHost {
     Q_OBJECT
 
@@ -50,8 +51,7 @@ private:
     void enterDegradedMode();
     void closeAllWindows();
 
-    // Paste panel hosting.
-    void cancelCandidateMode();
+    // What the event tap lets through.
     std::optional<platform::InputEvent> handleEvent(const platform::InputEvent& event);
 
     // ActionHandlerHost.

@@ -8,7 +8,7 @@
 class QScreen;
 
 // What the action dispatcher needs of the program around it: the paste panel it may open, close or paste
-// from, and the HUD its captures report to. The application delegate is the one host.
+// from, and the HUD its captures report to. The composition root is the one host.
 class ActionHandlerHost {
 public:
     virtual ~ActionHandlerHost() = default;

@@ -21,7 +21,7 @@
 
 using namespace std::chrono_literals;
 
-// The panel and the HUD the dispatcher acts through, as the application delegate provides them.
+// The panel and the HUD the dispatcher acts through, as the composition root provides them.
 class TestHost : public ActionHandlerHost {
 public:
     explicit TestHost(HudPresenter& hud)
