@@ -75,8 +75,9 @@ AppDelegate::AppDelegate()
           appParts->sources(), appParts->sheetContext(),
           [this]() -> const LocalBridgeServer& { return appParts->bridge(); }}))
 {
-    appParts->actions().setHost(this);
     makePanelHosting();
+    actionHost = std::make_unique<ActionHandlerHost>(ActionHandlerHost{*panelHosting, *hudPresenter});
+    appParts->actions().setHost(actionHost.get());
     // Told as soon as the HUD stands: a change that cannot reach its settings file, once until a write
     // succeeds again, and every capture left unconfirmed.
     platform::UserDefaults::setWriteFailureHandler([hud = hudPresenter.get()](const QString&) { showNotSaved(*hud); });
@@ -285,41 +286,6 @@ void AppDelegate::closeAllWindows()
     panelHosting->cancelCandidateMode();
     statusMenuController->closeSnippetWindow();
     hudPresenter->close();
-}
-
-void AppDelegate::showFeedback(int count, std::optional<FeedbackStyle> style, QScreen* screen)
-{
-    hudPresenter->showFeedback(count, style, screen);
-}
-
-void AppDelegate::showFeedbackMessage(const QString& message, std::optional<FeedbackStyle> style, QScreen* screen)
-{
-    hudPresenter->showFeedbackMessage(message, style, screen);
-}
-
-bool AppDelegate::isPanelOpen() const
-{
-    return panelHosting->isOpen();
-}
-
-void AppDelegate::closePanel()
-{
-    panelHosting->cancelCandidateMode();
-}
-
-void AppDelegate::openPastePanel()
-{
-    panelHosting->openPastePanel();
-}
-
-void AppDelegate::pasteAll()
-{
-    panelHosting->pasteAll();
-}
-
-void AppDelegate::pasteAllHorizontal()
-{
-    panelHosting->pasteAllHorizontal();
 }
 
 std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::InputEvent& event)

@@ -23,7 +23,7 @@ class StatusMenuController;
 // The composition root: owns the program's long-lived parts (those below its windows through AppParts,
 // made first and destroyed last), wires them to each other, runs the launch and shut-down sequences and
 // hosts the paste panel. The parts it owns are the only instances of their kind in the program.
-class AppDelegate : public QObject, private ActionHandlerHost {
+class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
@@ -54,14 +54,6 @@ private:
     // What the event tap lets through.
     std::optional<platform::InputEvent> handleEvent(const platform::InputEvent& event);
 
-    // ActionHandlerHost.
-    bool isPanelOpen() const override;
-    void closePanel() override;
-    void openPastePanel() override;
-    void pasteAll() override;
-    void pasteAllHorizontal() override;
-    void showFeedback(int count, std::optional<FeedbackStyle> style, QScreen* screen) override;
-    void showFeedbackMessage(const QString& message, std::optional<FeedbackStyle> style, QScreen* screen) override;
 
     // Owned parts, in the order they are made; destroyed in the reverse order.
     std::unique_ptr<AppParts> appParts;
@@ -77,5 +69,7 @@ private:
     std::optional<platform::RunningApp> previousActiveApp;
     // Opens, follows, pastes from and closes the paste panel.
     std::unique_ptr<PanelHosting> panelHosting;
+    // The panel and the HUD, as the shortcut actions' dispatcher acts through them.
+    std::unique_ptr<ActionHandlerHost> actionHost;
     bool hasStartedMainWorkflow = false;
 };

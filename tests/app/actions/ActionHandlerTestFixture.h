@@ -21,28 +21,21 @@
 
 using namespace std::chrono_literals;
 
-// The panel and the HUD the dispatcher acts through, as the composition root provides them.
-class TestHost : public ActionHandlerHost {
+// A panel that only records whether it is open, with the HUD: what the dispatcher acts through, as the
+// composition root hands them over.
+class TestHost : public PastePanelControl {
 public:
     explicit TestHost(HudPresenter& hud)
-        : hud(hud)
+        : handlerHost{*this, hud}
     {
     }
-    bool isPanelOpen() const override { return panelOpen; }
-    void closePanel() override { panelOpen = false; }
+    bool isOpen() const override { return panelOpen; }
+    void cancelCandidateMode() override { panelOpen = false; }
     void openPastePanel() override {}
     void pasteAll() override {}
     void pasteAllHorizontal() override {}
-    void showFeedback(int count, std::optional<FeedbackStyle> style, QScreen* screen) override
-    {
-        hud.showFeedback(count, style, screen);
-    }
-    void showFeedbackMessage(const QString& message, std::optional<FeedbackStyle> style, QScreen* screen) override
-    {
-        hud.showFeedbackMessage(message, style, screen);
-    }
 
-    HudPresenter& hud;
+    ActionHandlerHost handlerHost;
     bool panelOpen = false;
 };
 
@@ -53,7 +46,7 @@ protected:
     void SetUp() override
     {
         host = std::make_unique<TestHost>(hudPresenter);
-        handler.setHost(host.get());
+        handler.setHost(&host->handlerHost);
         // The launch wiring of the queue's count report, as the delegate makes it.
         QObject::connect(&history, &HistoryManager::added, &hudPresenter,
                          [this](int count, QScreen* screen) { hudPresenter.showFeedback(count, std::nullopt, screen); });
