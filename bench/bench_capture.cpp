@@ -6,6 +6,7 @@
 // Runs the real program's parts on a real display against the fixture editor:
 //   bench_capture <vendrigal_fixture_editor> [copies]
 #include "app/AppDelegate.h"
+#include "app/AppParts.h"
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
 #include "platform/runtime/Log.h"
@@ -195,7 +196,7 @@ int main(int argc, char* argv[])
 
     AppDelegate delegate;
     delegate.launch();
-    if (!pumpUntil([] { return PermissionManager::shared().isOperational(); }, 5s)) {
+    if (!pumpUntil([&] { return delegate.parts().permissions().isOperational(); }, 5s)) {
         std::fprintf(stderr, "the program did not become operational\n");
         return 1;
     }
@@ -216,13 +217,11 @@ int main(int argc, char* argv[])
     // The queue's report of the new entry ends the measurement (not the return to the event loop, which
     // also waits for the work that follows the report: the feedback panel, the earlier text written back).
     QElapsedTimer sinceHotKey;
-    HistoryManager& queue = HistoryManager::shared();
-    const auto report = queue.onAdded;
+    HistoryManager& queue = delegate.parts().history();
     std::optional<double> addedAt;
-    queue.onAdded = [&](int count, QScreen* screen) {
+    QObject::connect(&queue, &HistoryManager::added, [&](int, QScreen*) {
         addedAt = double(sinceHotKey.nsecsElapsed()) / 1e6;
-        report(count, screen);
-    };
+    });
 
     // The GUI thread's longest stall during a copy: the longest gap between the ticks of a 1 ms timer, up
     // to the first tick after the queue's report (so the turn that adds the entry counts too).

@@ -299,6 +299,7 @@ void measureFetches(const Page& page, int times)
 {
     PageServer server(page.bytes);
     platform::DescriptorBudget descriptors;
+    PageWorkPool pages{PageWorkPool::Options{}};
     double slowest = 0;
     double longestStall = 0;
     bool fetched = true;
@@ -308,7 +309,7 @@ void measureFetches(const Page& page, int times)
         longestStall = std::max(longestStall, longestStallDuring([&] {
             bool done = false;
             const auto fetch = [&]() -> QCoro::Task<> {
-                const std::optional<SmartSource> source = co_await URLContentFetcher::fetchSmartSource(server.url(), descriptors);
+                const std::optional<SmartSource> source = co_await URLContentFetcher::fetchSmartSource(server.url(), descriptors, pages);
                 fetched = fetched && source.has_value();
                 done = true;
             };

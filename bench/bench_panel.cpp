@@ -36,6 +36,9 @@ namespace {
 struct Panel {
     Panel()
     {
+        // One check: desktop access as the X session grants it.
+        permissions.startMonitoring();
+        permissions.stopMonitoring();
         for (int i = 0; i < 999; ++i)
             history.add(QStringLiteral("Queue entry number %1 with some text").arg(i));
         for (int i = 0; i < 1000; ++i)
@@ -46,22 +49,24 @@ struct Panel {
         });
     }
 
+    PermissionManager permissions;
+    AppSettings settings;
     HistoryManager history;
     SnippetManager snippets;
     SmartSourceManager sources;
     SmartFormatInstructionStore formats;
-    GoogleSheetsContextStore contexts{PermissionManager::shared()};
+    GoogleSheetsContextStore contexts{permissions};
     CandidateSessionController controller{history, snippets, sources, SmartFillPreviewServices{{}, contexts, formats}};
-    PasteManager pasteManager{PermissionManager::shared()};
-    SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
+    PasteManager pasteManager{permissions};
+    SmartFillExecutor executor{pasteManager, permissions};
     CandidateWindow window{executor, contexts};
     std::optional<platform::RunningApp> previousActiveApp;
     // The program's posting of every state to the window, on a later turn of the main queue.
     QMetaObject::Connection postedUpdates;
     PasteService pasteService{pasteManager};
-    ShortcutManager shortcuts{AppSettings::shared(), PermissionManager::shared()};
-    PanelHosting hosting{{controller, window, history, snippets, sources, pasteService, shortcuts,
-                          AppSettings::shared(), PermissionManager::shared()},
+    ShortcutManager shortcuts{settings, permissions};
+    PanelHosting hosting{{controller, window, history, snippets, sources, pasteService, shortcuts, settings,
+                          permissions},
                          previousActiveApp,
                          {}};
 };
@@ -128,9 +133,6 @@ int main(int argc, char** argv)
     platform::Log::setSink([](const QString&) {});
     platform::Platform::install(platform::x11::makeX11Platform());
     AppSettings::setHistoryLimit(AppSettings::maximumHistoryLimit, false);
-    // One check: desktop access as the X session grants it.
-    PermissionManager::shared().startMonitoring();
-    PermissionManager::shared().stopMonitoring();
 
     // The host: a window of another program in front, when one is given.
     QProcess host;

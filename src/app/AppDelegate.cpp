@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppParts.h"
+#include "platform/keys/KeyCodes.h"
+#include "snippets/SnippetWindowController.h"
 #include "panel/PanelHosting.h"
 #include "app/actions/ActionHandler.h"
 #include "hud/HudPresenter.h"
@@ -34,6 +36,7 @@
 #include <QCoreApplication>
 #include <QFuture>
 #include <QPointer>
+#include <QWidget>
 
 using platform::Log;
 
@@ -50,33 +53,35 @@ void showNotSaved(HudPresenter& hud)
 } // namespace
 
 AppDelegate::AppDelegate()
-    : historyManager(HistoryManager::shared())
-    , snippetManager(SnippetManager::shared())
-    , hudPresenter(std::make_unique<HudPresenter>(PermissionManager::shared()))
+    : appParts(std::make_unique<AppParts>())
+    , historyManager(appParts->history())
+    , snippetManager(appParts->snippets())
+    , hudPresenter(std::make_unique<HudPresenter>(appParts->permissions()))
     , smartFillErrors(std::make_unique<SmartFillErrorPresenter>(*hudPresenter,
-                                                                [] { AppParts::accountWindow().showWindow(); }))
+                                                                [this] { appParts->accountWindow().showWindow(); }))
     , eventTapManager(std::make_unique<EventTapManager>())
-    , candidateWindow(std::make_unique<CandidateWindow>(AppParts::executor(), AppParts::sheetContext()))
+    , candidateWindow(std::make_unique<CandidateWindow>(appParts->executor(), appParts->sheetContext()))
     , controller(std::make_unique<CandidateSessionController>(
-          historyManager, snippetManager, SmartSourceManager::shared(),
+          historyManager, snippetManager, appParts->sources(),
           SmartFillPreviewServices{
-              .generatePreview = [](SmartFillRequest request) {
-                  return AppParts::coordinator().generatePreview(std::move(request));
+              .generatePreview = [this](SmartFillRequest request) {
+                  return appParts->coordinator().generatePreview(std::move(request));
               },
-              .contextStore = AppParts::sheetContext(),
-              .formatStore = SmartFormatInstructionStore::shared(),
+              .contextStore = appParts->sheetContext(),
+              .formatStore = appParts->formats(),
           }))
     , statusMenuController(std::make_unique<StatusMenuController>(StatusMenuController::Collaborators{
-          historyManager, snippetManager, *hudPresenter, *controller, AppParts::pasteService(), AppSettings::shared(),
-          SmartSourceManager::shared(), AppParts::sheetContext(),
-          []() -> const LocalBridgeServer& { return AppParts::bridge(); }}))
+          historyManager, snippetManager, *hudPresenter, *controller, appParts->pasteService(), appParts->settings(),
+          appParts->sources(), appParts->sheetContext(),
+          [this]() -> const LocalBridgeServer& { return appParts->bridge(); }}))
 {
-    AppParts::actions().setHost(this);
     makePanelHosting();
+    actionHost = std::make_unique<ActionHandlerHost>(ActionHandlerHost{*panelHosting, *hudPresenter});
+    appParts->actions().setHost(actionHost.get());
     // Told as soon as the HUD stands: a change that cannot reach its settings file, once until a write
     // succeeds again, and every capture left unconfirmed.
     platform::UserDefaults::setWriteFailureHandler([hud = hudPresenter.get()](const QString&) { showNotSaved(*hud); });
-    SmartSourceManager::shared().onNotSaved = [hud = hudPresenter.get()] { showNotSaved(*hud); };
+    connect(&appParts->sources(), &SmartSourceManager::notSaved, this, [this] { showNotSaved(*hudPresenter); });
 }
 
 void AppDelegate::makePanelHosting()
@@ -99,21 +104,31 @@ void AppDelegate::makePanelHosting()
         if (weak)
             weak->statusMenuController->showSnippetWindow(std::nullopt, std::nullopt, text);
     };
-    services.handleShortcutAction = [](ShortcutAction action) { AppParts::actions().handleShortcutAction(action); };
+    services.handleShortcutAction = [this](ShortcutAction action) { appParts->actions().handleShortcutAction(action); };
     services.quit = [] { QCoreApplication::quit(); };
     panelHosting = std::make_unique<PanelHosting>(
         PanelHosting::Collaborators{*controller, *candidateWindow, historyManager, snippetManager,
-                                    SmartSourceManager::shared(), AppParts::pasteService(), AppParts::shortcuts(),
-                                    AppSettings::shared(), PermissionManager::shared()},
+                                    appParts->sources(), appParts->pasteService(), appParts->shortcuts(), appParts->settings(),
+                                    appParts->permissions()},
         previousActiveApp, std::move(services));
 }
 
 AppDelegate::~AppDelegate()
 {
     platform::UserDefaults::setWriteFailureHandler({});
-    SmartSourceManager::shared().onNotSaved = nullptr;
-    if (AppParts::actions().host() == this)
-        AppParts::actions().setHost(nullptr);
+    // The parts outlive the windows below: nothing they announce from here on reaches this object.
+    appParts->sources().disconnect(this);
+    historyManager.disconnect(this);
+    appParts->permissions().disconnect(this);
+    appParts->snips().disconnect(this);
+    appParts->shortcuts().disconnect(this);
+    appParts->snips().setHud(nullptr);
+    appParts->actions().setHost(nullptr);
+}
+
+AppParts& AppDelegate::parts() const
+{
+    return *appParts;
 }
 
 HudPresenter& AppDelegate::hud() const
@@ -135,7 +150,8 @@ void AppDelegate::launch()
 {
     Log::line(QStringLiteral("[AppDelegate] didFinishLaunching"));
     Log::line(QStringLiteral("[AppDelegate] starting LocalBridgeServer immediately"));
-    AppParts::bridge().start();
+    appParts->makeBridge();
+    appParts->bridge().start();
     const QString launchedAt = platform::clock().now().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     Log::line(QStringLiteral("[AppDelegate] Vendrigal build launched at ") + launchedAt + QStringLiteral(" +0000"));
     DevConfig::logLaunchSummary();
@@ -152,14 +168,13 @@ void AppDelegate::startMainAppWorkflow()
     wireCallbacks();
     statusMenuController->setupMenu();
     setupMainMenu();
-    PermissionManager::shared().startMonitoring();
-    AppParts::shortcuts().setup();
+    appParts->permissions().startMonitoring();
+    appParts->shortcuts().setup();
     startEventTap();
-    UpdateManager::shared();
     Log::line(QStringLiteral("[AppDelegate] LocalBridgeServer should already be running"));
-    AppParts::bridge().start();
+    appParts->bridge().start();
 
-    const PermissionManager& permissions = PermissionManager::shared();
+    const PermissionManager& permissions = appParts->permissions();
     Log::line(QStringLiteral("[AppDelegate] Launch complete. isOperational=") + Log::boolText(permissions.isOperational())
               + QStringLiteral(" canAX=") + Log::boolText(permissions.hasDesktopAccess()));
 }
@@ -169,7 +184,7 @@ void AppDelegate::setupMainMenu()
     if (mainMenu)
         return;
     mainMenu = std::make_unique<MainMenu>();
-    mainMenu->onCheckForUpdates = [] { UpdateManager::shared().checkForUpdates(nullptr); };
+    mainMenu->onCheckForUpdates = [this] { appParts->updates().checkForUpdates(nullptr); };
     mainMenu->onQuit = [] { QCoreApplication::quit(); };
 }
 
@@ -185,10 +200,10 @@ void AppDelegate::startEventTap()
 
 void AppDelegate::enterDegradedMode()
 {
-    AppParts::snips().cancel();
+    appParts->snips().cancel();
     eventTapManager->stop();
-    AppParts::shortcuts().shutdown();
-    cancelCandidateMode();
+    appParts->shortcuts().shutdown();
+    panelHosting->cancelCandidateMode();
     closeAllWindows();
     hudPresenter->showFeedbackMessage(QStringLiteral("Permission removed. Restart Vendrigal."));
 }
@@ -197,35 +212,31 @@ void AppDelegate::wireCallbacks()
 {
     QPointer<AppDelegate> weak(this);
 
-    PermissionManager& permissions = PermissionManager::shared();
+    PermissionManager& permissions = appParts->permissions();
     connect(&permissions, &PermissionManager::becameOperational, this, [this] {
-        AppParts::shortcuts().reloadShortcuts();
+        appParts->shortcuts().reloadShortcuts();
         startEventTap();
     });
     connect(&permissions, &PermissionManager::becameDegraded, this, [this] { enterDegradedMode(); });
-    const auto dispatch = [](ShortcutAction action) { AppParts::actions().handleShortcutAction(action); };
-    AppParts::shortcuts().onAction = dispatch;
+    const auto dispatch = [this](ShortcutAction action) { appParts->actions().handleShortcutAction(action); };
+    connect(&appParts->shortcuts(), &ShortcutManager::actionTriggered, this, dispatch);
     statusMenuController->onAction = dispatch;
     statusMenuController->previousActiveApp = [weak] {
         return weak ? weak->previousActiveApp : std::nullopt;
     };
     statusMenuController->closePanel = [weak] {
         if (weak)
-            weak->cancelCandidateMode();
+            weak->panelHosting->cancelCandidateMode();
     };
-    statusMenuController->showSettings = [] { AppParts::settingsWindow().show(); };
-    statusMenuController->checkForUpdates = [](QObject* sender) { UpdateManager::shared().checkForUpdates(sender); };
+    statusMenuController->showSettings = [this] { appParts->settingsWindow().show(); };
+    statusMenuController->checkForUpdates = [this](QObject* sender) { appParts->updates().checkForUpdates(sender); };
 
-    SnipManager& snips = AppParts::snips();
+    SnipManager& snips = appParts->snips();
     snips.setHud(hudPresenter.get());
-    snips.onSnippingChanged = [weak](bool snipping) {
-        if (weak)
-            weak->eventTapManager->setEscapeWatched(snipping);
-    };
+    connect(&snips, &SnipManager::snippingChanged, this,
+            [this](bool snipping) { eventTapManager->setEscapeWatched(snipping); });
     // The count once the settings file holds the entry, as for a Smart Source.
-    historyManager.onAdded = [weak](int count, QScreen* screen) {
-        if (!weak)
-            return;
+    connect(&historyManager, &HistoryManager::added, this, [weak](int count, QScreen* screen) {
         QFuture<bool> written = platform::UserDefaults::standard().written();
         written.then(weak.data(), [weak, count, where = QPointer<QScreen>(screen)](bool saved) {
             if (weak && saved)
@@ -233,11 +244,11 @@ void AppDelegate::wireCallbacks()
             else if (weak)
                 showNotSaved(*weak->hudPresenter);
         });
-    };
-    SmartSourceManager::shared().onChanged = [weak] {
-        if (weak && weak->controller->state().isOpen)
-            weak->controller->rebuildCandidates(weak->controller->state().selectedIndex);
-    };
+    });
+    connect(&appParts->sources(), &SmartSourceManager::changed, this, [this] {
+        if (controller->state().isOpen)
+            controller->rebuildCandidates(controller->state().selectedIndex);
+    });
     connect(controller.get(), &CandidateSessionController::updated, this, [weak](const CandidatePopupState& state) {
         // Always posted, also from the main thread, so states reach the window in publication order.
         platform::scheduler().after(std::chrono::milliseconds(0), [weak, state] {
@@ -251,40 +262,43 @@ void AppDelegate::wireCallbacks()
     });
     connect(candidateWindow.get(), &CandidateWindow::formatApplyFailed, this,
             [this](std::exception_ptr error) { smartFillErrors->handleFormatError(error); });
-    const auto signedOut = [weak] {
-        if (weak)
-            weak->hudPresenter->showFeedbackMessage(QStringLiteral("Signed Out"));
-    };
-    AppParts::accountWindow().onSignOut = signedOut;
-    AppParts::accountWindow().viewModel.onSignOut = signedOut;
-    AppParts::settingsWindow().onSignOut = signedOut;
+    const auto signedOut = [this] { hudPresenter->showFeedbackMessage(QStringLiteral("Signed Out")); };
+    appParts->makeAccountParts();
+    connect(&appParts->accountWindow().viewModel, &SmartAccountViewModel::signedOut, this, signedOut);
+    connect(&appParts->settingsWindow(), &SettingsWindowController::signedOut, this, signedOut);
 }
 
 void AppDelegate::shutDown()
 {
-    PermissionManager& permissions = PermissionManager::shared();
+    PermissionManager& permissions = appParts->permissions();
     permissions.markTerminating();
     permissions.stopMonitoring();
     eventTapManager->stop();
-    AppParts::shortcuts().shutdown();
-    AppParts::snips().cancel();
-    AppParts::bridge().stop();
+    appParts->shortcuts().shutdown();
+    appParts->snips().cancel();
+    if (appParts->hasBridge())
+        appParts->bridge().stop();
     closeAllWindows();
 }
 
 void AppDelegate::closeAllWindows()
 {
-    cancelCandidateMode();
+    panelHosting->cancelCandidateMode();
     statusMenuController->closeSnippetWindow();
     hudPresenter->close();
 }
 
-void AppDelegate::showFeedback(int count, std::optional<FeedbackStyle> style, QScreen* screen)
+std::optional<platform::InputEvent> AppDelegate::handleEvent(const platform::InputEvent& event)
 {
-    hudPresenter->showFeedback(count, style, screen);
-}
-
-void AppDelegate::showFeedbackMessage(const QString& message, std::optional<FeedbackStyle> style, QScreen* screen)
-{
-    hudPresenter->showFeedbackMessage(message, style, screen);
+    // While the snippet editor is the key window every event passes, so its own Escape reaches it.
+    const SnippetWindowController* snippetWindow = statusMenuController->snippetWindow();
+    if (snippetWindow && snippetWindow->window() && snippetWindow->window()->isActiveWindow())
+        return event;
+    if (event.type != platform::InputEvent::Type::keyDown)
+        return event;
+    if (event.key == Qt::Key_Escape && appParts->snips().isSnipping()) {
+        appParts->snips().cancel();
+        return std::nullopt;
+    }
+    return event;
 }

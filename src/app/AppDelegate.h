@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class AppParts;
 class CandidateSessionController;
 class CandidateWindow;
 class EventTapManager;
@@ -19,9 +20,10 @@ class SmartFillErrorPresenter;
 class SnippetManager;
 class StatusMenuController;
 
-// The composition root: makes and owns the long-lived parts of the program, wires their callbacks to
-// each other, runs the launch and shut-down sequences and hosts the paste panel.
-class AppDelegate : public QObject, private ActionHandlerHost {
+// The composition root: owns the program's long-lived parts (those below its windows through AppParts,
+// made first and destroyed last), wires them to each other, runs the launch and shut-down sequences and
+// hosts the paste panel. The parts it owns are the only instances of their kind in the program.
+class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
@@ -33,6 +35,7 @@ public:
     void shutDown();
 
     // The parts, for whoever looks at them from outside (tests, benchmarks).
+    AppParts& parts() const;
     HudPresenter& hud() const;
     StatusMenuController& statusMenu() const;
     CandidateSessionController& panel() const;
@@ -48,20 +51,12 @@ private:
     void enterDegradedMode();
     void closeAllWindows();
 
-    // Paste panel hosting.
-    void cancelCandidateMode();
+    // What the event tap lets through.
     std::optional<platform::InputEvent> handleEvent(const platform::InputEvent& event);
 
-    // ActionHandlerHost.
-    bool isPanelOpen() const override;
-    void closePanel() override;
-    void openPastePanel() override;
-    void pasteAll() override;
-    void pasteAllHorizontal() override;
-    void showFeedback(int count, std::optional<FeedbackStyle> style, QScreen* screen) override;
-    void showFeedbackMessage(const QString& message, std::optional<FeedbackStyle> style, QScreen* screen) override;
 
-    // Owned parts, in the order they are made.
+    // Owned parts, in the order they are made; destroyed in the reverse order.
+    std::unique_ptr<AppParts> appParts;
     HistoryManager& historyManager;
     SnippetManager& snippetManager;
     std::unique_ptr<HudPresenter> hudPresenter;
@@ -74,5 +69,7 @@ private:
     std::optional<platform::RunningApp> previousActiveApp;
     // Opens, follows, pastes from and closes the paste panel.
     std::unique_ptr<PanelHosting> panelHosting;
+    // The panel and the HUD, as the shortcut actions' dispatcher acts through them.
+    std::unique_ptr<ActionHandlerHost> actionHost;
     bool hasStartedMainWorkflow = false;
 };

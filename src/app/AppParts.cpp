@@ -14,141 +14,228 @@
 #include "settings/signin/SmartAccountWindowController.h"
 #include "smartfill/SmartFillCoordinator.h"
 #include "smartfill/SmartFillExecutor.h"
+#include "smartfill/SmartFormatInstructionStore.h"
 #include "smartfill/SmartSourceHydrator.h"
 #include "smartfill/bridge/GoogleSheetsBridgeInstaller.h"
 #include "smartfill/bridge/GoogleSheetsContextStore.h"
 #include "smartfill/bridge/LocalBridgeServer.h"
 #include "snip/SnipManager.h"
+#include "snippets/SnippetManager.h"
 #include "sources/SmartSourceFetchCache.h"
 #include "sources/SmartSourceManager.h"
 #include "sources/SmartSourceTitleGenerator.h"
+#include "sources/pages/PageWorkPool.h"
 #include "sources/pages/URLContentFetcher.h"
 #include "stores/AppSettings.h"
 #include "stores/HistoryManager.h"
 #include "system/PermissionManager.h"
 #include "system/ShortcutManager.h"
+#include "system/UpdateManager.h"
 
 #include <QNetworkAccessManager>
+#include <stdexcept>
 
 namespace {
 
-// The Smart Sources as the capture paths add to them; the title generator is made for the first title.
-SmartSourceServices smartSourceServices()
+// A part of a later launch step, asked for before that step made it.
+template<typename Part>
+Part& made(const std::unique_ptr<Part>& part, const char* name)
 {
-    return {SmartSourceManager::shared(), AppParts::fetchCache(),
-            [](const QUuid& id) { AppParts::titleGenerator().generateAndApplyTitle(id); }};
+    if (!part)
+        throw std::logic_error(std::string(name) + " is asked for before the launch step that makes it");
+    return *part;
 }
 
 } // namespace
 
-ShortcutManager& AppParts::shortcuts()
+AppParts::AppParts()
+    : permissions_(std::make_unique<PermissionManager>())
+    , history_(std::make_unique<HistoryManager>())
+    , snippets_(std::make_unique<SnippetManager>())
+    , sources_(std::make_unique<SmartSourceManager>())
+    , formats_(std::make_unique<SmartFormatInstructionStore>())
+    , settings_(std::make_unique<AppSettings>())
+    , updates_(std::make_unique<UpdateManager>())
+    , descriptors_(std::make_unique<platform::DescriptorBudget>())
+    , pages_(std::make_unique<PageWorkPool>(PageWorkPool::Options{}))
+    , fetchCache_(std::make_unique<SmartSourceFetchCache>([this](QUrl url) {
+        return URLContentFetcher::fetchSmartSource(url, *descriptors_, *pages_);
+    }))
+    , hydrator_(std::make_unique<SmartSourceHydrator>(*sources_, *fetchCache_))
+    , sheetContext_(std::make_unique<GoogleSheetsContextStore>(*permissions_))
+    , shortcuts_(std::make_unique<ShortcutManager>(*settings_, *permissions_))
+    , pasteManager_(std::make_unique<PasteManager>(*permissions_))
+    , pasteService_(std::make_unique<PasteService>(*pasteManager_))
+    , executor_(std::make_unique<SmartFillExecutor>(*pasteManager_, *permissions_))
 {
-    static ShortcutManager instance(AppSettings::shared(), PermissionManager::shared());
-    return instance;
+    // The Smart Sources as the capture paths add to them; a new source gets its AI title once the
+    // account's parts stand.
+    const auto sourceServices = [this] {
+        return SmartSourceServices{*sources_, *fetchCache_, [this](const QUuid& id) {
+                                       if (titleGenerator_)
+                                           titleGenerator_->generateAndApplyTitle(id);
+                                   }};
+    };
+    snips_ = std::make_unique<SnipManager>(*history_, sourceServices(), *permissions_);
+    actions_ = std::make_unique<ActionHandler>(
+        ActionHandler::Collaborators{*permissions_, *pasteManager_, *history_, *snips_, sourceServices()});
 }
 
-PasteManager& AppParts::pasteManager()
+AppParts::~AppParts() = default;
+
+PermissionManager& AppParts::permissions() const
 {
-    static PasteManager instance(PermissionManager::shared());
-    return instance;
+    return *permissions_;
 }
 
-PasteService& AppParts::pasteService()
+AppSettings& AppParts::settings() const
 {
-    static PasteService instance(pasteManager());
-    return instance;
+    return *settings_;
 }
 
-ActionHandler& AppParts::actions()
+HistoryManager& AppParts::history() const
 {
-    static ActionHandler instance({PermissionManager::shared(), pasteManager(), HistoryManager::shared(), snips(),
-                                   smartSourceServices()});
-    return instance;
+    return *history_;
 }
 
-SnipManager& AppParts::snips()
+SnippetManager& AppParts::snippets() const
 {
-    static SnipManager instance(HistoryManager::shared(), smartSourceServices(), PermissionManager::shared());
-    return instance;
+    return *snippets_;
 }
 
-platform::DescriptorBudget& AppParts::descriptors()
+SmartSourceManager& AppParts::sources() const
 {
-    static platform::DescriptorBudget instance;
-    return instance;
+    return *sources_;
 }
 
-SmartSourceFetchCache& AppParts::fetchCache()
+SmartFormatInstructionStore& AppParts::formats() const
 {
-    static SmartSourceFetchCache instance([](QUrl url) { return URLContentFetcher::fetchSmartSource(url, descriptors()); });
-    return instance;
+    return *formats_;
 }
 
-SmartSourceTitleGenerator& AppParts::titleGenerator()
+UpdateManager& AppParts::updates() const
 {
-    // Its network access is made with it and kept as long.
-    static auto* network = new QNetworkAccessManager;
-    static auto* instance = new SmartSourceTitleGenerator(SmartSourceManager::shared(), *network,
-                                                          storedAccountTokenReader(accountManager()));
-    return *instance;
+    return *updates_;
+}
+
+platform::DescriptorBudget& AppParts::descriptors() const
+{
+    return *descriptors_;
+}
+
+PageWorkPool& AppParts::pages() const
+{
+    return *pages_;
+}
+
+SmartSourceFetchCache& AppParts::fetchCache() const
+{
+    return *fetchCache_;
+}
+
+GoogleSheetsContextStore& AppParts::sheetContext() const
+{
+    return *sheetContext_;
+}
+
+ShortcutManager& AppParts::shortcuts() const
+{
+    return *shortcuts_;
+}
+
+PasteManager& AppParts::pasteManager() const
+{
+    return *pasteManager_;
+}
+
+PasteService& AppParts::pasteService() const
+{
+    return *pasteService_;
+}
+
+SmartFillExecutor& AppParts::executor() const
+{
+    return *executor_;
+}
+
+SnipManager& AppParts::snips() const
+{
+    return *snips_;
+}
+
+ActionHandler& AppParts::actions() const
+{
+    return *actions_;
+}
+
+void AppParts::makeBridge()
+{
+    if (!bridge_)
+        bridge_ = std::make_unique<LocalBridgeServer>(LocalBridgeServer::defaultOptions(*sheetContext_), *descriptors_);
+}
+
+bool AppParts::hasBridge() const
+{
+    return bridge_ != nullptr;
+}
+
+LocalBridgeServer& AppParts::bridge() const
+{
+    return made(bridge_, "the bridge");
+}
+
+void AppParts::makeAccountParts()
+{
+    if (accountManager_)
+        return;
+    accountManager_ = std::make_unique<SmartAccountManager>(makeSecureStore());
+    accountClient_ = std::make_unique<SmartAccountAPIClient>();
+    accountSession_ = std::make_unique<SmartAccountSession>(*accountManager_);
+    titleNetwork_ = std::make_unique<QNetworkAccessManager>();
+    titleGenerator_ = std::make_unique<SmartSourceTitleGenerator>(*sources_, *titleNetwork_,
+                                                                  storedAccountTokenReader(*accountManager_));
+    accountWindow_ = std::make_unique<SmartAccountWindowController>(*accountClient_, *accountSession_);
+    settingsWindow_ = std::make_unique<SettingsWindowController>(SettingsView::Collaborators{
+        *settings_, *history_, *shortcuts_, *sheetContext_, [] { GoogleSheetsBridgeInstaller::openInstallPage(); }, {},
+        AccountSectionModel::Collaborators{*accountClient_, *accountSession_,
+                                           [this] { accountWindow_->showWindow(); }, {},
+                                           [](const QUrl& url) { platform::workspace().open(url); }}});
+}
+
+SmartAccountManager& AppParts::accountManager() const
+{
+    return made(accountManager_, "the Smart account");
+}
+
+SmartAccountAPIClient& AppParts::accountClient() const
+{
+    return made(accountClient_, "the account client");
+}
+
+SmartAccountSession& AppParts::accountSession() const
+{
+    return made(accountSession_, "the account session");
+}
+
+SmartSourceTitleGenerator& AppParts::titleGenerator() const
+{
+    return made(titleGenerator_, "the title generator");
+}
+
+SmartAccountWindowController& AppParts::accountWindow() const
+{
+    return made(accountWindow_, "the sign-in window");
+}
+
+SettingsWindowController& AppParts::settingsWindow() const
+{
+    return made(settingsWindow_, "the settings window");
 }
 
 SmartFillCoordinator& AppParts::coordinator()
 {
-    static SmartSourceHydrator hydrator(SmartSourceManager::shared(), fetchCache());
-    static SmartFillCoordinator instance(
-        SmartFillCoordinator::makeDefaultClient(storedAccountTokenReader(accountManager())), hydrator);
-    return instance;
-}
-
-SmartFillExecutor& AppParts::executor()
-{
-    static SmartFillExecutor instance(pasteManager(), PermissionManager::shared());
-    return instance;
-}
-
-LocalBridgeServer& AppParts::bridge()
-{
-    static LocalBridgeServer instance(LocalBridgeServer::defaultOptions(sheetContext()), descriptors());
-    return instance;
-}
-
-GoogleSheetsContextStore& AppParts::sheetContext()
-{
-    static GoogleSheetsContextStore instance(PermissionManager::shared());
-    return instance;
-}
-
-SmartAccountManager& AppParts::accountManager()
-{
-    static auto* instance = new SmartAccountManager(makeSecureStore());
-    return *instance;
-}
-
-SmartAccountAPIClient& AppParts::accountClient()
-{
-    static auto* instance = new SmartAccountAPIClient();
-    return *instance;
-}
-
-SmartAccountSession& AppParts::accountSession()
-{
-    static auto* instance = new SmartAccountSession(accountManager());
-    return *instance;
-}
-
-SmartAccountWindowController& AppParts::accountWindow()
-{
-    static auto* instance = new SmartAccountWindowController(accountClient(), accountSession());
-    return *instance;
-}
-
-SettingsWindowController& AppParts::settingsWindow()
-{
-    static auto* instance = new SettingsWindowController(SettingsView::Collaborators{
-        AppSettings::shared(), HistoryManager::shared(), shortcuts(), sheetContext(),
-        [] { GoogleSheetsBridgeInstaller::openInstallPage(); }, {},
-        AccountSectionModel::Collaborators{accountClient(), accountSession(), [] { accountWindow().showWindow(); }, {},
-                                           [](const QUrl& url) { platform::workspace().open(url); }}});
-    return *instance;
+    if (!coordinator_)
+        coordinator_ = std::make_unique<SmartFillCoordinator>(
+            SmartFillCoordinator::makeDefaultClient(storedAccountTokenReader(accountManager())), *hydrator_);
+    return *coordinator_;
 }

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/AppParts.h"
 #include "app/ColourEmojiFallback.h"
 #include "platform/runtime/InstanceLock.h"
 #include "platform/runtime/Log.h"
@@ -44,7 +45,7 @@ int main(int argc, char* argv[])
     platform::UserDefaults::flushAll();
     // A page still being read is not waited for: its thread would go on using what the program's end
     // tears down, so the process ends here, its settings written.
-    if (PageWorkPool::shared().isBusy()) {
+    if (delegate.parts().pages().isBusy()) {
         platform::Log::line(QStringLiteral("[AppDelegate] quitting while a page is still being read"));
         std::fflush(stdout);
         std::_Exit(status);

@@ -2,6 +2,7 @@
 
 #include "shortcuts/ShortcutAction.h"
 #include "panel/window/CandidateHostWindowSnapshot.h"
+#include "panel/PastePanelControl.h"
 #include "panel/session/CandidatePanelHost.h"
 #include "platform/MouseMonitor.h"
 #include "platform/RunningApp.h"
@@ -29,7 +30,7 @@ struct SmartSource;
 // application, follows its window while the panel is open (moving with it, closing when it goes away),
 // closes the panel on a click into that window, and turns the panel's choices into pastes into it.
 // Main thread only; delayed steps do nothing once the host is gone.
-class PanelHosting final : public CandidatePanelHost {
+class PanelHosting final : public CandidatePanelHost, public PastePanelControl {
 public:
     // The parts the host works with.
     struct Collaborators {
@@ -67,15 +68,15 @@ public:
     ~PanelHosting() override;
 
     // Open Paste Panel: opens the panel at the mouse, or moves the selection down when it is open.
-    void openPastePanel();
+    void openPastePanel() override;
     // The whole queue, oldest first, one entry per line or one per cell.
-    void pasteAll();
-    void pasteAllHorizontal();
-    bool isOpen() const;
+    void pasteAll() override;
+    void pasteAllHorizontal() override;
+    bool isOpen() const override;
     bool followsHostWindow() const { return hostWindowSnapshot_.has_value(); }
     bool isWatchingMouse() const;
 
-    // CandidatePanelHost.
+    // CandidatePanelHost; its cancelCandidateMode() is PastePanelControl's too.
     CandidateSessionController& controller() override { return controller_; }
     std::optional<platform::RunningApp> previousActiveApp() const override { return previousActiveApp_; }
     void cancelCandidateMode() override;

@@ -17,10 +17,7 @@ SettingsWindowController::SettingsWindowController(SettingsView::Collaborators c
         window_->move(screen->availableGeometry().center() - window_->rect().center());
 
     collaborators.closeWindow = [this] { close(); };
-    collaborators.account.signedOut = [this] {
-        if (onSignOut)
-            onSignOut();
-    };
+    collaborators.account.signedOut = [this] { Q_EMIT signedOut(); };
     view_ = new SettingsView(std::move(collaborators), window_.get());
     auto* layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);

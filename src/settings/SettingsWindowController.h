@@ -20,15 +20,16 @@ public:
     explicit SettingsWindowController(SettingsView::Collaborators collaborators);
     ~SettingsWindowController() override;
 
-    // Run by the window right after it has signed the user out of the Smart account.
-    std::function<void()> onSignOut;
-
     QWidget* window() const { return window_.get(); }
     SettingsView* view() const { return view_; }
 
     // Brings the window to the front as the active window; nothing is reset by it.
     void show();
     void close();
+
+Q_SIGNALS:
+    // Right after the window has signed the user out of the Smart account.
+    void signedOut();
 
 private:
     std::unique_ptr<QWidget> window_;

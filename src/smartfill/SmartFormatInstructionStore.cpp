@@ -9,12 +9,6 @@
 
 using platform::Log;
 
-SmartFormatInstructionStore& SmartFormatInstructionStore::shared()
-{
-    static SmartFormatInstructionStore instance;
-    return instance;
-}
-
 platform::UserDefaults& SmartFormatInstructionStore::defaults()
 {
     return platform::UserDefaults::splitSuite(

@@ -13,8 +13,7 @@ class UserDefaults;
 // another setting never rewrites them; main thread only.
 class SmartFormatInstructionStore {
 public:
-    static SmartFormatInstructionStore& shared();
-    // A store loaded from the user defaults; the program uses shared(), tests make their own.
+    // A store loaded from the user defaults.
     SmartFormatInstructionStore();
 
     static constexpr const char* storageKey = "vendrigal_smart_format_instructions";

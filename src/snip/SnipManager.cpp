@@ -199,8 +199,7 @@ void SnipManager::setSnipping(bool snipping)
     if (isSnipping_ == snipping)
         return;
     isSnipping_ = snipping;
-    if (onSnippingChanged)
-        onSnippingChanged(snipping);
+    Q_EMIT snippingChanged(snipping);
 }
 
 void SnipManager::start(SnipDestination destination)

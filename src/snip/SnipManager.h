@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QImage>
+#include <QObject>
 #include <QPointer>
 #include <QScreen>
 #include <QString>
@@ -31,7 +32,9 @@ class RegionCaptureProcess;
 // the main thread and goes into the queue or the Smart Sources. Every snip has a session identifier;
 // a new snip or a cancel renews it, and each later stage of an older snip finds it changed and drops
 // its work. Main thread only, except for the recognition, which runs on a thread of the manager's own.
-class SnipManager {
+class SnipManager : public QObject {
+    Q_OBJECT
+
 public:
     // The text of a snip goes into the queue or, through `sources`, into the Smart Sources.
     SnipManager(HistoryManager& history, SmartSourceServices sources, const PermissionManager& permissions);
@@ -51,14 +54,15 @@ public:
 
     // The HUD the snip's messages go to; without one nothing is shown (a refused Smart Source still beeps).
     void setHud(HudPresenter* hud);
-    // Told each time isSnipping changes, so that Escape is watched only while a capture is open.
-    std::function<void(bool snipping)> onSnippingChanged;
-
     // Starts a snip unless one is being captured or the program is not operational.
     void start(SnipDestination destination);
     // Ends the current snip: the capture tool is asked to end and every later stage of the snip is dropped.
     void cancel();
     void cleanup(bool invalidateSession);
+
+Q_SIGNALS:
+    // Each time isSnipping changes, so that Escape is watched only while a capture is open.
+    void snippingChanged(bool snipping);
 
 private:
     struct Session;

@@ -76,12 +76,6 @@ int compareByScalars(const QString& a, const QString& b)
 
 } // namespace
 
-SnippetManager& SnippetManager::shared()
-{
-    static SnippetManager* instance = new SnippetManager();
-    return *instance;
-}
-
 SnippetManager::SnippetManager()
 {
     load();

@@ -13,7 +13,6 @@ class SnippetManager {
 public:
     static constexpr const char* storageKey = "savedPermanentSnippets";
 
-    static SnippetManager& shared();
     // Loads the stored snippets.
     SnippetManager();
 

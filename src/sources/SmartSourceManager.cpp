@@ -48,12 +48,6 @@ bool isLegacyDebugSample(const SmartSource& source)
 
 } // namespace
 
-SmartSourceManager& SmartSourceManager::shared()
-{
-    static SmartSourceManager instance;
-    return instance;
-}
-
 platform::UserDefaults& SmartSourceManager::defaults()
 {
     return platform::UserDefaults::splitSuite(QString::fromLatin1(suiteName),
@@ -68,11 +62,11 @@ SmartSourceManager::SmartSourceManager()
 void SmartSourceManager::afterSaved(std::function<void()> then)
 {
     QFuture<bool> written = defaults().written();
-    written.then(context_.get(), [this, then = std::move(then)](bool saved) {
+    written.then(this, [this, then = std::move(then)](bool saved) {
         if (saved)
             then();
-        else if (onNotSaved)
-            onNotSaved();
+        else
+            Q_EMIT notSaved();
     });
 }
 
@@ -202,7 +196,7 @@ bool SmartSourceManager::add(const SmartSource& source)
     sources.prepend(value);
     if (sources.size() > maxSources)
         sources.removeLast();
-    changed();
+    saveAndAnnounce();
     return true;
 }
 
@@ -228,7 +222,7 @@ std::optional<SmartSource> SmartSourceManager::updateContent(const QUuid& id, co
         return merged;
 
     *it = merged;
-    changed();
+    saveAndAnnounce();
     Log::line(QStringLiteral("[SmartSourceManager] updated URL Smart Source content: ") + merged.title);
     return merged;
 }
@@ -242,20 +236,20 @@ void SmartSourceManager::updateTitle(const QUuid& id, const QString& title)
     if (it == sources.end() || it->title == newTitle)
         return;
     it->title = newTitle;
-    changed();
+    saveAndAnnounce();
     Log::line(QStringLiteral("[SmartSourceManager] updated AI title: ") + newTitle);
 }
 
 void SmartSourceManager::remove(const QUuid& id)
 {
     sources.removeIf([&](const SmartSource& s) { return s.id == id; });
-    changed();
+    saveAndAnnounce();
 }
 
 void SmartSourceManager::clear()
 {
     sources.clear();
-    changed();
+    saveAndAnnounce();
 }
 
 std::optional<SmartSource> SmartSourceManager::source(const QUuid& id) const
@@ -267,11 +261,10 @@ std::optional<SmartSource> SmartSourceManager::source(const QUuid& id) const
     return std::nullopt;
 }
 
-void SmartSourceManager::changed()
+void SmartSourceManager::saveAndAnnounce()
 {
     save();
-    if (onChanged)
-        onChanged();
+    Q_EMIT changed();
 }
 
 void SmartSourceManager::save()

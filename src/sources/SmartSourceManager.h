@@ -17,16 +17,17 @@ class UserDefaults;
 // The one store of Smart Sources: at most 10, newest first, kept as JSON in a settings file of their own
 // (fetched pages make the list large, and another setting's change must not rewrite it) and written
 // whole at every change. Main thread only.
-class SmartSourceManager {
+class SmartSourceManager : public QObject {
+    Q_OBJECT
+
 public:
-    static SmartSourceManager& shared();
-    // A store loaded from the user defaults; the program uses shared(), tests make their own.
+    // A store loaded from the user defaults.
     SmartSourceManager();
+    SmartSourceManager(const SmartSourceManager&) = delete;
+    SmartSourceManager& operator=(const SmartSourceManager&) = delete;
 
     // Read directly by the panel and the capture paths; assigning it neither saves nor reports.
     QList<SmartSource> sources;
-    // Runs synchronously after every change the store makes and saves.
-    std::function<void()> onChanged;
 
     static constexpr int maxSources = 10;
     static constexpr const char* storageKey = "vendrigal_smart_sources";
@@ -39,11 +40,9 @@ public:
 
     // Runs `then` on this thread once the file holds every change made so far: a confirmation shown
     // earlier would promise what a crash could still lose (a file of many megabytes takes a while to
-    // write). When the file could not be written, runs onNotSaved instead. Dropped if the store is
+    // write). When the file could not be written, announces notSaved() instead. Dropped if the store is
     // destroyed first.
     void afterSaved(std::function<void()> then);
-    // Runs in place of a confirmation that afterSaved() holds back because the file could not be written.
-    std::function<void()> onNotSaved;
 
     // Stores the source first; false (after a log line) when its text is empty or duplicates a stored
     // source's text or address.
@@ -66,11 +65,15 @@ public:
     // The preview of a normalised text: line breaks as spaces, cut at 180 characters.
     static QString previewFallback(const QString& normalizedText);
 
+Q_SIGNALS:
+    // Synchronously after every change the store makes and saves.
+    void changed();
+    // In place of a confirmation that afterSaved() holds back because the file could not be written.
+    void notSaved();
+
 private:
     void load();
 
-    // The context of the waits of afterSaved().
-    std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
     static QString normalizeDisplayText(const QString& text, const QString& fallback, qsizetype maxLength);
-    void changed();
+    void saveAndAnnounce();
 };

@@ -36,12 +36,6 @@ bool removeIfEqual(std::map<ShortcutAction, Shortcut>& shortcuts, ShortcutAction
 
 } // namespace
 
-AppSettings& AppSettings::shared()
-{
-    static AppSettings* instance = new AppSettings();
-    return *instance;
-}
-
 AppSettings::AppSettings()
 {
     load();

@@ -21,7 +21,6 @@ public:
     static constexpr int defaultHistoryLimit = 10;
     static constexpr int maximumHistoryLimit = 999;
 
-    static AppSettings& shared();
     // Loads the custom shortcuts and brings them to the current defaults version.
     AppSettings();
 
@@ -33,8 +32,7 @@ public:
     // Drops the action's override, so it uses its default again.
     void resetShortcut(ShortcutAction action);
 
-    // The two plain settings are not cached, so they need no instance; AppSettings::shared().historyLimit()
-    // reads the same.
+    // The two plain settings are not cached, so they need no instance.
     // None means unlimited; otherwise 1 to 999, and 10 when nothing usable is stored.
     static std::optional<int> historyLimit();
     static int historyLimitValue();

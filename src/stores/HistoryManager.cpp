@@ -27,12 +27,6 @@ QString withoutTrailingWhitespace(const QString& text)
 
 } // namespace
 
-HistoryManager& HistoryManager::shared()
-{
-    static HistoryManager* instance = new HistoryManager();
-    return *instance;
-}
-
 HistoryManager::HistoryManager()
 {
     load();
@@ -48,11 +42,11 @@ void HistoryManager::add(const QString& text, QScreen* screen)
     save();
 
     const int count = int(items_.size());
-    const std::weak_ptr<int> alive = lifetime_;
+    const QPointer<HistoryManager> alive = this;
     const QPointer<QScreen> reportedScreen = screen;
-    platform::scheduler().after(std::chrono::milliseconds(0), [this, alive, count, reportedScreen] {
-        if (!alive.expired() && onAdded)
-            onAdded(count, reportedScreen.data());
+    platform::scheduler().after(std::chrono::milliseconds(0), [alive, count, reportedScreen] {
+        if (alive)
+            Q_EMIT alive->added(count, reportedScreen.data());
     });
 }
 

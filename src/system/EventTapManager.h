@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-// The one session event tap of the program, owned by the application delegate. Starting it asks for
+// The one session event tap of the program, owned by the composition root. Starting it asks for
 // desktop access and, while that is missing, re-checks every second; there is never more than one tap,
 // whichever of the re-check and a new start notices the access first.
 class EventTapManager {

@@ -15,12 +15,6 @@ constexpr std::chrono::milliseconds checkInterval{1000};
 
 } // namespace
 
-PermissionManager& PermissionManager::shared()
-{
-    static PermissionManager instance;
-    return instance;
-}
-
 PermissionManager::~PermissionManager()
 {
     stopMonitoring();

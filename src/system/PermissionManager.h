@@ -27,7 +27,6 @@ public:
         bool operator==(const LoggedState&) const = default;
     };
 
-    static PermissionManager& shared();
 
     PermissionManager() = default;
     ~PermissionManager() override;

@@ -6,6 +6,8 @@
 #include "platform/HotKeys.h"
 #include "platform/Scheduler.h"
 
+#include <QPointer>
+
 using platform::Log;
 
 ShortcutManager::ShortcutManager(const AppSettings& settings, const PermissionManager& permissions)
@@ -120,9 +122,9 @@ void ShortcutManager::handleHotKey(platform::HotKeys::Id id)
     if (permissions_.isTerminating() || (!permissions_.isOperational() && action != ShortcutAction::openPastePanel))
         return;
     // Always on a later turn of the main loop, after the key event has been handled.
-    platform::scheduler().after(std::chrono::milliseconds(0), [this, action] {
-        if (onAction)
-            onAction(action);
+    platform::scheduler().after(std::chrono::milliseconds(0), [alive = QPointer<ShortcutManager>(this), action] {
+        if (alive)
+            Q_EMIT alive->actionTriggered(action);
     });
 }
 

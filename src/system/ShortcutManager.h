@@ -5,6 +5,7 @@
 #include "platform/InputEvent.h"
 
 #include <QList>
+#include <QObject>
 #include <functional>
 #include <map>
 
@@ -12,8 +13,10 @@ class AppSettings;
 class PermissionManager;
 
 // The seven global actions as system-wide hot keys. A hot-key press that passes the permission gate is
-// handed to onAction on a later turn of the main loop. Main thread only.
-class ShortcutManager {
+// announced as actionTriggered() on a later turn of the main loop. Main thread only.
+class ShortcutManager : public QObject {
+    Q_OBJECT
+
 public:
     // The hot keys are the settings' shortcuts; a press passes while the program is operational.
     ShortcutManager(const AppSettings& settings, const PermissionManager& permissions);
@@ -36,12 +39,13 @@ public:
     // always false while the program is not operational or is terminating.
     bool matches(const platform::InputEvent& event, ShortcutAction action) const;
 
-    // Receives the action of each hot-key press that passes the gate.
-    std::function<void(ShortcutAction)> onAction;
-
     // The hot keys whose registration succeeded, with their identifier (position in globalActions + 1).
     std::map<ShortcutAction, platform::HotKeys::Id> hotKeyRefs;
     bool eventHandlerInstalled = false;
+
+Q_SIGNALS:
+    // The action of each hot-key press that passes the gate.
+    void actionTriggered(ShortcutAction action);
 
 private:
     // Registers every hot key not registered with its current combination yet.

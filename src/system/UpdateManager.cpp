@@ -1,21 +1,13 @@
 #include "system/UpdateManager.h"
 
-UpdateManager& UpdateManager::shared()
-{
-    static UpdateManager* instance = new UpdateManager;
-    return *instance;
-}
-
 UpdateManager::UpdateManager()
-    : updaterController(std::make_unique<UpdaterController>(this))
+    : updaterController_(std::make_unique<UpdaterController>(this))
 {
 }
 
 void UpdateManager::checkForUpdates(QObject* sender)
 {
-    if (!hasStartedUpdater) {
-        updaterController->startUpdater();
-        hasStartedUpdater = true;
-    }
-    updaterController->checkForUpdates(sender);
+    if (!updaterController_->isStarted())
+        updaterController_->startUpdater();
+    updaterController_->checkForUpdates(sender);
 }

@@ -11,12 +11,13 @@ class UpdateManager : public QObject, public UpdaterDelegate {
     Q_OBJECT
 
 public:
-    static UpdateManager& shared();
     UpdateManager();
 
     // Starts the updater when it has not started yet, then asks it for a check on behalf of the sender.
     void checkForUpdates(QObject* sender = nullptr);
 
-    std::unique_ptr<UpdaterController> updaterController;
-    bool hasStartedUpdater = false;
+    const UpdaterController& updater() const { return *updaterController_; }
+
+private:
+    std::unique_ptr<UpdaterController> updaterController_;
 };

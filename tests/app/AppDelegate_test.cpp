@@ -87,7 +87,7 @@ TEST_F(LaunchedDelegateTest, LosingThePermissionStopsTapAndHotKeysWithOneMessage
 
 TEST_F(LaunchedDelegateTest, MenuItemsAndHotKeysReachTheDispatcher)
 {
-    const Shortcut clearQueue = AppSettings::shared().shortcut(ShortcutAction::clearQueue);
+    const Shortcut clearQueue = delegate.parts().settings().shortcut(ShortcutAction::clearQueue);
     struct Case {
         const char* name;
         std::function<void()> trigger;
@@ -98,11 +98,11 @@ TEST_F(LaunchedDelegateTest, MenuItemsAndHotKeysReachTheDispatcher)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HistoryManager::shared().add(QStringLiteral("queued"));
+        delegate.parts().history().add(QStringLiteral("queued"));
         fakes().time->runUntilIdle();
         c.trigger();
         fakes().time->runUntilIdle();
-        EXPECT_TRUE(HistoryManager::shared().items().isEmpty());
+        EXPECT_TRUE(delegate.parts().history().items().isEmpty());
     }
 }
 
@@ -112,7 +112,7 @@ TEST_F(LaunchedDelegateTest, ACopyIsCountedOnceItsFileHoldsItAndOneItCouldNotTak
 {
     const auto hudAfterCopy = [this](const QString& text) {
         delegate.hud().hide();
-        HistoryManager::shared().add(text);
+        delegate.parts().history().add(text);
         testsupport::waitUntil(
             [this] {
                 fakes().time->advance(0ms);
@@ -121,7 +121,7 @@ TEST_F(LaunchedDelegateTest, ACopyIsCountedOnceItsFileHoldsItAndOneItCouldNotTak
             10s);
         return testsupport::hudText(delegate.hud());
     };
-    const qsizetype before = HistoryManager::shared().items().size();
+    const qsizetype before = delegate.parts().history().items().size();
     EXPECT_EQ(hudAfterCopy(QStringLiteral("kept on the disk")), QString::number(before + 1));
 
     // A file where the settings folder was: no write can succeed.

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/AppDelegate.h"
-#include "system/PermissionManager.h"
-#include "system/ScopedPermissions.h"
+#include "app/AppParts.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +26,5 @@ protected:
     testsupport::FakeEnvironment environment;
     testsupport::ScopedConfigDir config;
     testsupport::LogCapture log;
-    testsupport::ScopedPermissions savedFlags{false, false};
     AppDelegate delegate;
 };

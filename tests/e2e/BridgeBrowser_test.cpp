@@ -119,7 +119,8 @@ protected:
         return bridge;
     }
 
-    GoogleSheetsContextStore store{PermissionManager::shared()};
+    PermissionManager permissions;
+    GoogleSheetsContextStore store{permissions};
     platform::DescriptorBudget descriptors;
     Lines log;
 };

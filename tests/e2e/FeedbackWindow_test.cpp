@@ -52,6 +52,7 @@ protected:
     }
 
     QWidget editor;
+    PermissionManager permissions;
 };
 
 TEST_F(FeedbackWindowE2ETest, ShowsEachStyleLowOnTheScreenWithoutTakingTheFocus)
@@ -75,7 +76,7 @@ TEST_F(FeedbackWindowE2ETest, ShowsEachStyleLowOnTheScreenWithoutTakingTheFocus)
     };
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.name);
-        FeedbackWindow window(PermissionManager::shared(), shot.message, shot.count, shot.style, screen, std::nullopt,
+        FeedbackWindow window(permissions, shot.message, shot.count, shot.style, screen, std::nullopt,
                               nullptr);
         window.show();
         window.raise();
@@ -99,7 +100,7 @@ TEST_F(FeedbackWindowE2ETest, ButtonIsClickableAndLeavesTheFocusAlone)
 {
     const QString active = activeWindow();
     int pressed = 0;
-    FeedbackWindow window(PermissionManager::shared(), QStringLiteral("Google Sheets is not connected"), std::nullopt,
+    FeedbackWindow window(permissions, QStringLiteral("Google Sheets is not connected"), std::nullopt,
                           FeedbackStyle::smart, QGuiApplication::primaryScreen(), QStringLiteral("Connect Google Sheets"),
                           [&] { ++pressed; });
     window.show();

@@ -50,7 +50,8 @@ TEST(PasteServiceE2ETest, PastesIntoTheRememberedApplicationBehindAnother)
     e2e::FixtureEditor other(QStringLiteral("Other"));
     ASSERT_TRUE(waitForFront(other.pid));
 
-    PasteManager keys(PermissionManager::shared());
+    PermissionManager permissions;
+    PasteManager keys(permissions);
     PasteService pastes(keys);
     pastes.insert(QStringLiteral("queue item ✓"), targetApp);
 
@@ -68,7 +69,8 @@ TEST(PasteServiceE2ETest, TwoPastesThirtyMillisecondsApartEachLandTheirOwnTextIn
     const std::optional<RunningApp> target = waitForFront(gtk.process.processId());
     ASSERT_TRUE(target);
 
-    PasteManager keys(PermissionManager::shared());
+    PermissionManager permissions;
+    PasteManager keys(permissions);
     PasteService pastes(keys);
     pastes.insert(QStringLiteral("first "), target);
     e2e::waitUntil([] { return false; }, 30ms);

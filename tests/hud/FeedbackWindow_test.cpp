@@ -13,10 +13,11 @@ namespace {
 TEST(FeedbackWindowTest, WithoutACompositorTheWindowIsCutToTheCard)
 {
     FakeEnvironment environment;
+    PermissionManager permissions;
     for (const bool compositor : {true, false}) {
         SCOPED_TRACE(compositor ? "compositor" : "no compositor");
         environment.fakes.desktop->compositor = compositor;
-        FeedbackWindow window(PermissionManager::shared(), QStringLiteral("Google Sheets is not connected"),
+        FeedbackWindow window(permissions, QStringLiteral("Google Sheets is not connected"),
                               std::nullopt, FeedbackStyle::smart, nullptr, QStringLiteral("Connect Google Sheets"),
                               nullptr);
         EXPECT_EQ(window.testAttribute(Qt::WA_TranslucentBackground), compositor);
@@ -39,7 +40,8 @@ TEST(FeedbackWindowTest, WithNoScreenAtAllANewWindowStaysAtTheOrigin)
 {
     FakeEnvironment environment;
     environment.fakes.screens->list.clear();
-    FeedbackWindow window(PermissionManager::shared(), std::nullopt, 1, FeedbackStyle::queue, nullptr, std::nullopt,
+    PermissionManager permissions;
+    FeedbackWindow window(permissions, std::nullopt, 1, FeedbackStyle::queue, nullptr, std::nullopt,
                           nullptr);
     EXPECT_EQ(window.pos(), QPoint(0, 0));
 }

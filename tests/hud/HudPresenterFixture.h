@@ -23,8 +23,9 @@ protected:
     bool visible() const { return window() && window()->isVisible(); }
     std::optional<QString> shownMessage() const { return visible() ? window()->state.message() : std::nullopt; }
 
-    testsupport::ScopedPermissions permissions{{false, true, false}};
     testsupport::FakeEnvironment environment;
     testsupport::LogCapture log;
-    HudPresenter hud{PermissionManager::shared()};
+    PermissionManager permissionManager;
+    testsupport::ScopedPermissions permissions{permissionManager, {false, true, false}};
+    HudPresenter hud{permissionManager};
 };

@@ -84,10 +84,11 @@ public:
     std::unique_ptr<SnippetManager> snippets;
     std::unique_ptr<SmartSourceManager> sources;
     std::unique_ptr<SmartFormatInstructionStore> formats;
-    GoogleSheetsContextStore contexts{PermissionManager::shared()};
+    PermissionManager permissions;
+    GoogleSheetsContextStore contexts{permissions};
     FakePreviewCoordinator coordinator;
-    PasteManager pasteManager{PermissionManager::shared()};
-    SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
+    PasteManager pasteManager{permissions};
+    SmartFillExecutor executor{pasteManager, permissions};
 };
 
 } // namespace panelfixtures

@@ -80,17 +80,17 @@ protected:
 
     panelfixtures::Stores stores;
     platform::fake::FakePlatform& fakes = stores.environment.fakes;
-    testsupport::ScopedPermissions permissions{true, false};
+    testsupport::ScopedPermissions permissions{stores.permissions, true, false};
     const RunningApp editor{4242, 77, "editor", "editor", "Editor"};
     CandidateSessionController controller{*stores.history, *stores.snippets, *stores.sources, stores.smartFill()};
     CandidateWindow window{stores.executor, stores.contexts};
     PasteService pasteService{stores.pasteManager};
     AppSettings settings;
-    ShortcutManager shortcuts{settings, PermissionManager::shared()};
+    ShortcutManager shortcuts{settings, stores.permissions};
     std::optional<RunningApp> previousActiveApp;
     QStringList journal;
     PanelHosting hosting{{controller, window, *stores.history, *stores.snippets, *stores.sources, pasteService,
-                          shortcuts, settings, PermissionManager::shared()},
+                          shortcuts, settings, stores.permissions},
                          previousActiveApp,
                          services()};
 };

@@ -44,9 +44,10 @@ protected:
 
     testsupport::FakeEnvironment env;
     platform::fake::FakePlatform& fakes = env.fakes;
-    testsupport::ScopedPermissions permissions{true, false};
+    PermissionManager permissionManager;
+    testsupport::ScopedPermissions permissions{permissionManager, true, false};
     testsupport::LogCapture log;
-    PasteManager manager{PermissionManager::shared()};
+    PasteManager manager{permissionManager};
 };
 
 TEST_F(PasteManagerTest, CtrlVToAProcessIsFourEventsTenMillisecondsApart)

@@ -30,7 +30,8 @@ protected:
     platform::fake::FakePlatform& fakes = env.fakes;
     const RunningApp editor = makeApp(100, QStringLiteral("editor"));
     const RunningApp panelHost = makeApp(7, QStringLiteral("vendrigal"));
-    PasteManager keys{PermissionManager::shared()};
+    PermissionManager permissions;
+    PasteManager keys{permissions};
     PasteService pastes{keys};
 };
 

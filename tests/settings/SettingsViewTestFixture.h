@@ -62,25 +62,24 @@ struct AccountTestBed {
     }
 };
 
-// A settings view over the shared settings store in a fresh settings folder, with the recording fakes;
+// A settings view over a settings store of its own in a fresh settings folder, with the recording fakes;
 // closing the window, opening the sign-in window, sign-outs and opened addresses are counted.
 class SettingsViewFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AppSettings::shared().customShortcuts.clear();
+        settings.customShortcuts.clear();
     }
     void TearDown() override
     {
         view.reset();
         shortcuts.shutdown();
-        AppSettings::shared().customShortcuts.clear();
     }
 
     std::unique_ptr<SettingsView> makeView()
     {
         return std::make_unique<SettingsView>(SettingsView::Collaborators{
-            AppSettings::shared(), *history, shortcuts, sheetContext,
+            settings, *history, shortcuts, sheetContext,
             [this] { ++installPagesOpened; }, [this] { ++closes; },
             AccountSectionModel::Collaborators{account.api, account.session, [this] { ++signInsOpened; },
                                                [this] { ++signOutsReported; },
@@ -107,8 +106,10 @@ protected:
     LogCapture log;
     AccountTestBed account;
     std::unique_ptr<HistoryManager> history = std::make_unique<HistoryManager>();
-    GoogleSheetsContextStore sheetContext{PermissionManager::shared()};
-    ShortcutManager shortcuts{AppSettings::shared(), PermissionManager::shared()};
+    AppSettings settings;
+    PermissionManager permissions;
+    GoogleSheetsContextStore sheetContext{permissions};
+    ShortcutManager shortcuts{settings, permissions};
     std::unique_ptr<SettingsView> view;
     int closes = 0;
     int installPagesOpened = 0;

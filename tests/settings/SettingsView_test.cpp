@@ -217,7 +217,7 @@ TEST_F(SettingsViewTest, ValidationRefusesTheFirstFailingActionInSettingsOrder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        AppSettings::shared().customShortcuts.clear();
+        settings.customShortcuts.clear();
         platform::UserDefaults::standard().remove(AppSettings::shortcutsKey);
         closes = 0;
         open();
@@ -247,7 +247,7 @@ TEST_F(SettingsViewTest, AFailureAtTheSeventhActionLeavesEveryStoredSettingUntou
     EXPECT_FALSE(stored(AppSettings::shortcutsKey));
     EXPECT_FALSE(stored(AppSettings::historyLimitKey));
     EXPECT_FALSE(stored(AppSettings::deletePastedQueueItemsKey));
-    EXPECT_TRUE(AppSettings::shared().customShortcuts.empty());
+    EXPECT_TRUE(settings.customShortcuts.empty());
     EXPECT_EQ(view->draft().shortcut(ShortcutAction::cutToQueue), Shortcut(Qt::Key_X, alt | shift)) << "the draft stays as edited";
 }
 
@@ -263,7 +263,7 @@ TEST_F(SettingsViewTest, SaveStoresAllNineTrimsTheQueueRegistersTheHotKeysAndClo
     view->saveChanges();
 
     EXPECT_EQ(closes, 1);
-    EXPECT_EQ(AppSettings::shared().customShortcuts.size(), 9u) << "every action becomes a custom entry";
+    EXPECT_EQ(settings.customShortcuts.size(), 9u) << "every action becomes a custom entry";
     EXPECT_EQ(stored(AppSettings::shortcutsKey)->toObject().size(), 9);
     EXPECT_EQ(stored(AppSettings::historyLimitKey), QJsonValue(5));
     EXPECT_EQ(stored(AppSettings::deletePastedQueueItemsKey), QJsonValue(true));
@@ -304,7 +304,7 @@ TEST_F(SettingsViewTest, CancelAndEscapeCloseWithoutWritingAndTheNextOpeningShow
 
         view->hide();
         view->show();
-        EXPECT_EQ(view->draft(), SettingsDraft::fromStored(AppSettings::shared()));
+        EXPECT_EQ(view->draft(), SettingsDraft::fromStored(settings));
         EXPECT_EQ(view->draft().historyLimit, 10);
     }
 }
@@ -333,7 +333,7 @@ TEST_F(SettingsViewTest, AHotKeyAnotherProgramHoldsKeepsTheWindowOpenAndNamesThe
     EXPECT_EQ(view->error(), "Could not register " + Shortcut(Qt::Key_X, alt | shift).displayString()
                                  + " (Cut to Queue): another program may be using it.");
     EXPECT_TRUE(probe().showsError());
-    EXPECT_EQ(AppSettings::shared().shortcut(ShortcutAction::cutToQueue), Shortcut(Qt::Key_X, alt | shift))
+    EXPECT_EQ(settings.shortcut(ShortcutAction::cutToQueue), Shortcut(Qt::Key_X, alt | shift))
         << "the shortcut stays stored";
     EXPECT_FALSE(probe().isSaveEnabled());
 }

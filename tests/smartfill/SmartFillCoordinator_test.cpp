@@ -47,7 +47,8 @@ protected:
     testsupport::LogCapture log;
     SmartSourceManager sources;
     platform::DescriptorBudget descriptors;
-    SmartSourceFetchCache fetchCache{[this](QUrl url) { return URLContentFetcher::fetchSmartSource(url, descriptors); }};
+    PageWorkPool pages{PageWorkPool::Options{}};
+    SmartSourceFetchCache fetchCache{[this](QUrl url) { return URLContentFetcher::fetchSmartSource(url, descriptors, pages); }};
     SmartSourceHydrator hydrator{sources, fetchCache};
     FakeSmartAIClient* client = nullptr;
     std::unique_ptr<SmartFillCoordinator> coordinator;

@@ -132,10 +132,11 @@ protected:
 
     testsupport::FakeEnvironment env;
     platform::fake::FakePlatform& fakes = env.fakes;
-    testsupport::ScopedPermissions permissions{true, false};
+    PermissionManager permissionManager;
+    testsupport::ScopedPermissions permissions{permissionManager, true, false};
     testsupport::LogCapture log;
-    PasteManager pasteManager{PermissionManager::shared()};
-    SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
+    PasteManager pasteManager{permissionManager};
+    SmartFillExecutor executor{pasteManager, permissionManager};
 };
 
 // The timelines of the fills that type something: activation, 120 ms, then each paste (the clipboard

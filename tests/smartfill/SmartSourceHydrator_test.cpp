@@ -71,7 +71,7 @@ protected:
     testsupport::ScopedConfigDir config;
     SmartSourceManager store;
     PageServer pages;
-    SmartSourceFetchCache cache{[this](QUrl url) { return URLContentFetcher::fetchSmartSource(url, pages.descriptors); }};
+    SmartSourceFetchCache cache{[this](QUrl url) { return URLContentFetcher::fetchSmartSource(url, pages.descriptors, pages.pool); }};
     SmartSourceHydrator hydrator{store, cache};
 };
 

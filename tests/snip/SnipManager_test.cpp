@@ -51,7 +51,8 @@ protected:
     SnipManagerTest()
     {
         snips.setHud(&hud);
-        history.onAdded = [this](int count, QScreen* screen) { hud.showFeedback(count, std::nullopt, screen); };
+        QObject::connect(&history, &HistoryManager::added, &hud,
+                         [this](int count, QScreen* screen) { hud.showFeedback(count, std::nullopt, screen); });
         sources.clear();
         recognizer().reader = [this](const QImage&, const platform::TextRecognitionOptions&) {
             return std::optional(line(recognisedText));
@@ -108,23 +109,24 @@ protected:
     testsupport::FakeEnvironment environment;
     testsupport::ScopedConfigDir config;
     testsupport::LogCapture log;
-    testsupport::ScopedPermissions permissions{true, false};
+    PermissionManager permissionManager;
+    testsupport::ScopedPermissions permissions{permissionManager, true, false};
     HistoryManager history;
     SmartSourceManager sources;
     // No page is downloaded: a captured address keeps its placeholder.
     SmartSourceFetchCache fetchCache{[](QUrl) -> QCoro::Task<std::optional<SmartSource>> { co_return std::nullopt; }};
     // The sources a title was asked for.
     QList<QUuid> titleRequests;
-    HudPresenter hud{PermissionManager::shared()};
+    HudPresenter hud{permissionManager};
     SnipManager snips{history, {sources, fetchCache, [this](const QUuid& id) { titleRequests.append(id); }},
-                      PermissionManager::shared()};
+                      permissionManager};
     QString recognisedText = QStringLiteral("Hello from the snip");
 };
 
 TEST_F(SnipManagerTest, ASnipPutsTheRecognisedTextFirstInTheQueue)
 {
     QList<bool> snipping;
-    snips.onSnippingChanged = [&snipping](bool value) { snipping.append(value); };
+    QObject::connect(&snips, &SnipManager::snippingChanged, [&snipping](bool value) { snipping.append(value); });
     snips.start(SnipDestination::queue);
     EXPECT_TRUE(snips.isSnipping());
     ASSERT_EQ(capture().runs.size(), 1);
@@ -192,7 +194,7 @@ TEST_F(SnipManagerTest, CancelDuringTheCaptureEndsTheToolAndShowsNothing)
 TEST_F(SnipManagerTest, AManagerDestroyedWhileTheToolRunsEndsItsSnipAtOnce)
 {
     auto manager = std::make_unique<SnipManager>(
-        history, SmartSourceServices{sources, fetchCache, [](const QUuid&) {}}, PermissionManager::shared());
+        history, SmartSourceServices{sources, fetchCache, [](const QUuid&) {}}, permissionManager);
     manager->start(SnipDestination::queue);
     ASSERT_EQ(capture().runs.size(), 1);
     ASSERT_TRUE(capture().latest()->onExit) << "the tool runs";

@@ -8,7 +8,7 @@
 
 namespace testsupport {
 
-// Serves pages on the local test server and fetches them as URL sources.
+// Serves pages on the local test server and fetches them as URL sources, read on a pool of its own.
 class PageServer {
 public:
     // Serves the body under a fresh path and returns the path.
@@ -22,7 +22,7 @@ public:
 
     std::optional<SmartSource> fetch(const QByteArray& path, PageFetchLimits limits = {})
     {
-        return QCoro::waitFor(URLContentFetcher::fetchSmartSource(url(path), descriptors, limits));
+        return QCoro::waitFor(URLContentFetcher::fetchSmartSource(url(path), descriptors, pool, limits));
     }
     std::optional<SmartSource> fetchPage(const QByteArray& body, const QByteArray& contentType = "text/html; charset=utf-8")
     {
@@ -31,6 +31,7 @@ public:
 
     FakeHttpServer server;
     platform::DescriptorBudget descriptors;
+    PageWorkPool pool{PageWorkPool::Options{}};
 
 private:
     int pages_ = 0;

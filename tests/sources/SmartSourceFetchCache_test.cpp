@@ -21,7 +21,7 @@ using Page = std::optional<SmartSource>;
 class SmartSourceFetchCacheTest : public ::testing::Test {
 protected:
     PageServer pages;
-    SmartSourceFetchCache cache{[this](QUrl url) { return URLContentFetcher::fetchSmartSource(url, pages.descriptors); }};
+    SmartSourceFetchCache cache{[this](QUrl url) { return URLContentFetcher::fetchSmartSource(url, pages.descriptors, pages.pool); }};
 };
 
 TEST_F(SmartSourceFetchCacheTest, CallersOfOneAddressShareOneDownload)

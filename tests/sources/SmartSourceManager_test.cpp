@@ -62,7 +62,7 @@ protected:
     std::unique_ptr<SmartSourceManager> makeStore()
     {
         auto store = std::make_unique<SmartSourceManager>();
-        store->onChanged = [this] { ++changes; };
+        QObject::connect(store.get(), &SmartSourceManager::changed, [this] { ++changes; });
         return store;
     }
 
@@ -597,7 +597,7 @@ TEST_F(SmartSourceManagerTest, ACaptureTheFileCouldNotTakeIsNotConfirmed)
     const std::unique_ptr<SmartSourceManager> store = makeStore();
     bool confirmed = false;
     int notSaved = 0;
-    store->onNotSaved = [&] { ++notSaved; };
+    QObject::connect(store.get(), &SmartSourceManager::notSaved, [&] { ++notSaved; });
 
     ASSERT_TRUE(store->add(textSource(QStringLiteral("captured onto a disk that takes nothing"))));
     store->afterSaved([&] { confirmed = true; });

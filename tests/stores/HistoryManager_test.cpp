@@ -65,7 +65,7 @@ TEST_F(HistoryManagerTest, EmptyAndRepeatedTextsAreIgnored)
 {
     HistoryManager queue;
     QList<int> counts;
-    queue.onAdded = [&](int count, QScreen*) { counts.append(count); };
+    QObject::connect(&queue, &HistoryManager::added, [&](int count, QScreen*) { counts.append(count); });
     const QString texts[] = {"", " \n\t", "A", "A", "A  \n", "B", "A", "\u3000"};
     for (const QString& text : texts)
         queue.add(text);
@@ -81,13 +81,14 @@ TEST_F(HistoryManagerTest, OnAddedRunsLaterWithTheCallbackSetThenAndTheScreen)
     QScreen* screen = QGuiApplication::primaryScreen();
     queue.add("first", screen);
     QList<std::pair<int, QScreen*>> reports;
-    queue.onAdded = [&](int count, QScreen* where) { reports.append({count, where}); };
-    EXPECT_TRUE(reports.isEmpty()) << "onAdded must not run inside add";
+    const QMetaObject::Connection listener = QObject::connect(
+        &queue, &HistoryManager::added, [&](int count, QScreen* where) { reports.append({count, where}); });
+    EXPECT_TRUE(reports.isEmpty()) << "added() must not be announced inside add";
     environment.fakes.time->advance(0ms);
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports[0], std::make_pair(1, screen));
 
-    queue.onAdded = nullptr;
+    QObject::disconnect(listener);
     queue.add("second");
     environment.fakes.time->runUntilIdle();
     EXPECT_EQ(reports.size(), 1);
@@ -98,7 +99,7 @@ TEST_F(HistoryManagerTest, AReportStillScheduledWhenTheQueueIsGoneDoesNothing)
     bool called = false;
     {
         HistoryManager queue;
-        queue.onAdded = [&](int, QScreen*) { called = true; };
+        QObject::connect(&queue, &HistoryManager::added, [&](int, QScreen*) { called = true; });
         queue.add("text");
     }
     environment.fakes.time->runUntilIdle();
@@ -184,7 +185,7 @@ TEST_F(HistoryManagerTest, DeleteAndClear)
 
     environment.fakes.time->runUntilIdle();
     int reports = 0;
-    queue.onAdded = [&](int, QScreen*) { ++reports; };
+    QObject::connect(&queue, &HistoryManager::added, [&](int, QScreen*) { ++reports; });
     queue.clear();
     environment.fakes.time->runUntilIdle();
     EXPECT_EQ(reports, 0);

@@ -4,8 +4,8 @@
 
 namespace testsupport {
 
-// Sets the flags of a permission monitor (the shared one unless told) for one test and puts the earlier
-// ones back; the monitor's next check then logs its line as the first check does.
+// Sets the flags of a permission monitor for one test and puts the earlier ones back; the monitor's next
+// check then logs its line as the first check does.
 class ScopedPermissions {
 public:
     struct Flags {
@@ -15,11 +15,11 @@ public:
     };
 
     // Desktop access goes with the operational mode.
-    ScopedPermissions(bool operational, bool terminating)
-        : ScopedPermissions(Flags{operational, operational, terminating})
+    ScopedPermissions(PermissionManager& permissions, bool operational, bool terminating)
+        : ScopedPermissions(permissions, Flags{operational, operational, terminating})
     {
     }
-    explicit ScopedPermissions(Flags flags, PermissionManager& permissions = PermissionManager::shared())
+    ScopedPermissions(PermissionManager& permissions, Flags flags)
         : permissions_(permissions)
         , saved_(flagsOf(permissions))
     {

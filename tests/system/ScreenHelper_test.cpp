@@ -39,7 +39,7 @@ protected:
 
     FakeEnvironment environment;
     PermissionManager permissions;
-    testsupport::ScopedPermissions access{{}, permissions};
+    testsupport::ScopedPermissions access{permissions, {}};
 };
 
 TEST_F(ScreenHelperTest, FrameGoesToTheScreenItOverlapsMost)

@@ -22,10 +22,11 @@ protected:
     testsupport::ScopedConfigDir config;
     testsupport::FakeEnvironment env;
     platform::fake::FakePlatform& fakes = env.fakes;
-    testsupport::ScopedPermissions permissions{true, false};
+    PermissionManager permissionManager;
+    testsupport::ScopedPermissions permissions{permissionManager, true, false};
     testsupport::LogCapture log;
     AppSettings settings;
-    ShortcutManager manager{settings, PermissionManager::shared()};
+    ShortcutManager manager{settings, permissionManager};
 };
 
 TEST_F(ShortcutManagerTest, SetupRegistersTheSevenDefaultHotKeysInOrder)
@@ -158,7 +159,8 @@ TEST_F(ShortcutManagerTest, APressIsDispatchedOnALaterTurnUnlessTheGateRefusesIt
          "[ShortcutManager] X11 hotkey fired: Open Paste Panel | operational=true terminating=true"},
     };
     QList<ShortcutAction> handedOver;
-    manager.onAction = [&handedOver](ShortcutAction action) { handedOver.append(action); };
+    const QMetaObject::Connection listener = QObject::connect(
+        &manager, &ShortcutManager::actionTriggered, [&handedOver](ShortcutAction action) { handedOver.append(action); });
     manager.setup();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.logLine);
@@ -174,7 +176,7 @@ TEST_F(ShortcutManagerTest, APressIsDispatchedOnALaterTurnUnlessTheGateRefusesIt
         fakes.time->runUntilIdle();
         EXPECT_EQ(handedOver, c.dispatched ? QList<ShortcutAction>{c.action} : QList<ShortcutAction>{});
     }
-    manager.onAction = nullptr;
+    QObject::disconnect(listener);
 }
 
 TEST_F(ShortcutManagerTest, SuspendedHotKeysAreOffUntilTheLastResumeAndReloadsWaitForIt)

@@ -15,19 +15,17 @@ public:
 TEST(UpdateManagerTest, TheUpdaterStartsOnTheFirstManualCheckOnly)
 {
     UpdateManager manager;
-    EXPECT_FALSE(manager.hasStartedUpdater);
-    EXPECT_FALSE(manager.updaterController->isStarted()) << "creating the manager starts nothing";
+    EXPECT_FALSE(manager.updater().isStarted()) << "creating the manager starts nothing";
 
     manager.checkForUpdates();
-    EXPECT_TRUE(manager.hasStartedUpdater);
-    EXPECT_TRUE(manager.updaterController->isStarted());
-    QPointer<QMessageBox> shown = manager.updaterController->checkMessage;
+    EXPECT_TRUE(manager.updater().isStarted());
+    QPointer<QMessageBox> shown = manager.updater().checkMessage;
     ASSERT_TRUE(shown);
     EXPECT_TRUE(shown->isVisible());
 
     // A second check while the answer is still shown brings the same message forward.
     manager.checkForUpdates();
-    EXPECT_EQ(manager.updaterController->checkMessage, shown);
+    EXPECT_EQ(manager.updater().checkMessage, shown);
     shown->close();
 }
 

@@ -46,7 +46,7 @@ void ActionHandler::handleShortcutAction(ShortcutAction action)
         cutToQueue();
         break;
     case ShortcutAction::openPastePanel:
-        host_->openPastePanel();
+        host_->panel.openPastePanel();
         break;
     case ShortcutAction::clearQueue:
         clearQueue();
@@ -58,12 +58,12 @@ void ActionHandler::handleShortcutAction(ShortcutAction action)
         snips_.start(SnipDestination::smartSource);
         break;
     case ShortcutAction::pasteAllVertical:
-        if (permissions_.hasDesktopAccess() && host_->isPanelOpen())
-            host_->pasteAll();
+        if (permissions_.hasDesktopAccess() && host_->panel.isOpen())
+            host_->panel.pasteAll();
         break;
     case ShortcutAction::pasteAllInline:
-        if (permissions_.hasDesktopAccess() && host_->isPanelOpen())
-            host_->pasteAllHorizontal();
+        if (permissions_.hasDesktopAccess() && host_->panel.isOpen())
+            host_->panel.pasteAllHorizontal();
         break;
     case ShortcutAction::captureSmartSource:
         captureSmartSource();
@@ -80,9 +80,9 @@ void ActionHandler::clearQueue()
     history_.clear();
     // The last copied text goes with the queue.
     platform::clipboard().afterPendingRead([] { platform::clipboard().clear(); });
-    if (host_->isPanelOpen())
-        host_->closePanel();
-    host_->showFeedback(0, std::nullopt, nullptr);
+    if (host_->panel.isOpen())
+        host_->panel.cancelCandidateMode();
+    host_->hud.showFeedback(0, std::nullopt, nullptr);
 }
 
 std::optional<platform::ScreenInfo> ActionHandler::targetScreen(const std::optional<platform::RunningApp>& app) const
@@ -106,9 +106,9 @@ ActionHandler::Capture ActionHandler::beginCapture() const
     capture.frontApp = platform::windows().frontApplication();
     if (const auto screen = targetScreen(capture.frontApp))
         capture.screen = screen->screen;
-    capture.panelWasOpen = host_->isPanelOpen();
+    capture.panelWasOpen = host_->panel.isOpen();
     if (capture.panelWasOpen)
-        host_->closePanel();
+        host_->panel.cancelCandidateMode();
     return capture;
 }
 

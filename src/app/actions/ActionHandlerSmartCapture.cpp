@@ -131,13 +131,13 @@ void ActionHandler::showSmartSourceCount(const Capture& capture)
     const int count = int(store.sources.size());
     store.afterSaved([this, host = capture.host, count, screen = capture.screen] {
         if (host_ == host)
-            host->showFeedback(count, FeedbackStyle::smart, screen);
+            host->hud.showFeedback(count, FeedbackStyle::smart, screen);
     });
 }
 
 void ActionHandler::refuseSmartCapture(const Capture& capture)
 {
-    capture.host->showFeedbackMessage(noSmartSource, std::nullopt, capture.screen);
+    capture.host->hud.showFeedbackMessage(noSmartSource, std::nullopt, capture.screen);
     platform::desktop().beep();
 }
 

@@ -81,7 +81,7 @@ void ActionHandler::onTextCaptureFailed(const Capture& capture, TextCaptureKind 
 {
     if (!isCurrent(capture) || !permissions_.isOperational())
         return;
-    capture.host->showFeedbackMessage(
+    capture.host->hud.showFeedbackMessage(
         kind == TextCaptureKind::copy ? QStringLiteral("Copy Failed") : QStringLiteral("Cut Failed"), std::nullopt,
         capture.screen);
     platform::desktop().beep();

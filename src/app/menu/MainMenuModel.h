@@ -6,7 +6,7 @@
 #include <vector>
 
 // What an item of the application menu does. The edit commands act on the focused text field of one of
-// Vendrigal's windows; the others go to the application delegate.
+// Vendrigal's windows; the others go to the menu's callbacks, which the composition root sets.
 enum class MainMenuCommand { checkForUpdates, quit, undo, redo, cut, copy, paste, selectAll };
 
 struct MainMenuItem {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-// What choosing a status-menu item does; the application delegate carries it out.
+// What choosing a status-menu item does; the status menu's controller carries it out.
 enum class StatusMenuCommand {
     none,
     shortcutAction,

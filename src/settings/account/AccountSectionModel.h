@@ -26,7 +26,7 @@ public:
         SmartAccountSession& session;
         // Opens the sign-in window.
         std::function<void()> showSignIn;
-        // Reports a sign-out made here (the settings window's onSignOut).
+        // Reports a sign-out made here (the settings window's signedOut()).
         std::function<void()> signedOut;
         // Opens an http or https address in the browser.
         std::function<void(const QUrl&)> openURL;

@@ -195,8 +195,7 @@ void SmartAccountViewModel::signOut()
     errorMessage.reset();
     statusMessage = QStringLiteral("Signed Out");
     Q_EMIT changed();
-    if (onSignOut)
-        onSignOut();
+    Q_EMIT signedOut();
 }
 
 void SmartAccountViewModel::resendOTP()

@@ -36,9 +36,6 @@ public:
     // The address shown while signed in.
     std::optional<QString> signedInEmail;
 
-    // Called at the end of signOut().
-    std::function<void()> onSignOut;
-
     // The five actions; each returns at once.
     void requestOTP();
     void verifyOTP();
@@ -59,6 +56,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // At the end of signOut().
+    void signedOut();
 
 private:
     // The state the window starts in, once the session has first been read.

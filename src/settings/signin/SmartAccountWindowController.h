@@ -25,9 +25,7 @@ public:
     SmartAccountWindowController(SmartAccountAPIClient& client, SmartAccountSession& session);
     ~SmartAccountWindowController() override;
 
-    // Set by the application delegate; the window reports a sign-out through the view model's own.
-    std::function<void()> onSignOut;
-
+    // The window reports a sign-out through the view model's signedOut().
     SmartAccountViewModel& viewModel;
 
     QWidget* window() const { return window_.get(); }

@@ -52,12 +52,6 @@ struct PageWorkPool::Job {
     }
 };
 
-PageWorkPool& PageWorkPool::shared()
-{
-    static auto* pool = new PageWorkPool(Options{});
-    return *pool;
-}
-
 PageWorkPool::PageWorkPool(Options options)
     : options_(options)
     , threads_(std::make_unique<QThreadPool>())

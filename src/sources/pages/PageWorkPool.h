@@ -44,10 +44,8 @@ public:
         bool operator==(const Options&) const = default;
     };
 
-    // The program's pool. Never destroyed, so that quitting does not wait for the pages being read.
-    static PageWorkPool& shared();
     explicit PageWorkPool(Options options);
-    // Calls every page off and waits for the threads (tests).
+    // Calls every page off and waits for the threads: the program ends without destroying a busy pool.
     ~PageWorkPool();
     PageWorkPool(const PageWorkPool&) = delete;
     PageWorkPool& operator=(const PageWorkPool&) = delete;

@@ -230,7 +230,7 @@ QCoro::Task<std::optional<Download>> download(QUrl url, PageFetchLimits limits, 
 
 QCoro::Task<std::optional<SmartSource>> URLContentFetcher::fetchSmartSource(QUrl url,
                                                                            platform::DescriptorBudget& descriptors,
-                                                                           PageFetchLimits limits, PageWorkPool& pages)
+                                                                           PageWorkPool& pages, PageFetchLimits limits)
 {
     if (!isWebAddress(url)) {
         fail(QStringLiteral("only http and https addresses are fetched"));

@@ -32,8 +32,7 @@ public:
 
     // The page as a new URL source; none, after one log line, when the fetch or the decoding fails.
     static QCoro::Task<std::optional<SmartSource>> fetchSmartSource(QUrl url, platform::DescriptorBudget& descriptors,
-                                                                   PageFetchLimits limits = {},
-                                                                   PageWorkPool& pages = PageWorkPool::shared());
+                                                                   PageWorkPool& pages, PageFetchLimits limits = {});
     // Whether a stored source is a URL source whose page text is still missing.
     static bool needsFetch(const SmartSource& source);
     // The address to fetch for a source: its sourceURL, else a "Source URL:" line of its text.

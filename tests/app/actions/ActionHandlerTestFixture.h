@@ -21,28 +21,21 @@
 
 using namespace std::chrono_literals;
 
-// The panel and the HUD the dispatcher acts through, as the application delegate provides them.
-class TestHost : public ActionHandlerHost {
+// A panel that only records whether it is open, with the HUD: what the dispatcher acts through, as the
+// composition root hands them over.
+class TestHost : public PastePanelControl {
 public:
     explicit TestHost(HudPresenter& hud)
-        : hud(hud)
+        : handlerHost{*this, hud}
     {
     }
-    bool isPanelOpen() const override { return panelOpen; }
-    void closePanel() override { panelOpen = false; }
+    bool isOpen() const override { return panelOpen; }
+    void cancelCandidateMode() override { panelOpen = false; }
     void openPastePanel() override {}
     void pasteAll() override {}
     void pasteAllHorizontal() override {}
-    void showFeedback(int count, std::optional<FeedbackStyle> style, QScreen* screen) override
-    {
-        hud.showFeedback(count, style, screen);
-    }
-    void showFeedbackMessage(const QString& message, std::optional<FeedbackStyle> style, QScreen* screen) override
-    {
-        hud.showFeedbackMessage(message, style, screen);
-    }
 
-    HudPresenter& hud;
+    ActionHandlerHost handlerHost;
     bool panelOpen = false;
 };
 
@@ -53,9 +46,10 @@ protected:
     void SetUp() override
     {
         host = std::make_unique<TestHost>(hudPresenter);
-        handler.setHost(host.get());
+        handler.setHost(&host->handlerHost);
         // The launch wiring of the queue's count report, as the delegate makes it.
-        history.onAdded = [this](int count, QScreen* screen) { hudPresenter.showFeedback(count, std::nullopt, screen); };
+        QObject::connect(&history, &HistoryManager::added, &hudPresenter,
+                         [this](int count, QScreen* screen) { hudPresenter.showFeedback(count, std::nullopt, screen); });
         setPermissions(true, true);
         editor.pid = 4242;
         editor.window = 77;
@@ -76,7 +70,7 @@ protected:
     void setPermissions(bool desktopAccess, bool operational, bool terminating = false)
     {
         if (!permissions)
-            permissions.emplace(testsupport::ScopedPermissions::Flags{desktopAccess, operational, terminating});
+            permissions.emplace(permissionManager, testsupport::ScopedPermissions::Flags{desktopAccess, operational, terminating});
         else
             permissions->set({desktopAccess, operational, terminating});
     }
@@ -126,8 +120,9 @@ protected:
     testsupport::ScopedConfigDir config;
     testsupport::LogCapture log;
     // Desktop access and the mode, put back after the test.
+    PermissionManager permissionManager;
     std::optional<testsupport::ScopedPermissions> permissions;
-    HudPresenter hudPresenter{PermissionManager::shared()};
+    HudPresenter hudPresenter{permissionManager};
     HistoryManager history;
     SmartSourceManager sourceStore;
     // No page is downloaded: a captured address keeps its placeholder.
@@ -135,9 +130,9 @@ protected:
     // The sources a title was asked for; none gets one, so each keeps the title it was stored with.
     QList<QUuid> titleRequests;
     SmartSourceServices smartSources{sourceStore, fetchCache, [this](const QUuid& id) { titleRequests.append(id); }};
-    PasteManager pasteManager{PermissionManager::shared()};
-    SnipManager snips{history, smartSources, PermissionManager::shared()};
-    ActionHandler handler{{PermissionManager::shared(), pasteManager, history, snips, smartSources}};
+    PasteManager pasteManager{permissionManager};
+    SnipManager snips{history, smartSources, permissionManager};
+    ActionHandler handler{{permissionManager, pasteManager, history, snips, smartSources}};
     std::unique_ptr<TestHost> host;
     platform::RunningApp editor;
 };

@@ -94,15 +94,17 @@ protected:
     HistoryManager history;
     SnippetManager snippets;
     SmartSourceManager sourceStore;
-    HudPresenter hud{PermissionManager::shared()};
+    PermissionManager permissions;
+    AppSettings settings;
+    HudPresenter hud{permissions};
     SmartFormatInstructionStore formats;
-    GoogleSheetsContextStore sheetContext{PermissionManager::shared()};
+    GoogleSheetsContextStore sheetContext{permissions};
     platform::DescriptorBudget descriptors;
     LocalBridgeServer bridge{LocalBridgeServer::defaultOptions(sheetContext), descriptors};
     CandidateSessionController panel{history, snippets, sourceStore, SmartFillPreviewServices{{}, sheetContext, formats}};
-    PasteManager pasteManager{PermissionManager::shared()};
+    PasteManager pasteManager{permissions};
     PasteService pasteService{pasteManager};
-    StatusMenuController controller{{history, snippets, hud, panel, pasteService, AppSettings::shared(), sourceStore,
+    StatusMenuController controller{{history, snippets, hud, panel, pasteService, settings, sourceStore,
                                      sheetContext, [this]() -> const LocalBridgeServer& { return bridge; }}};
     QMenu menu;
 };
@@ -348,7 +350,7 @@ TEST_F(StatusMenuControllerTest, TheDebugSubmenuNeedsBothSwitchesAndItsActionsWo
 
     SmartSourceManager& sources = sourceStore;
     int changes = 0;
-    sources.onChanged = [&changes] { ++changes; };
+    QObject::connect(&sources, &SmartSourceManager::changed, [&changes] { ++changes; });
     debug->actions().at(0)->trigger();
     EXPECT_EQ(sources.sources.size(), 1);
     debug->actions().at(2)->trigger();

@@ -169,9 +169,9 @@ protected:
     FakePanelHost host{stores};
     const SmartSource invoice = source("Invoice");
     const SmartSource receipt = source("Receipt");
-    PasteManager pasteManager{PermissionManager::shared()};
-    SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
-    testsupport::ScopedPermissions permissions{true, false};
+    PasteManager pasteManager{stores.permissions};
+    SmartFillExecutor executor{pasteManager, stores.permissions};
+    testsupport::ScopedPermissions permissions{stores.permissions, true, false};
     testsupport::LogCapture log;
     QStringList windowCalls;
     PreviewFill fill{window(), executor, stores.contexts};

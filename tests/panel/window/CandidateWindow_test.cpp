@@ -564,9 +564,10 @@ TEST(CandidateWindowShape, WithoutACompositorTheWindowIsCutToItsCardAndDisc)
 {
     testsupport::FakeEnvironment environment;
     environment.fakes.desktop->compositor = false;
-    PasteManager pasteManager{PermissionManager::shared()};
-    SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
-    GoogleSheetsContextStore contexts{PermissionManager::shared()};
+    PermissionManager permissions;
+    PasteManager pasteManager{permissions};
+    SmartFillExecutor executor{pasteManager, permissions};
+    GoogleSheetsContextStore contexts{permissions};
     CandidateWindow window{executor, contexts};
     EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));
 
@@ -635,9 +636,10 @@ TEST(CandidateWindowShape, TheFillButtonsTitleReadsOnItsDiscWithAndWithoutACompo
         SCOPED_TRACE(c.line);
         testsupport::FakeEnvironment environment;
         environment.fakes.desktop->compositor = c.compositor;
-        PasteManager pasteManager{PermissionManager::shared()};
-        SmartFillExecutor executor{pasteManager, PermissionManager::shared()};
-        GoogleSheetsContextStore contexts{PermissionManager::shared()};
+        PermissionManager permissions;
+        PasteManager pasteManager{permissions};
+        SmartFillExecutor executor{pasteManager, permissions};
+        GoogleSheetsContextStore contexts{permissions};
         CandidateWindow window{executor, contexts};
         const CandidateWindowProbe probe(window);
         CandidatePopupState preview;

@@ -349,7 +349,7 @@ TEST_F(SmartAccountWindowTest, SigningOutEmptiesTheWindowAndEndsTheSession)
     open();
     ASSERT_TRUE(eventually([this] { return model().state == State::signedIn; }));
     int reported = 0;
-    model().onSignOut = [&] { ++reported; };
+    QObject::connect(&model(), &SmartAccountViewModel::signedOut, [&] { ++reported; });
     view().signOutButton->click();
 
     EXPECT_EQ(model().state, State::signedOut);

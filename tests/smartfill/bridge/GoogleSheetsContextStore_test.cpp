@@ -34,11 +34,12 @@ protected:
         env.set("VENDRIGAL_ENABLE_DEBUG_MENU", "0");
     }
 
-    testsupport::ScopedPermissions permissions{{true, false, false}};
+    PermissionManager permissionManager;
+    testsupport::ScopedPermissions permissions{permissionManager, {true, false, false}};
     testsupport::FakeEnvironment fake;
     testsupport::ScopedEnv env;
     testsupport::LogCapture log;
-    GoogleSheetsContextStore store{PermissionManager::shared()};
+    GoogleSheetsContextStore store{permissionManager};
     GoogleSheetsContext context;
 };
 

@@ -180,7 +180,8 @@ protected:
     std::mutex deliveredMutex;
     QList<GoogleSheetsContext> delivered;
     // Where a bridge on the program's options hands the contexts.
-    GoogleSheetsContextStore store{PermissionManager::shared()};
+    PermissionManager permissions;
+    GoogleSheetsContextStore store{permissions};
     platform::DescriptorBudget descriptors;
     std::unique_ptr<LocalBridgeServer> server;
     quint16 port = 0;

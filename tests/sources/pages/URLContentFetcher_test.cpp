@@ -446,7 +446,7 @@ TEST_F(URLContentFetcherTest, AFinishedFetchLeavesNoConnectionOpen)
     const long before = openDescriptors();
 
     const auto source = QCoro::waitFor(URLContentFetcher::fetchSmartSource(servers.front()->url(QStringLiteral("/hop")),
-                                                                           pages.descriptors));
+                                                                           pages.descriptors, pages.pool));
 
     ASSERT_TRUE(source);
     EXPECT_EQ(source->title, QStringLiteral("At the end"));
@@ -460,7 +460,7 @@ TEST_F(URLContentFetcherTest, AFetchWithoutRoomForItsConnectionFails)
     platform::DescriptorBudget full(1000000000);
     LogCapture log;
 
-    const auto source = QCoro::waitFor(URLContentFetcher::fetchSmartSource(pages.url(pages.serve(HttpReply::html("<title>T</title>"))), full));
+    const auto source = QCoro::waitFor(URLContentFetcher::fetchSmartSource(pages.url(pages.serve(HttpReply::html("<title>T</title>"))), full, pages.pool));
 
     EXPECT_EQ(source, std::nullopt);
     ASSERT_EQ(log.lines.size(), 1);
@@ -551,7 +551,8 @@ TEST_F(URLContentFetcherTest, TransportFailuresGiveTheErrorLine)
 TEST_F(URLContentFetcherTest, OnlyWebAddressesAreFetched)
 {
     LogCapture log;
-    EXPECT_EQ(QCoro::waitFor(URLContentFetcher::fetchSmartSource(QUrl(QStringLiteral("file:///etc/passwd")), pages.descriptors)),
+    EXPECT_EQ(QCoro::waitFor(URLContentFetcher::fetchSmartSource(QUrl(QStringLiteral("file:///etc/passwd")), pages.descriptors,
+                                                                 pages.pool)),
               std::nullopt);
     EXPECT_EQ(log.lines,
               QStringList{QStringLiteral("URLContentFetcher failed: only http and https addresses are fetched")});

@@ -23,7 +23,7 @@ InputEvent keyDown(Qt::Key key)
 
 TEST_F(LaunchedDelegateTest, EscapeWhileSnippingCancelsTheSnipAndIsSwallowed)
 {
-    SnipManager& snips = AppParts::snips();
+    SnipManager& snips = delegate.parts().snips();
 
     struct Case {
         const char* name;
@@ -66,12 +66,12 @@ TEST_F(LaunchedDelegateTest, WhileTheSnippetEditorIsTheKeyWindowEscapePassesAndT
     QWidget* editor = delegate.statusMenu().snippetWindow()->window();
     editor->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
-    AppParts::snips().start(SnipDestination::queue);
-    ASSERT_TRUE(AppParts::snips().isSnipping());
+    delegate.parts().snips().start(SnipDestination::queue);
+    ASSERT_TRUE(delegate.parts().snips().isSnipping());
 
     EXPECT_EQ(fakes().eventTap->deliver(keyDown(Qt::Key_Escape)), keyDown(Qt::Key_Escape));
-    EXPECT_TRUE(AppParts::snips().isSnipping());
-    AppParts::snips().cancel();
+    EXPECT_TRUE(delegate.parts().snips().isSnipping());
+    delegate.parts().snips().cancel();
     delegate.statusMenu().closeSnippetWindow();
 }
 
