@@ -1,6 +1,7 @@
 #include "platform/tesseract/TesseractRecognizer.h"
 
 #include <QTemporaryFile>
+#include <QThread>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
@@ -133,9 +134,11 @@ int TesseractRecognizer::maxReadingsAtOnce()
     return maxReadingsRunning_;
 }
 
+// The cores this process may run on (Qt reads the affinity mask, which a container or taskset narrows;
+// the count of online processors does not).
 int TesseractRecognizer::readerCount()
 {
-    return std::max(1, int(std::thread::hardware_concurrency()) - 1);
+    return std::max(1, QThread::idealThreadCount() - 1);
 }
 
 std::optional<TesseractRecognizer::EngineKey> TesseractRecognizer::engineKey(const TextRecognitionOptions& options)

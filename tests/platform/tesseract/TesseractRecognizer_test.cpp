@@ -8,7 +8,6 @@
 #include <QtConcurrent>
 #include <gtest/gtest.h>
 #include <future>
-#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -175,7 +174,7 @@ int processThreads()
 
 TEST(TesseractRecognizerTest, ReadingsSideBySideNeverOutnumberTheCores)
 {
-    const int cores = int(std::thread::hardware_concurrency());
+    const int cores = QThread::idealThreadCount();
     TesseractRecognizer recognizer;
     ASSERT_LE(TesseractRecognizer::readerCount(), std::max(1, cores - 1)) << "a core is left for the desktop";
     const int threadsBefore = processThreads();
