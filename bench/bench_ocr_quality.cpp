@@ -10,8 +10,9 @@
 // weight and contrast at every size from 8 to 26 px, each as a page, a line and a word or two) and prints,
 // per page, what the primary phase would deliver (its confidence, score, length, suspicious share, which
 // acceptance rule takes it, its error rate) beside the error rates of the fallback's choice and of the best
-// pass, over the variants read with the dictionary; then, for each rule, how many readings it would take
-// at each confidence floor and how many of them wrongly: the figures the acceptance floors are set from.
+// pass, over the variants read with the dictionary, and how far the two primary passes' texts lie apart;
+// then, for each rule, how many readings it would take at each confidence floor and how many of them
+// wrongly: the figures the acceptance floors are set from.
 //   bench_ocr_quality [--texts] [--only NAME] [--sizes N,N,...] [--keep DIR] [--acceptance]
 #include "common/GraphemeText.h"
 #include "platform/tesseract/TesseractRecognizer.h"
@@ -115,6 +116,7 @@ std::optional<AcceptanceReading> readForAcceptance(const std::shared_ptr<platfor
     for (const OCRWorkItem& item : items)
         batch.add(item);
     QList<OCRPassResult> primary;
+    QList<OCRPassResult> bothPrimary;
     QList<OCRPassResult> all;
     bool primaryEnded = false;
     for (qsizetype index = 0; index < items.size(); ++index) {
@@ -122,6 +124,8 @@ std::optional<AcceptanceReading> readForAcceptance(const std::shared_ptr<platfor
         if (!result)
             continue;
         all.append(*result);
+        if (index < 2)
+            bothPrimary.append(*result);
         if (index < 2 && !primaryEnded) {
             primary.append(*result);
             primaryEnded = OCRScoring::passesEarlyStop(*OCRScoring::selectBestOCRResult(primary));
@@ -150,6 +154,18 @@ std::optional<AcceptanceReading> readForAcceptance(const std::shared_ptr<platfor
                 rule ? qPrintable(OCRScoring::ruleName(*rule)) : "-", errorRate(first->cleanedText, page.reference),
                 errorRate(best->cleanedText, page.reference), bestRate, qPrintable(bestName),
                 reading.wrongToAccept() ? " WRONG TO ACCEPT" : "");
+    // How far the two primary passes agree (edit distance over the longer text), and whether the first
+    // alone ended the primary phase.
+    if (bothPrimary.size() == 2) {
+        const QString a = bothPrimary[0].cleanedText.simplified();
+        const QString b = bothPrimary[1].cleanedText.simplified();
+        const double apart = double(editDistance(a, b)) / double(std::max<qsizetype>(1, std::max(a.size(), b.size())));
+        std::printf("  passes conf %.3f %.3f apart %.4f first-ends %d errors %d fallback-errors %d reference %lld "
+                    "graphemes %.0f\n",
+                    double(bothPrimary[0].averageConfidence), double(bothPrimary[1].averageConfidence), apart,
+                    primary.size() == 1 ? 1 : 0, reading.primaryErrors, reading.fallbackErrors,
+                    qlonglong(reading.referenceLength), double(GraphemeText::count(first->cleanedText)));
+    }
     std::fflush(stdout);
     return reading;
 }
