@@ -1,7 +1,6 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppParts.h"
-#include "platform/keys/KeyCodes.h"
 #include "snippets/SnippetWindowController.h"
 #include "panel/PanelHosting.h"
 #include "app/actions/ActionHandler.h"
