@@ -24,16 +24,12 @@ int FakeHotKeys::registerHotKey(Id id, QKeyCombination keys)
 
 QString FakeHotKeys::describe(QKeyCombination keys) const
 {
-    const Qt::KeyboardModifiers held = keys.keyboardModifiers();
-    QStringList modifiers;
-    const std::pair<Qt::KeyboardModifier, const char*> order[] = {{Qt::ShiftModifier, "Shift"},
-                                                                  {Qt::ControlModifier, "Control"},
-                                                                  {Qt::AltModifier, "Alt"},
-                                                                  {Qt::MetaModifier, "Super"}};
-    for (const auto& [modifier, name] : order) {
-        if (held.testFlag(modifier))
-            modifiers.append(QString::fromLatin1(name));
-    }
+    // The order the X11 layer's log line gives them.
+    static constexpr KeyNames::ModifierName names[] = {{Qt::ShiftModifier, "Shift"},
+                                                       {Qt::ControlModifier, "Control"},
+                                                       {Qt::AltModifier, "Alt"},
+                                                       {Qt::MetaModifier, "Super"}};
+    const QStringList modifiers = KeyNames::modifiers(keys.keyboardModifiers(), names);
     return QStringLiteral("keysym=%1, mods=%2")
         .arg(KeyNames::key(keys), modifiers.isEmpty() ? QStringLiteral("none") : modifiers.join(u'+'));
 }

@@ -51,17 +51,23 @@ QString KeyNames::key(QKeyCombination combination)
     return mainKeyNames().value(key, QStringLiteral("key 0x%1").arg(int(key), 0, 16));
 }
 
+QStringList KeyNames::modifiers(Qt::KeyboardModifiers held, std::span<const ModifierName> names)
+{
+    QStringList found;
+    for (const auto& [modifier, name] : names) {
+        if (held.testFlag(modifier))
+            found.append(QString::fromLatin1(name));
+    }
+    return found;
+}
+
 QString KeyNames::combination(QKeyCombination keys)
 {
-    QStringList parts;
-    const std::pair<Qt::KeyboardModifier, const char*> modifiers[] = {{Qt::ControlModifier, "Ctrl"},
-                                                                      {Qt::AltModifier, "Alt"},
-                                                                      {Qt::ShiftModifier, "Shift"},
-                                                                      {Qt::MetaModifier, "Super"}};
-    for (const auto& [modifier, name] : modifiers) {
-        if (keys.keyboardModifiers().testFlag(modifier))
-            parts.append(QString::fromLatin1(name));
-    }
+    static constexpr ModifierName names[] = {{Qt::ControlModifier, "Ctrl"},
+                                             {Qt::AltModifier, "Alt"},
+                                             {Qt::ShiftModifier, "Shift"},
+                                             {Qt::MetaModifier, "Super"}};
+    QStringList parts = modifiers(keys.keyboardModifiers(), names);
     parts.append(key(keys));
     return parts.join(u'+');
 }
