@@ -376,7 +376,7 @@ std::optional<QList<TextObservation>> TesseractRecognizer::reading(const QImage&
 bool TesseractRecognizer::enterReading(const ShouldStop& shouldStop)
 {
     std::unique_lock lock(mutex_);
-    while (readingsRunning_ >= readerCount()) {
+    while (readingsRunning_ >= readers_.maxThreadCount()) {
         if (shouldStop && shouldStop())
             return false;
         readingsChanged_.wait_for(lock, stopPoll);
