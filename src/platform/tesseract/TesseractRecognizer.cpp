@@ -1,5 +1,7 @@
 #include "platform/tesseract/TesseractRecognizer.h"
 
+#include "platform/tesseract/ImageBands.h"
+
 #include <QTemporaryFile>
 #include <QThread>
 #include <tesseract/baseapi.h>
@@ -12,6 +14,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -56,15 +59,37 @@ struct TesseractRecognizer::Engine {
     ::tesseract::TessBaseAPI api;
 };
 
+// One reading's bands, shared by its caller and the helpers that join it. The caller's `shouldStop` is asked
+// only while a band is under way, and the caller waits for those before it returns.
+struct TesseractRecognizer::BandWork {
+    QImage rgb;
+    EngineKey key;
+    QList<QRect> bands;
+    const ShouldStop* shouldStop = nullptr;
+    std::mutex mutex;
+    std::condition_variable changed;
+    qsizetype next = 0;
+    int underWay = 0;
+    qsizetype done = 0;
+    bool failed = false;
+    // No band may be taken any more: the caller has what it waits for, or gave up.
+    bool closed = false;
+    QList<QList<TextObservation>> results;
+    // Nothing is left to take: helpers still waiting for a place give up.
+    std::atomic<bool> drained = false;
+};
+
 TesseractRecognizer::TesseractRecognizer(QString dataPath, std::chrono::milliseconds quietTime)
     : dataPath_(std::move(dataPath))
     , quietTime_(quietTime)
     , lastUse_(std::chrono::steady_clock::now())
 {
     readers_.setMaxThreadCount(readerCount());
+    helpers_.setMaxThreadCount(readerCount());
     // The readers end before the engines go, so that the trim after the release also finds what the
     // threads kept for themselves.
     readers_.setExpiryTimeout(int(quietTime_.count() / 2));
+    helpers_.setExpiryTimeout(int(quietTime_.count() / 2));
     // The allocator raises its thresholds as large blocks (images, an engine's weights) come and go, and
     // then keeps up to twice the largest at the top of every thread's heap: tens of megabytes the trim
     // after a release cannot reach. Fixed thresholds keep large blocks mapped on their own and heaps
@@ -77,6 +102,7 @@ TesseractRecognizer::TesseractRecognizer(QString dataPath, std::chrono::millisec
 TesseractRecognizer::~TesseractRecognizer()
 {
     readers_.waitForDone();
+    helpers_.waitForDone();
     {
         std::lock_guard lock(mutex_);
         ending_ = true;
@@ -342,14 +368,7 @@ std::optional<QList<TextObservation>> TesseractRecognizer::reading(const QImage&
         readings_.append(mine);
     }
 
-    std::optional<QList<TextObservation>> observations;
-    if (enterReading(shouldStop)) {
-        if (std::unique_ptr<Engine> engine = takeEngine(key)) {
-            observations = read(*engine, image, shouldStop);
-            giveBack(key.id, std::move(engine));
-        }
-        leaveReading();
-    }
+    std::optional<QList<TextObservation>> observations = readInBands(image, key, shouldStop);
     {
         std::lock_guard lock(mutex_);
         if (observations) {
@@ -373,11 +392,81 @@ std::optional<QList<TextObservation>> TesseractRecognizer::reading(const QImage&
     return observations;
 }
 
-bool TesseractRecognizer::enterReading(const ShouldStop& shouldStop)
+std::optional<QList<TextObservation>> TesseractRecognizer::readInBands(const QImage& image, const EngineKey& key,
+                                                                       const ShouldStop& shouldStop)
+{
+    auto work = std::make_shared<BandWork>();
+    work->rgb = image.convertToFormat(QImage::Format_RGB888);
+    work->key = key;
+    work->bands = ImageBands::split(work->rgb, readers_.maxThreadCount());
+    work->shouldStop = &shouldStop;
+    work->results.resize(work->bands.size());
+    for (qsizetype band = 1; band < work->bands.size(); ++band)
+        helpers_.start([this, work] { helpWith(work); });
+
+    // The caller needs no place of its own once the helpers have taken every band.
+    const ShouldStop giveUp = [&work, &shouldStop] { return work->drained || (shouldStop && shouldStop()); };
+    if (enterReading(giveUp)) {
+        readBands(*work);
+        leaveReading();
+    }
+    std::unique_lock lock(work->mutex);
+    work->closed = true;
+    work->drained = true;
+    work->changed.wait(lock, [&work] { return work->underWay == 0; });
+    if (work->failed || work->done < work->bands.size())
+        return std::nullopt;
+    QList<TextObservation> observations;
+    for (QList<TextObservation>& band : work->results)
+        observations.append(std::move(band));
+    return observations;
+}
+
+void TesseractRecognizer::readBands(BandWork& work)
+{
+    while (true) {
+        qsizetype band = 0;
+        {
+            std::lock_guard lock(work.mutex);
+            if (work.closed || work.failed || work.next >= work.bands.size())
+                return;
+            band = work.next++;
+            work.drained = work.next >= work.bands.size();
+            ++work.underWay;
+        }
+        std::optional<QList<TextObservation>> observations;
+        if (std::unique_ptr<Engine> engine = takeEngine(work.key)) {
+            observations = read(*engine, work.rgb, work.bands[band], *work.shouldStop);
+            giveBack(work.key.id, std::move(engine));
+        }
+        {
+            std::lock_guard lock(work.mutex);
+            if (observations) {
+                work.results[band] = std::move(*observations);
+                ++work.done;
+            } else {
+                work.failed = true;
+                work.drained = true;
+            }
+            --work.underWay;
+        }
+        work.changed.notify_all();
+    }
+}
+
+void TesseractRecognizer::helpWith(const std::shared_ptr<BandWork>& work)
+{
+    if (!enterReading([&work] { return work->drained.load(); }))
+        return;
+    readBands(*work);
+    leaveReading();
+}
+
+bool TesseractRecognizer::enterReading(const ShouldStop& giveUp)
 {
     std::unique_lock lock(mutex_);
     while (readingsRunning_ >= readers_.maxThreadCount()) {
-        if (shouldStop && shouldStop())
+        if (giveUp && giveUp())
             return false;
         readingsChanged_.wait_for(lock, stopPoll);
     }
@@ -397,7 +486,7 @@ void TesseractRecognizer::leaveReading()
     quietChanged_.notify_all();
 }
 
-std::optional<QList<TextObservation>> TesseractRecognizer::read(Engine& engine, const QImage& image,
+std::optional<QList<TextObservation>> TesseractRecognizer::read(Engine& engine, const QImage& rgb, const QRect& band,
                                                                 const ShouldStop& shouldStop)
 {
     if (shouldStop && shouldStop())
@@ -409,8 +498,7 @@ std::optional<QList<TextObservation>> TesseractRecognizer::read(Engine& engine, 
     omp_set_max_active_levels(0);
 #endif
     ::tesseract::TessBaseAPI& api = engine.api;
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    api.SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+    api.SetImage(rgb.constScanLine(band.top()), rgb.width(), band.height(), 3, int(rgb.bytesPerLine()));
     ::tesseract::ETEXT_DESC monitor;
     monitor.cancel = &stopRequested;
     monitor.cancel_this = const_cast<ShouldStop*>(&shouldStop);
@@ -428,7 +516,8 @@ std::optional<QList<TextObservation>> TesseractRecognizer::read(Engine& engine, 
             if (!line->BoundingBox(::tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
                 continue;
             TextObservation observation;
-            observation.boundingBox = normalizedBox(QRect(left, top, right - left, bottom - top), rgb.size());
+            const QRect box(left, band.top() + top, right - left, bottom - top);
+            observation.boundingBox = normalizedBox(box, rgb.size());
             const QString text = lineText(*line);
             if (!text.isEmpty()) {
                 const float confidence = std::clamp(line->Confidence(::tesseract::RIL_TEXTLINE) / 100.0f, 0.0f, 1.0f);

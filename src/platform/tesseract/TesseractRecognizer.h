@@ -27,14 +27,18 @@ namespace platform::tesseract {
 //
 // The threads: Tesseract would spread each reading over four OpenMP threads whose waits spin, so that
 // passes side by side ran twice as many busy threads as the machine has cores and an idle desktop read ten
-// times slower than a loaded one. Here every reading runs on its calling thread alone, and readings run
-// side by side on at most readerCount() threads (the cores less one, for the desktop): never more busy
-// threads than cores, idle or loaded, with no load figure to go stale. Callers run their passes on
-// readers(); readings asked for on other threads wait for a free one of those places.
+// times slower than a loaded one. Here every reading of a part of an image runs on its thread alone, and
+// such readings run side by side in at most readerCount() places (the cores less one, for the desktop):
+// never more busy threads than cores, idle or loaded, with no load figure to go stale. A reading cuts its
+// image into bands of whole lines (ImageBands), as many as there are places; its caller reads them in a
+// place of its own, and helpers read them in whatever places are free, so that one large reading, or the
+// last of a snip's passes, takes every free core instead of one. Callers run their passes on readers();
+// readings asked for on other threads wait for a free place in the same way.
 class TesseractRecognizer final : public TextRecognizer {
 public:
-    // Engines kept unused at most; an engine given back beyond them ends the one unused the longest.
-    static constexpr int maxKeptEngines = 8;
+    // Engines kept unused at most; an engine given back beyond them ends the one unused the longest. A
+    // snip's bands take an engine of each of its two main combinations in every place.
+    static constexpr int maxKeptEngines = 16;
 
     // `dataPath` is the folder of the .traineddata files; empty uses Tesseract's own default. Unused engines
     // go after `quietTime` without a reading.
@@ -58,7 +62,7 @@ public:
     QStringList engineLanguages(const QStringList& tags);
     // The engines there are now, in use or not.
     int engineCount();
-    // The most readings that have run at the same time so far.
+    // The most readings (of a whole image or of a band) that have run at the same time so far.
     int maxReadingsAtOnce();
 
     // The readings that may run side by side: the cores less one, at least one.
@@ -66,6 +70,7 @@ public:
 
 private:
     struct Engine;
+    struct BandWork;
     // What one engine reads in one image, before the minimum height is applied; under way until `done`.
     struct Reading {
         qint64 imageKey = 0;
@@ -97,10 +102,19 @@ private:
     // The reading of the image by the engine: a kept one, one under way (waited for), or a new one.
     std::optional<QList<TextObservation>> reading(const QImage& image, const EngineKey& key,
                                                   const ShouldStop& shouldStop);
-    // Waits for a place among the readers; false when stopped first.
-    bool enterReading(const ShouldStop& shouldStop);
+    // The engine's reading of the image, its bands read side by side.
+    std::optional<QList<TextObservation>> readInBands(const QImage& image, const EngineKey& key,
+                                                      const ShouldStop& shouldStop);
+    // Reads the work's bands in a place of the caller's until none is left.
+    void readBands(BandWork& work);
+    // A helper: takes a free place and reads bands there while there are any.
+    void helpWith(const std::shared_ptr<BandWork>& work);
+    // Waits for a place among the readers; false when `giveUp` says so first.
+    bool enterReading(const ShouldStop& giveUp);
     void leaveReading();
-    std::optional<QList<TextObservation>> read(Engine& engine, const QImage& image, const ShouldStop& shouldStop);
+    // The band's lines, their boxes in the whole image.
+    std::optional<QList<TextObservation>> read(Engine& engine, const QImage& rgb, const QRect& band,
+                                               const ShouldStop& shouldStop);
     // Ends the unused engines once `quietTime_` has passed without a reading; runs on releaser_.
     void releaseWhenQuiet();
 
@@ -123,6 +137,8 @@ private:
     bool ending_ = false;
     std::condition_variable quietChanged_;
     std::thread releaser_;
+    // The threads that help readings with their bands; they end after the readers, whose readings they help.
+    QThreadPool helpers_;
     // Last, so that it goes first: its readings and engines in the making use everything above.
     QThreadPool readers_;
 };

@@ -35,6 +35,29 @@ QImage twoLines()
     return image;
 }
 
+const QStringList words = {QStringLiteral("alpha"),   QStringLiteral("bravo"),  QStringLiteral("charlie"),
+                           QStringLiteral("delta"),   QStringLiteral("echo"),   QStringLiteral("foxtrot"),
+                           QStringLiteral("golf"),    QStringLiteral("hotel"),  QStringLiteral("india"),
+                           QStringLiteral("juliet"),  QStringLiteral("kilo"),   QStringLiteral("lima"),
+                           QStringLiteral("mike"),    QStringLiteral("november")};
+constexpr int tallPagePitch = 30;
+
+// A line of words for each of `words` on white, one every tallPagePitch px: tall enough to be read in bands.
+QImage tallPage()
+{
+    QImage image(700, 20 + int(words.size()) * tallPagePitch, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(18);
+    painter.setFont(font);
+    for (int line = 0; line < words.size(); ++line)
+        painter.drawText(QPoint(20, 10 + 18 + line * tallPagePitch),
+                         QStringLiteral("the word %1 stands here").arg(words[line]));
+    return image;
+}
+
 TextRecognitionOptions english()
 {
     TextRecognitionOptions options;
@@ -111,8 +134,30 @@ TEST(TesseractRecognizerTest, LanguagesAreTheInstalledOnesInOrder)
 TEST(TesseractRecognizerTest, AStoppedRecognitionGivesNothing)
 {
     TesseractRecognizer recognizer;
-    EXPECT_FALSE(recognizer.recognizeText(twoLines(), english(), [] { return true; }));
-    EXPECT_TRUE(recognizer.recognizeText(twoLines(), english(), [] { return false; })) << "the engine still works";
+    for (const QImage& image : {twoLines(), tallPage()}) {
+        EXPECT_FALSE(recognizer.recognizeText(image, english(), [] { return true; }));
+        EXPECT_TRUE(recognizer.recognizeText(image, english(), [] { return false; })) << "the engines still work";
+    }
+}
+
+TEST(TesseractRecognizerTest, ATallImageIsReadInBandsSideBySideItsLinesInPlace)
+{
+    TesseractRecognizer recognizer;
+    const QImage image = tallPage();
+    const std::optional<QList<TextObservation>> observations = recognizer.recognizeText(image, english(), {});
+    ASSERT_TRUE(observations);
+    ASSERT_EQ(observations->size(), words.size());
+    for (qsizetype line = 0; line < words.size(); ++line) {
+        const TextObservation& observation = observations->at(line);
+        ASSERT_FALSE(observation.candidates.isEmpty());
+        EXPECT_EQ(observation.candidates.first().text, QStringLiteral("the word %1 stands here").arg(words[line]));
+        // Normalised boxes have y going up: the line's middle, measured from the image's top.
+        const double middle = (1 - observation.boundingBox.center().y()) * image.height();
+        EXPECT_NEAR(middle, 10 + 18 * 0.6 + double(line * tallPagePitch), tallPagePitch / 2.0) << "line " << line;
+    }
+    EXPECT_GE(recognizer.maxReadingsAtOnce(), std::min(3, TesseractRecognizer::readerCount()))
+        << "one reading takes the free places";
+    EXPECT_LE(recognizer.maxReadingsAtOnce(), TesseractRecognizer::readerCount());
 }
 
 TEST(TesseractRecognizerTest, ReadingsAtTheSameTimeShareTheSameImagesAndTakeAnEngineEachOtherwise)

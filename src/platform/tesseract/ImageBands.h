@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+
+namespace platform::tesseract {
+
+// Cuts an image of text into horizontal bands that can be read side by side: only across rows with no ink
+// (InkPixels), so that each band holds whole lines, at the blank rows nearest to equal heights. A band is at
+// least three typical ink runs (lines) high and at least minimumHeight; an image without blank rows, or too
+// low to cut, is one band.
+class ImageBands {
+public:
+    ImageBands() = delete;
+
+    static constexpr int minimumHeight = 32;
+
+    // At most `count` bands of the full width, top to bottom, together the whole image.
+    static QList<QRect> split(const QImage& image, int count);
+};
+
+} // namespace platform::tesseract

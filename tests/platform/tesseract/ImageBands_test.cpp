@@ -1,0 +1,99 @@
+#include "platform/tesseract/ImageBands.h"
+
+#include <QFont>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using platform::tesseract::ImageBands;
+
+namespace {
+
+// `lines` lines of text of `pixelSize` px, one every 1.5 sizes.
+QImage page(int lines, int pixelSize, QColor background, QColor ink)
+{
+    QImage image(600, 20 + lines * pixelSize * 3 / 2, QImage::Format_RGB888);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setPen(ink);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    for (int line = 0; line < lines; ++line)
+        painter.drawText(QPoint(10, 10 + pixelSize + line * pixelSize * 3 / 2),
+                         QStringLiteral("Line %1 of a page, with gjpqy below and ÉÅ above").arg(line));
+    return image;
+}
+
+// A grey that changes on every row and every column: no row is blank.
+QImage gradient()
+{
+    QImage image(300, 300, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, QColor::fromHsv(0, 0, (x + 2 * y) % 256));
+    }
+    return image;
+}
+
+// A dot of ink in the top left corner, as a cursor or a border leaves.
+QImage speckled(QImage image)
+{
+    image.setPixelColor(0, 0, Qt::black);
+    return image;
+}
+
+bool rowIsOneColour(const QImage& image, int y)
+{
+    for (int x = 1; x < image.width(); ++x) {
+        if (image.pixel(x, y) != image.pixel(0, y))
+            return false;
+    }
+    return true;
+}
+
+TEST(ImageBandsTest, BandsCutOnlyAcrossBlankRowsAndMakeUpTheImage)
+{
+    const struct {
+        const char* name;
+        QImage image;
+        int count;
+        int expected;
+    } cases[] = {
+        {"light page", page(12, 16, Qt::white, Qt::black), 4, 4},
+        {"dark page", page(12, 16, QColor(30, 30, 30), QColor(220, 220, 220)), 4, 4},
+        {"muted page", page(12, 16, QColor(242, 242, 242), QColor(120, 120, 120)), 3, 3},
+        {"three lines at most for a band", page(6, 16, Qt::white, Qt::black), 7, 2},
+        {"one band asked for", page(12, 16, Qt::white, Qt::black), 1, 1},
+        {"two lines", page(2, 40, Qt::white, Qt::black), 4, 1},
+        {"no blank row", gradient(), 4, 1},
+        {"two lines and a speck", speckled(page(2, 40, Qt::white, Qt::black)), 4, 1},
+        {"too low to cut", page(1, 16, Qt::white, Qt::black), 4, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QRect> bands = ImageBands::split(c.image, c.count);
+        ASSERT_EQ(bands.size(), c.expected);
+        int top = 0;
+        for (const QRect& band : bands) {
+            EXPECT_EQ(band.top(), top) << "no row left out or read twice";
+            EXPECT_EQ(band.left(), 0);
+            EXPECT_EQ(band.width(), c.image.width());
+            if (band.top() > 0)
+                EXPECT_TRUE(rowIsOneColour(c.image, band.top())) << "cut at row " << band.top();
+            EXPECT_GE(band.height(), ImageBands::minimumHeight);
+            top = band.bottom() + 1;
+        }
+        EXPECT_EQ(top, c.image.height());
+    }
+}
+
+TEST(ImageBandsTest, BandsAreOfAboutEqualHeight)
+{
+    const QImage image = page(24, 14, Qt::white, Qt::black);
+    const QList<QRect> bands = ImageBands::split(image, 4);
+    ASSERT_EQ(bands.size(), 4);
+    for (const QRect& band : bands)
+        EXPECT_NEAR(band.height(), image.height() / 4, 14 * 3 / 2) << "within a line of a quarter";
+}
+
+} // namespace
