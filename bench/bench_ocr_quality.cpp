@@ -147,10 +147,11 @@ std::optional<AcceptanceReading> readForAcceptance(const std::shared_ptr<platfor
     const AcceptanceReading reading{*first, errorCount(first->cleanedText, page.reference),
                                     errorCount(best->cleanedText, page.reference), page.reference.simplified().size()};
     const std::optional<OCRScoring::AcceptRule> rule = OCRScoring::acceptingRule(*first);
-    std::printf("%-52s conf %.3f score %6.2f len %5lld S %.3f %-10s primary %6.2f%% fallback %6.2f%% "
+    std::printf("%-52s conf %.3f score %6.2f len %5lld S %.3f ink %.4f %-13s primary %6.2f%% fallback %6.2f%% "
                 "best-pass %6.2f%% %s%s\n",
                 qPrintable(page.name), double(first->averageConfidence), OCRScoring::scorePassResult(*first),
                 qlonglong(first->cleanedText.size()), OCRTextStatistics::suspiciousSymbolRatio(first->cleanedText),
+                double(first->uncoveredInk),
                 rule ? qPrintable(OCRScoring::ruleName(*rule)) : "-", errorRate(first->cleanedText, page.reference),
                 errorRate(best->cleanedText, page.reference), bestRate, qPrintable(bestName),
                 reading.wrongToAccept() ? " WRONG TO ACCEPT" : "");
@@ -178,7 +179,7 @@ void printRuleFloors(const QList<AcceptanceReading>& readings)
     std::printf("\nreadings: %lld; wrong to accept: a primary reading with at least one error more than the "
                 "fallback's choice, and more than one in 100 characters\n",
                 qlonglong(readings.size()));
-    for (const Rule rule : {Rule::confident, Rule::longText, Rule::shortText}) {
+    for (const Rule rule : {Rule::confident, Rule::completeText, Rule::shortText}) {
         QList<const AcceptanceReading*> admitted;
         float worstWrong = 0;
         for (const AcceptanceReading& reading : readings) {
@@ -193,7 +194,7 @@ void printRuleFloors(const QList<AcceptanceReading>& readings)
         int aloneWrong = 0;
         for (const AcceptanceReading* reading : admitted) {
             bool alone = OCRScoring::meetsRule(rule, reading->primary);
-            for (const Rule other : {Rule::confident, Rule::longText, Rule::shortText})
+            for (const Rule other : {Rule::confident, Rule::completeText, Rule::shortText})
                 alone = alone && (other == rule || !OCRScoring::meetsRule(other, reading->primary));
             if (alone)
                 ++(reading->wrongToAccept() ? aloneWrong : aloneRight);

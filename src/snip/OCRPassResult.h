@@ -17,6 +17,8 @@ struct OCRPassResult {
     int observationCount = 0;
     // Mean confidence of the chosen candidates, 0 to 1.
     float averageConfidence = 0;
+    // The share of the image's ink outside the lines read (OCRInkCoverage); 0 for a transcript.
+    float uncoveredInk = 0;
 
     bool operator==(const OCRPassResult&) const = default;
 };

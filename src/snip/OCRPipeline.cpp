@@ -1,6 +1,7 @@
 #include "snip/OCRPipeline.h"
 
 #include "snip/OCRImageVariants.h"
+#include "snip/OCRInkCoverage.h"
 #include "snip/OCRScoring.h"
 #include "snip/OCRTextLayout.h"
 
@@ -48,6 +49,15 @@ const std::pair<const char*, const char*> fallbackTable[] = {
 QRectF inHeightUnits(const QRectF& box, double aspectRatio)
 {
     return QRectF(box.x() * aspectRatio, box.y(), box.width() * aspectRatio, box.height());
+}
+
+// A normalised box (y going up) in the image's pixels.
+QRect pixelBox(const QRectF& box, const QSize& imageSize)
+{
+    const double width = imageSize.width();
+    const double height = imageSize.height();
+    return QRectF(box.x() * width, (1.0 - box.y() - box.height()) * height, box.width() * width, box.height() * height)
+        .toAlignedRect();
 }
 
 int nonEmptyLineCount(const QString& text)
@@ -252,6 +262,7 @@ std::optional<OCRPassResult> OCRPipeline::runTextPass(platform::TextRecognizer& 
         return std::nullopt;
     const double aspectRatio = double(variant.image.width()) / double(std::max(1, variant.image.height()));
     QList<RecognizedFragment> fragments;
+    QList<QRect> lineBoxes;
     float confidenceSum = 0;
     int chosenCount = 0;
     for (const platform::TextObservation& observation : *observations) {
@@ -271,6 +282,7 @@ std::optional<OCRPassResult> OCRPipeline::runTextPass(platform::TextRecognizer& 
         confidenceSum += chosen->confidence;
         ++chosenCount;
         fragments.append({chosen->text, inHeightUnits(observation.boundingBox, aspectRatio)});
+        lineBoxes.append(pixelBox(observation.boundingBox, variant.image.size()));
     }
 
     OCRPassResult result;
@@ -280,6 +292,7 @@ std::optional<OCRPassResult> OCRPipeline::runTextPass(platform::TextRecognizer& 
     result.cleanedText = cleanText(result.rawText);
     result.observationCount = int(observations->size());
     result.averageConfidence = chosenCount > 0 ? confidenceSum / float(chosenCount) : 0.0f;
+    result.uncoveredInk = OCRInkCoverage::uncoveredInkShare(variant.image, lineBoxes);
     return result;
 }
 

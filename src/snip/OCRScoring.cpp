@@ -14,7 +14,7 @@ const QChar replacementCharacter(0xFFFD);
 
 constexpr auto acceptRuleNames = enumTable<OCRScoring::AcceptRule>({
     {OCRScoring::AcceptRule::confident, "confident"},
-    {OCRScoring::AcceptRule::longText, "long text"},
+    {OCRScoring::AcceptRule::completeText, "complete text"},
     {OCRScoring::AcceptRule::shortText, "short text"},
 });
 static_assert(acceptRuleNames.listsEachValueOnceUpTo(OCRScoring::AcceptRule::shortText));
@@ -107,8 +107,8 @@ float OCRScoring::acceptFloor(AcceptRule rule)
     switch (rule) {
     case AcceptRule::confident:
         return acceptFloors.confident;
-    case AcceptRule::longText:
-        return acceptFloors.longText;
+    case AcceptRule::completeText:
+        return acceptFloors.completeText;
     case AcceptRule::shortText:
         return acceptFloors.shortText;
     }
@@ -123,8 +123,9 @@ bool OCRScoring::meetsRule(AcceptRule rule, const OCRPassResult& result, float f
     switch (rule) {
     case AcceptRule::confident:
         return scorePassResult(result) >= 6;
-    case AcceptRule::longText:
-        return Stats::suspiciousSymbolRatio(text) <= 0.04 && characterCount(text) >= 80;
+    case AcceptRule::completeText:
+        return Stats::suspiciousSymbolRatio(text) <= 0.04 && characterCount(text) >= 80
+            && result.uncoveredInk <= maxUncoveredInk;
     case AcceptRule::shortText:
         return characterCount(text) <= 12 && scorePassResult(result) >= 4;
     }
@@ -146,7 +147,7 @@ std::optional<OCRScoring::AcceptRule> OCRScoring::acceptingRule(const OCRPassRes
 {
     if (!mayAccept(result))
         return std::nullopt;
-    for (const AcceptRule rule : {AcceptRule::confident, AcceptRule::longText, AcceptRule::shortText}) {
+    for (const AcceptRule rule : {AcceptRule::confident, AcceptRule::completeText, AcceptRule::shortText}) {
         if (meetsRule(rule, result))
             return rule;
     }

@@ -16,34 +16,37 @@ public:
     static const QString transcriptLabel;
 
     // The rules that let the primary phase deliver its best result without the fallback passes, in the
-    // order they are tried: a confident text with a fair score, a long text, a short text.
-    enum class AcceptRule { confident, longText, shortText };
+    // order they are tried: a confident text with a fair score, a complete text (a long one whose lines take
+    // in all of the image's ink), a short text.
+    enum class AcceptRule { confident, completeText, shortText };
 
-    // The confidence floor of each rule, set from 864 primary readings (bench_ocr_quality --acceptance): a
-    // page, a line of up to 60 characters and a word or two of up to 12, at 8 to 26 px, in eight faces and
-    // weights, light, dark and muted. A reading is wrong to accept when the fallback reads it with at least
-    // one error fewer and more than one in 100 characters fewer; 190 are. Tesseract's confidences
-    // top out near 0.97, and no floor below that keeps every wrong reading out (bold faces read a page at
-    // 0.96 with 4.7 % errors that the upscaled copy reads away), so each floor sits a margin above the
-    // readings it must refuse:
-    // - long text (the pages): every page read with more than 5 % errors stayed at or below 0.937 (one at
-    //   12 px read at 0.926 with 40 %); 0.95 takes 131 of the 288 pages, 4 of them wrongly (bold, 1.35 to
-    //   4.7 %), none under 11 px. DejaVu Sans pages at 11 to 13 px read right at 0.92 to 0.948, as bold
-    //   pages with 8 to 40 % errors do, and so take the fallback passes.
-    // - confident (the lines, which no other rule may take): the worst wrong line read at 0.952; 0.96 takes
-    //   111 of the 288 lines, none wrongly. Above the other two floors, so that each of them decides.
-    // - short text (the words): the worst wrong words read at 0.913 and 0.88 (and one at 0.96, beyond any
-    //   floor); 0.93 takes 174 of the 288, 1 wrongly.
-    // The confident rule alone takes 111 right readings, the long-text rule 40 (3 wrong), the short-text
-    // rule 52: each is needed.
+    // The floors, set from 864 primary readings (bench_ocr_quality --acceptance): a page, a line of up to 60
+    // characters and a word or two of up to 12, at 8 to 26 px, in eight faces and weights, light, dark and
+    // muted. A reading is wrong to accept when the fallback reads it with at least one error fewer and more
+    // than one in 100 characters fewer; 201 are. Tesseract's confidences top out near 0.97, and confidence
+    // alone does not tell a page read right from one read wrong: bold faces lose lines or words of a page
+    // and read the rest confidently (pages with 1.3 to 6.2 % errors at 0.953 to 0.957, with 10 to 17 % at
+    // 0.904 to 0.937), in the band where right pages read too. What they lost shows as ink outside every
+    // line read: at least 0.38 % of the ink on every wrong page read at 0.92 or more, while 92 of the 98
+    // right pages read at 0.93 to 0.96 leave at most 0.24 %.
+    // - confident: the worst wrong line read at 0.958; 0.96 takes 307 readings, 2 of them wrongly (a page
+    //   at 0.961 with 1.6 %, and a word that lost a word, at 0.970).
+    // - complete text: a page read at 0.93 or more with at most maxUncoveredInk of its ink unread; the worst
+    //   wrong page that left no more read at 0.916 (4.7 %). Beside the others it takes 95 pages, none
+    //   wrongly; pages at 11 to 26 px are taken 177 times out of 216, their delivered error rate 0.18 % on
+    //   average and 1.56 % at worst (by confidence alone at 0.95: 139, 0.20 % and 7.6 %).
+    // - short text (the words): 0.93 takes 175, 1 wrongly (the word the confident rule takes first); alone
+    //   it takes 62, none wrongly.
     struct AcceptFloors {
         float confident = 0;
-        float longText = 0;
+        float completeText = 0;
         float shortText = 0;
 
         bool operator==(const AcceptFloors&) const = default;
     };
-    static constexpr AcceptFloors acceptFloors{0.96f, 0.95f, 0.93f};
+    static constexpr AcceptFloors acceptFloors{0.96f, 0.93f, 0.93f};
+    // The complete-text rule's most ink left outside the lines read, a share of all the ink (OCRInkCoverage).
+    static constexpr float maxUncoveredInk = 0.0025f;
 
     static QString ruleName(AcceptRule rule);
     static float acceptFloor(AcceptRule rule);

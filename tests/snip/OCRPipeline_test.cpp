@@ -5,6 +5,9 @@
 #include "support/QtTestPrinters.h"
 
 #include <QDeadlineTimer>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 #include <atomic>
@@ -245,6 +248,59 @@ TEST_F(OCRPipelineTest, OnePassChoosesCandidatesAndAveragesTheirConfidence)
     recognizer->reader = [](const QImage&, const TextRecognitionOptions&) { return std::nullopt; };
     EXPECT_FALSE(OCRPipeline(recognizer, [] { return true; }).runTextPass({original, capture()},
                                                                           OCRPipeline::makeOCRPasses()[3]));
+}
+
+// Three lines of black text on white, 40 px apart, and their boxes as a recognizer gives them (normalised,
+// y going up).
+struct ThreeLines {
+    QImage image;
+    QList<QRectF> boxes;
+};
+
+ThreeLines threeDrawnLines()
+{
+    ThreeLines drawn{QImage(600, 150, QImage::Format_RGBA8888_Premultiplied), {}};
+    drawn.image.fill(Qt::white);
+    QPainter painter(&drawn.image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(20);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    for (int line = 0; line < 3; ++line) {
+        const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog %1").arg(line);
+        const QPoint origin(10, 35 + line * 40);
+        painter.drawText(origin, text);
+        drawn.boxes.append(platform::TextRecognizer::normalizedBox(
+            metrics.tightBoundingRect(text).translated(origin).adjusted(-1, -1, 1, 1), drawn.image.size()));
+    }
+    return drawn;
+}
+
+// A page read confidently below the confident floor is delivered without the fallback only when its lines
+// take in all of its ink: a lost line sends it on.
+TEST_F(OCRPipelineTest, APageThatLostALineIsNotAcceptedOnItsConfidence)
+{
+    const ThreeLines drawn = threeDrawnLines();
+    const float confidence = 0.94f;
+    const auto reading = [&](const QList<int>& lines) {
+        QList<TextObservation> observations;
+        for (const int line : lines) {
+            const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog %1").arg(line);
+            observations.append({{{text, confidence}}, drawn.boxes[line]});
+        }
+        recognizer->reader = [observations](const QImage&, const TextRecognitionOptions&) {
+            return std::optional(observations);
+        };
+        return OCRPipeline(recognizer, [] { return true; }).runTextPass({original, drawn.image},
+                                                                         OCRPipeline::makePrimaryOCRPasses()[0]);
+    };
+    const std::optional<OCRPassResult> whole = reading({0, 1, 2});
+    const std::optional<OCRPassResult> lost = reading({0, 2});
+    ASSERT_TRUE(whole && lost);
+    EXPECT_LE(whole->uncoveredInk, OCRScoring::maxUncoveredInk);
+    EXPECT_GT(lost->uncoveredInk, 0.2f);
+    EXPECT_EQ(OCRScoring::acceptingRule(*whole), OCRScoring::AcceptRule::completeText);
+    EXPECT_FALSE(OCRScoring::shouldAcceptPrimaryResult(*lost)) << "the lost line takes the fallback";
 }
 
 TEST_F(OCRPipelineTest, ColumnGapsAreMeasuredInLineHeightsWhateverTheImageShape)

@@ -21,6 +21,12 @@ OCRPassResult result(const QString& text, float confidence, int observations = 1
     return r;
 }
 
+OCRPassResult leavingInk(OCRPassResult r, float uncoveredInk)
+{
+    r.uncoveredInk = uncoveredInk;
+    return r;
+}
+
 // A text of `length` characters without letters, `suspicious` of them slashes.
 QString filler(int length, int suspicious = 0)
 {
@@ -118,12 +124,17 @@ TEST(OCRScoringTest, EachAcceptanceRuleTakesWhatNoOtherTakes)
         {"confident: a sentence at its floor", Rule::confident, result(sentence, floors.confident), true, true},
         {"confident: a sentence just below", Rule::confident, result(sentence, below(floors.confident)), false, false},
         {"confident: a score under 6", Rule::confident, result(filler(40, 2), 1), false, false},
-        {"long text: a noisy page at its floor", Rule::longText, result(noisyPage, floors.longText), true, true},
-        {"long text: a page of prose at its floor, below the confident floor", Rule::longText,
-         result(page, floors.longText), true, floors.longText < floors.confident},
-        {"long text: just below", Rule::longText, result(noisyPage, below(floors.longText)), false, false},
-        {"long text: 79 characters", Rule::longText, result(filler(79), 1), false, false},
-        {"long text: S 0.05", Rule::longText, result(filler(100, 5), 1), false, false},
+        {"complete text: a noisy page at its floor", Rule::completeText, result(noisyPage, floors.completeText), true,
+         true},
+        {"complete text: a page of prose at its floor, below the confident floor", Rule::completeText,
+         result(page, floors.completeText), true, floors.completeText < floors.confident},
+        {"complete text: just below", Rule::completeText, result(noisyPage, below(floors.completeText)), false, false},
+        {"complete text: 79 characters", Rule::completeText, result(filler(79), 1), false, false},
+        {"complete text: S 0.05", Rule::completeText, result(filler(100, 5), 1), false, false},
+        {"complete text: the most ink unread", Rule::completeText,
+         leavingInk(result(noisyPage, floors.completeText), OCRScoring::maxUncoveredInk), true, true},
+        {"complete text: more ink unread", Rule::completeText,
+         leavingInk(result(page, 0.95f), std::nextafter(OCRScoring::maxUncoveredInk, 1.0f)), false, false},
         {"short text: 12 characters with a score under 6, at its floor", Rule::shortText,
          result(filler(12), floors.shortText), true, true},
         {"short text: a word at its floor, below the confident floor", Rule::shortText,
@@ -138,7 +149,7 @@ TEST(OCRScoringTest, EachAcceptanceRuleTakesWhatNoOtherTakes)
         EXPECT_EQ(OCRScoring::acceptingRule(c.result) == c.rule, c.taken && (c.rule == Rule::confident || c.takenByItAlone));
         if (!c.takenByItAlone)
             continue;
-        for (const Rule other : {Rule::confident, Rule::longText, Rule::shortText}) {
+        for (const Rule other : {Rule::confident, Rule::completeText, Rule::shortText}) {
             if (other != c.rule)
                 EXPECT_FALSE(OCRScoring::meetsRule(other, c.result)) << qPrintable(OCRScoring::ruleName(other));
         }
@@ -156,7 +167,7 @@ TEST(OCRScoringTest, NoRuleTakesAnUnusableText)
         std::optional<Rule> rule;
     } cases[] = {
         {"empty", result("", 1), std::nullopt},
-        {"a replacement character in a page", result(page + replacement, 1), Rule::longText},
+        {"a replacement character in a page", result(page + replacement, 1), Rule::completeText},
         {"9 % suspicious in letters and digits", result(QString("abc 123 ").repeated(10) + QString(8, u'|'), 1),
          Rule::confident},
     };
@@ -175,7 +186,7 @@ TEST(OCRScoringTest, NoRuleTakesAnUnusableText)
 
 TEST(OCRScoringTest, DecisionsOnAResult)
 {
-    const float longTextFloor = OCRScoring::acceptFloors.longText;
+    const float completeTextFloor = OCRScoring::acceptFloors.completeText;
     const struct {
         const char* name;
         OCRPassResult result;
@@ -190,9 +201,11 @@ TEST(OCRScoringTest, DecisionsOnAResult)
         {"confidence just below the early stop and the floors", result("The quick brown fox", 0.91f), false, false,
          false},
         {"a little noise stops the early stop", result("The quick brown fox|", 0.96f), false, true, false},
-        {"a noisy page at the long-text floor", result(filler(100, 4), longTextFloor), false, true, false},
-        {"the same just below", result(filler(100, 4), below(longTextFloor)), false, false, false},
-        {"a page at 0.94, as bold faces read with errors", result(filler(400, 1), 0.94f), false, false, false},
+        {"a noisy page at the complete-text floor", result(filler(100, 4), completeTextFloor), false, true, false},
+        {"the same just below", result(filler(100, 4), below(completeTextFloor)), false, false, false},
+        {"a page at 0.95 that lost a line, as bold faces do", leavingInk(result(filler(400, 1), 0.95f), 0.004f), false,
+         false, false},
+        {"the same page with every line read", result(filler(400, 1), 0.95f), false, true, false},
         {"two characters at 0.96 (short text)", result("!!", 0.96f), false, true, true},
         {"thirteen characters at 0.95", result(filler(13), 0.95f), false, false, true},
         {"a high score below the confident floor", result("abc123 abc123 abc123 abc123 abc123", 0.95f, 2), true,

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+
+// How much of an image's ink a reading accounts for: the share of the ink pixels (platform::InkPixels) that
+// lie outside every line the reading found. A page whose lines were all read leaves almost none; a reading
+// that lost lines of a page (as bold faces at small sizes make the engine do, with a confident rest) leaves
+// their ink.
+class OCRInkCoverage {
+public:
+    OCRInkCoverage() = delete;
+
+    // Rows and columns around a line's box that still count as the line's (the soft edges of glyphs).
+    static constexpr int margin = 2;
+
+    // 0 to 1; 0 for an image without ink.
+    static float uncoveredInkShare(const QImage& image, const QList<QRect>& lineBoxes);
+};
