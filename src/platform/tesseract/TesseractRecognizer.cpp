@@ -167,6 +167,11 @@ int TesseractRecognizer::readerCount()
     return std::max(1, QThread::idealThreadCount() - 1);
 }
 
+int TesseractRecognizer::bandCount()
+{
+    return (readerCount() + 1) / 2;
+}
+
 std::optional<TesseractRecognizer::EngineKey> TesseractRecognizer::engineKey(const TextRecognitionOptions& options)
 {
     const QStringList languages = engineLanguages(options.languages);
@@ -398,7 +403,7 @@ std::optional<QList<TextObservation>> TesseractRecognizer::readInBands(const QIm
     auto work = std::make_shared<BandWork>();
     work->rgb = image.convertToFormat(QImage::Format_RGB888);
     work->key = key;
-    work->bands = ImageBands::split(work->rgb, readers_.maxThreadCount());
+    work->bands = ImageBands::split(work->rgb, bandCount());
     work->shouldStop = &shouldStop;
     work->results.resize(work->bands.size());
     for (qsizetype band = 1; band < work->bands.size(); ++band)

@@ -30,10 +30,12 @@ namespace platform::tesseract {
 // times slower than a loaded one. Here every reading of a part of an image runs on its thread alone, and
 // such readings run side by side in at most readerCount() places (the cores less one, for the desktop):
 // never more busy threads than cores, idle or loaded, with no load figure to go stale. A reading cuts its
-// image into bands of whole lines (ImageBands), as many as there are places; its caller reads them in a
+// image into bands of whole lines (ImageBands), as many as half the places; its caller reads them in a
 // place of its own, and helpers read them in whatever places are free, so that one large reading, or the
-// last of a snip's passes, takes every free core instead of one. Callers run their passes on readers();
-// readings asked for on other threads wait for a free place in the same way.
+// last of a snip's passes, takes several cores instead of one. Half, because on a busy desktop a snip's
+// threads share the cores with everything else: with every place to one reading a snip took 2.3 times as
+// long beside a program busy on every core as on an idle machine, with half 1.6 to 1.9 times. Callers run
+// their passes on readers(); readings asked for on other threads wait for a free place in the same way.
 class TesseractRecognizer final : public TextRecognizer {
 public:
     // Engines kept unused at most; an engine given back beyond them ends the one unused the longest. A
@@ -67,6 +69,8 @@ public:
 
     // The readings that may run side by side: the cores less one, at least one.
     static int readerCount();
+    // The bands a reading's image is cut into at most: half the places, at least one.
+    static int bandCount();
 
 private:
     struct Engine;

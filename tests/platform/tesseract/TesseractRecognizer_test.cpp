@@ -155,9 +155,9 @@ TEST(TesseractRecognizerTest, ATallImageIsReadInBandsSideBySideItsLinesInPlace)
         const double middle = (1 - observation.boundingBox.center().y()) * image.height();
         EXPECT_NEAR(middle, 10 + 18 * 0.6 + double(line * tallPagePitch), tallPagePitch / 2.0) << "line " << line;
     }
-    EXPECT_GE(recognizer.maxReadingsAtOnce(), std::min(3, TesseractRecognizer::readerCount()))
-        << "one reading takes the free places";
-    EXPECT_LE(recognizer.maxReadingsAtOnce(), TesseractRecognizer::readerCount());
+    EXPECT_GE(recognizer.maxReadingsAtOnce(), std::min(2, TesseractRecognizer::bandCount()))
+        << "one reading takes free places";
+    EXPECT_LE(recognizer.maxReadingsAtOnce(), TesseractRecognizer::bandCount()) << "and leaves the others";
 }
 
 TEST(TesseractRecognizerTest, ReadingsAtTheSameTimeShareTheSameImagesAndTakeAnEngineEachOtherwise)
