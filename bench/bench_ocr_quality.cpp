@@ -8,11 +8,11 @@
 // --texts prints the reference and both texts; --only NAME limits the run to the pages whose name holds it;
 // --sizes 10,12 renders the pages at other pixel sizes. --acceptance reads a larger grid (every face,
 // weight and contrast at every size from 8 to 26 px, each as a page, a line and a word or two) and prints,
-// per page, what the primary phase would deliver (its confidence, score, length, suspicious share, which
-// acceptance rule takes it, its error rate) beside the error rates of the fallback's choice and of the best
-// pass, over the variants read with the dictionary, and how far the two primary passes' texts lie apart;
-// then, for each rule, how many readings it would take at each confidence floor and how many of them
-// wrongly: the figures the acceptance floors are set from.
+// per page, what the primary phase would deliver (its confidence, score, length, suspicious share, share of
+// the ink outside its lines, which acceptance rule takes it, its error rate) beside the error rates of the
+// fallback's choice and of the best pass, over the variants read with the dictionary, and how far the two
+// primary passes' texts lie apart; then, for each rule, how many readings it would take at each confidence
+// floor and how many of them wrongly: the figures the acceptance floors are set from.
 //   bench_ocr_quality [--texts] [--only NAME] [--sizes N,N,...] [--keep DIR] [--acceptance]
 #include "common/GraphemeText.h"
 #include "platform/tesseract/TesseractRecognizer.h"

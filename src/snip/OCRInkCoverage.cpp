@@ -2,7 +2,30 @@
 
 #include "platform/InkPixels.h"
 
+#include <algorithm>
 #include <vector>
+
+namespace {
+
+// The boxes no taller than tallestLine times the median one.
+QList<QRect> singleLines(const QList<QRect>& boxes)
+{
+    if (boxes.isEmpty())
+        return {};
+    std::vector<int> heights;
+    for (const QRect& box : boxes)
+        heights.push_back(box.height());
+    // The lower median: of two boxes, a pair read as one is the taller.
+    const size_t middle = (heights.size() - 1) / 2;
+    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(middle), heights.end());
+    const double tallest = OCRInkCoverage::tallestLine * heights[middle];
+    QList<QRect> lines;
+    std::copy_if(boxes.begin(), boxes.end(), std::back_inserter(lines),
+                 [tallest](const QRect& box) { return box.height() <= tallest; });
+    return lines;
+}
+
+} // namespace
 
 float OCRInkCoverage::uncoveredInkShare(const QImage& image, const QList<QRect>& lineBoxes)
 {
@@ -11,7 +34,7 @@ float OCRInkCoverage::uncoveredInkShare(const QImage& image, const QList<QRect>&
         return 0;
     const QRect bounds(0, 0, ink.width(), ink.height());
     std::vector<bool> covered(size_t(ink.width()) * size_t(ink.height()));
-    for (const QRect& box : lineBoxes) {
+    for (const QRect& box : singleLines(lineBoxes)) {
         const QRect grown = box.adjusted(-margin, -margin, margin, margin) & bounds;
         for (int y = grown.top(); y <= grown.bottom(); ++y) {
             const auto row = covered.begin() + std::ptrdiff_t(y) * ink.width();

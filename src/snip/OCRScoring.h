@@ -23,18 +23,21 @@ public:
     // The floors, set from 864 primary readings (bench_ocr_quality --acceptance): a page, a line of up to 60
     // characters and a word or two of up to 12, at 8 to 26 px, in eight faces and weights, light, dark and
     // muted. A reading is wrong to accept when the fallback reads it with at least one error fewer and more
-    // than one in 100 characters fewer; 201 are. Tesseract's confidences top out near 0.97, and confidence
-    // alone does not tell a page read right from one read wrong: bold faces lose lines or words of a page
-    // and read the rest confidently (pages with 1.3 to 6.2 % errors at 0.953 to 0.957, with 10 to 17 % at
-    // 0.904 to 0.937), in the band where right pages read too. What they lost shows as ink outside every
-    // line read: at least 0.38 % of the ink on every wrong page read at 0.92 or more, while 92 of the 98
-    // right pages read at 0.93 to 0.96 leave at most 0.24 %.
-    // - confident: the worst wrong line read at 0.958; 0.96 takes 307 readings, 2 of them wrongly (a page
-    //   at 0.961 with 1.6 %, and a word that lost a word, at 0.970).
-    // - complete text: a page read at 0.93 or more with at most maxUncoveredInk of its ink unread; the worst
-    //   wrong page that left no more read at 0.916 (4.7 %). Beside the others it takes 95 pages, none
-    //   wrongly; pages at 11 to 26 px are taken 177 times out of 216, their delivered error rate 0.18 % on
-    //   average and 1.56 % at worst (by confidence alone at 0.95: 139, 0.20 % and 7.6 %).
+    // than one in 100 characters fewer; 203 are. Tesseract's confidences top out near 0.97, and confidence
+    // alone does not tell a page read right from one read wrong: bold faces lose lines or words of a page,
+    // or read two lines as one garbled line, and read the rest confidently (pages with 11 to 25 % errors at
+    // 0.91 to 0.943, with 1.1 to 1.2 % at 0.944 to 0.955), in the band where right pages read too. What they
+    // lost shows as ink outside every line read (OCRInkCoverage): at least 0.81 % of the ink on all but two
+    // of the wrong pages read at 0.92 or more, while 86 of the 88 right pages read at 0.93 to 0.96 leave at
+    // most 0.24 %. The two left are bold 18 px pages read with every line and 1.1 and 1.7 % character errors,
+    // at 0.96 and 0.955: no floor under Tesseract's top keeps them out.
+    // - confident: the worst wrong line read at 0.958; 0.96 takes 308 readings, 2 of them wrongly (the page
+    //   at 0.96, and a word that lost a word, at 0.970).
+    // - complete text: a page read at 0.93 or more with at most maxUncoveredInk of its ink unread; below
+    //   the two above, the worst wrong page that left no more read at 0.89. Beside the others it takes 93
+    //   pages, 1 wrongly (the page at 0.955); pages at 11 to 26 px are taken 177 times out of 216, their
+    //   delivered error rate 0.16 % on average and 1.69 % at worst (by confidence alone at 0.95, as before:
+    //   135, 0.15 % and 7.6 %, 4 pages taken wrongly).
     // - short text (the words): 0.93 takes 175, 1 wrongly (the word the confident rule takes first); alone
     //   it takes 62, none wrongly.
     struct AcceptFloors {

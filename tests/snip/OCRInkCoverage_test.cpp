@@ -55,6 +55,8 @@ TEST(OCRInkCoverageTest, InkOutsideTheLinesReadIsCounted)
         {"grey on grey", muted.image, muted.boxes, 0, 0.001f},
         {"boxes a pixel tight", light.image, tight, 0, 0.001f},
         {"the middle line lost", light.image, {light.boxes[0], light.boxes[2]}, 0.25f, 0.42f},
+        {"the last two lines read as one", light.image, {light.boxes[0], light.boxes[1].united(light.boxes[2])},
+         0.6f, 0.7f},
         {"nothing read", light.image, {}, 1, 1},
         {"no ink", blank, {}, 0, 0},
     };
