@@ -13,6 +13,9 @@ namespace {
 
 // Ink runs lower than this are specks, rules and dots, not lines.
 constexpr int minimumLineHeight = 4;
+// A gap between columns is at least two lines high (word gaps are a third of one, two spaces in a
+// monospaced face one), and never narrower than this.
+constexpr int minimumGutter = 16;
 
 // A run of rows [first, end).
 struct RowRun {
@@ -47,18 +50,57 @@ std::vector<RowRun> runs(const std::vector<bool>& blank, bool ofBlank)
     return found;
 }
 
-// Three lines of the typical height: a band of a line or two reads no faster than its share of the setup.
-int minimumBandHeight(const std::vector<bool>& blank)
+// The runs of ink rows high enough to be lines of text.
+std::vector<RowRun> textLines(const std::vector<bool>& blank)
 {
+    std::vector<RowRun> lines = runs(blank, false);
+    std::erase_if(lines, [](const RowRun& run) { return run.end - run.first < minimumLineHeight; });
+    return lines;
+}
+
+// The median height of the lines; 0 without any.
+int typicalLineHeight(const std::vector<RowRun>& lines)
+{
+    if (lines.empty())
+        return 0;
     std::vector<int> heights;
-    for (const RowRun& run : runs(blank, false)) {
-        if (run.end - run.first >= minimumLineHeight)
-            heights.push_back(run.end - run.first);
-    }
-    if (heights.empty())
-        return ImageBands::minimumHeight;
+    for (const RowRun& line : lines)
+        heights.push_back(line.end - line.first);
     std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
-    return std::max(ImageBands::minimumHeight, 3 * heights[heights.size() / 2]);
+    return heights[heights.size() / 2];
+}
+
+// Whether the rows leave a blank strip of at least `gutter` columns between ink on both sides.
+bool leaveGutter(const InkPixels& ink, const RowRun& rows, int gutter)
+{
+    std::vector<bool> inked(size_t(ink.width()));
+    for (int y = rows.first; y < rows.end; ++y) {
+        for (int x = 0; x < ink.width(); ++x) {
+            if (!inked[size_t(x)] && ink.isInk(x, y))
+                inked[size_t(x)] = true;
+        }
+    }
+    const auto first = std::find(inked.begin(), inked.end(), true);
+    const auto last = std::find(inked.rbegin(), inked.rend(), true).base();
+    int blankRun = 0;
+    for (auto column = first; column < last; ++column) {
+        blankRun = *column ? 0 : blankRun + 1;
+        if (blankRun >= gutter)
+            return true;
+    }
+    return false;
+}
+
+// Whether some three lines in a row stand in columns (text in columns, a table, a form): their reading order
+// shows only to a reading of the whole image, which a band of a few lines would read across the gutter.
+bool standsInColumns(const InkPixels& ink, const std::vector<RowRun>& lines, int gutter)
+{
+    const size_t window = std::min<size_t>(3, lines.size());
+    for (size_t first = 0; first + window <= lines.size(); ++first) {
+        if (leaveGutter(ink, {lines[first].first, lines[first + window - 1].end}, gutter))
+            return true;
+    }
+    return false;
 }
 
 // The middle of the blank run nearest to `target` that leaves at least `minimum` rows above (after
@@ -91,7 +133,12 @@ QList<QRect> ImageBands::split(const QImage& image, int count)
     if (!ink.isValid())
         return {whole};
     const std::vector<bool> blank = blankRows(ink);
-    const int minimum = minimumBandHeight(blank);
+    const std::vector<RowRun> lines = textLines(blank);
+    const int lineHeight = typicalLineHeight(lines);
+    if (standsInColumns(ink, lines, std::max(minimumGutter, 2 * lineHeight)))
+        return {whole};
+    // Three lines at least: a band of a line or two reads no faster than its share of the setup.
+    const int minimum = std::max(minimumHeight, 3 * lineHeight);
     count = std::min(count, image.height() / minimum);
     std::vector<RowRun> gaps = runs(blank, true);
     // A gap at the top or the bottom edge cuts nothing off.

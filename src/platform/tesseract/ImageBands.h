@@ -9,7 +9,8 @@ namespace platform::tesseract {
 // Cuts an image of text into horizontal bands that can be read side by side: only across rows with no ink
 // (InkPixels), so that each band holds whole lines, at the blank rows nearest to equal heights. A band is at
 // least three typical ink runs (lines) high and at least minimumHeight; an image without blank rows, or too
-// low to cut, is one band.
+// low to cut, is one band, and so is one where some three lines stand in columns (a gap two lines wide
+// between their ink), whose reading order only a reading of the whole image finds.
 class ImageBands {
 public:
     ImageBands() = delete;

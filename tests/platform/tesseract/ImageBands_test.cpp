@@ -24,6 +24,26 @@ QImage page(int lines, int pixelSize, QColor background, QColor ink)
     return image;
 }
 
+// Two columns of `lines` lines each, 40 px apart, under a heading across both when `heading`.
+QImage columns(int lines, bool heading)
+{
+    QImage image(700, 60 + lines * 24, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(16);
+    painter.setFont(font);
+    if (heading)
+        painter.drawText(QPoint(10, 30), QStringLiteral("A heading as wide as both of the columns under it, and more"));
+    for (int line = 0; line < lines; ++line) {
+        const int y = 60 + line * 24;
+        painter.drawText(QPoint(10, y), QStringLiteral("left column line %1 of text").arg(line));
+        painter.drawText(QPoint(360, y), QStringLiteral("right column line %1 of text").arg(line));
+    }
+    return image;
+}
+
 // A grey that changes on every row and every column: no row is blank.
 QImage gradient()
 {
@@ -66,6 +86,8 @@ TEST(ImageBandsTest, BandsCutOnlyAcrossBlankRowsAndMakeUpTheImage)
         {"one band asked for", page(12, 16, Qt::white, Qt::black), 1, 1},
         {"two lines", page(2, 40, Qt::white, Qt::black), 4, 1},
         {"no blank row", gradient(), 4, 1},
+        {"two columns", columns(12, false), 4, 1},
+        {"two columns under a heading across both", columns(12, true), 4, 1},
         {"two lines and a speck", speckled(page(2, 40, Qt::white, Qt::black)), 4, 1},
         {"too low to cut", page(1, 16, Qt::white, Qt::black), 4, 1},
     };
