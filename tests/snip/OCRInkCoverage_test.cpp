@@ -1,8 +1,7 @@
 #include "snip/OCRInkCoverage.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <QPainter>
+#include "support/DrawnText.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,20 +14,11 @@ struct DrawnLines {
 
 DrawnLines threeLines(QColor background, QColor ink)
 {
-    DrawnLines drawn{QImage(500, 150, QImage::Format_RGBA8888_Premultiplied), {}};
-    drawn.image.fill(background);
-    QPainter painter(&drawn.image);
-    painter.setPen(ink);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(20);
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    for (int line = 0; line < 3; ++line) {
-        const QString text = QStringLiteral("Line %1 of the page, with gjpqy").arg(line + 1);
-        const QPoint origin(15, 35 + line * 40);
-        painter.drawText(origin, text);
-        drawn.boxes.append(metrics.tightBoundingRect(text).translated(origin));
-    }
+    DrawnLines drawn{drawntext::ground(QSize(500, 150), background), {}};
+    QList<drawntext::Placed> texts;
+    for (int line = 0; line < 3; ++line)
+        texts.append({QPoint(15, 35 + line * 40), QStringLiteral("Line %1 of the page, with gjpqy").arg(line + 1)});
+    drawn.boxes = drawntext::draw(drawn.image, 20, ink, texts);
     return drawn;
 }
 

@@ -2,12 +2,10 @@
 
 #include "platform/fake/FakeTextRecognizer.h"
 #include "snip/OCRScoring.h"
+#include "support/DrawnText.h"
 #include "support/QtTestPrinters.h"
 
 #include <QDeadlineTimer>
-#include <QFont>
-#include <QFontMetrics>
-#include <QPainter>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 #include <atomic>
@@ -259,20 +257,13 @@ struct ThreeLines {
 
 ThreeLines threeDrawnLines()
 {
-    ThreeLines drawn{QImage(600, 150, QImage::Format_RGBA8888_Premultiplied), {}};
-    drawn.image.fill(Qt::white);
-    QPainter painter(&drawn.image);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(20);
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    for (int line = 0; line < 3; ++line) {
-        const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog %1").arg(line);
-        const QPoint origin(10, 35 + line * 40);
-        painter.drawText(origin, text);
-        drawn.boxes.append(platform::TextRecognizer::normalizedBox(
-            metrics.tightBoundingRect(text).translated(origin).adjusted(-1, -1, 1, 1), drawn.image.size()));
-    }
+    ThreeLines drawn{drawntext::ground(QSize(600, 150), Qt::white), {}};
+    QList<drawntext::Placed> texts;
+    for (int line = 0; line < 3; ++line)
+        texts.append({QPoint(10, 35 + line * 40),
+                      QStringLiteral("The quick brown fox jumps over the lazy dog %1").arg(line)});
+    for (const QRect& box : drawntext::draw(drawn.image, 20, Qt::black, texts))
+        drawn.boxes.append(platform::TextRecognizer::normalizedBox(box.adjusted(-1, -1, 1, 1), drawn.image.size()));
     return drawn;
 }
 

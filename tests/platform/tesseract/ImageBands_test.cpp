@@ -1,7 +1,7 @@
 #include "platform/tesseract/ImageBands.h"
 
-#include <QFont>
-#include <QPainter>
+#include "support/DrawnText.h"
+
 #include <gtest/gtest.h>
 
 using platform::tesseract::ImageBands;
@@ -11,36 +11,28 @@ namespace {
 // `lines` lines of text of `pixelSize` px, one every 1.5 sizes.
 QImage page(int lines, int pixelSize, QColor background, QColor ink)
 {
-    QImage image(600, 20 + lines * pixelSize * 3 / 2, QImage::Format_RGB888);
-    image.fill(background);
-    QPainter painter(&image);
-    painter.setPen(ink);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(pixelSize);
-    painter.setFont(font);
+    QImage image = drawntext::ground(QSize(600, 20 + lines * pixelSize * 3 / 2), background, QImage::Format_RGB888);
+    QList<drawntext::Placed> texts;
     for (int line = 0; line < lines; ++line)
-        painter.drawText(QPoint(10, 10 + pixelSize + line * pixelSize * 3 / 2),
-                         QStringLiteral("Line %1 of a page, with gjpqy below and ÉÅ above").arg(line));
+        texts.append({QPoint(10, 10 + pixelSize + line * pixelSize * 3 / 2),
+                      QStringLiteral("Line %1 of a page, with gjpqy below and ÉÅ above").arg(line)});
+    drawntext::draw(image, pixelSize, ink, texts);
     return image;
 }
 
-// Two columns of `lines` lines each, 40 px apart, under a heading across both when `heading`.
+// Two columns of `lines` lines each, 24 px apart, under a heading across both when `heading`.
 QImage columns(int lines, bool heading)
 {
-    QImage image(700, 60 + lines * 24, QImage::Format_RGB888);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setPen(Qt::black);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(16);
-    painter.setFont(font);
+    QImage image = drawntext::ground(QSize(700, 60 + lines * 24), Qt::white, QImage::Format_RGB888);
+    QList<drawntext::Placed> texts;
     if (heading)
-        painter.drawText(QPoint(10, 30), QStringLiteral("A heading as wide as both of the columns under it, and more"));
+        texts.append({QPoint(10, 30), QStringLiteral("A heading as wide as both of the columns under it, and more")});
     for (int line = 0; line < lines; ++line) {
         const int y = 60 + line * 24;
-        painter.drawText(QPoint(10, y), QStringLiteral("left column line %1 of text").arg(line));
-        painter.drawText(QPoint(360, y), QStringLiteral("right column line %1 of text").arg(line));
+        texts.append({QPoint(10, y), QStringLiteral("left column line %1 of text").arg(line)});
+        texts.append({QPoint(360, y), QStringLiteral("right column line %1 of text").arg(line)});
     }
+    drawntext::draw(image, 16, Qt::black, texts);
     return image;
 }
 

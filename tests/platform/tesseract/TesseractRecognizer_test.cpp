@@ -1,9 +1,9 @@
 #include "platform/tesseract/TesseractRecognizer.h"
 
+#include "support/DrawnText.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFont>
-#include <QPainter>
 #include <QThread>
 #include <QtConcurrent>
 #include <gtest/gtest.h>
@@ -21,17 +21,9 @@ namespace {
 // Black text on white: a large line near the top and a small one near the bottom.
 QImage twoLines()
 {
-    QImage image(600, 160, QImage::Format_RGBA8888_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setPen(Qt::black);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(40);
-    painter.setFont(font);
-    painter.drawText(QPoint(20, 60), QStringLiteral("Hello Vendrigal"));
-    font.setPixelSize(16);
-    painter.setFont(font);
-    painter.drawText(QPoint(20, 130), QStringLiteral("a smaller second line"));
+    QImage image = drawntext::ground(QSize(600, 160), Qt::white);
+    drawntext::draw(image, 40, Qt::black, {{QPoint(20, 60), QStringLiteral("Hello Vendrigal")}});
+    drawntext::draw(image, 16, Qt::black, {{QPoint(20, 130), QStringLiteral("a smaller second line")}});
     return image;
 }
 
@@ -45,16 +37,12 @@ constexpr int tallPagePitch = 30;
 // A line of words for each of `words` on white, one every tallPagePitch px: tall enough to be read in bands.
 QImage tallPage()
 {
-    QImage image(700, 20 + int(words.size()) * tallPagePitch, QImage::Format_RGBA8888_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setPen(Qt::black);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(18);
-    painter.setFont(font);
+    QImage image = drawntext::ground(QSize(700, 20 + int(words.size()) * tallPagePitch), Qt::white);
+    QList<drawntext::Placed> lines;
     for (int line = 0; line < words.size(); ++line)
-        painter.drawText(QPoint(20, 10 + 18 + line * tallPagePitch),
-                         QStringLiteral("the word %1 stands here").arg(words[line]));
+        lines.append({QPoint(20, 10 + 18 + line * tallPagePitch),
+                      QStringLiteral("the word %1 stands here").arg(words[line])});
+    drawntext::draw(image, 18, Qt::black, lines);
     return image;
 }
 
