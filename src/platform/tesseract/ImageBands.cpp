@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -70,16 +71,22 @@ int typicalLineHeight(const std::vector<RowRun>& lines)
     return heights[heights.size() / 2];
 }
 
-// Whether the rows leave a blank strip of at least `gutter` columns between ink on both sides.
-bool leaveGutter(const InkPixels& ink, const RowRun& rows, int gutter)
+// The columns that hold ink in the line's rows.
+std::vector<bool> inkedColumns(const InkPixels& ink, const RowRun& line)
 {
     std::vector<bool> inked(size_t(ink.width()));
-    for (int y = rows.first; y < rows.end; ++y) {
+    for (int y = line.first; y < line.end; ++y) {
         for (int x = 0; x < ink.width(); ++x) {
             if (!inked[size_t(x)] && ink.isInk(x, y))
                 inked[size_t(x)] = true;
         }
     }
+    return inked;
+}
+
+// Whether the columns leave a blank strip at least `gutter` wide between ink on both sides.
+bool leaveGutter(const std::vector<bool>& inked, int gutter)
+{
     const auto first = std::find(inked.begin(), inked.end(), true);
     const auto last = std::find(inked.rbegin(), inked.rend(), true).base();
     int blankRun = 0;
@@ -95,9 +102,15 @@ bool leaveGutter(const InkPixels& ink, const RowRun& rows, int gutter)
 // shows only to a reading of the whole image, which a band of a few lines would read across the gutter.
 bool standsInColumns(const InkPixels& ink, const std::vector<RowRun>& lines, int gutter)
 {
+    std::vector<std::vector<bool>> columns;
+    for (const RowRun& line : lines)
+        columns.push_back(inkedColumns(ink, line));
     const size_t window = std::min<size_t>(3, lines.size());
     for (size_t first = 0; first + window <= lines.size(); ++first) {
-        if (leaveGutter(ink, {lines[first].first, lines[first + window - 1].end}, gutter))
+        std::vector<bool> inked(size_t(ink.width()));
+        for (size_t line = first; line < first + window; ++line)
+            std::transform(inked.begin(), inked.end(), columns[line].begin(), inked.begin(), std::logical_or<>());
+        if (leaveGutter(inked, gutter))
             return true;
     }
     return false;
