@@ -110,7 +110,7 @@ std::optional<AcceptanceReading> readForAcceptance(const std::shared_ptr<platfor
     OCRPassBatch batch(
         &workers,
         [recognizer](const OCRWorkItem& item, const OCRPassBatch::ShouldStop& shouldStop) {
-            return OCRPipeline::runTextPass(*recognizer, item, shouldStop);
+            return OCRPipeline::runTextPass(*recognizer, item, shouldStop, true);
         },
         nullptr);
     for (const OCRWorkItem& item : items)
@@ -151,7 +151,7 @@ std::optional<AcceptanceReading> readForAcceptance(const std::shared_ptr<platfor
                 "best-pass %6.2f%% %s%s\n",
                 qPrintable(page.name), double(first->averageConfidence), OCRScoring::scorePassResult(*first),
                 qlonglong(first->cleanedText.size()), OCRTextStatistics::suspiciousSymbolRatio(first->cleanedText),
-                double(first->uncoveredInk),
+                double(first->uncoveredInk.value_or(0)),
                 rule ? qPrintable(OCRScoring::ruleName(*rule)) : "-", errorRate(first->cleanedText, page.reference),
                 errorRate(best->cleanedText, page.reference), bestRate, qPrintable(bestName),
                 reading.wrongToAccept() ? " WRONG TO ACCEPT" : "");

@@ -3,6 +3,7 @@
 #include "snip/OCRPassConfig.h"
 
 #include <QString>
+#include <optional>
 
 // The outcome of one recognition pass.
 struct OCRPassResult {
@@ -17,8 +18,9 @@ struct OCRPassResult {
     int observationCount = 0;
     // Mean confidence of the chosen candidates, 0 to 1.
     float averageConfidence = 0;
-    // The share of the image's ink outside the lines read (OCRInkCoverage); 0 for a transcript.
-    float uncoveredInk = 0;
+    // The share of the image's ink outside the lines read (OCRInkCoverage), measured for the primary passes,
+    // whose results the acceptance rules judge; none for the others and for a transcript.
+    std::optional<float> uncoveredInk;
 
     bool operator==(const OCRPassResult&) const = default;
 };

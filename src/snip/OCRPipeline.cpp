@@ -181,19 +181,20 @@ OCRPipeline::Outcome OCRPipeline::run(const QImage& image)
     return outcome;
 }
 
-OCRPassBatch::RunPass OCRPipeline::passRunner() const
+OCRPassBatch::RunPass OCRPipeline::passRunner(bool measuresInk) const
 {
     // The pipeline outlives its batches, whose passes end before them: a pass on the recognizer's own
     // thread never holds the last reference to it.
-    return [recognizer = recognizer_.get()](const OCRWorkItem& item, const OCRPassBatch::ShouldStop& shouldStop) {
-        return runTextPass(*recognizer, item, shouldStop);
+    return [recognizer = recognizer_.get(), measuresInk](const OCRWorkItem& item,
+                                                         const OCRPassBatch::ShouldStop& shouldStop) {
+        return runTextPass(*recognizer, item, shouldStop, measuresInk);
     };
 }
 
 bool OCRPipeline::runPrimaryPhase(const OCRImageVariant& captured, Outcome& outcome, QSet<QString>& keys)
 {
     // Both passes start at once; a superseded snip's passes end at once with nothing, as skipped ones.
-    OCRPassBatch batch(workers_, passRunner(), [this] { return stopped(); });
+    OCRPassBatch batch(workers_, passRunner(true), [this] { return stopped(); });
     QList<std::optional<qsizetype>> started;
     for (const OCRPassConfig& config : makePrimaryOCRPasses()) {
         const OCRWorkItem item{captured, config};
@@ -220,7 +221,7 @@ bool OCRPipeline::runPrimaryPhase(const OCRImageVariant& captured, Outcome& outc
 bool OCRPipeline::runFallbackPhase(const QImage& image, Outcome& outcome, QSet<QString>& keys,
                                    QList<OCRImageVariant>& variants)
 {
-    OCRPassBatch batch(workers_, passRunner(), [this] { return stopped(); });
+    OCRPassBatch batch(workers_, passRunner(false), [this] { return stopped(); });
     QHash<QString, qsizetype> started;
     const auto start = [&](const QList<OCRWorkItem>& items) {
         for (const OCRWorkItem& item : items) {
@@ -248,11 +249,12 @@ bool OCRPipeline::runFallbackPhase(const QImage& image, Outcome& outcome, QSet<Q
 
 std::optional<OCRPassResult> OCRPipeline::runTextPass(const OCRImageVariant& variant, const OCRPassConfig& config)
 {
-    return runTextPass(*recognizer_, {variant, config}, [this] { return stopped(); });
+    return runTextPass(*recognizer_, {variant, config}, [this] { return stopped(); }, true);
 }
 
 std::optional<OCRPassResult> OCRPipeline::runTextPass(platform::TextRecognizer& recognizer, const OCRWorkItem& item,
-                                                      const platform::TextRecognizer::ShouldStop& shouldStop)
+                                                      const platform::TextRecognizer::ShouldStop& shouldStop,
+                                                      bool measuresInk)
 {
     const OCRImageVariant& variant = item.variant;
     const OCRPassConfig& config = item.config;
@@ -292,7 +294,8 @@ std::optional<OCRPassResult> OCRPipeline::runTextPass(platform::TextRecognizer& 
     result.cleanedText = cleanText(result.rawText);
     result.observationCount = int(observations->size());
     result.averageConfidence = chosenCount > 0 ? confidenceSum / float(chosenCount) : 0.0f;
-    result.uncoveredInk = OCRInkCoverage::uncoveredInkShare(variant.image, lineBoxes);
+    if (measuresInk)
+        result.uncoveredInk = OCRInkCoverage::uncoveredInkShare(variant.image, lineBoxes);
     return result;
 }
 
@@ -315,7 +318,7 @@ QList<OCRPassResult> OCRPipeline::runTranscriptPasses(const QList<OCRImageVarian
         if (cleaned.isEmpty())
             continue;
         results.append({transcriptPrefix + variant.label, transcriptConfig(), *transcript, cleaned,
-                        nonEmptyLineCount(cleaned), transcriptConfidence});
+                        nonEmptyLineCount(cleaned), transcriptConfidence, std::nullopt});
     }
     return results;
 }

@@ -56,10 +56,12 @@ public:
     static QString cleanText(const QString& text);
     static OCRPassConfig transcriptConfig();
 
-    // One pass; none when the recognition failed or was stopped.
+    // One pass, with the ink it leaves unread measured; none when the recognition failed or was stopped.
     std::optional<OCRPassResult> runTextPass(const OCRImageVariant& variant, const OCRPassConfig& config);
+    // One pass; with `measuresInk`, the ink it leaves unread measured too.
     static std::optional<OCRPassResult> runTextPass(platform::TextRecognizer& recognizer, const OCRWorkItem& item,
-                                                    const platform::TextRecognizer::ShouldStop& shouldStop);
+                                                    const platform::TextRecognizer::ShouldStop& shouldStop,
+                                                    bool measuresInk);
     // The transcripts of the first, second and last of the variants (each label once) that have text.
     QList<OCRPassResult> runTranscriptPasses(const QList<OCRImageVariant>& variants);
 
@@ -70,7 +72,7 @@ private:
     // Runs the fallback pairs; the variants made. False when the snip was superseded meanwhile.
     bool runFallbackPhase(const QImage& image, Outcome& outcome, QSet<QString>& keys,
                           QList<OCRImageVariant>& variants);
-    OCRPassBatch::RunPass passRunner() const;
+    OCRPassBatch::RunPass passRunner(bool measuresInk) const;
 
     std::shared_ptr<platform::TextRecognizer> recognizer_;
     IsCurrent isCurrent_;

@@ -125,7 +125,7 @@ bool OCRScoring::meetsRule(AcceptRule rule, const OCRPassResult& result, float f
         return scorePassResult(result) >= 6;
     case AcceptRule::completeText:
         return Stats::suspiciousSymbolRatio(text) <= 0.04 && characterCount(text) >= 80
-            && result.uncoveredInk <= maxUncoveredInk;
+            && result.uncoveredInk && *result.uncoveredInk <= maxUncoveredInk;
     case AcceptRule::shortText:
         return characterCount(text) <= 12 && scorePassResult(result) >= 4;
     }

@@ -288,8 +288,9 @@ TEST_F(OCRPipelineTest, APageThatLostALineIsNotAcceptedOnItsConfidence)
     const std::optional<OCRPassResult> whole = reading({0, 1, 2});
     const std::optional<OCRPassResult> lost = reading({0, 2});
     ASSERT_TRUE(whole && lost);
-    EXPECT_LE(whole->uncoveredInk, OCRScoring::maxUncoveredInk);
-    EXPECT_GT(lost->uncoveredInk, 0.2f);
+    ASSERT_TRUE(whole->uncoveredInk && lost->uncoveredInk);
+    EXPECT_LE(*whole->uncoveredInk, OCRScoring::maxUncoveredInk);
+    EXPECT_GT(*lost->uncoveredInk, 0.2f);
     EXPECT_EQ(OCRScoring::acceptingRule(*whole), OCRScoring::AcceptRule::completeText);
     EXPECT_FALSE(OCRScoring::shouldAcceptPrimaryResult(*lost)) << "the lost line takes the fallback";
 }

@@ -18,6 +18,8 @@ OCRPassResult result(const QString& text, float confidence, int observations = 1
     r.cleanedText = text;
     r.observationCount = observations;
     r.averageConfidence = confidence;
+    // Measured, as for a primary pass: every line read.
+    r.uncoveredInk = 0;
     return r;
 }
 
