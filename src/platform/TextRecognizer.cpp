@@ -14,4 +14,14 @@ QRectF TextRecognizer::normalizedBox(const QRect& pixelBox, const QSize& imageSi
                   pixelBox.height() / height);
 }
 
+QRect TextRecognizer::pixelBox(const QRectF& normalizedBox, const QSize& imageSize)
+{
+    const double width = imageSize.width();
+    const double height = imageSize.height();
+    const int left = qRound(normalizedBox.x() * width);
+    const int top = qRound(height - (normalizedBox.y() + normalizedBox.height()) * height);
+    const QSize size(qRound(normalizedBox.width() * width), qRound(normalizedBox.height() * height));
+    return QRect(QPoint(left, top), size);
+}
+
 } // namespace platform

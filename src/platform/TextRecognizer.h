@@ -72,6 +72,8 @@ public:
 
     // A box in an image's pixels (top-left origin, y down) as the normalised y-up box observations carry.
     static QRectF normalizedBox(const QRect& pixelBox, const QSize& imageSize);
+    // The other way: a normalised box in the image's pixels, to the nearest pixel.
+    static QRect pixelBox(const QRectF& normalizedBox, const QSize& imageSize);
 };
 
 // The installed platform's recognizer, shared: a recognition runs on a worker thread and keeps its

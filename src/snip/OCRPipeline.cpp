@@ -51,15 +51,6 @@ QRectF inHeightUnits(const QRectF& box, double aspectRatio)
     return QRectF(box.x() * aspectRatio, box.y(), box.width() * aspectRatio, box.height());
 }
 
-// A normalised box (y going up) in the image's pixels.
-QRect pixelBox(const QRectF& box, const QSize& imageSize)
-{
-    const double width = imageSize.width();
-    const double height = imageSize.height();
-    return QRectF(box.x() * width, (1.0 - box.y() - box.height()) * height, box.width() * width, box.height() * height)
-        .toAlignedRect();
-}
-
 int nonEmptyLineCount(const QString& text)
 {
     static const QRegularExpression lineBreaks(QStringLiteral("[\\x{000A}-\\x{000D}\\x{0085}\\x{2028}\\x{2029}]"));
@@ -284,7 +275,7 @@ std::optional<OCRPassResult> OCRPipeline::runTextPass(platform::TextRecognizer& 
         confidenceSum += chosen->confidence;
         ++chosenCount;
         fragments.append({chosen->text, inHeightUnits(observation.boundingBox, aspectRatio)});
-        lineBoxes.append(pixelBox(observation.boundingBox, variant.image.size()));
+        lineBoxes.append(platform::TextRecognizer::pixelBox(observation.boundingBox, variant.image.size()));
     }
 
     OCRPassResult result;

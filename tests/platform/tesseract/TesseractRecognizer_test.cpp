@@ -66,8 +66,11 @@ TEST(TextRecognizerTest, PixelBoxesBecomeNormalisedBoxesWithYGoingUp)
         {QRect(50, 40, 50, 10), QSize(100, 50), QRectF(0.5, 0, 0.5, 0.2)},
         {QRect(10, 10, 10, 10), QSize(0, 0), QRectF()},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(TextRecognizer::normalizedBox(c.pixels, c.image), c.box);
+        if (!c.image.isEmpty())
+            EXPECT_EQ(TextRecognizer::pixelBox(c.box, c.image), c.pixels) << "and back";
+    }
 }
 
 TEST(TesseractRecognizerTest, ReadsLinesTopToBottomWithTheirBoxesAndConfidences)
