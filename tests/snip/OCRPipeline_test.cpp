@@ -338,7 +338,8 @@ public:
                 }
                 return true;
             };
-            while (!turnCome() && !(stopped = shouldStop())) {
+            // A stop comes first: a pass whose turn comes after the snip was superseded is stopped too.
+            while (!(stopped = shouldStop()) && !turnCome()) {
                 if (deadline.hasExpired()) {
                     timedOut_ = true;
                     break;
@@ -467,7 +468,10 @@ TEST(OCRPipelineSideBySide, ChoosesWhatOnePassAfterTheOtherChooses)
         EXPECT_EQ(parallelRecognizer->running(), 0) << "no pass of the snip still runs once it has ended";
         if (!c.supersededBy.isEmpty()) {
             EXPECT_TRUE(parallel.abandoned);
-            EXPECT_FALSE(parallelRecognizer->stopped().isEmpty()) << "the passes still waiting were stopped";
+            // Passes that had not begun by then never reach the recognizer; those waiting in it are stopped.
+            const QStringList ended = parallelRecognizer->ended();
+            for (const QString& key : ended.mid(ended.indexOf(c.supersededBy) + 1))
+                EXPECT_TRUE(parallelRecognizer->stopped().contains(key)) << qPrintable(key) << " read after the snip ended";
         }
     }
 }
