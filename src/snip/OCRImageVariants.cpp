@@ -187,34 +187,40 @@ QImage OCRImageVariants::sharpenLuminance(const QImage& image, double sharpness)
     return output.convertToFormat(materializedFormat);
 }
 
-QList<OCRImageVariant> OCRImageVariants::makeOCRImageVariants(const QImage& image)
+QList<OCRImageVariant> OCRImageVariants::makeOCRImageVariants(const QImage& image, const Made& made)
 {
-    // The grey copy is made beside the upscaled one; the sharpened copy starts from the upscaled one.
-    const auto made = [](const QImage& copy) -> std::optional<QImage> {
+    const auto bitmap = [](const QImage& copy) -> std::optional<QImage> {
         if (copy.isNull())
             return std::nullopt;
         std::variant<QImage, SnipCaptureError> materialized = materializedImageCopy(copy);
-        if (QImage* bitmap = std::get_if<QImage>(&materialized))
-            return std::move(*bitmap);
+        if (QImage* result = std::get_if<QImage>(&materialized))
+            return std::move(*result);
         return std::nullopt;
     };
-    std::future<std::optional<QImage>> grey =
-        std::async(std::launch::async, [&] { return made(colorControls(image, 0.0, 1.35, 0.02)); });
+    std::optional<OCRImageVariant> copies[4];
+    const auto add = [&](int index, const QString& label, const std::optional<QImage>& copy) {
+        if (!copy)
+            return;
+        copies[index] = OCRImageVariant{label, *copy};
+        if (made)
+            made(*copies[index]);
+    };
+    // Handed over quickest first: the grey copy takes a pass over the pixels, the upscaled one many; the
+    // sharpened copy starts from the upscaled one, on a thread of its own.
+    add(0, QStringLiteral("original"), image);
+    add(2, QStringLiteral("grayscale-contrast"), bitmap(colorControls(image, 0.0, 1.35, 0.02)));
     const QImage upscaled = lanczosScale(image, 2.0);
     std::future<std::optional<QImage>> sharpened = std::async(std::launch::async, [&] {
-        return upscaled.isNull() ? std::nullopt : made(sharpenLuminance(colorControls(upscaled, 0.0, 1.45, 0.03), 0.45));
+        return upscaled.isNull() ? std::nullopt
+                                 : bitmap(sharpenLuminance(colorControls(upscaled, 0.0, 1.45, 0.03), 0.45));
     });
-    const std::optional<QImage> upscaledCopy = made(upscaled);
+    add(1, QStringLiteral("upscaled-2x"), bitmap(upscaled));
+    add(3, QStringLiteral("upscaled-contrast-sharpen"), sharpened.get());
 
-    QList<OCRImageVariant> variants = {{QStringLiteral("original"), image}};
-    const std::pair<QString, std::optional<QImage>> copies[] = {
-        {QStringLiteral("upscaled-2x"), upscaledCopy},
-        {QStringLiteral("grayscale-contrast"), grey.get()},
-        {QStringLiteral("upscaled-contrast-sharpen"), sharpened.get()},
-    };
-    for (const auto& [label, copy] : copies) {
+    QList<OCRImageVariant> variants;
+    for (const std::optional<OCRImageVariant>& copy : copies) {
         if (copy)
-            variants.append({label, *copy});
+            variants.append(*copy);
     }
     return variants;
 }

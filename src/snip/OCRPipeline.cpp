@@ -220,11 +220,11 @@ bool OCRPipeline::runFallbackPhase(const QImage& image, Outcome& outcome, QSet<Q
                 started.insert(item.key(), batch.add(item));
         }
     };
-    // The captured image's pairs read while its copies are made.
-    start(makeFallbackOCRWorkItems({{original, image}}));
-    variants = OCRImageVariants::makeOCRImageVariants(image);
+    // Each image's pairs start as soon as it is there, the captured image's first, and read while the
+    // next copies are made.
+    variants = OCRImageVariants::makeOCRImageVariants(
+        image, [&](const OCRImageVariant& variant) { start(makeFallbackOCRWorkItems({variant})); });
     const QList<OCRWorkItem> items = makeFallbackOCRWorkItems(variants);
-    start(items);
     for (const OCRWorkItem& item : items) {
         if (stopped())
             return false;

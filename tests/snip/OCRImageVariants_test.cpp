@@ -30,7 +30,14 @@ TEST(OCRImageVariantsTest, TheCaptureIsRedrawnAsPremultipliedRGBA)
 TEST(OCRImageVariantsTest, FourVariantsInOrder)
 {
     const QImage capture = std::get<QImage>(OCRImageVariants::materializedImageCopy(filled(QSize(40, 20), QColor(200, 40, 40))));
-    const QList<OCRImageVariant> variants = OCRImageVariants::makeOCRImageVariants(capture);
+    QList<OCRImageVariant> handedOver;
+    const QList<OCRImageVariant> variants = OCRImageVariants::makeOCRImageVariants(
+        capture, [&handedOver](const OCRImageVariant& variant) { handedOver.append(variant); });
+    // Each copy is handed over once, as it is made, the original first.
+    ASSERT_EQ(handedOver.size(), variants.size());
+    for (const OCRImageVariant& variant : variants)
+        EXPECT_EQ(handedOver.count(variant), 1) << variant.label.toStdString();
+    EXPECT_EQ(handedOver.first(), variants.first());
     ASSERT_EQ(variants.size(), 4);
     EXPECT_EQ(variants[0].label, "original");
     EXPECT_EQ(variants[0].image, capture);
