@@ -93,8 +93,11 @@ TesseractRecognizer::TesseractRecognizer(QString dataPath, std::chrono::millisec
     // The allocator raises its thresholds as large blocks (images, an engine's weights) come and go, and
     // then keeps up to twice the largest at the top of every thread's heap: tens of megabytes the trim
     // after a release cannot reach. Fixed thresholds keep large blocks mapped on their own and heaps
-    // trimmed as they free.
+    // trimmed as they free; and a heap trimmed keeps no spare room at its top (128 KB each by default,
+    // for each of the dozen threads' heaps the readings use, which the trim after a release cannot reach
+    // either).
     mallopt(M_MMAP_THRESHOLD, mmapThreshold);
+    mallopt(M_TOP_PAD, 0);
     releaser_ = std::thread([this] { releaseWhenQuiet(); });
 }
 
