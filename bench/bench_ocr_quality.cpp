@@ -1,10 +1,10 @@
 // Character error rates and times of the snip recognition beside the plain `tesseract` command, on licence
 // texts the system ships, rendered at 8 to 26 px in several faces, weights and contrasts, and on a page of
-// two columns. For every page it prints the pipeline's time and rate, the command's time with its own
-// threads and with one thread (OMP_THREAD_LIMIT=1), the one-thread command's rate, and the winning pass: once
-// on the machine as it is and once with `stress-ng --cpu <cores>` beside it (only the first when stress-ng
-// is missing; there the command with its own threads is left out, they wait on each other for minutes),
-// then each page's times against the aims (SnipAims.h).
+// two columns. For every page it prints the pipeline's time (the median of three readings) and rate, the
+// command's time with its own threads and with one thread (OMP_THREAD_LIMIT=1), the one-thread command's
+// rate, and the winning pass: once on the machine as it is and once with `stress-ng --cpu <cores>` beside
+// it (only the first when stress-ng is missing; there the command with its own threads is left out, they
+// wait on each other for minutes), then each page's times against the aims (SnipAims.h).
 // --texts prints the reference and both texts; --only NAME limits the run to the pages whose name holds it;
 // --sizes 10,12 renders the pages at other pixel sizes. --acceptance reads a larger grid (every face,
 // weight and contrast at every size from 8 to 26 px, each as a page, a line and a word or two) and prints,
@@ -34,7 +34,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -273,12 +275,20 @@ PageFigures measurePage(const std::shared_ptr<platform::TextRecognizer>& recogni
                         const QString& path, const QImage& image, const char* load, bool commandThreads,
                         bool texts)
 {
-    QElapsedTimer timer;
-    timer.start();
-    OCRPipeline pipeline(recognizer, [] { return true; });
-    const OCRPipeline::Outcome outcome = pipeline.run(image);
+    // The median of three readings: one of a few tenths of a second is as long again when a thread starts
+    // late. Each reads its own copy, as the recognizer keeps the lines of an image it has read.
+    std::vector<double> seconds;
+    OCRPipeline::Outcome outcome;
+    for (int run = 0; run < 3; ++run) {
+        const QImage copy = image.copy();
+        QElapsedTimer timer;
+        timer.start();
+        outcome = OCRPipeline(recognizer, [] { return true; }).run(copy);
+        seconds.push_back(double(timer.elapsed()) / 1000.0);
+    }
+    std::sort(seconds.begin(), seconds.end());
     PageFigures figures;
-    figures.seconds = double(timer.elapsed()) / 1000.0;
+    figures.seconds = seconds[1];
     const QString text = outcome.best ? outcome.best->cleanedText : QString();
     figures.pipelineRate = errorRate(text, page.reference);
     if (commandThreads)
