@@ -6,6 +6,7 @@
 #include <future>
 #include <numbers>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -210,10 +211,17 @@ QList<OCRImageVariant> OCRImageVariants::makeOCRImageVariants(const QImage& imag
     add(0, QStringLiteral("original"), image);
     add(2, QStringLiteral("grayscale-contrast"), bitmap(colorControls(image, 0.0, 1.35, 0.02)));
     const QImage upscaled = lanczosScale(image, 2.0);
-    std::future<std::optional<QImage>> sharpened = std::async(std::launch::async, [&] {
+    const auto sharpen = [&upscaled, &bitmap] {
         return upscaled.isNull() ? std::nullopt
                                  : bitmap(sharpenLuminance(colorControls(upscaled, 0.0, 1.45, 0.03), 0.45));
-    });
+    };
+    // Where no thread can start (the process at its limit), it is made here, after the upscaled copy.
+    std::future<std::optional<QImage>> sharpened;
+    try {
+        sharpened = std::async(std::launch::async, sharpen);
+    } catch (const std::system_error&) {
+        sharpened = std::async(std::launch::deferred, sharpen);
+    }
     add(1, QStringLiteral("upscaled-2x"), bitmap(upscaled));
     add(3, QStringLiteral("upscaled-contrast-sharpen"), sharpened.get());
 
