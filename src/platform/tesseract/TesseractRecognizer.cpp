@@ -72,10 +72,9 @@ struct TesseractRecognizer::BandWork {
     int underWay = 0;
     qsizetype done = 0;
     bool failed = false;
-    // No band may be taken any more: the caller has what it waits for, or gave up.
-    bool closed = false;
     QList<QList<TextObservation>> results;
-    // Nothing is left to take: helpers still waiting for a place give up.
+    // No band may be taken any more: all are taken, one failed, or the caller has what it waits for or
+    // gave up. Helpers still waiting for a place give up. Written under `mutex`.
     std::atomic<bool> drained = false;
 };
 
@@ -419,7 +418,6 @@ std::optional<QList<TextObservation>> TesseractRecognizer::readInBands(const QIm
         leaveReading();
     }
     std::unique_lock lock(work->mutex);
-    work->closed = true;
     work->drained = true;
     work->changed.wait(lock, [&work] { return work->underWay == 0; });
     if (work->failed || work->done < work->bands.size())
@@ -436,7 +434,7 @@ void TesseractRecognizer::readBands(BandWork& work)
         qsizetype band = 0;
         {
             std::lock_guard lock(work.mutex);
-            if (work.closed || work.failed || work.next >= work.bands.size())
+            if (work.drained)
                 return;
             band = work.next++;
             work.drained = work.next >= work.bands.size();
