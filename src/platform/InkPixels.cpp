@@ -24,12 +24,19 @@ InkPixels::InkPixels(const QImage& image)
     high_ = background + tolerance;
 }
 
-bool InkPixels::rowIsBlank(int y) const
+int InkPixels::rowInkRuns(int y) const
 {
     if (grey_.isNull())
-        return true;
+        return 0;
     const uchar* row = grey_.constScanLine(y);
-    return std::none_of(row, row + grey_.width(), [this](uchar value) { return isInk(value); });
+    int runs = 0;
+    bool inRun = false;
+    for (int x = 0; x < grey_.width(); ++x) {
+        const bool ink = isInk(row[x]);
+        runs += ink && !inRun ? 1 : 0;
+        inRun = ink;
+    }
+    return runs;
 }
 
 } // namespace platform

@@ -19,7 +19,8 @@ public:
     // False for an image that could not be read as grey: no pixel is ink.
     bool isValid() const { return !grey_.isNull(); }
     bool isInk(int x, int y) const { return isInk(grey_.constScanLine(y)[x]); }
-    bool rowIsBlank(int y) const;
+    // The runs of ink along the row, left to right: none on a blank row.
+    int rowInkRuns(int y) const;
 
 private:
     bool isInk(uchar grey) const { return grey < low_ || grey > high_; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -26,12 +27,30 @@ struct RowRun {
     int middle() const { return (first + end) / 2; }
 };
 
-std::vector<bool> blankRows(const InkPixels& ink)
+std::vector<int> rowInkRuns(const InkPixels& ink)
 {
-    std::vector<bool> blank(size_t(ink.height()));
+    std::vector<int> runs(size_t(ink.height()));
     for (int y = 0; y < ink.height(); ++y)
-        blank[size_t(y)] = ink.rowIsBlank(y);
+        runs[size_t(y)] = ink.rowInkRuns(y);
+    return runs;
+}
+
+std::vector<bool> blankRows(const std::vector<int>& inkRuns)
+{
+    std::vector<bool> blank(inkRuns.size());
+    std::transform(inkRuns.begin(), inkRuns.end(), blank.begin(), [](int runs) { return runs == 0; });
     return blank;
+}
+
+// The rows as bands, each with the ink runs of its rows.
+QList<ImageBands::Band> withInkRuns(const QList<QRect>& rects, const std::vector<int>& inkRuns)
+{
+    QList<ImageBands::Band> bands;
+    for (const QRect& rect : rects) {
+        const auto first = inkRuns.begin() + rect.top();
+        bands.append({rect, std::accumulate(first, first + rect.height(), qint64(0))});
+    }
+    return bands;
 }
 
 // The runs of rows that are all `blank` (or all not).
@@ -137,19 +156,20 @@ std::optional<int> nearestCut(const std::vector<RowRun>& gaps, int target, int p
 
 } // namespace
 
-QList<QRect> ImageBands::split(const QImage& image, int count)
+QList<ImageBands::Band> ImageBands::split(const QImage& image, int count)
 {
     const QRect whole = image.rect();
-    if (count <= 1 || image.height() < 2 * minimumHeight)
-        return {whole};
     const InkPixels ink(image);
     if (!ink.isValid())
-        return {whole};
-    const std::vector<bool> blank = blankRows(ink);
+        return {{whole, 0}};
+    const std::vector<int> inkRuns = rowInkRuns(ink);
+    if (count <= 1 || image.height() < 2 * minimumHeight)
+        return withInkRuns({whole}, inkRuns);
+    const std::vector<bool> blank = blankRows(inkRuns);
     const std::vector<RowRun> lines = textLines(blank);
     const int lineHeight = typicalLineHeight(lines);
     if (standsInColumns(ink, lines, std::max(minimumGutter, 2 * lineHeight)))
-        return {whole};
+        return withInkRuns({whole}, inkRuns);
     // Three lines at least: a band of a line or two reads no faster than its share of the setup.
     const int minimum = std::max(minimumHeight, 3 * lineHeight);
     count = std::min(count, image.height() / minimum);
@@ -169,7 +189,7 @@ QList<QRect> ImageBands::split(const QImage& image, int count)
         top = *cut;
     }
     bands.append(QRect(0, top, image.width(), image.height() - top));
-    return bands;
+    return withInkRuns(bands, inkRuns);
 }
 
 } // namespace platform::tesseract

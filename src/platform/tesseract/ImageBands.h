@@ -17,8 +17,18 @@ public:
 
     static constexpr int minimumHeight = 32;
 
+    struct Band {
+        QRect rect;
+        // The runs of ink along the band's rows: a reading of the band takes about as long as they are many,
+        // at any scale (a copy at twice the size has as many runs in twice the rows, and takes about twice
+        // as long).
+        qint64 inkRuns = 0;
+
+        bool operator==(const Band&) const = default;
+    };
+
     // At most `count` bands of the full width, top to bottom, together the whole image.
-    static QList<QRect> split(const QImage& image, int count);
+    static QList<Band> split(const QImage& image, int count);
 };
 
 } // namespace platform::tesseract

@@ -14,7 +14,6 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -37,8 +36,8 @@ constexpr int mmapThreshold = 128 * 1024;
 // Readings kept for requests that read the same image with the same engine (a snip makes at most a
 // dozen).
 constexpr qsizetype maxReadings = 16;
-// How often a request that waits for the same reading by another one, or for a free reader, asks whether
-// it should stop.
+// How often a request that waits for the same reading by another one, or for its bands to be read, asks
+// whether it should stop.
 constexpr auto stopPoll = 20ms;
 
 bool stopRequested(void* shouldStop, int)
@@ -59,8 +58,8 @@ struct TesseractRecognizer::Engine {
     ::tesseract::TessBaseAPI api;
 };
 
-// One reading's bands, shared by its caller and the helpers that join it. The caller's `shouldStop` is asked
-// only while a band is under way, and the caller waits for those before it returns.
+// One reading's bands, shared by its caller and the places that read them. The caller's `shouldStop` is
+// asked only while a band is under way, and the caller waits for those before it returns.
 struct TesseractRecognizer::BandWork {
     QImage rgb;
     EngineKey key;
@@ -68,14 +67,11 @@ struct TesseractRecognizer::BandWork {
     const ShouldStop* shouldStop = nullptr;
     std::mutex mutex;
     std::condition_variable changed;
-    qsizetype next = 0;
     int underWay = 0;
     qsizetype done = 0;
-    bool failed = false;
+    // A band failed or the caller gave up: no band is begun any more.
+    bool abandoned = false;
     QList<QList<TextObservation>> results;
-    // No band may be taken any more: all are taken, one failed, or the caller has what it waits for or
-    // gave up. Helpers still waiting for a place give up. Written under `mutex`.
-    std::atomic<bool> drained = false;
 };
 
 TesseractRecognizer::TesseractRecognizer(QString dataPath, std::chrono::milliseconds quietTime)
@@ -84,11 +80,11 @@ TesseractRecognizer::TesseractRecognizer(QString dataPath, std::chrono::millisec
     , lastUse_(std::chrono::steady_clock::now())
 {
     readers_.setMaxThreadCount(readerCount());
-    helpers_.setMaxThreadCount(readerCount());
+    places_.setMaxThreadCount(readerCount());
     // The readers end before the engines go, so that the trim after the release also finds what the
     // threads kept for themselves.
     readers_.setExpiryTimeout(int(quietTime_.count() / 2));
-    helpers_.setExpiryTimeout(int(quietTime_.count() / 2));
+    places_.setExpiryTimeout(int(quietTime_.count() / 2));
     // The allocator raises its thresholds as large blocks (images, an engine's weights) come and go, and
     // then keeps up to twice the largest at the top of every thread's heap: tens of megabytes the trim
     // after a release cannot reach. Fixed thresholds keep large blocks mapped on their own and heaps
@@ -104,7 +100,7 @@ TesseractRecognizer::TesseractRecognizer(QString dataPath, std::chrono::millisec
 TesseractRecognizer::~TesseractRecognizer()
 {
     readers_.waitForDone();
-    helpers_.waitForDone();
+    places_.waitForDone();
     {
         std::lock_guard lock(mutex_);
         ending_ = true;
@@ -281,7 +277,7 @@ void TesseractRecognizer::releaseWhenQuiet()
 {
     std::unique_lock lock(mutex_);
     while (!ending_) {
-        const bool quiet = readingsRunning_ == 0 && !preparing_;
+        const bool quiet = readingsRunning_ == 0 && queue_.isEmpty() && !preparing_;
         if (keptEngines_.empty() || !quiet) {
             quietChanged_.wait(lock);
             continue;
@@ -405,22 +401,16 @@ std::optional<QList<TextObservation>> TesseractRecognizer::readInBands(const QIm
     auto work = std::make_shared<BandWork>();
     work->rgb = image.convertToFormat(QImage::Format_RGB888);
     work->key = key;
-    work->bands = ImageBands::split(work->rgb, bandCount());
     work->shouldStop = &shouldStop;
-    work->results.resize(work->bands.size());
-    for (qsizetype band = 1; band < work->bands.size(); ++band)
-        helpers_.start([this, work] { helpWith(work); });
-
-    // The caller needs no place of its own once the helpers have taken every band.
-    const ShouldStop giveUp = [&work, &shouldStop] { return work->drained || (shouldStop && shouldStop()); };
-    if (enterReading(giveUp)) {
-        readBands(*work);
-        leaveReading();
+    QList<qint64> weights;
+    for (const ImageBands::Band& band : ImageBands::split(work->rgb, bandCount())) {
+        work->bands.append(band.rect);
+        weights.append(band.inkRuns);
     }
-    std::unique_lock lock(work->mutex);
-    work->drained = true;
-    work->changed.wait(lock, [&work] { return work->underWay == 0; });
-    if (work->failed || work->done < work->bands.size())
+    work->results.resize(work->bands.size());
+    queueBands(work, weights);
+    waitForBands(*work);
+    if (work->done < work->bands.size())
         return std::nullopt;
     QList<TextObservation> observations;
     for (QList<TextObservation>& band : work->results)
@@ -428,68 +418,93 @@ std::optional<QList<TextObservation>> TesseractRecognizer::readInBands(const QIm
     return observations;
 }
 
-void TesseractRecognizer::readBands(BandWork& work)
+void TesseractRecognizer::queueBands(const std::shared_ptr<BandWork>& work, const QList<qint64>& weights)
 {
-    while (true) {
-        qsizetype band = 0;
-        {
-            std::lock_guard lock(work.mutex);
-            if (work.drained)
-                return;
-            band = work.next++;
-            work.drained = work.next >= work.bands.size();
-            ++work.underWay;
-        }
-        std::optional<QList<TextObservation>> observations;
-        if (std::unique_ptr<Engine> engine = takeEngine(work.key)) {
-            observations = read(*engine, work.rgb, work.bands[band], *work.shouldStop);
-            giveBack(work.key.id, std::move(engine));
-        }
-        {
-            std::lock_guard lock(work.mutex);
-            if (observations) {
-                work.results[band] = std::move(*observations);
-                ++work.done;
-            } else {
-                work.failed = true;
-                work.drained = true;
-            }
-            --work.underWay;
-        }
-        work.changed.notify_all();
-    }
-}
-
-void TesseractRecognizer::helpWith(const std::shared_ptr<BandWork>& work)
-{
-    if (!enterReading([&work] { return work->drained.load(); }))
-        return;
-    readBands(*work);
-    leaveReading();
-}
-
-bool TesseractRecognizer::enterReading(const ShouldStop& giveUp)
-{
-    std::unique_lock lock(mutex_);
-    while (readingsRunning_ >= readers_.maxThreadCount()) {
-        if (giveUp && giveUp())
-            return false;
-        readingsChanged_.wait_for(lock, stopPoll);
-    }
-    ++readingsRunning_;
-    maxReadingsRunning_ = std::max(maxReadingsRunning_, readingsRunning_);
-    return true;
-}
-
-void TesseractRecognizer::leaveReading()
-{
+    int starting = 0;
     {
         std::lock_guard lock(mutex_);
-        --readingsRunning_;
-        lastUse_ = std::chrono::steady_clock::now();
+        for (qsizetype band = 0; band < work->bands.size(); ++band)
+            queue_.push({work, band, weights.value(band)});
+        starting = std::min(int(queue_.size()), places_.maxThreadCount() - placesStarted_);
+        placesStarted_ += std::max(0, starting);
     }
-    readingsChanged_.notify_all();
-    quietChanged_.notify_all();
+    for (int place = 0; place < starting; ++place)
+        places_.start([this] { readQueuedBands(); });
+}
+
+void TesseractRecognizer::waitForBands(BandWork& work)
+{
+    const auto settled = [&work] { return work.abandoned || work.done == work.bands.size(); };
+    while (true) {
+        {
+            std::unique_lock lock(work.mutex);
+            if (work.changed.wait_for(lock, stopPoll, settled))
+                break;
+        }
+        if (*work.shouldStop && (*work.shouldStop)()) {
+            std::lock_guard lock(work.mutex);
+            work.abandoned = true;
+            break;
+        }
+    }
+    {
+        std::lock_guard lock(mutex_);
+        queue_.remove(&work);
+    }
+    // Bands taken from the queue but not begun see the work abandoned and leave it.
+    std::unique_lock lock(work.mutex);
+    work.abandoned = true;
+    work.changed.wait(lock, [&work] { return work.underWay == 0; });
+}
+
+void TesseractRecognizer::readQueuedBands()
+{
+    while (true) {
+        std::optional<BandQueue<BandWork>::Entry> next;
+        {
+            std::lock_guard lock(mutex_);
+            next = queue_.take();
+            if (!next) {
+                --placesStarted_;
+                return;
+            }
+            ++readingsRunning_;
+            maxReadingsRunning_ = std::max(maxReadingsRunning_, readingsRunning_);
+        }
+        readBand(*next->work, next->band);
+        {
+            std::lock_guard lock(mutex_);
+            --readingsRunning_;
+            lastUse_ = std::chrono::steady_clock::now();
+        }
+        quietChanged_.notify_all();
+    }
+}
+
+void TesseractRecognizer::readBand(BandWork& work, qsizetype band)
+{
+    {
+        std::lock_guard lock(work.mutex);
+        if (work.abandoned)
+            return;
+        ++work.underWay;
+    }
+    std::optional<QList<TextObservation>> observations;
+    if (std::unique_ptr<Engine> engine = takeEngine(work.key)) {
+        observations = read(*engine, work.rgb, work.bands[band], *work.shouldStop);
+        giveBack(work.key.id, std::move(engine));
+    }
+    {
+        std::lock_guard lock(work.mutex);
+        if (observations) {
+            work.results[band] = std::move(*observations);
+            ++work.done;
+        } else {
+            work.abandoned = true;
+        }
+        --work.underWay;
+    }
+    work.changed.notify_all();
 }
 
 std::optional<QList<TextObservation>> TesseractRecognizer::read(Engine& engine, const QImage& rgb, const QRect& band,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/TextRecognizer.h"
+#include "platform/tesseract/BandQueue.h"
 
 #include <QStringList>
 #include <QThreadPool>
@@ -30,12 +31,12 @@ namespace platform::tesseract {
 // times slower than a loaded one. Here every reading of a part of an image runs on its thread alone, and
 // such readings run side by side in at most readerCount() places (the cores less one, for the desktop):
 // never more busy threads than cores, idle or loaded, with no load figure to go stale. A reading cuts its
-// image into bands of whole lines (ImageBands), as many as half the places; its caller reads them in a
-// place of its own, and helpers read them in whatever places are free, so that one large reading, or the
-// last of a snip's passes, takes several cores instead of one. Half, because on a busy desktop a snip's
-// threads share the cores with everything else: with every place to one reading a snip took 2.3 times as
-// long beside a program busy on every core as on an idle machine, with half 1.6 to 1.9 times. Callers run
-// their passes on readers(); readings asked for on other threads wait for a free place in the same way.
+// image into bands of whole lines (ImageBands), as many as half the places, and its caller waits while they
+// are read in whatever places are free, so that one large reading, or the last of a snip's passes, takes
+// several cores instead of one. Half, because on a busy desktop a snip's threads share the cores with
+// everything else: with every place to one reading a snip took 2.3 times as long beside a program busy on
+// every core as on an idle machine, with half 1.6 to 1.9 times. The bands of all readings wait in one
+// queue (BandQueue), those that hold the most text first. Callers run their passes on readers().
 class TesseractRecognizer final : public TextRecognizer {
 public:
     // Engines kept unused at most; an engine given back beyond them ends the one unused the longest. A
@@ -109,13 +110,14 @@ private:
     // The engine's reading of the image, its bands read side by side.
     std::optional<QList<TextObservation>> readInBands(const QImage& image, const EngineKey& key,
                                                       const ShouldStop& shouldStop);
-    // Reads the work's bands in a place of the caller's until none is left.
-    void readBands(BandWork& work);
-    // A helper: takes a free place and reads bands there while there are any.
-    void helpWith(const std::shared_ptr<BandWork>& work);
-    // Waits for a place among the readers; false when `giveUp` says so first.
-    bool enterReading(const ShouldStop& giveUp);
-    void leaveReading();
+    // Queues the work's bands and starts places for them, as many as are free.
+    void queueBands(const std::shared_ptr<BandWork>& work, const QList<qint64>& weights);
+    // Waits until the work's bands are read, one failed or the caller gives up; those not begun then are
+    // taken out of the queue.
+    void waitForBands(BandWork& work);
+    // A place: reads the queued bands, the next one each time, until there are none.
+    void readQueuedBands();
+    void readBand(BandWork& work, qsizetype band);
     // The band's lines, their boxes in the whole image.
     std::optional<QList<TextObservation>> read(Engine& engine, const QImage& rgb, const QRect& band,
                                                const ShouldStop& shouldStop);
@@ -134,6 +136,9 @@ private:
     // Engines that would not start; they are not tried again.
     QStringList failedEngines_;
     QList<std::shared_ptr<Reading>> readings_;
+    BandQueue<BandWork> queue_;
+    // Places started and not yet ended.
+    int placesStarted_ = 0;
     int readingsRunning_ = 0;
     int maxReadingsRunning_ = 0;
     bool preparing_ = false;
@@ -141,8 +146,8 @@ private:
     bool ending_ = false;
     std::condition_variable quietChanged_;
     std::thread releaser_;
-    // The threads that help readings with their bands; they end after the readers, whose readings they help.
-    QThreadPool helpers_;
+    // The places the bands are read in; they end after the readers, whose readings they read.
+    QThreadPool places_;
     // Last, so that it goes first: its readings and engines in the making use everything above.
     QThreadPool readers_;
 };

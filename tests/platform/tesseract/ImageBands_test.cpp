@@ -85,10 +85,11 @@ TEST(ImageBandsTest, BandsCutOnlyAcrossBlankRowsAndMakeUpTheImage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QList<QRect> bands = ImageBands::split(c.image, c.count);
+        const QList<ImageBands::Band> bands = ImageBands::split(c.image, c.count);
         ASSERT_EQ(bands.size(), c.expected);
         int top = 0;
-        for (const QRect& band : bands) {
+        for (const ImageBands::Band& cut : bands) {
+            const QRect& band = cut.rect;
             EXPECT_EQ(band.top(), top) << "no row left out or read twice";
             EXPECT_EQ(band.left(), 0);
             EXPECT_EQ(band.width(), c.image.width());
@@ -104,10 +105,31 @@ TEST(ImageBandsTest, BandsCutOnlyAcrossBlankRowsAndMakeUpTheImage)
 TEST(ImageBandsTest, BandsAreOfAboutEqualHeight)
 {
     const QImage image = page(24, 14, Qt::white, Qt::black);
-    const QList<QRect> bands = ImageBands::split(image, 4);
+    const QList<ImageBands::Band> bands = ImageBands::split(image, 4);
     ASSERT_EQ(bands.size(), 4);
-    for (const QRect& band : bands)
-        EXPECT_NEAR(band.height(), image.height() / 4, 14 * 3 / 2) << "within a line of a quarter";
+    for (const ImageBands::Band& band : bands)
+        EXPECT_NEAR(band.rect.height(), image.height() / 4, 14 * 3 / 2) << "within a line of a quarter";
+}
+
+TEST(ImageBandsTest, ABandWeighsTheInkRunsAlongItsRows)
+{
+    // Long lines above, short ones below: the upper band holds most of the text.
+    QImage image = drawntext::ground(QSize(600, 20 + 12 * 24), Qt::white, QImage::Format_RGB888);
+    QList<drawntext::Placed> texts;
+    for (int line = 0; line < 12; ++line) {
+        const QString text = line < 6 ? QStringLiteral("A long line of text %1 across most of the width").arg(line)
+                                      : QStringLiteral("short %1").arg(line);
+        texts.append({QPoint(10, 26 + line * 24), text});
+    }
+    drawntext::draw(image, 16, Qt::black, texts);
+
+    const QList<ImageBands::Band> bands = ImageBands::split(image, 2);
+    ASSERT_EQ(bands.size(), 2);
+    EXPECT_GT(bands[0].inkRuns, 3 * bands[1].inkRuns);
+    EXPECT_GT(bands[1].inkRuns, 0);
+    const QList<ImageBands::Band> whole = ImageBands::split(image, 1);
+    ASSERT_EQ(whole.size(), 1);
+    EXPECT_EQ(bands[0].inkRuns + bands[1].inkRuns, whole[0].inkRuns) << "every row counted once";
 }
 
 } // namespace

@@ -234,9 +234,10 @@ TEST(TesseractRecognizerTest, ReadingsSideBySideNeverOutnumberTheCores)
     EXPECT_LE(recognizer.maxReadingsAtOnce(), TesseractRecognizer::readerCount());
     EXPECT_LE(recognizer.maxReadingsAtOnce(), cores);
     EXPECT_GE(recognizer.maxReadingsAtOnce(), std::min(2, TesseractRecognizer::readerCount())) << "side by side";
-    // Threads the recognition library would start for a reading stay with the thread that started them.
-    EXPECT_LE(processThreads() - threadsBefore, TesseractRecognizer::readerCount())
-        << "the readers are the only threads that read";
+    // Threads the recognition library would start for a reading (three more for each) stay with the thread
+    // that started them.
+    EXPECT_LE(processThreads() - threadsBefore, 2 * TesseractRecognizer::readerCount())
+        << "the only threads are the readers, which wait for their bands, and the places that read them";
 }
 
 TEST(TesseractRecognizerTest, EnginesGoAfterAQuietSpellAndAreMadeAgainWhenNeeded)
