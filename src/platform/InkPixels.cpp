@@ -19,9 +19,9 @@ InkPixels::InkPixels(const QImage& image)
         for (int x = 0; x < grey_.width(); ++x)
             ++counts[row[x]];
     }
-    const int background = int(std::max_element(counts.begin(), counts.end()) - counts.begin());
-    low_ = background - tolerance;
-    high_ = background + tolerance;
+    background_ = int(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    low_ = background_ - tolerance;
+    high_ = background_ + tolerance;
 }
 
 int InkPixels::rowInkRuns(int y) const

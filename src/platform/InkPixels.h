@@ -19,6 +19,8 @@ public:
     // False for an image that could not be read as grey: no pixel is ink.
     bool isValid() const { return !grey_.isNull(); }
     bool isInk(int x, int y) const { return isInk(grey_.constScanLine(y)[x]); }
+    // Whether the background is darker than mid grey: light text on a dark ground.
+    bool groundIsDark() const { return isValid() && background_ < 128; }
     // The runs of ink along the row, left to right: none on a blank row.
     int rowInkRuns(int y) const;
 
@@ -26,6 +28,7 @@ private:
     bool isInk(uchar grey) const { return grey < low_ || grey > high_; }
 
     QImage grey_;
+    int background_ = 255;
     int low_ = 0;
     int high_ = 255;
 };

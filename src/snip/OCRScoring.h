@@ -23,23 +23,24 @@ public:
     // The floors, set from 864 primary readings (bench_ocr_quality --acceptance): a page, a line of up to 60
     // characters and a word or two of up to 12, at 8 to 26 px, in eight faces and weights, light, dark and
     // muted. A reading is wrong to accept when the fallback reads it with at least one error fewer and more
-    // than one in 100 characters fewer; 203 are. Tesseract's confidences top out near 0.97, and confidence
+    // than one in 100 characters fewer; 204 are. Tesseract's confidences top out near 0.97, and confidence
     // alone does not tell a page read right from one read wrong: bold faces lose lines or words of a page,
     // or read two lines as one garbled line, and read the rest confidently (pages with 11 to 25 % errors at
-    // 0.91 to 0.943, with 1.1 to 1.2 % at 0.944 to 0.955), in the band where right pages read too. What they
+    // 0.905 to 0.943, with 1.1 to 1.2 % at 0.946 to 0.955), in the band where right pages read too. What they
     // lost shows as ink outside every line read (OCRInkCoverage): at least 0.81 % of the ink on all but two
-    // of the wrong pages read at 0.92 or more, while 86 of the 88 right pages read at 0.93 to 0.96 leave at
+    // of the wrong pages read at 0.92 or more, while 87 of the 89 right pages read at 0.93 to 0.96 leave at
     // most 0.24 %. The two left are bold 18 px pages read with every line and 1.1 and 1.7 % character errors,
     // at 0.96 and 0.955: no floor under Tesseract's top keeps them out.
-    // - confident: the worst wrong line read at 0.958; 0.96 takes 308 readings, 2 of them wrongly (the page
-    //   at 0.96, and a word that lost a word, at 0.970).
+    // - confident: the worst wrong line read at 0.961, with one character of 56 wrong (the others at 0.957
+    //   and under); 0.96 takes 302 readings rightly and 2 wrongly (that line, and a word that lost a word,
+    //   at 0.970).
     // - complete text: a page read at 0.93 or more with at most maxUncoveredInk of its ink unread; below
-    //   the two above, the worst wrong page that left no more read at 0.89. Beside the others it takes 93
-    //   pages, 1 wrongly (the page at 0.955); pages at 11 to 26 px are taken 177 times out of 216, their
+    //   the two above, the worst wrong page that left no more read at 0.89. Beside the others it takes 96
+    //   pages rightly, 2 wrongly (the two above); pages at 11 to 26 px are taken 177 times out of 216, their
     //   delivered error rate 0.16 % on average and 1.69 % at worst (by confidence alone at 0.95, as before:
     //   135, 0.15 % and 7.6 %, 4 pages taken wrongly).
-    // - short text (the words): 0.93 takes 175, 1 wrongly (the word the confident rule takes first); alone
-    //   it takes 62, none wrongly.
+    // - short text (the words): 0.93 takes 173 rightly, 1 wrongly (the word the confident rule takes first);
+    //   alone it takes 64, none wrongly.
     struct AcceptFloors {
         float confident = 0;
         float completeText = 0;

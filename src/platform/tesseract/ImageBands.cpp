@@ -1,6 +1,5 @@
 #include "platform/tesseract/ImageBands.h"
 
-#include "platform/InkPixels.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -156,14 +155,13 @@ std::optional<int> nearestCut(const std::vector<RowRun>& gaps, int target, int p
 
 } // namespace
 
-QList<ImageBands::Band> ImageBands::split(const QImage& image, int count)
+QList<ImageBands::Band> ImageBands::split(const InkPixels& ink, int count)
 {
-    const QRect whole = image.rect();
-    const InkPixels ink(image);
+    const QRect whole(0, 0, ink.width(), ink.height());
     if (!ink.isValid())
         return {{whole, 0}};
     const std::vector<int> inkRuns = rowInkRuns(ink);
-    if (count <= 1 || image.height() < 2 * minimumHeight)
+    if (count <= 1 || ink.height() < 2 * minimumHeight)
         return withInkRuns({whole}, inkRuns);
     const std::vector<bool> blank = blankRows(inkRuns);
     const std::vector<RowRun> lines = textLines(blank);
@@ -172,23 +170,23 @@ QList<ImageBands::Band> ImageBands::split(const QImage& image, int count)
         return withInkRuns({whole}, inkRuns);
     // Three lines at least: a band of a line or two reads no faster than its share of the setup.
     const int minimum = std::max(minimumHeight, 3 * lineHeight);
-    count = std::min(count, image.height() / minimum);
+    count = std::min(count, ink.height() / minimum);
     std::vector<RowRun> gaps = runs(blank, true);
     // A gap at the top or the bottom edge cuts nothing off.
-    std::erase_if(gaps, [&image](const RowRun& gap) { return gap.first == 0 || gap.end == image.height(); });
+    std::erase_if(gaps, [&ink](const RowRun& gap) { return gap.first == 0 || gap.end == ink.height(); });
 
     QList<QRect> bands;
     int top = 0;
     for (int band = 1; band < count; ++band) {
         // Equal shares of what is left, so that a cut far from its mark does not crowd the next ones.
-        const int target = top + (image.height() - top) / (count - band + 1);
-        const std::optional<int> cut = nearestCut(gaps, target, top, image.height(), minimum);
+        const int target = top + (ink.height() - top) / (count - band + 1);
+        const std::optional<int> cut = nearestCut(gaps, target, top, ink.height(), minimum);
         if (!cut || *cut <= top)
             continue;
-        bands.append(QRect(0, top, image.width(), *cut - top));
+        bands.append(QRect(0, top, ink.width(), *cut - top));
         top = *cut;
     }
-    bands.append(QRect(0, top, image.width(), image.height() - top));
+    bands.append(QRect(0, top, ink.width(), ink.height() - top));
     return withInkRuns(bands, inkRuns);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QImage>
+#include "platform/InkPixels.h"
+
 #include <QList>
 #include <QRect>
 
@@ -27,8 +28,8 @@ public:
         bool operator==(const Band&) const = default;
     };
 
-    // At most `count` bands of the full width, top to bottom, together the whole image.
-    static QList<Band> split(const QImage& image, int count);
+    // At most `count` bands of the full width, top to bottom, together the whole image of the ink.
+    static QList<Band> split(const InkPixels& ink, int count);
 };
 
 } // namespace platform::tesseract

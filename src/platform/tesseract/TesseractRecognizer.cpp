@@ -402,8 +402,14 @@ std::optional<QList<TextObservation>> TesseractRecognizer::readInBands(const QIm
     work->rgb = image.convertToFormat(QImage::Format_RGB888);
     work->key = key;
     work->shouldStop = &shouldStop;
+    const InkPixels ink(work->rgb);
+    // Tesseract's models read dark text on a light ground. A line it reads unsure it reads again inverted,
+    // which is nearly every line of text on a dark ground: a dark 9 px page took 2.4 s on one thread where
+    // the same page inverted takes 1.5 s, with the same errors.
+    if (ink.groundIsDark())
+        work->rgb.invertPixels();
     QList<qint64> weights;
-    for (const ImageBands::Band& band : ImageBands::split(work->rgb, bandCount())) {
+    for (const ImageBands::Band& band : ImageBands::split(ink, bandCount())) {
         work->bands.append(band.rect);
         weights.append(band.inkRuns);
     }

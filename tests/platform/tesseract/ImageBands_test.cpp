@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+using platform::InkPixels;
 using platform::tesseract::ImageBands;
 
 namespace {
@@ -85,7 +86,7 @@ TEST(ImageBandsTest, BandsCutOnlyAcrossBlankRowsAndMakeUpTheImage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QList<ImageBands::Band> bands = ImageBands::split(c.image, c.count);
+        const QList<ImageBands::Band> bands = ImageBands::split(InkPixels(c.image), c.count);
         ASSERT_EQ(bands.size(), c.expected);
         int top = 0;
         for (const ImageBands::Band& cut : bands) {
@@ -105,7 +106,7 @@ TEST(ImageBandsTest, BandsCutOnlyAcrossBlankRowsAndMakeUpTheImage)
 TEST(ImageBandsTest, BandsAreOfAboutEqualHeight)
 {
     const QImage image = page(24, 14, Qt::white, Qt::black);
-    const QList<ImageBands::Band> bands = ImageBands::split(image, 4);
+    const QList<ImageBands::Band> bands = ImageBands::split(InkPixels(image), 4);
     ASSERT_EQ(bands.size(), 4);
     for (const ImageBands::Band& band : bands)
         EXPECT_NEAR(band.rect.height(), image.height() / 4, 14 * 3 / 2) << "within a line of a quarter";
@@ -123,11 +124,11 @@ TEST(ImageBandsTest, ABandWeighsTheInkRunsAlongItsRows)
     }
     drawntext::draw(image, 16, Qt::black, texts);
 
-    const QList<ImageBands::Band> bands = ImageBands::split(image, 2);
+    const QList<ImageBands::Band> bands = ImageBands::split(InkPixels(image), 2);
     ASSERT_EQ(bands.size(), 2);
     EXPECT_GT(bands[0].inkRuns, 3 * bands[1].inkRuns);
     EXPECT_GT(bands[1].inkRuns, 0);
-    const QList<ImageBands::Band> whole = ImageBands::split(image, 1);
+    const QList<ImageBands::Band> whole = ImageBands::split(InkPixels(image), 1);
     ASSERT_EQ(whole.size(), 1);
     EXPECT_EQ(bands[0].inkRuns + bands[1].inkRuns, whole[0].inkRuns) << "every row counted once";
 }

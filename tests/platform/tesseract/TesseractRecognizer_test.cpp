@@ -34,15 +34,15 @@ const QStringList words = {QStringLiteral("alpha"),   QStringLiteral("bravo"),  
                            QStringLiteral("mike"),    QStringLiteral("november")};
 constexpr int tallPagePitch = 30;
 
-// A line of words for each of `words` on white, one every tallPagePitch px: tall enough to be read in bands.
-QImage tallPage()
+// A line of words for each of `words`, one every tallPagePitch px: tall enough to be read in bands.
+QImage tallPage(QColor ground = Qt::white, QColor ink = Qt::black)
 {
-    QImage image = drawntext::ground(QSize(700, 20 + int(words.size()) * tallPagePitch), Qt::white);
+    QImage image = drawntext::ground(QSize(700, 20 + int(words.size()) * tallPagePitch), ground);
     QList<drawntext::Placed> lines;
     for (int line = 0; line < words.size(); ++line)
         lines.append({QPoint(20, 10 + 18 + line * tallPagePitch),
                       QStringLiteral("the word %1 stands here").arg(words[line])});
-    drawntext::draw(image, 18, Qt::black, lines);
+    drawntext::draw(image, 18, ink, lines);
     return image;
 }
 
@@ -149,6 +149,23 @@ TEST(TesseractRecognizerTest, ATallImageIsReadInBandsSideBySideItsLinesInPlace)
     EXPECT_GE(recognizer.maxReadingsAtOnce(), std::min(2, TesseractRecognizer::bandCount()))
         << "one reading takes free places";
     EXPECT_LE(recognizer.maxReadingsAtOnce(), TesseractRecognizer::bandCount()) << "and leaves the others";
+}
+
+TEST(TesseractRecognizerTest, TextOnADarkGroundReadsAsOnALightOne)
+{
+    TesseractRecognizer recognizer;
+    const QImage dark = tallPage(QColor(30, 30, 30), QColor(220, 220, 220));
+    const std::optional<QList<TextObservation>> light = recognizer.recognizeText(tallPage(), english(), {});
+    const std::optional<QList<TextObservation>> inverted = recognizer.recognizeText(dark, english(), {});
+    ASSERT_TRUE(light);
+    ASSERT_TRUE(inverted);
+    ASSERT_EQ(inverted->size(), light->size());
+    for (qsizetype line = 0; line < light->size(); ++line) {
+        ASSERT_FALSE(inverted->at(line).candidates.isEmpty());
+        EXPECT_EQ(inverted->at(line).candidates.first().text, light->at(line).candidates.first().text);
+        EXPECT_NEAR(inverted->at(line).boundingBox.center().y(), light->at(line).boundingBox.center().y(), 0.01);
+    }
+    EXPECT_EQ(dark.pixel(0, 0), QColor(30, 30, 30).rgb()) << "the caller's image is left as it was";
 }
 
 TEST(TesseractRecognizerTest, ReadingsAtTheSameTimeShareTheSameImagesAndTakeAnEngineEachOtherwise)
