@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 using platform::tesseract::BandQueue;
 
 namespace {
@@ -10,41 +14,43 @@ struct Work {
     int id = 0;
 };
 
-// The order the queue gives its bands in, as "work.band".
-std::vector<std::string> drain(BandQueue<Work>& queue)
-{
-    std::vector<std::string> order;
-    while (const std::optional<BandQueue<Work>::Entry> entry = queue.take())
-        order.push_back(std::to_string(entry->work->id) + "." + std::to_string(entry->band));
-    return order;
-}
+// Two readings' bands in one queue.
+class BandQueueTest : public ::testing::Test {
+protected:
+    // Queues bands given as {reading 1 or 2, band, weight}, in order.
+    void push(const std::vector<std::tuple<int, qsizetype, qint64>>& bands)
+    {
+        for (const auto& [reading, band, weight] : bands)
+            queue.push({works[reading - 1], band, weight});
+    }
 
-TEST(BandQueueTest, TheBandWithTheMostTextGoesFirstAndEqualsInTheOrderTheyCame)
-{
+    // The order the queue gives its bands in, as "reading.band".
+    std::vector<std::string> drain()
+    {
+        std::vector<std::string> order;
+        while (const std::optional<BandQueue<Work>::Entry> entry = queue.take())
+            order.push_back(std::to_string(entry->work->id) + "." + std::to_string(entry->band));
+        return order;
+    }
+
+    std::shared_ptr<Work> works[2] = {std::make_shared<Work>(Work{1}), std::make_shared<Work>(Work{2})};
     BandQueue<Work> queue;
-    auto page = std::make_shared<Work>(Work{1});
-    auto copy = std::make_shared<Work>(Work{2});
-    queue.push({page, 0, 30});
-    queue.push({page, 1, 50});
-    queue.push({page, 2, 30});
-    queue.push({copy, 0, 120});
-    queue.push({copy, 1, 50});
-    EXPECT_EQ(drain(queue), (std::vector<std::string>{"2.0", "1.1", "2.1", "1.0", "1.2"}));
+};
+
+TEST_F(BandQueueTest, TheBandWithTheMostTextGoesFirstAndEqualsInTheOrderTheyCame)
+{
+    push({{1, 0, 30}, {1, 1, 50}, {1, 2, 30}, {2, 0, 120}, {2, 1, 50}});
+    EXPECT_EQ(drain(), (std::vector<std::string>{"2.0", "1.1", "2.1", "1.0", "1.2"}));
     EXPECT_TRUE(queue.isEmpty());
     EXPECT_FALSE(queue.take());
 }
 
-TEST(BandQueueTest, AWorksBandsLeaveTogetherAndTheOthersStay)
+TEST_F(BandQueueTest, AReadingsBandsLeaveTogetherAndTheOthersStay)
 {
-    BandQueue<Work> queue;
-    auto stopped = std::make_shared<Work>(Work{1});
-    auto other = std::make_shared<Work>(Work{2});
-    queue.push({stopped, 0, 90});
-    queue.push({other, 0, 10});
-    queue.push({stopped, 1, 80});
-    queue.remove(stopped.get());
+    push({{1, 0, 90}, {2, 0, 10}, {1, 1, 80}});
+    queue.remove(works[0].get());
     EXPECT_EQ(queue.size(), 1);
-    EXPECT_EQ(drain(queue), (std::vector<std::string>{"2.0"}));
+    EXPECT_EQ(drain(), (std::vector<std::string>{"2.0"}));
 }
 
 } // namespace
