@@ -43,4 +43,15 @@ TEST(InkPixelsTest, TheGroundIsTheMostCommonGreyAndInkWhatLiesFarFromIt)
     EXPECT_FALSE(InkPixels(QImage()).groundIsDark()) << "an image that is not one";
 }
 
+TEST(InkPixelsTest, ABarOfTheOtherShadeLeavesTheGroundAsItIs)
+{
+    // A light window with a dark title bar over a third of it, and a dark one with a light panel.
+    QImage lightWindow = barred(Qt::white, Qt::black);
+    QPainter(&lightWindow).fillRect(QRect(0, 0, 80, 7), QColor(40, 40, 40));
+    EXPECT_FALSE(InkPixels(lightWindow).groundIsDark());
+    QImage darkWindow = barred(QColor(30, 30, 30), QColor(220, 220, 220));
+    QPainter(&darkWindow).fillRect(QRect(0, 0, 80, 7), QColor(235, 235, 235));
+    EXPECT_TRUE(InkPixels(darkWindow).groundIsDark());
+}
+
 } // namespace
