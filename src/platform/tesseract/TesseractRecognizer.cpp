@@ -405,7 +405,7 @@ std::optional<QList<TextObservation>> TesseractRecognizer::readInBands(const QIm
     const InkPixels ink(work->rgb);
     // Tesseract's models read dark text on a light ground. A line it reads unsure it reads again inverted,
     // which is nearly every line of text on a dark ground: a dark 9 px page took 2.4 s on one thread where
-    // the same page inverted takes 1.5 s, with the same errors.
+    // the same page inverted takes 1.5 s, with about as many errors (1.4 and 1.5 %).
     if (ink.groundIsDark())
         work->rgb.invertPixels();
     QList<qint64> weights;
