@@ -27,14 +27,17 @@ public:
 
     void push(Entry entry) { entries_.push_back(std::move(entry)); }
 
-    // The band that goes next, taken out of the queue; none when the queue is empty.
-    std::optional<Entry> take()
+    // The band that goes next, taken out of the queue; none when the queue is empty, or, with `onlyOf`, when
+    // the band that goes next is another work's.
+    std::optional<Entry> take(const Work* onlyOf = nullptr)
     {
         if (entries_.empty())
             return std::nullopt;
         // max_element gives the first of equals, and the entries stand in the order they came.
         const auto next = std::max_element(entries_.begin(), entries_.end(),
                                            [](const Entry& a, const Entry& b) { return a.weight < b.weight; });
+        if (onlyOf && next->work.get() != onlyOf)
+            return std::nullopt;
         Entry entry = std::move(*next);
         entries_.erase(next);
         return entry;

@@ -442,6 +442,13 @@ void TesseractRecognizer::waitForBands(BandWork& work)
 {
     const auto settled = [&work] { return work.abandoned || work.done == work.bands.size(); };
     while (true) {
+        // Where a place stands free and the band that goes next is the caller's own, the caller reads it
+        // there: the bands are read even when no place could be started (no thread to be had).
+        if (const std::optional<qsizetype> band = takeFreePlace(work)) {
+            readBand(work, *band);
+            leavePlace();
+            continue;
+        }
         {
             std::unique_lock lock(work.mutex);
             if (work.changed.wait_for(lock, stopPoll, settled))
@@ -463,25 +470,55 @@ void TesseractRecognizer::waitForBands(BandWork& work)
     work.changed.wait(lock, [&work] { return work.underWay == 0; });
 }
 
+std::optional<qsizetype> TesseractRecognizer::takeFreePlace(BandWork& work)
+{
+    std::lock_guard lock(mutex_);
+    if (readingsRunning_ >= places_.maxThreadCount())
+        return std::nullopt;
+    const std::optional<BandQueue<BandWork>::Entry> next = queue_.take(&work);
+    if (!next)
+        return std::nullopt;
+    ++readingsRunning_;
+    maxReadingsRunning_ = std::max(maxReadingsRunning_, readingsRunning_);
+    return next->band;
+}
+
+void TesseractRecognizer::leavePlace()
+{
+    {
+        std::lock_guard lock(mutex_);
+        --readingsRunning_;
+        lastUse_ = std::chrono::steady_clock::now();
+    }
+    quietChanged_.notify_all();
+}
+
 void TesseractRecognizer::readQueuedBands()
 {
-    while (true) {
-        std::optional<BandQueue<BandWork>::Entry> next;
-        {
-            std::lock_guard lock(mutex_);
+    std::optional<BandQueue<BandWork>::Entry> next;
+    {
+        std::lock_guard lock(mutex_);
+        if (readingsRunning_ < places_.maxThreadCount())
             next = queue_.take();
-            if (!next) {
-                --placesStarted_;
-                return;
-            }
-            ++readingsRunning_;
-            maxReadingsRunning_ = std::max(maxReadingsRunning_, readingsRunning_);
+        if (!next) {
+            --placesStarted_;
+            return;
         }
+        ++readingsRunning_;
+        maxReadingsRunning_ = std::max(maxReadingsRunning_, readingsRunning_);
+    }
+    while (next) {
         readBand(*next->work, next->band);
         {
             std::lock_guard lock(mutex_);
-            --readingsRunning_;
             lastUse_ = std::chrono::steady_clock::now();
+            // Straight on to the next band, the place kept, so that no caller waiting for a free place
+            // takes it in between with a band that does not go next.
+            next = queue_.take();
+            if (!next) {
+                --readingsRunning_;
+                --placesStarted_;
+            }
         }
         quietChanged_.notify_all();
     }

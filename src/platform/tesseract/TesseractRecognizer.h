@@ -31,8 +31,8 @@ namespace platform::tesseract {
 // times slower than a loaded one. Here every reading of a part of an image runs on its thread alone, and
 // such readings run side by side in at most readerCount() places (the cores less one, for the desktop):
 // never more busy threads than cores, idle or loaded, with no load figure to go stale. A reading cuts its
-// image into bands of whole lines (ImageBands), as many as half the places, and its caller waits while they
-// are read in whatever places are free, so that one large reading, or the last of a snip's passes, takes
+// image into bands of whole lines (ImageBands), as many as half the places, read in whatever places are
+// free (its caller's thread among them), so that one large reading, or the last of a snip's passes, takes
 // several cores instead of one. Half, because on a busy desktop a snip's threads share the cores with
 // everything else: with every place to one reading a snip took 2.3 times as long beside a program busy on
 // every core as on an idle machine, with half 1.6 to 1.9 times. The bands of all readings wait in one
@@ -115,6 +115,9 @@ private:
     // Waits until the work's bands are read, one failed or the caller gives up; those not begun then are
     // taken out of the queue.
     void waitForBands(BandWork& work);
+    // A free place for the work's band that goes next, if that band goes next of all queued: the band.
+    std::optional<qsizetype> takeFreePlace(BandWork& work);
+    void leavePlace();
     // A place: reads the queued bands, the next one each time, until there are none.
     void readQueuedBands();
     void readBand(BandWork& work, qsizetype band);

@@ -45,6 +45,17 @@ TEST_F(BandQueueTest, TheBandWithTheMostTextGoesFirstAndEqualsInTheOrderTheyCame
     EXPECT_FALSE(queue.take());
 }
 
+TEST_F(BandQueueTest, AReadingTakesItsOwnBandOnlyWhenItGoesNext)
+{
+    push({{1, 0, 30}, {2, 0, 50}, {1, 1, 40}});
+    EXPECT_FALSE(queue.take(works[0].get())) << "reading 2's band goes first";
+    EXPECT_EQ(queue.size(), 3);
+    ASSERT_TRUE(queue.take(works[1].get()));
+    const std::optional<BandQueue<Work>::Entry> own = queue.take(works[0].get());
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->band, 1);
+}
+
 TEST_F(BandQueueTest, AReadingsBandsLeaveTogetherAndTheOthersStay)
 {
     push({{1, 0, 90}, {2, 0, 10}, {1, 1, 80}});

@@ -254,7 +254,7 @@ TEST(TesseractRecognizerTest, ReadingsSideBySideNeverOutnumberTheCores)
     // Threads the recognition library would start for a reading (three more for each) stay with the thread
     // that started them.
     EXPECT_LE(processThreads() - threadsBefore, 2 * TesseractRecognizer::readerCount())
-        << "the only threads are the readers, which wait for their bands, and the places that read them";
+        << "the only threads are the readers and the places that read their bands";
 }
 
 TEST(TesseractRecognizerTest, EnginesGoAfterAQuietSpellAndAreMadeAgainWhenNeeded)
