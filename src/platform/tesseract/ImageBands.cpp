@@ -1,6 +1,5 @@
 #include "platform/tesseract/ImageBands.h"
 
-
 #include <algorithm>
 #include <cstdlib>
 #include <functional>

@@ -28,7 +28,8 @@ public:
         bool operator==(const Band&) const = default;
     };
 
-    // At most `count` bands of the full width, top to bottom, together the whole image of the ink.
+    // At most `count` bands of the full width, top to bottom, together every row of the image `ink` was
+    // measured on.
     static QList<Band> split(const InkPixels& ink, int count);
 };
 

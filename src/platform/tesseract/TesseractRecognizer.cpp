@@ -63,7 +63,7 @@ struct TesseractRecognizer::Engine {
 struct TesseractRecognizer::BandWork {
     QImage rgb;
     EngineKey key;
-    QList<QRect> bands;
+    QList<ImageBands::Band> bands;
     const ShouldStop* shouldStop = nullptr;
     std::mutex mutex;
     std::condition_variable changed;
@@ -408,13 +408,9 @@ std::optional<QList<TextObservation>> TesseractRecognizer::readInBands(const QIm
     // the same page inverted takes 1.5 s, with about as many errors (1.4 and 1.5 %).
     if (ink.groundIsDark())
         work->rgb.invertPixels();
-    QList<qint64> weights;
-    for (const ImageBands::Band& band : ImageBands::split(ink, bandCount())) {
-        work->bands.append(band.rect);
-        weights.append(band.inkRuns);
-    }
+    work->bands = ImageBands::split(ink, bandCount());
     work->results.resize(work->bands.size());
-    queueBands(work, weights);
+    queueBands(work);
     waitForBands(*work);
     if (work->done < work->bands.size())
         return std::nullopt;
@@ -424,15 +420,15 @@ std::optional<QList<TextObservation>> TesseractRecognizer::readInBands(const QIm
     return observations;
 }
 
-void TesseractRecognizer::queueBands(const std::shared_ptr<BandWork>& work, const QList<qint64>& weights)
+void TesseractRecognizer::queueBands(const std::shared_ptr<BandWork>& work)
 {
     int starting = 0;
     {
         std::lock_guard lock(mutex_);
         for (qsizetype band = 0; band < work->bands.size(); ++band)
-            queue_.push({work, band, weights.value(band)});
-        starting = std::min(int(queue_.size()), places_.maxThreadCount() - placesStarted_);
-        placesStarted_ += std::max(0, starting);
+            queue_.push({work, band, work->bands[band].inkRuns});
+        starting = std::max(0, std::min(int(queue_.size()), places_.maxThreadCount() - placesStarted_));
+        placesStarted_ += starting;
     }
     for (int place = 0; place < starting; ++place)
         places_.start([this] { readQueuedBands(); });
@@ -478,9 +474,14 @@ std::optional<qsizetype> TesseractRecognizer::takeFreePlace(BandWork& work)
     const std::optional<BandQueue<BandWork>::Entry> next = queue_.take(&work);
     if (!next)
         return std::nullopt;
+    enterPlace();
+    return next->band;
+}
+
+void TesseractRecognizer::enterPlace()
+{
     ++readingsRunning_;
     maxReadingsRunning_ = std::max(maxReadingsRunning_, readingsRunning_);
-    return next->band;
 }
 
 void TesseractRecognizer::leavePlace()
@@ -504,8 +505,7 @@ void TesseractRecognizer::readQueuedBands()
             --placesStarted_;
             return;
         }
-        ++readingsRunning_;
-        maxReadingsRunning_ = std::max(maxReadingsRunning_, readingsRunning_);
+        enterPlace();
     }
     while (next) {
         readBand(*next->work, next->band);
@@ -534,7 +534,7 @@ void TesseractRecognizer::readBand(BandWork& work, qsizetype band)
     }
     std::optional<QList<TextObservation>> observations;
     if (std::unique_ptr<Engine> engine = takeEngine(work.key)) {
-        observations = read(*engine, work.rgb, work.bands[band], *work.shouldStop);
+        observations = read(*engine, work.rgb, work.bands[band].rect, *work.shouldStop);
         giveBack(work.key.id, std::move(engine));
     }
     {

@@ -111,12 +111,14 @@ private:
     std::optional<QList<TextObservation>> readInBands(const QImage& image, const EngineKey& key,
                                                       const ShouldStop& shouldStop);
     // Queues the work's bands and starts places for them, as many as are free.
-    void queueBands(const std::shared_ptr<BandWork>& work, const QList<qint64>& weights);
+    void queueBands(const std::shared_ptr<BandWork>& work);
     // Waits until the work's bands are read, one failed or the caller gives up; those not begun then are
     // taken out of the queue.
     void waitForBands(BandWork& work);
-    // A free place for the work's band that goes next, if that band goes next of all queued: the band.
+    // Takes a free place and the work's band that goes next, where that band goes next of all queued.
     std::optional<qsizetype> takeFreePlace(BandWork& work);
+    // Counts a reading begun in a place; under mutex_.
+    void enterPlace();
     void leavePlace();
     // A place: reads the queued bands, the next one each time, until there are none.
     void readQueuedBands();
